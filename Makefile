@@ -1,0 +1,22 @@
+# Two commands: `make run` and `make test`. Both install what is missing first.
+BUILD_DIR ?= build
+CTEST_ARGS ?= --output-on-failure
+
+.PHONY: run test deps build
+
+run: build
+	$(BUILD_DIR)/bin/solvanta
+
+test: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest $(CTEST_ARGS); \
+	else \
+	  cd $(BUILD_DIR) && ctest $(CTEST_ARGS); \
+	fi
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja
+	@cmake --build $(BUILD_DIR)

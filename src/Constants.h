@@ -1,0 +1,6 @@
+#pragma once
+// Values shown to the user or shared by several parts of the program.
+
+#define SOLVANTA_VERSION "7.0.7"
+#define SOLVANTA_VENDOR_FOLDER "Brenmoor.Solvanta"
+#define SOLVANTA_UPDATE_PLATFORM_KEY "solvanta7-linux-x86_64"

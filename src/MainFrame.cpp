@@ -1,0 +1,94 @@
+#include "MainFrame.h"
+
+#include "helpers/Folders.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include <iostream>
+
+namespace {
+constexpr int kMainTimerId = 11;
+constexpr int kDefaultWidth = 1152;
+constexpr int kDefaultHeight = 768;
+} // namespace
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_TIMER(kMainTimerId, MainFrame::OnTimer)
+wxEND_EVENT_TABLE()
+
+MainFrame::MainFrame(const wxString& title)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+              "frame"),
+      m_timer(this, kMainTimerId)
+{
+    Init(title);
+}
+
+MainFrame::~MainFrame()
+{
+    m_timer.Stop();
+    m_paneManager.UnInit();
+    if (m_logFile) {
+        delete wxLog::SetActiveTarget(m_previousLog);
+        fclose(m_logFile);
+        m_logFile = nullptr;
+    }
+}
+
+void MainFrame::Init(const wxString& title)
+{
+    SetTitle(title);
+    m_browser = "chrome";
+    wxGetEnv("TEMP", &m_tempFolder);
+    SetSize(kDefaultWidth, kDefaultHeight);
+
+    {
+        wxLogNull quiet; // handlers the application added already are skipped
+        wxInitAllImageHandlers();
+    }
+
+    CreateStatusBar(1);
+    SetStatusText(_("Ready"), 0);
+
+    wxXmlResource::Get()->InitAllHandlers();
+    const wxString mainLayout = GetResourcePath("solvanta.xrc");
+    if (wxFileName::FileExists(mainLayout))
+        wxXmlResource::Get()->Load(mainLayout);
+    else
+        std::cout << "Warning: XRC file not exists: " << GetResourcesFolder().utf8_str() << "\n";
+
+    m_paneManager.SetManagedWindow(this);
+    m_paneManager.Update();
+
+    RefreshStatusText();
+    m_timer.Start(1000);
+
+    OpenLogFile();
+    wxLogMessage("%s", "[INFO] Solvanta launched!");
+}
+
+void MainFrame::OpenLogFile()
+{
+    if (m_logFile)
+        return;
+    const wxString path = GetLogsFolder() + "/solvanta.log";
+    m_logFile = fopen(path.utf8_str(), "a");
+    if (!m_logFile)
+        return;
+    m_previousLog = wxLog::SetActiveTarget(new wxLogStderr(m_logFile));
+}
+
+void MainFrame::RefreshStatusText()
+{
+    SetStatusText(_("Ready"), 0);
+}
+
+void MainFrame::OnTimer(wxTimerEvent&)
+{
+    ++m_timerTicks;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Where the program keeps its per-user state and where it finds what ships
+// beside it. The Linux mapping of every folder lives in Folders.cpp alone.
+#include <wx/string.h>
+
+// Resources shipped with the program: SOLVANTA_RESOURCES_DIR when set, else
+// <folder of the executable>/../share/solvanta. No trailing separator.
+wxString GetResourcesFolder();
+// The resources folder joined with a relative name (not checked).
+wxString GetResourcePath(const wxString& name);
+// The parent of the resources folder, written as "<resources>/..".
+wxString GetAppHomeFolder();
+// "runtime" in the resources folder (scripts the test side loads).
+wxString GetRuntimeFolder();
+// Where the runner's pid and pause files go: "runtime/tmp" when it can be
+// created and written, else "runtime-tmp" in the user data folder.
+wxString GetRuntimeTmpFolder();
+
+// The user's configuration folder plus "Brenmoor.Solvanta"; created (0700).
+wxString GetUserDataFolder();
+// "tmp" in the user data folder; created (0700) whenever it is missing.
+wxString GetAppTmpFolder();
+wxString GetTempFolderPath();
+wxString GetLocaleFilePath();
+wxString GetDatabaseFilePath();
+wxString GetConfigFilePath();
+// "logs" in the application home when it can be created and written there,
+// else "logs" in the user data folder. Created when missing.
+wxString GetLogsFolder();
+
+// True only when SOLVANTA_DEVELOPER_MODE is exactly "true".
+bool IsDeveloperMode();
+
+// Creates a folder and its missing parents with mode 0700. True when the
+// folder exists afterwards.
+bool EnsureFolder(const wxString& path);

@@ -1,0 +1,223 @@
+#include "helpers/IOUtils.h"
+
+#include "helpers/Utf8.h"
+
+#include <wx/convauto.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/tokenzr.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <fcntl.h>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+wxString ReadFileContent(const wxString& path)
+{
+    if (path.empty() || !wxFileName::FileExists(path))
+        return wxString();
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return wxString();
+    std::string bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = file.Read(buf, sizeof buf)) > 0)
+        bytes.append(buf, n);
+    if (file.Error())
+        return wxString();
+    if (bytes.empty())
+        return wxString();
+    wxConvAuto conv;
+    return wxString(bytes.data(), conv, bytes.size());
+}
+
+bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mode, wxString* error)
+{
+    auto fail = [&](const wxString& what) {
+        if (error)
+            *error = what + ": " + wxString::FromUTF8(std::strerror(errno));
+        return false;
+    };
+    const std::string target = ToUtf8(path);
+    wxFileName fn(path);
+    wxString dir = fn.GetPath();
+    if (dir.empty())
+        dir = ".";
+    std::string tmpl = ToUtf8(dir) + "/." + ToUtf8(fn.GetFullName()) + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return fail("cannot create a file in " + dir);
+
+    struct stat st;
+    mode_t finalMode;
+    if (stat(target.c_str(), &st) == 0) {
+        finalMode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        finalMode = static_cast<mode_t>(mode) & ~mask;
+    }
+
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            int saved = errno;
+            ::close(fd);
+            unlink(tmpl.c_str());
+            errno = saved;
+            return fail("cannot write " + path);
+        }
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    if (fchmod(fd, finalMode) != 0 || fsync(fd) != 0) {
+        int saved = errno;
+        ::close(fd);
+        unlink(tmpl.c_str());
+        errno = saved;
+        return fail("cannot write " + path);
+    }
+    if (::close(fd) != 0) {
+        int saved = errno;
+        unlink(tmpl.c_str());
+        errno = saved;
+        return fail("cannot write " + path);
+    }
+    if (rename(tmpl.c_str(), target.c_str()) != 0) {
+        int saved = errno;
+        unlink(tmpl.c_str());
+        errno = saved;
+        return fail("cannot replace " + path);
+    }
+    return true;
+}
+
+static bool WriteAndReport(const wxString& path, const std::string& bytes)
+{
+    wxString error;
+    if (WriteFileAtomically(path, bytes, 0666, &error))
+        return true;
+    wxLogError("%s", error);
+    return false;
+}
+
+bool WriteStringToFile(const wxString& path, const wxString& text)
+{
+    return WriteAndReport(path, ToUtf8(text) + "\n");
+}
+
+bool WriteTextToFile(const wxString& path, const wxString& text)
+{
+    return WriteAndReport(path, ToUtf8(text));
+}
+
+std::vector<wxString> SplitLines(const wxString& text)
+{
+    std::vector<wxString> lines;
+    wxStringTokenizer tok(text, "\n");
+    while (tok.HasMoreTokens()) {
+        wxString line = tok.GetNextToken();
+        line.Trim(true);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+wxString JoinStrings(const std::vector<wxString>& items, const wxString& separator)
+{
+    wxString out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += items[i];
+    }
+    return out;
+}
+
+wxString JoinLines(const wxArrayString& lines)
+{
+    wxString out;
+    for (const wxString& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+std::vector<std::string> SplitByRegex(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> pieces;
+    const std::regex re(pattern);
+    size_t last = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+        const size_t pos = static_cast<size_t>(it->position(0));
+        pieces.push_back(text.substr(last, pos - last));
+        last = pos + static_cast<size_t>(it->length(0));
+    }
+    if (pieces.empty())
+        pieces.push_back(text);
+    else if (last < text.size())
+        pieces.push_back(text.substr(last));
+    return pieces;
+}
+
+wxString ToSnakeCase(const wxString& name)
+{
+    wxString out;
+    bool afterLetter = false;
+    for (wxUniChar ch : name) {
+        const wint_t c = static_cast<wint_t>(ch.GetValue());
+        if (std::iswalpha(c)) {
+            if (afterLetter && static_cast<wint_t>(std::towupper(c)) == c)
+                out += '_';
+            out += wxUniChar(static_cast<wxUint32>(std::towlower(c)));
+            afterLetter = true;
+        } else if (ch == ' ') {
+            afterLetter = false;
+        } else if (ch == '_') {
+            out += '_';
+        }
+    }
+    return out;
+}
+
+wxString QuoteShellArgument(const wxString& arg)
+{
+    wxString escaped = arg;
+    escaped.Replace("'", "'\\''");
+    return "'" + escaped + "'";
+}
+
+wxString JoinShellArguments(const std::vector<wxString>& argv)
+{
+    static const wxString safe =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./:=@%+,";
+    wxString out;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        const wxString& a = argv[i];
+        bool plain = !a.empty();
+        for (wxUniChar ch : a) {
+            if (safe.Find(ch) == wxNOT_FOUND) {
+                plain = false;
+                break;
+            }
+        }
+        out += plain ? a : QuoteShellArgument(a);
+    }
+    return out;
+}
+
+void QuoteShellCommand(wxString& command)
+{
+    command = "/bin/sh -c " + QuoteShellArgument(command);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Reading, writing, splitting and joining texts; shell quoting.
+#include <string>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// Whole text of a regular file (byte-order mark honoured, else UTF-8 with a
+// single-byte fallback); empty when there is no such file.
+wxString ReadFileContent(const wxString& path);
+
+// Writes bytes to a temporary file in the target's folder and renames it
+// over the target: the old file stays intact when anything fails. A new file
+// gets `mode` (before the umask); an existing file keeps its mode. On failure
+// returns false and, when given, fills *error.
+bool WriteFileAtomically(const wxString& path, const std::string& bytes,
+                         int mode = 0666, wxString* error = nullptr);
+
+// The generated-file writer: the text followed by exactly one line feed.
+// Failures are logged and reported through the result.
+bool WriteStringToFile(const wxString& path, const wxString& text);
+// The plain writer: the text as it stands, flushed to disk.
+bool WriteTextToFile(const wxString& path, const wxString& text);
+
+// Lines of a text: empty lines dropped, trailing blanks removed.
+std::vector<wxString> SplitLines(const wxString& text);
+wxString JoinStrings(const std::vector<wxString>& items, const wxString& separator);
+// Each item followed by one line feed.
+wxString JoinLines(const wxArrayString& lines);
+// Pieces of the text between matches of an ECMAScript pattern.
+std::vector<std::string> SplitByRegex(const std::string& text, const std::string& pattern);
+wxString ToSnakeCase(const wxString& name);
+
+// One argument quoted for a POSIX shell: 'it'\''s'.
+wxString QuoteShellArgument(const wxString& arg);
+// An argument vector as one displayable command line, each argument quoted
+// only when it needs it.
+wxString JoinShellArguments(const std::vector<wxString>& argv);
+// Wraps a command for "/bin/sh -c '...'" with POSIX quoting of every quote.
+// Use only for display and logs: to run a shell command, pass the command as
+// one argument of an argument vector.
+void QuoteShellCommand(wxString& command);

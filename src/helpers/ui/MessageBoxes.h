@@ -1,0 +1,8 @@
+#pragma once
+#include <wx/string.h>
+
+class wxWindow;
+
+// Modal one-button message boxes centred on their parent.
+void ShowWarningMessage(wxWindow* parent, const wxString& message, const wxString& caption);
+void ShowInformationMessage(wxWindow* parent, const wxString& message, const wxString& caption);

@@ -1,0 +1,7 @@
+#pragma once
+#include <wx/bitmap.h>
+#include <wx/string.h>
+
+// A PNG from the resources folder, read anew on every call; an invalid
+// bitmap when the file is missing or unreadable.
+wxBitmap LoadResourceBitmap(const wxString& name);

@@ -1,0 +1,3 @@
+#include "SolvantaApp.h"
+
+wxIMPLEMENT_APP(SolvantaApp);

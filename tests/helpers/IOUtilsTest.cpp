@@ -1,0 +1,218 @@
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+TEST(IOUtils, WriteStringToFileAddsExactlyOneLineFeed)
+{
+    TempDir dir;
+    struct Case { wxString text; std::string bytes; } cases[] = {
+        {"", "\n"},
+        {"a", "a\n"},
+        {"a\n", "a\n\n"},
+        {"line1\nline2", "line1\nline2\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("out.txt");
+        WriteBytes(path, std::string(5000, 'x')); // a longer old file is fully replaced
+        ASSERT_TRUE(WriteStringToFile(FromUtf8(path), c.text));
+        EXPECT_EQ(ReadBytes(path), c.bytes) << c.text;
+    }
+}
+
+TEST(IOUtils, WriteTextToFileWritesTextUnchanged)
+{
+    TempDir dir;
+    const std::string path = dir.file("plain.txt");
+    ASSERT_TRUE(WriteTextToFile(FromUtf8(path), ""));
+    EXPECT_EQ(ReadBytes(path), "");
+    ASSERT_TRUE(WriteTextToFile(FromUtf8(path), "12345\n"));
+    EXPECT_EQ(ReadBytes(path), "12345\n");
+}
+
+TEST(IOUtils, FailedWriteKeepsOldFileAndReportsIt)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    TempDir dir;
+    const std::string folder = dir.file("ro");
+    testsupport::MakeDirs(folder);
+    const std::string path = folder + "/keep.txt";
+    WriteBytes(path, "old contents");
+    chmod(folder.c_str(), 0500);
+    EXPECT_FALSE(WriteStringToFile(FromUtf8(path), "new"));
+    EXPECT_FALSE(WriteTextToFile(FromUtf8(path), "new"));
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(ReadBytes(path), "old contents");
+}
+
+TEST(IOUtils, WriteThatRunsOutOfSpaceKeepsOldFile)
+{
+    // A file-size limit makes the write fail even for root, like a full disk.
+    TempDir dir;
+    const std::string path = dir.file("page.rb");
+    WriteBytes(path, "class LoginPage\nend\n");
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok1 = WriteStringToFile(FromUtf8(path), wxString('x', 8192));
+    const bool ok2 = WriteTextToFile(FromUtf8(path), wxString('y', 8192));
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok1);
+    EXPECT_FALSE(ok2);
+    EXPECT_EQ(ReadBytes(path), "class LoginPage\nend\n");
+    int leftovers = 0;
+    wxDir d(dir.wpath());
+    wxString f;
+    for (bool more = d.GetFirst(&f, "", wxDIR_FILES | wxDIR_HIDDEN); more; more = d.GetNext(&f))
+        ++leftovers;
+    EXPECT_EQ(leftovers, 1) << "temporary files must be removed";
+}
+
+TEST(IOUtils, FailedWriteIntoMissingFolderIsReported)
+{
+    TempDir dir;
+    wxString error;
+    EXPECT_FALSE(WriteFileAtomically(dir.wfile("missing/x.txt"), "x", 0666, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(wxFileName::FileExists(dir.wfile("missing/x.txt")));
+}
+
+TEST(IOUtils, AtomicWriteKeepsModeOfExistingFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("script.sh");
+    WriteBytes(path, "old");
+    chmod(path.c_str(), 0751);
+    ASSERT_TRUE(WriteFileAtomically(FromUtf8(path), "new"));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    EXPECT_EQ(ReadBytes(path), "new");
+}
+
+TEST(IOUtils, NonAsciiNameAndTextSurviveUnderCLocale)
+{
+    const char* oldLang = std::getenv("LANG");
+    std::string saved = oldLang ? oldLang : "";
+    setenv("LANG", "C", 1);
+    setenv("LC_ALL", "C", 1);
+    std::setlocale(LC_ALL, "C");
+
+    TempDir dir;
+    const wxString name = wxString::FromUTF8("r\xC3\xA9sum\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC.txt");
+    const wxString path = dir.wpath() + "/" + name;
+    const wxString text = wxString::FromUTF8("caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC");
+    ASSERT_TRUE(WriteStringToFile(path, text));
+    EXPECT_EQ(ReadBytes(ToUtf8(path)), ToUtf8(text) + "\n");
+    EXPECT_EQ(ReadFileContent(path), text + "\n");
+
+    unsetenv("LC_ALL");
+    if (oldLang) setenv("LANG", saved.c_str(), 1); else unsetenv("LANG");
+}
+
+TEST(IOUtils, ReadFileContentDetectsEncodingAndMissingFiles)
+{
+    TempDir dir;
+    struct Case { std::string bytes; wxString text; } cases[] = {
+        {"\xEF\xBB\xBFhello", "hello"},                        // UTF-8 byte-order mark skipped
+        {std::string("\xFF\xFEh\0i\0", 6), "hi"},             // UTF-16 LE with mark
+        {"plain \xC3\xA9", wxString::FromUTF8("plain \xC3\xA9")},
+        {"latin \xE9", wxString(L"latin \u00E9")},             // not UTF-8: single-byte fallback
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.file("in.txt"), c.bytes);
+        EXPECT_EQ(ReadFileContent(dir.wfile("in.txt")), c.text);
+    }
+    EXPECT_EQ(ReadFileContent(dir.wfile("nope.txt")), "");
+    EXPECT_EQ(ReadFileContent(dir.wpath()), ""); // a folder is no file
+}
+
+TEST(IOUtils, SplitLines)
+{
+    struct Case { wxString text; std::vector<wxString> lines; } cases[] = {
+        {"a\n\nb\n\nc", {"a", "b", "c"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\n", {"a"}},
+        {"\n\na  \t\n   \nb", {"a", "", "b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+}
+
+TEST(IOUtils, JoinStringsAndLines)
+{
+    EXPECT_EQ(JoinStrings({"a", "b", "c"}, ", "), "a, b, c");
+    EXPECT_EQ(JoinStrings({}, ", "), "");
+    wxArrayString arr;
+    EXPECT_EQ(JoinLines(arr), "");
+    arr.Add("a"); arr.Add("b"); arr.Add("c");
+    EXPECT_EQ(JoinLines(arr), "a\nb\nc\n");
+}
+
+TEST(IOUtils, SplitByRegex)
+{
+    struct Case { std::string text; std::vector<std::string> pieces; } cases[] = {
+        {"7.0.10", {"7", "0", "10"}},
+        {"7.0.", {"7", "0"}},
+        {".7", {"", "7"}},
+        {"7..0", {"7", "", "0"}},
+        {"", {""}},
+        {"nodots", {"nodots"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitByRegex(c.text, "\\."), c.pieces) << c.text;
+}
+
+TEST(IOUtils, ToSnakeCase)
+{
+    struct Case { wxString in, out; } cases[] = {
+        {"LoginPage", "login_page"}, {"XMLParser", "x_m_l_parser"}, {"my Page", "mypage"},
+        {"user_id2", "user_id"}, {"a_B", "a__b"}, {"", ""}, {"already_snake", "already_snake"},
+        {"#Hash", "hash"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToSnakeCase(c.in), c.out) << c.in;
+}
+
+TEST(IOUtils, QuotedCommandReachesShellLiterally)
+{
+    // Quotes, command substitution and backticks must arrive as plain text.
+    TempDir dir;
+    const wxString marker = dir.wfile("pwned");
+    const wxString payload = "it's $(touch " + marker + ") `touch " + marker + "` \"q\"";
+    wxString command = "printf '%s' " + QuoteShellArgument(payload);
+    QuoteShellCommand(command);
+    EXPECT_TRUE(command.StartsWith("/bin/sh -c '"));
+    int rc = -1;
+    const std::string out = testsupport::RunCommand(ToUtf8(command), &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out, ToUtf8(payload));
+    EXPECT_FALSE(wxFileName::FileExists(marker));
+}
+
+TEST(IOUtils, JoinShellArgumentsQuotesOnlyWhatNeedsIt)
+{
+    EXPECT_EQ(JoinShellArguments({"rspec", "spec/login_spec.rb:12"}), "rspec spec/login_spec.rb:12");
+    EXPECT_EQ(JoinShellArguments({"rspec", "-e", "user's login"}), "rspec -e 'user'\\''s login'");
+    EXPECT_EQ(JoinShellArguments({"a", ""}), "a ''");
+}

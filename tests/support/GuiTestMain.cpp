@@ -1,0 +1,25 @@
+// Entry of the GUI test binary: starts the program's own application object
+// (without running its start-up) so tests can open real windows under Xvfb.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include "SolvantaApp.h"
+#include "support/TestSupport.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    testsupport::PrepareTestEnvironment();
+    wxApp::SetInstance(new SolvantaApp());
+    // Only the program name goes to the toolkit: the remaining arguments
+    // belong to the tests.
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv)) {
+        fprintf(stderr, "cannot start the GUI (is there a display?)\n");
+        return 1;
+    }
+    int rc = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    testsupport::CleanupTestEnvironment();
+    return rc;
+}

@@ -1,0 +1,121 @@
+#include "support/TestSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <ftw.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/solvanta-test-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
+    m_path = tmpl;
+}
+
+TempDir::~TempDir() { RemoveTree(m_path); }
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    out << bytes;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void MakeDirs(const std::string& path)
+{
+    std::string cur;
+    std::stringstream ss(path);
+    std::string part;
+    if (!path.empty() && path[0] == '/')
+        cur = "";
+    while (std::getline(ss, part, '/')) {
+        if (part.empty())
+            continue;
+        cur += "/" + part;
+        mkdir(cur.c_str(), 0700);
+    }
+}
+
+static int RemoveEntry(const char* p, const struct stat*, int, struct FTW*)
+{
+    chmod(p, 0700); // read-only folders made by tests must still go
+    return remove(p);
+}
+
+void RemoveTree(const std::string& path)
+{
+    if (path.empty() || path == "/")
+        return;
+    // Make every folder writable first so read-only fixtures can be removed.
+    nftw(path.c_str(), [](const char* p, const struct stat* st, int type, struct FTW*) {
+        if (type == FTW_D || type == FTW_DNR) chmod(p, 0700);
+        (void)st;
+        return 0;
+    }, 16, FTW_PHYS);
+    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string RunCommand(const std::string& command, int* exitCode)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int rc = pclose(p);
+    if (exitCode)
+        *exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+std::string SourceDir()
+{
+    const char* d = std::getenv("SOLVANTA_TEST_SOURCE_DIR");
+    return d ? d : SOLVANTA_TEST_SOURCE_DIR_DEFAULT;
+}
+
+static std::string g_configHome;
+
+std::string PrepareTestEnvironment()
+{
+    char tmpl[] = "/tmp/solvanta-home-XXXXXX";
+    if (!mkdtemp(tmpl))
+        throw std::runtime_error("mkdtemp failed");
+    g_configHome = tmpl;
+    setenv("XDG_CONFIG_HOME", (g_configHome + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_configHome + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_configHome + "/cache").c_str(), 1);
+    setenv("HOME", g_configHome.c_str(), 1);
+    if (!std::getenv("SOLVANTA_RESOURCES_DIR"))
+        setenv("SOLVANTA_RESOURCES_DIR", SOLVANTA_RESOURCES_DIR_DEFAULT, 1);
+    return g_configHome;
+}
+
+void CleanupTestEnvironment()
+{
+    RemoveTree(g_configHome);
+}
+
+} // namespace testsupport

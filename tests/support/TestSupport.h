@@ -1,0 +1,43 @@
+#pragma once
+// Shared fixtures for the test binaries: temporary folders, files and the
+// paths the build hands to the tests.
+#include <string>
+#include <wx/string.h>
+
+namespace testsupport {
+
+// A folder made with mkdtemp, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    wxString wpath() const { return wxString::FromUTF8(m_path); }
+    // Joins a relative name to the folder.
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    wxString wfile(const std::string& name) const { return wxString::FromUTF8(file(name)); }
+
+private:
+    std::string m_path;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+void MakeDirs(const std::string& path);
+void RemoveTree(const std::string& path);
+
+// Runs a command through /bin/sh and returns its standard output.
+std::string RunCommand(const std::string& command, int* exitCode = nullptr);
+
+// The folder of the test sources (fixtures live under it).
+std::string SourceDir();
+
+// Sets up the process environment every test binary shares: a private
+// XDG_CONFIG_HOME so no test touches the real home. Returns the folder.
+std::string PrepareTestEnvironment();
+void CleanupTestEnvironment();
+
+} // namespace testsupport
