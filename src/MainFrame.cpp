@@ -45,6 +45,7 @@ void MainFrame::Init(const wxString& title)
     SetTitle(title);
     m_browser = "chrome";
     wxGetEnv("TEMP", &m_tempFolder);
+    m_config = std::make_unique<AppConfig>();
     SetSize(kDefaultWidth, kDefaultHeight);
 
     {
@@ -91,4 +92,25 @@ void MainFrame::RefreshStatusText()
 void MainFrame::OnTimer(wxTimerEvent&)
 {
     ++m_timerTicks;
+}
+
+bool MainFrame::OpenFileAtLine(const wxString& path, int)
+{
+    // Editors come with the editor notebook; until then only existence counts.
+    return wxFileName::FileExists(path);
+}
+
+void MainFrame::PrintLine(const wxString& text)
+{
+    std::cout << text.utf8_str() << std::endl;
+}
+
+wxExecuteEnv& MainFrame::GetExecutionEnvironment()
+{
+    if (!m_executionEnvBuilt) {
+        wxGetEnvMap(&m_executionEnv.env);
+        m_executionEnvBuilt = true;
+    }
+    m_executionEnv.env["BROWSER"] = m_browser;
+    return m_executionEnv;
 }

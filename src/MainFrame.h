@@ -4,11 +4,15 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 
+#include "helpers/MainFrameServices.h"
+#include "models/AppConfig.h"
+
 #include <cstdio>
+#include <memory>
 
 // The main window: the hub the panes, dialogs, editors and run views reach
 // one another through.
-class MainFrame : public wxFrame {
+class MainFrame : public wxFrame, public MainFrameServices {
 public:
     explicit MainFrame(const wxString& title);
     ~MainFrame() override;
@@ -18,11 +22,21 @@ public:
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
 
+    // MainFrameServices
+    bool OpenFileAtLine(const wxString& path, int line) override;
+    void PrintLine(const wxString& text) override;
+    wxExecuteEnv& GetExecutionEnvironment() override;
+    wxString GetSelectedBrowser() const override { return m_browser; }
+    AppConfig* GetConfig() override { return m_config.get(); }
+
 private:
     void Init(const wxString& title);
     void OpenLogFile();
     void OnTimer(wxTimerEvent& event);
 
+    std::unique_ptr<AppConfig> m_config;
+    wxExecuteEnv m_executionEnv;
+    bool m_executionEnvBuilt = false;
     wxAuiManager m_paneManager;
     wxTimer m_timer;
     int m_timerTicks = 0;

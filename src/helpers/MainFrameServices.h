@@ -1,0 +1,24 @@
+#pragma once
+// What code without a display needs of the main window. MainFrame implements
+// it; tests fake it.
+#include <wx/string.h>
+#include <wx/utils.h>
+
+class AppConfig;
+
+class MainFrameServices {
+public:
+    virtual ~MainFrameServices() = default;
+
+    // Opens (or selects) the file's editor; a line of 1 or more moves the
+    // caret there. False when the file does not exist.
+    virtual bool OpenFileAtLine(const wxString& path, int line) = 0;
+    // Writes the text and a line end on standard output.
+    virtual void PrintLine(const wxString& text) = 0;
+    // The one shared environment of child processes, BROWSER refreshed.
+    virtual wxExecuteEnv& GetExecutionEnvironment() = 0;
+    // The browser chosen in the main window ("chrome" at start).
+    virtual wxString GetSelectedBrowser() const = 0;
+    // The IDE configuration; may be null while the window is being built.
+    virtual AppConfig* GetConfig() = 0;
+};
