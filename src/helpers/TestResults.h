@@ -1,0 +1,43 @@
+#pragma once
+// What a run keeps of a JUnit-style result file: one TestSuiteResult per
+// suite with its TestCaseResults, plus the two questions the end of a run
+// asks of them.
+#include <cstdint>
+#include <vector>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+class TestCaseResult {
+public:
+    TestCaseResult(const wxString& file, const wxString& name, bool passed, const wxString& output,
+                   double seconds);
+
+    bool m_passed;      // neither a failure nor an error
+    wxString m_output;  // captured output with failure and error texts appended
+    wxString m_file;
+    wxString m_name;
+    double m_seconds;
+};
+
+class TestSuiteResult {
+public:
+    TestSuiteResult(int32_t tests, int32_t errors, int32_t failures, double time,
+                    const wxDateTime& timestamp = wxInvalidDateTime);
+
+    void AddTestCase(const TestCaseResult& testCase);
+    // True when every test case passed, and for a suite without test cases.
+    bool AllPassed() const;
+
+    int32_t m_tests;
+    int32_t m_errors;
+    int32_t m_failures;
+    double m_time;
+    wxDateTime m_timestamp; // invalid unless the producer knows the start time
+    std::vector<TestCaseResult> m_testCases;
+};
+
+bool AllTestsPassed(const std::vector<TestSuiteResult>& suites);
+
+// The non-empty outputs, one per line, with an empty line after each suite
+// that had any output; empty when no test case wrote anything.
+wxString JoinTestOutputs(const std::vector<TestSuiteResult>& suites);
