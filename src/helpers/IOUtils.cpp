@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,30 @@ wxString ToSnakeCase(const wxString& name)
         }
     }
     return out;
+}
+
+wxString ToCamelCase(const wxString& text)
+{
+    if (text.empty())
+        return text;
+    const std::string in = ToUtf8(text);
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '_') {
+            out += in[i];
+            continue;
+        }
+        if (i + 1 < in.size()) {
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(in[i + 1])));
+            ++i; // the replacement byte is not examined again
+        }
+    }
+    // A leading "_" was consumed with the letter after it, which is already
+    // upper case; only a plain first letter needs raising.
+    if (!out.empty() && in[0] != '_')
+        out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return FromUtf8(out);
 }
 
 wxString QuoteShellArgument(const wxString& arg)

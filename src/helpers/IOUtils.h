@@ -30,6 +30,9 @@ wxString JoinLines(const wxArrayString& lines);
 // Pieces of the text between matches of an ECMAScript pattern.
 std::vector<std::string> SplitByRegex(const std::string& text, const std::string& pattern);
 wxString ToSnakeCase(const wxString& name);
+// Snake case to upper camel case: shopping_cart_page gives ShoppingCartPage,
+// a__b gives A_b, page_ gives Page, _foo gives Foo.
+wxString ToCamelCase(const wxString& text);
 
 // One argument quoted for a POSIX shell: 'it'\''s'.
 wxString QuoteShellArgument(const wxString& arg);

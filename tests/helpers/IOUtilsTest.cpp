@@ -194,6 +194,17 @@ TEST(IOUtils, ToSnakeCase)
         EXPECT_EQ(ToSnakeCase(c.in), c.out) << c.in;
 }
 
+TEST(IOUtils, ToCamelCase)
+{
+    struct Case { wxString in, out; } cases[] = {
+        {"", ""}, {"order_item", "OrderItem"}, {"shopping_cart_page", "ShoppingCartPage"},
+        {"login", "Login"}, {"user_2fa", "User2fa"}, {"a__b", "A_b"}, {"page_", "Page"},
+        {"_foo", "Foo"}, {"Already", "Already"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToCamelCase(c.in), c.out) << c.in;
+}
+
 TEST(IOUtils, QuotedCommandReachesShellLiterally)
 {
     // Quotes, command substitution and backticks must arrive as plain text.
