@@ -1,0 +1,24 @@
+#pragma once
+// Reading a file into lines and finding a word in lines: the line work
+// behind the project search, the file search, replacing and renaming.
+#include <string>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "models/SearchHit.h"
+
+// The file's lines without line ends (LF, CR LF or CR), followed by one
+// empty entry: N lines give N + 1 entries, an empty file one empty entry.
+// A missing file, a binary kind or a file over 1 MiB gives no entries.
+wxArrayString ReadFileLines(const wxString& path);
+
+// The Ruby prefix of a word: ".", "@@", "@" or "$", tested in that order;
+// empty when the word has none.
+std::string GetWordSigil(const wxString& word);
+
+// One hit per line that holds `word` (per whole-word occurrence when
+// `wholeWord` is set), numbered offset + index + 1, carrying the line as
+// written. An empty word is found in every line.
+std::vector<SearchHit> FindWordInLines(const wxArrayString& lines, const wxString& word,
+                                       bool ignoreCase, bool wholeWord, int offset);

@@ -1,0 +1,3 @@
+#include "models/JsonFile.h"
+
+JsonFile::JsonFile(const wxString& path) : ProjectFile(path) {}

@@ -1,0 +1,3 @@
+#include "models/SqlFile.h"
+
+SqlFile::SqlFile(const wxString& path) : ProjectFile(path) {}

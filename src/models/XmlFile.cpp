@@ -1,0 +1,3 @@
+#include "models/XmlFile.h"
+
+XmlFile::XmlFile(const wxString& path) : ProjectFile(path) {}
