@@ -68,27 +68,38 @@ wxString TextUpToLine(const std::string& content, int line)
     return FromUtf8(text);
 }
 
+// The fixture spec copied into a temporary project, with its model.
+class RSpecRunnerCheck : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Installed("rspec")) << "rspec is missing: run scripts/install-deps";
+        CopyFixtures(dir);
+        model = std::make_unique<RSpecFile>(nullptr, dir.wfile(spec));
+        content = ReadBytes(dir.file(spec));
+    }
+
+    TempDir dir;
+    const std::string spec = "spec/checkout_spec.rb";
+    std::unique_ptr<RSpecFile> model;
+    std::string content;
+};
+
 } // namespace
 
-TEST(RunnerCheck, RSpecModelMatchesRSpecDryRun)
+TEST_F(RSpecRunnerCheck, ModelMatchesRSpecDryRun)
 {
-    ASSERT_TRUE(Installed("rspec")) << "rspec is missing: run scripts/install-deps";
-    TempDir dir;
-    CopyFixtures(dir);
-    const std::string spec = "spec/checkout_spec.rb";
-    RSpecFile model(nullptr, dir.wfile(spec));
 
     const auto report = RunJson(dir, "rspec --dry-run --format json " + spec);
     std::map<wxString, int> expected;
     for (const auto& example : report.at("examples"))
         expected[FromUtf8(example.at("description").get<std::string>())] = example.at("line_number").get<int>();
     ASSERT_EQ(expected.size(), 6u);
-    EXPECT_EQ(model.GetTestCaseLines(), expected);
-    EXPECT_EQ(model.GetBeforeAllLine(), 3);
-    EXPECT_EQ(model.GetAfterAllLine(), 49); // 0-based
+    EXPECT_EQ(model->GetTestCaseLines(), expected);
+    EXPECT_EQ(model->GetBeforeAllLine(), 3);
+    EXPECT_EQ(model->GetAfterAllLine(), 49); // 0-based
 
     // The finder on each example's own line names that example.
-    const std::string content = ReadBytes(dir.file(spec));
     for (const auto& entry : expected) {
         const TestCaseLocation found = FindRSpecTestCase(TextUpToLine(content, entry.second));
         EXPECT_EQ(FromUtf8(found.name), entry.first);
@@ -96,16 +107,10 @@ TEST(RunnerCheck, RSpecModelMatchesRSpecDryRun)
     }
 }
 
-TEST(RunnerCheck, RSpecRunsExactlyTheExampleTheFinderPicks)
+TEST_F(RSpecRunnerCheck, RunsExactlyTheExampleTheFinderPicks)
 {
-    ASSERT_TRUE(Installed("rspec")) << "rspec is missing: run scripts/install-deps";
-    TempDir dir;
-    CopyFixtures(dir);
-    const std::string spec = "spec/checkout_spec.rb";
-    RSpecFile model(nullptr, dir.wfile(spec));
-    const std::string content = ReadBytes(dir.file(spec));
-    ASSERT_FALSE(model.GetTestCaseLines().empty());
-    for (const auto& entry : model.GetTestCaseLines()) {
+    ASSERT_FALSE(model->GetTestCaseLines().empty());
+    for (const auto& entry : model->GetTestCaseLines()) {
         // The caret sits on the example's body, one line below its "it".
         const int caret = entry.second + 1;
         const TestCaseLocation found = FindRSpecTestCase(TextUpToLine(content, caret));
