@@ -1,0 +1,100 @@
+#include "helpers/SecretStore.h"
+
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+
+#include <nlohmann/json.hpp>
+#include <wx/filename.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kOwnerOnly = 0600;
+
+// Reads the entries. A missing file is an empty store; a file that is not
+// the store's JSON gives false so that nothing overwrites it.
+bool ReadEntries(const wxString& path, json& entries, wxString* error)
+{
+    entries = json::array();
+    if (!wxFileName::FileExists(path))
+        return true;
+    std::ifstream in(ToUtf8(path), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        if (error)
+            *error = "cannot read the password store " + path;
+        return false;
+    }
+    const json doc = json::parse(bytes.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) {
+        if (error)
+            *error = "the password store " + path + " is not valid; it was left unchanged";
+        return false;
+    }
+    entries = doc["entries"];
+    return true;
+}
+
+std::string Field(const json& entry, const char* key)
+{
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
+SecretStore::SecretStore() : m_path(GetUserDataFolder() + wxFILE_SEP_PATH + "secrets.json") {}
+
+SecretStore::SecretStore(const wxString& path) : m_path(path) {}
+
+wxString SecretStore::Get(const wxString& projectFile, const wxString& url, const wxString& user) const
+{
+    json entries;
+    if (!ReadEntries(m_path, entries, nullptr))
+        return wxString();
+    const std::string p = ToUtf8(projectFile), u = ToUtf8(url), n = ToUtf8(user);
+    for (const json& e : entries) {
+        if (e.is_object() && Field(e, "project") == p && Field(e, "url") == u && Field(e, "username") == n)
+            return FromUtf8(Field(e, "password"));
+    }
+    return wxString();
+}
+
+bool SecretStore::Set(const wxString& projectFile, const wxString& url, const wxString& user,
+                      const wxString& password, wxString* error)
+{
+    json entries;
+    if (!ReadEntries(m_path, entries, error))
+        return false;
+    const std::string p = ToUtf8(projectFile);
+    json kept = json::array();
+    for (const json& e : entries) {
+        if (!(e.is_object() && Field(e, "project") == p))
+            kept.push_back(e);
+    }
+    if (!password.empty())
+        kept.push_back({{"project", p}, {"url", ToUtf8(url)}, {"username", ToUtf8(user)},
+                        {"password", ToUtf8(password)}});
+    if (kept == entries && !wxFileName::FileExists(m_path))
+        return true;  // nothing stored and nothing to store
+
+    wxFileName folder(m_path);
+    if (!EnsureFolder(folder.GetPath())) {
+        if (error)
+            *error = "cannot create the folder " + folder.GetPath();
+        return false;
+    }
+    const json doc = {{"entries", kept}};
+    if (!WriteFileAtomically(m_path, doc.dump(2) + "\n", kOwnerOnly, error))
+        return false;
+    // An existing file keeps its mode when replaced: make sure it is private.
+    chmod(ToUtf8(m_path).c_str(), kOwnerOnly);
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Per-project editor state kept between runs: the files open in editor tabs
+// and the recently opened files, in an XML file beside the project file.
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class Workspace {
+public:
+    // Stores the path and reads the file when it exists.
+    explicit Workspace(const wxString& path);
+
+    // Reads the file; a missing or malformed file leaves the lists unchanged.
+    void Load();
+    // Writes the file atomically. False (and *error) when it could not be
+    // written; the old file is then intact.
+    bool Save(wxString* error = nullptr);
+    // Moves the path to the front of the recent files.
+    void AddRecentFile(const wxString& path);
+    void SetOpenedFiles(const wxArrayString& files);
+
+    const wxString& GetPath() const { return m_path; }
+
+    wxArrayString openedFiles;  // in tab order
+    wxArrayString recentFiles;  // most recent first, no limit
+
+private:
+    wxString m_path;
+};
