@@ -16,11 +16,6 @@ bool PrepareLineForPatterns(const wxString& line, std::string& trimmed)
     return trimmed.size() <= kMaxPatternLineBytes;
 }
 
-bool SearchLine(const std::string& line, const std::regex& pattern, std::smatch& match)
-{
-    return line.size() <= kMaxPatternLineBytes && std::regex_search(line, match, pattern);
-}
-
 void RecordFunction(ProjectFile& model, int line, const std::string& name, const std::string& parameterText,
                     const std::string& declaringLine)
 {

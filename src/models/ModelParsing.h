@@ -3,7 +3,6 @@
 // the byte-string patterns, recording a declaration, publishing helper
 // functions and registering page classes.
 #include <map>
-#include <regex>
 #include <string>
 #include <wx/string.h>
 
@@ -18,9 +17,6 @@ constexpr size_t kMaxPatternLineBytes = 4096;
 // The line as a UTF-8 byte string trimmed with TrimInPlace. False when the
 // trimmed line is too long to be matched.
 bool PrepareLineForPatterns(const wxString& line, std::string& trimmed);
-
-// Searches `pattern` in `line`; a line over the length limit never matches.
-bool SearchLine(const std::string& line, const std::regex& pattern, std::smatch& match);
 
 // Appends the function-list entry of a declaration at 0-based `line` and
 // points the function index's `name` at it ("path:line", 1-based).
