@@ -38,15 +38,8 @@ void MochaFile::Parse()
         }
         if (!std::regex_search(line, match, asyncHook) && !std::regex_search(line, match, wrappedHook))
             continue;
-        const std::string kind = match[1].str();
-        if (kind == "before")
-            m_beforeAllLine = index;
-        else if (kind == "beforeEach")
-            m_beforeEachLine = index;
-        else if (kind == "afterEach")
-            m_afterEachLine = index;
-        else
-            m_afterAllLine = index;
+        static const char* const hookNames[4] = {"before", "beforeEach", "afterEach", "after"};
+        SetHookLine(*this, match[1].str(), hookNames, index);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
+#include "models/TestFile.h"
 
 #include <algorithm>
 #include <wx/regex.h>
@@ -59,4 +60,13 @@ void RegisterClassLines(const ProjectFile& model, const wxString& pattern,
             ModelDebugPrint(std::string(debugLabel) + ToUtf8(name));
         index[name] = SourceLocation(model.m_path, static_cast<int>(i) + 1);
     }
+}
+
+void SetHookLine(TestFile& file, const std::string& name, const char* const (&names)[4], int line)
+{
+    int* const lines[4] = {&file.m_beforeAllLine, &file.m_beforeEachLine, &file.m_afterEachLine,
+                           &file.m_afterAllLine};
+    for (int kind = 0; kind < 4; ++kind)
+        if (name == names[kind])
+            *lines[kind] = line;
 }

@@ -9,6 +9,7 @@
 #include "models/SourceLocation.h"
 
 class ProjectFile;
+class TestFile;
 
 // std::regex recurses per character: a longer line (minified code) could
 // overflow the stack, so it is never matched against a pattern.
@@ -33,3 +34,7 @@ void PublishHelperFunctions(const ProjectFile& model);
 // before each registered name.
 void RegisterClassLines(const ProjectFile& model, const wxString& pattern,
                         std::map<wxString, SourceLocation>& index, const char* debugLabel = nullptr);
+
+// Sets the hook line of the kind whose name is `name` in `names`, listed as
+// before all, before each, after each, after all. Other names set nothing.
+void SetHookLine(TestFile& file, const std::string& name, const char* const (&names)[4], int line);

@@ -30,15 +30,8 @@ void PytestFile::Parse()
         // Hooks count only above the first test method.
         if (!m_testMap.empty() || !std::regex_search(line, match, hook))
             continue;
-        const std::string kind = match[1].str();
-        if (kind == "setUpClass")
-            m_beforeAllLine = index;
-        else if (kind == "setUp")
-            m_beforeEachLine = index;
-        else if (kind == "tearDown")
-            m_afterEachLine = index;
-        else
-            m_afterAllLine = index;
+        static const char* const hookNames[4] = {"setUpClass", "setUp", "tearDown", "tearDownClass"};
+        SetHookLine(*this, match[1].str(), hookNames, index);
     }
 }
 

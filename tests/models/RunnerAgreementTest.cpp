@@ -59,6 +59,17 @@ std::string Unquote(const std::string& title)
     return title;
 }
 
+// Runs a runner's listing command in `dir` and parses its JSON report.
+nlohmann::json RunJsonListing(const TempDir& dir, const std::string& command)
+{
+    int rc = -1;
+    const std::string out = RunCommand("cd " + Quote(dir.path()) + " && " + command, &rc);
+    EXPECT_EQ(rc, 0) << out;
+    nlohmann::json report = nlohmann::json::parse(out, nullptr, false);
+    EXPECT_FALSE(report.is_discarded()) << out;
+    return report.is_discarded() ? nlohmann::json::object() : report;
+}
+
 // A silent sink for the models' diagnostics during one check.
 class QuietDebug {
 public:
@@ -117,15 +128,10 @@ TEST(RunnerAgreement, MochaListsTheModelsTests)
     TempDir dir;
     CopyFixtures(dir, {"login_test.js"});
 
-    int rc = -1;
-    const std::string out = RunCommand("cd " + Quote(dir.path()) + " && node " + Quote(mocha) +
-                                           " --dry-run --reporter json login_test.js",
-                                       &rc);
-    ASSERT_EQ(rc, 0) << out;
-    const nlohmann::json report = nlohmann::json::parse(out, nullptr, false);
-    ASSERT_FALSE(report.is_discarded()) << out;
+    const nlohmann::json report =
+        RunJsonListing(dir, "node " + Quote(mocha) + " --dry-run --reporter json login_test.js");
     std::set<std::string> listed;
-    for (const auto& test : report.at("tests"))
+    for (const auto& test : report.value("tests", nlohmann::json::array()))
         listed.insert(test.at("title").get<std::string>());
 
     QuietDebug quiet;
@@ -133,7 +139,7 @@ TEST(RunnerAgreement, MochaListsTheModelsTests)
     std::set<std::string> modelTitles;
     for (const auto& entry : model.m_testMap)
         modelTitles.insert(Unquote(ToUtf8(entry.first)));
-    ASSERT_EQ(listed.size(), 5u) << out;
+    ASSERT_EQ(listed.size(), 5u) << report.dump();
     EXPECT_EQ(modelTitles, listed);
 
     for (const auto& entry : model.GetTestCaseLines()) {
@@ -158,13 +164,8 @@ TEST(RunnerAgreement, PlaywrightListAgreesWithTheFinder)
     // The spec requires @playwright/test: resolve it to the CLI's own copy.
     ASSERT_EQ(symlink(ToolsDir().c_str(), dir.file("node_modules").c_str()), 0);
 
-    int rc = -1;
-    const std::string out = RunCommand("cd " + Quote(dir.path()) + " && node " + Quote(cli) +
-                                           " test --list --reporter=json checkout.spec.js",
-                                       &rc);
-    ASSERT_EQ(rc, 0) << out;
-    const nlohmann::json report = nlohmann::json::parse(out, nullptr, false);
-    ASSERT_FALSE(report.is_discarded()) << out;
+    const nlohmann::json report =
+        RunJsonListing(dir, "node " + Quote(cli) + " test --list --reporter=json checkout.spec.js");
     std::vector<std::pair<std::string, int>> listed;
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& suite) {
         for (const auto& spec : suite.value("specs", nlohmann::json::array()))
@@ -173,7 +174,7 @@ TEST(RunnerAgreement, PlaywrightListAgreesWithTheFinder)
             walk(child);
     };
     walk(report);
-    ASSERT_EQ(listed.size(), 4u) << out;
+    ASSERT_EQ(listed.size(), 4u) << report.dump();
 
     const ProjectFile file(dir.wfile("checkout.spec.js"));
     testing::internal::CaptureStdout(); // the finder echoes each line it visits
