@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: run test deps build
+.PHONY: run test deps build bench
 
 run: build
 	$(BUILD_DIR)/bin/solvanta
@@ -20,3 +20,7 @@ deps:
 build: deps
 	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja
 	@cmake --build $(BUILD_DIR)
+
+# Benchmarks: not part of the tests.
+bench: build
+	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
