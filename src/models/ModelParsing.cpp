@@ -1,6 +1,7 @@
 #include "models/ModelParsing.h"
 
 #include "helpers/DebugLog.h"
+#include "helpers/LineRegex.h"
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
@@ -8,13 +9,12 @@
 #include "models/TestFile.h"
 
 #include <algorithm>
-#include <wx/regex.h>
 
 bool PrepareLineForPatterns(const wxString& line, std::string& trimmed)
 {
     trimmed = ToUtf8(line);
     TrimInPlace(trimmed);
-    return trimmed.size() <= kMaxPatternLineBytes;
+    return trimmed.size() <= kMaxRegexLineBytes;
 }
 
 void RecordFunction(ProjectFile& model, int line, const std::string& name, const std::string& parameterText,
@@ -45,15 +45,13 @@ void RegisterClassLines(const ProjectFile& model, const wxString& pattern,
 {
     // Compiled per call: a wxRegEx keeps its last match, so one shared
     // object would not survive the caching thread and the editor together.
-    wxRegEx classLine(pattern);
-    if (!classLine.IsValid())
-        return;
+    const wxRegEx classLine(pattern);
     for (size_t i = 0; i < model.m_lines.size(); ++i) {
         const wxString& line = model.m_lines[i];
         // Every pattern begins with "class" after blanks; the cheap test
         // keeps most lines (and minified ones) away from the matcher.
         const wxString rest = line.Strip(wxString::leading);
-        if (!rest.StartsWith("class") || line.length() > kMaxPatternLineBytes || !classLine.Matches(line))
+        if (!rest.StartsWith("class") || !MatchLine(classLine, line))
             continue;
         const wxString name = classLine.GetMatch(line, 1);
         if (debugLabel)

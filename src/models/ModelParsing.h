@@ -11,12 +11,9 @@
 class ProjectFile;
 class TestFile;
 
-// std::regex recurses per character: a longer line (minified code) could
-// overflow the stack, so it is never matched against a pattern.
-constexpr size_t kMaxPatternLineBytes = 4096;
-
 // The line as a UTF-8 byte string trimmed with TrimInPlace. False when the
-// trimmed line is too long to be matched.
+// trimmed line is longer than kMaxRegexLineBytes (LineRegex.h): minified
+// code is never matched.
 bool PrepareLineForPatterns(const wxString& line, std::string& trimmed);
 
 // Appends the function-list entry of a declaration at 0-based `line` and

@@ -2,11 +2,11 @@
 
 #include "helpers/DebugLog.h"
 #include "helpers/FileKinds.h"
+#include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
 #include "models/ModelParsing.h"
 
 #include <regex>
-#include <wx/regex.h>
 
 namespace {
 
@@ -52,11 +52,11 @@ void PythonFile::ScanDeclarations(std::map<wxString, wxString>& tests, std::map<
     const bool pageFile = IsPythonPageFile(m_path);
     if (!pageFile && !IsPythonTestFile(m_path))
         return;
-    wxRegEx pattern(pageFile ? wxString("^[[:space:]]*class[[:space:]]+(.+)[[:space:]]+<")
+    const wxRegEx pattern(pageFile ? wxString("^[[:space:]]*class[[:space:]]+(.+)[[:space:]]+<")
                              : wxString("^[[:space:]]+it[[:space:]]+\"(.+)\"[[:space:]]+do[[:space:]]*$"));
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const wxString& line = m_lines[i];
-        if (line.length() > kMaxPatternLineBytes || !pattern.Matches(line))
+        if (!MatchLine(pattern, line))
             continue;
         const wxString name = pattern.GetMatch(line, 1);
         const wxString location = m_path + ":" + wxString::Format("%d", static_cast<int>(i) + 1);

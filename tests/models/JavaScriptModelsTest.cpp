@@ -1,8 +1,8 @@
-#include "helpers/DebugLog.h"
 #include "models/JavaScriptFile.h"
 #include "models/JavaScriptHelperFile.h"
 #include "models/JavaScriptPageFile.h"
 #include "models/Project.h"
+#include "support/DebugCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,11 +130,9 @@ TEST(JavaScriptPageFile, RegistersClassesThatExtendABaseWithoutPrinting)
         WriteBytes(path, std::string("const x = 1;\n") + c.first + "\n}\n");
         JavaScriptPageFile model(wxString::FromUTF8(path));
         std::map<wxString, SourceLocation> index;
-        std::vector<std::string> printed;
-        ModelDebugSink previous = SetModelDebugSink([&](const std::string& l) { printed.push_back(l); });
+        testsupport::DebugCapture debug;
         model.RegisterPageClasses(index);
-        SetModelDebugSink(previous);
-        EXPECT_TRUE(printed.empty());
+        EXPECT_TRUE(debug.lines().empty());
         if (!c.second) {
             EXPECT_TRUE(index.empty());
             continue;

@@ -1,7 +1,6 @@
 // A minified file puts hundreds of kilobytes on one line. Matching such a
 // line would make std::regex recurse once per character and overflow the
 // stack, so the models pass over it and go on with the next lines.
-#include "helpers/DebugLog.h"
 #include "models/JavaScriptFile.h"
 #include "models/JavaScriptHelperFile.h"
 #include "models/JavaScriptPageFile.h"
@@ -11,6 +10,7 @@
 #include "models/PythonFile.h"
 #include "models/PythonHelperFile.h"
 #include "models/PythonPageFile.h"
+#include "support/DebugCapture.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -74,14 +74,13 @@ TEST(MinifiedLine, EveryModelSkipsItAndParsesTheRest)
         {"login_test.py", "    def test_" + args + "(self):", "    def test_next(self):",
          [](const wxString& p) { return TestNames(PytestFile(p)); }, {"test_next@2"}},
     };
-    ModelDebugSink previous = SetModelDebugSink([](const std::string&) {});
+    testsupport::DebugCapture quiet;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         TempDir dir;
         WriteBytes(dir.file(c.fileName), c.longLine + "\n" + c.nextLine + "\n");
         EXPECT_EQ(c.parse(dir.wfile(c.fileName)), c.expected);
     }
-    SetModelDebugSink(previous);
 }
 
 TEST(MinifiedLine, PageClassesOnAMinifiedLineAreNotRegistered)
@@ -91,13 +90,13 @@ TEST(MinifiedLine, PageClassesOnAMinifiedLineAreNotRegistered)
     WriteBytes(dir.file("a_page.js"), "class MinPage" + filler + "extends Base {\nclass NextPage extends Base {\n");
     WriteBytes(dir.file("a_page.py"), "class MinPage(Base):" + filler + "\nclass NextPage(Base):\n");
     std::map<wxString, SourceLocation> index;
-    ModelDebugSink previous = SetModelDebugSink([](const std::string&) {});
+    testsupport::DebugCapture debug;
     JavaScriptPageFile(dir.wfile("a_page.js")).RegisterPageClasses(index);
     EXPECT_EQ(index.count("MinPage"), 0u);
     EXPECT_EQ(index.at("NextPage").line, 2);
     index.clear();
     PythonPageFile(dir.wfile("a_page.py")).RegisterPageClasses(index);
-    SetModelDebugSink(previous);
+    EXPECT_EQ(debug.lines(), (std::vector<std::string>{"[PythonPage]: NextPage"}));
     EXPECT_EQ(index.count("MinPage"), 0u);
     EXPECT_EQ(index.at("NextPage").line, 2);
 }

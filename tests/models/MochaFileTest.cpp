@@ -1,5 +1,5 @@
-#include "helpers/DebugLog.h"
 #include "models/MochaFile.h"
+#include "support/DebugCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,12 @@ TEST(MochaFile, AsyncTestKeepsItsQuotedTitleAndIsPrinted)
     text += "  it('logs in', async function() {\n  });\n});\n"; // line 12
     WriteBytes(path, text);
 
-    std::vector<std::string> printed;
-    ModelDebugSink previous = SetModelDebugSink([&](const std::string& l) { printed.push_back(l); });
+    testsupport::DebugCapture debug;
     MochaFile model(wxString::FromUTF8(path));
-    SetModelDebugSink(previous);
 
     EXPECT_EQ(model.m_testMap, (std::map<wxString, wxString>{{"'logs in'", wxString::FromUTF8(path) + ":13"}}));
     EXPECT_EQ(model.GetTestCaseLines(), (std::map<wxString, int>{{"'logs in'", 13}}));
-    EXPECT_EQ(printed, (std::vector<std::string>{"x1 match count => 2", "x1 match => 'logs in'"}));
+    EXPECT_EQ(debug.lines(), (std::vector<std::string>{"x1 match count => 2", "x1 match => 'logs in'"}));
 }
 
 TEST(MochaFile, WhichLinesAreTests)
@@ -46,9 +44,8 @@ TEST(MochaFile, WhichLinesAreTests)
         SCOPED_TRACE(c.first);
         const std::string path = dir.file("a.spec.js");
         WriteBytes(path, std::string("describe('x', function () {\n  ") + c.first + "\n  });\n});\n");
-        ModelDebugSink previous = SetModelDebugSink([](const std::string&) {});
+        testsupport::DebugCapture quiet;
         MochaFile model(wxString::FromUTF8(path));
-        SetModelDebugSink(previous);
         if (!c.second) {
             EXPECT_TRUE(model.m_testMap.empty());
             continue;
@@ -72,9 +69,8 @@ TEST(MochaFile, HooksAreFoundAnywhereAndTheLastOfAKindWins)
                "test.beforeEach(function() {\n"    // 6: later before-each
                "afterEach( async function() {\n"   // 7
                "test.it('u', function() {\n");     // 8
-    ModelDebugSink previous = SetModelDebugSink([](const std::string&) {});
+    testsupport::DebugCapture quiet;
     MochaFile model(wxString::FromUTF8(path));
-    SetModelDebugSink(previous);
 
     EXPECT_EQ(model.GetBeforeAllLine(), 5);
     EXPECT_EQ(model.GetBeforeEachLine(), 6);
@@ -95,9 +91,8 @@ TEST(MochaFile, KeepsTheJavaScriptDeclarations)
 {
     TempDir dir;
     WriteBytes(dir.file("a_test.js"), "async function login(page) {\n}\nit('x', async function() {\n");
-    ModelDebugSink previous = SetModelDebugSink([](const std::string&) {});
-    MochaFile model(dir.wfile("a_test.js"));
-    SetModelDebugSink(previous);
+    testsupport::DebugCapture quiet;
+    const MochaFile model(dir.wfile("a_test.js"));
     ASSERT_EQ(model.m_functions.size(), 1u);
     EXPECT_EQ(model.m_functions[0].name, "login");
     EXPECT_EQ(model.GetFunctionLine("login"), 1);

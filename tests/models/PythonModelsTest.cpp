@@ -1,27 +1,17 @@
-#include "helpers/DebugLog.h"
 #include "models/Project.h"
 #include "models/PythonFile.h"
 #include "models/PythonHelperFile.h"
 #include "models/PythonPageFile.h"
+#include "support/DebugCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+using testsupport::DebugCapture;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 namespace {
-
-// Collects the models' diagnostic lines for the life of the object.
-class CapturedDebug {
-public:
-    CapturedDebug() { m_previous = SetModelDebugSink([this](const std::string& l) { lines.push_back(l); }); }
-    ~CapturedDebug() { SetModelDebugSink(m_previous); }
-    std::vector<std::string> lines;
-
-private:
-    ModelDebugSink m_previous;
-};
 
 std::vector<std::string> Names(const ProjectFile& model)
 {
@@ -143,13 +133,13 @@ TEST(PythonPageFile, RegistersOneWordClassesWithOneBaseAndPrintsThem)
 
         std::map<wxString, SourceLocation> index;
         index["Other"] = SourceLocation("/p/other_page.py", 7);
-        CapturedDebug debug;
+        DebugCapture debug;
         model.RegisterPageClasses(index);
 
         EXPECT_EQ(index.at("Other").line, 7);
         if (!c.registered) {
             EXPECT_EQ(index.size(), 1u);
-            EXPECT_TRUE(debug.lines.empty());
+            EXPECT_TRUE(debug.lines().empty());
             continue;
         }
         ASSERT_EQ(index.size(), 2u);
@@ -157,7 +147,7 @@ TEST(PythonPageFile, RegistersOneWordClassesWithOneBaseAndPrintsThem)
         EXPECT_EQ(loc.path, wxString::FromUTF8(path));
         EXPECT_EQ(loc.line, 3);
         EXPECT_TRUE(loc.text.empty());
-        EXPECT_EQ(debug.lines, (std::vector<std::string>{std::string("[PythonPage]: ") + c.registered}));
+        EXPECT_EQ(debug.lines(), (std::vector<std::string>{std::string("[PythonPage]: ") + c.registered}));
     }
 }
 
@@ -167,7 +157,7 @@ TEST(PythonPageFile, ALaterFileReplacesAClassOfTheSameName)
     WriteBytes(dir.file("a_page.py"), "class LoginPage(BasePage):\n");
     WriteBytes(dir.file("b_page.py"), "\n\nclass LoginPage(BasePage):\n");
     std::map<wxString, SourceLocation> index;
-    CapturedDebug debug;
+    DebugCapture debug;
     PythonPageFile(dir.wfile("a_page.py")).RegisterPageClasses(index);
     PythonPageFile(dir.wfile("b_page.py")).RegisterPageClasses(index);
     EXPECT_EQ(index.at("LoginPage").path, dir.wfile("b_page.py"));
@@ -216,7 +206,7 @@ TEST(PythonFile, ScanDeclarationsByFileKind)
         WriteBytes(dir.file(name), body);
 
     std::map<wxString, wxString> tests, classes;
-    CapturedDebug debug;
+    DebugCapture debug;
     PythonFile(dir.wfile("login_page.py")).ScanDeclarations(tests, classes);
     EXPECT_TRUE(tests.empty());
     ASSERT_EQ(classes.size(), 1u);
@@ -227,7 +217,7 @@ TEST(PythonFile, ScanDeclarationsByFileKind)
     EXPECT_TRUE(classes.empty());
     ASSERT_EQ(tests.size(), 1u); // the unindented it line does not count
     EXPECT_EQ(tests.at("logs in"), dir.wfile("login_test.py") + ":2");
-    EXPECT_EQ(debug.lines, (std::vector<std::string>{"Test match line => logs in |   it \"logs in\" do"}));
+    EXPECT_EQ(debug.lines(), (std::vector<std::string>{"Test match line => logs in |   it \"logs in\" do"}));
 
     tests.clear();
     PythonFile(dir.wfile("util.py")).ScanDeclarations(tests, classes);

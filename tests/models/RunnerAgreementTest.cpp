@@ -2,12 +2,12 @@
 // a fixture into a temporary folder, asks the runner to list its tests
 // (nothing is run, no browser is needed) and compares names and lines with
 // the model and with the test-case finder at each test's line.
-#include "helpers/DebugLog.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
 #include "models/MochaFile.h"
 #include "models/PytestFile.h"
+#include "support/DebugCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,16 +70,6 @@ nlohmann::json RunJsonListing(const TempDir& dir, const std::string& command)
     return report.is_discarded() ? nlohmann::json::object() : report;
 }
 
-// A silent sink for the models' diagnostics during one check.
-class QuietDebug {
-public:
-    QuietDebug() : m_previous(SetModelDebugSink([](const std::string&) {})) {}
-    ~QuietDebug() { SetModelDebugSink(m_previous); }
-
-private:
-    ModelDebugSink m_previous;
-};
-
 } // namespace
 
 TEST(RunnerAgreement, PytestCollectsTheModelsTestsAtTheirLines)
@@ -134,7 +124,7 @@ TEST(RunnerAgreement, MochaListsTheModelsTests)
     for (const auto& test : report.value("tests", nlohmann::json::array()))
         listed.insert(test.at("title").get<std::string>());
 
-    QuietDebug quiet;
+    testsupport::DebugCapture quiet; // the model prints each async test
     const MochaFile model(dir.wfile("login_test.js"));
     std::set<std::string> modelTitles;
     for (const auto& entry : model.m_testMap)
