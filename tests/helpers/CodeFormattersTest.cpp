@@ -2,6 +2,7 @@
 #include "helpers/CodeFormatters.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +10,13 @@
 
 #include <string>
 
+using testsupport::LogCapture;
 using testsupport::RunCommand;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 namespace {
 
-// Keeps log messages away from stderr and lets a test read them.
-class LogCapture {
-public:
-    LogCapture() : m_old(wxLog::SetActiveTarget(new wxLogBuffer)) {}
-    ~LogCapture() { delete wxLog::SetActiveTarget(m_old); }
-    wxString Text() const
-    {
-        return static_cast<wxLogBuffer*>(wxLog::GetActiveTarget())->GetBuffer();
-    }
-
-private:
-    wxLog* m_old;
-};
 
 std::string Nested(int depth)
 {
@@ -44,38 +33,23 @@ TEST(ReformatXml, IndentsByTheChosenWidth)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<suite name=\"login\">  <case id=\"1\"><step>open &amp; check</step>\n"
         "<step/></case>\n<!-- note --><case id=\"2\">Grüße</case></suite>";
-    struct Case { int width; wxString expected; } cases[] = {
-        {2, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<suite name=\"login\">\n"
-            "  <case id=\"1\">\n"
-            "    <step>open &amp; check</step>\n"
-            "    <step/>\n"
-            "  </case>\n"
-            "  <!-- note -->\n"
-            "  <case id=\"2\">Grüße</case>\n"
-            "</suite>\n"},
-        {3, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<suite name=\"login\">\n"
-            "   <case id=\"1\">\n"
-            "      <step>open &amp; check</step>\n"
-            "      <step/>\n"
-            "   </case>\n"
-            "   <!-- note -->\n"
-            "   <case id=\"2\">Grüße</case>\n"
-            "</suite>\n"},
-        {4, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<suite name=\"login\">\n"
-            "    <case id=\"1\">\n"
-            "        <step>open &amp; check</step>\n"
-            "        <step/>\n"
-            "    </case>\n"
-            "    <!-- note -->\n"
-            "    <case id=\"2\">Grüße</case>\n"
-            "</suite>\n"},
-    };
+    // One "~" per level in the expected layout.
+    const wxString layout =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<suite name=\"login\">\n"
+        "~<case id=\"1\">\n"
+        "~~<step>open &amp; check</step>\n"
+        "~~<step/>\n"
+        "~</case>\n"
+        "~<!-- note -->\n"
+        "~<case id=\"2\">Grüße</case>\n"
+        "</suite>\n";
+    struct Case { int width; int unit; } cases[] = {{2, 2}, {3, 3}, {4, 4}, {1, 4}, {6, 4}};
     for (const auto& c : cases) {
+        wxString expected = layout;
+        expected.Replace("~", wxString(' ', c.unit));
         const wxString once = ReformatXml(messy, c.width);
-        EXPECT_EQ(once, c.expected) << "width " << c.width;
+        EXPECT_EQ(once, expected) << "width " << c.width;
         EXPECT_EQ(ReformatXml(once, c.width), once) << "second run, width " << c.width;
     }
 }
