@@ -79,7 +79,7 @@ void DrawTick(wxImage& image, const wxColour& from, const wxColour& to)
             const double f = i / 40.0;
             const int x = static_cast<int>(std::lround(s.x0 + (s.x1 - s.x0) * f));
             const int y = static_cast<int>(std::lround(s.y0 + (s.y1 - s.y0) * f));
-            const wxColour c = Mix(from, to, (y - 3) / 7.0);
+            const wxColour c = Mix(from, to, std::min(1.0, std::max(0.0, (y - 3) / 6.0)));
             Put(image, x, y, c);
             Put(image, x, y + 1, c);
         }
@@ -379,6 +379,8 @@ void wxCheckTree::OnLeftUp(wxMouseEvent& event)
     if (m_dragIn) {
         m_dragIn = false;
         if (active) {
+            if (m_hot != item)
+                SetLook(m_hot, NORMAL); // one highlighted item at a time
             SetLook(item, HIGHLIGHTED);
             m_hot = item;
         }
