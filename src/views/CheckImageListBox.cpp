@@ -21,7 +21,9 @@ wxBitmap LoadResourceGifBitmap(const wxString& name)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
         wxImage::AddHandler(new wxGIFHandler);
     wxLogNull quiet; // a broken image is reported by the invalid result
-    return wxBitmap(path, wxBITMAP_TYPE_GIF);
+    // Through wxImage so the GIF decoder is used whatever the bytes look like.
+    const wxImage image(path, wxBITMAP_TYPE_GIF);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 CheckImageListBox::CheckImageListBox(wxWindow* parent)
