@@ -1,30 +1,13 @@
 #include "views/CheckImageListBox.h"
 
-#include "helpers/Folders.h"
 #include "helpers/ui/ResourceBitmap.h"
 
 #include <wx/dc.h>
 #include <wx/dcclient.h>
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/log.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
-
-wxBitmap LoadResourceGifBitmap(const wxString& name)
-{
-    const wxString path = GetResourcePath(name);
-    if (!wxFileName::FileExists(path))
-        return wxBitmap();
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
-        wxImage::AddHandler(new wxGIFHandler);
-    wxLogNull quiet; // a broken image is reported by the invalid result
-    // Through wxImage so the GIF decoder is used whatever the bytes look like.
-    const wxImage image(path, wxBITMAP_TYPE_GIF);
-    return image.IsOk() ? wxBitmap(image) : wxBitmap();
-}
 
 CheckImageListBox::CheckImageListBox(wxWindow* parent)
     : wxVListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxVListBox")

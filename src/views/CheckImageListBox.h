@@ -5,6 +5,8 @@
 #include <wx/bitmap.h>
 #include <wx/vlbox.h>
 
+#include "helpers/ui/ResourceBitmap.h"
+
 #include <vector>
 
 struct CheckImageListBoxItem {
@@ -47,6 +49,3 @@ private:
     wxFont m_font;
     int m_rowHeight = 21;
 };
-
-// A GIF from the resources folder; an invalid bitmap when missing or broken.
-wxBitmap LoadResourceGifBitmap(const wxString& name);

@@ -117,26 +117,22 @@ TEST(CheckImageListBox, RowShowsIconAfterTheCheckBox)
     ListFixture f;
     f.list->SetItems({{"git_modified.png", "M", "changed.rb", true}, {"", "", "spaced.rb", false}});
     const int h = f.list->GetRowHeight();
-    wxBitmap bitmap(200, h);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        f.list->OnDrawItem(dc, wxRect(0, 0, 200, h), 0);
-    }
-    const wxImage drawn = bitmap.ConvertToImage();
+    auto drawRow = [&](size_t row) {
+        wxBitmap bitmap(200, h);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            f.list->OnDrawItem(dc, wxRect(0, 0, 200, h), row);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const wxImage drawn = drawRow(0);
     // git_modified.png is an orange square from (2,2); drawn at (21,2).
     EXPECT_EQ(wxColour(drawn.GetRed(21 + 5, 2 + 3), drawn.GetGreen(21 + 5, 2 + 3), drawn.GetBlue(21 + 5, 2 + 3)),
               wxColour(220, 140, 20));
 
     // An empty icon draws the blank spacer: the same spot stays white.
-    wxBitmap second(200, h);
-    {
-        wxMemoryDC dc(second);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        f.list->OnDrawItem(dc, wxRect(0, 0, 200, h), 1);
-    }
-    const wxImage blank = second.ConvertToImage();
+    const wxImage blank = drawRow(1);
     EXPECT_EQ(wxColour(blank.GetRed(26, 5), blank.GetGreen(26, 5), blank.GetBlue(26, 5)), *wxWHITE);
 }
