@@ -5,3 +5,6 @@
 // A PNG from the resources folder, read anew on every call; an invalid
 // bitmap when the file is missing or unreadable.
 wxBitmap LoadResourceBitmap(const wxString& name);
+
+// The same for a GIF file.
+wxBitmap LoadResourceGifBitmap(const wxString& name);

@@ -1,0 +1,39 @@
+#pragma once
+// The child process of a run whose output is only wanted once it has ended:
+// the output is collected while the child runs (so a child writing more than
+// a pipe holds never blocks) and printed through the owner when it ends. The
+// object deletes itself after that.
+#include <wx/process.h>
+#include <wx/timer.h>
+
+#include <string>
+#include <vector>
+
+class MainFrameServices;
+
+class VerificationProcess : public wxProcess {
+public:
+    explicit VerificationProcess(MainFrameServices* owner);
+
+    // Starts the argument vector asynchronously with the child's output
+    // redirected. On failure prints "Process launch error" and the result on
+    // standard error, deletes the object and returns the (negative or zero)
+    // result; otherwise the child's pid.
+    static long Start(MainFrameServices* owner, const std::vector<wxString>& argv,
+                      const wxExecuteEnv* env = nullptr);
+
+    void OnTerminate(int pid, int status) override;
+
+    // Every line of the bytes followed by "\n" (a last line without a line
+    // end gets one); no extra empty line.
+    static wxString CollectLines(const std::string& bytes);
+
+private:
+    void OnDrainTimer(wxTimerEvent& event);
+    void Drain();
+
+    MainFrameServices* m_owner;
+    wxTimer m_drainTimer;
+    std::string m_output;
+    std::string m_error;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// GUI-test helpers: a fake main window that records what controls ask of it,
+// and an event pump for asynchronous work (timers, child processes).
+#include "helpers/MainFrameServices.h"
+#include "models/AppConfig.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class FakeMainFrame : public MainFrameServices {
+public:
+    bool OpenFileAtLine(const wxString& path, int line) override
+    {
+        opened.emplace_back(path, line);
+        return true;
+    }
+    void PrintLine(const wxString& text) override { printed.push_back(text); }
+    wxExecuteEnv& GetExecutionEnvironment() override { return env; }
+    wxString GetSelectedBrowser() const override { return browser; }
+    AppConfig* GetConfig() override { return &config; }
+
+    std::vector<std::pair<wxString, int>> opened;
+    std::vector<wxString> printed;
+    wxExecuteEnv env;
+    wxString browser = "chrome";
+    AppConfig config;
+};
+
+// Runs the event loop until done() holds or the time is up; returns done().
+inline bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    std::unique_ptr<wxEventLoopBase> own;
+    std::unique_ptr<wxEventLoopActivator> activator;
+    if (!wxEventLoopBase::GetActive()) {
+        own = std::make_unique<wxGUIEventLoop>();
+        activator = std::make_unique<wxEventLoopActivator>(own.get());
+    }
+    const wxLongLong end = wxGetLocalTimeMillis() + timeoutMs;
+    while (!done() && wxGetLocalTimeMillis() < end) {
+        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+        wxMilliSleep(2);
+    }
+    return done();
+}
+
+// Lets pending layout, paint and idle work happen.
+inline void PumpEvents(int milliseconds = 50)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    PumpEventsUntil([&] { return wxGetLocalTimeMillis() >= end; }, milliseconds + 1000);
+    if (wxTheApp)
+        wxTheApp->ProcessIdle();
+}
+
+} // namespace testsupport
