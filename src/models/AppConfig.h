@@ -3,6 +3,8 @@
 // code so far reads are here; loading and saving come with the settings.
 #include <wx/string.h>
 
+#include "Constants.h"
+
 class AppConfig {
 public:
     virtual ~AppConfig() = default;
@@ -11,4 +13,6 @@ public:
     wxString testExecutionPath;
     // Run browsers without a window.
     bool browserHeadless = false;
+    // Whole address of the update document ("Check for updates").
+    wxString updateServiceUrl = SOLVANTA_UPDATE_SERVICE_URL;
 };

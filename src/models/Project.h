@@ -4,6 +4,7 @@
 // indexes that the folder scan and the file-model cache fill.
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -89,6 +90,19 @@ public:
     std::vector<AutoCompleteItem> pageClassItems;
     std::vector<AutoCompleteItem> helperFunctions;
     std::map<wxString, SourceLocation> modelClasses;
+
+    // --- Templates and generated tests (ProjectTemplates.cpp) ---
+    // The page template with the class name of a new page filled in; the
+    // name is in snake case, with or without ".rb" / ".py".
+    wxString RenderPageTemplate(const wxString& pageName) const;
+    // Store a template with its line ends made "\n".
+    void SetSpecTemplate(const wxString& text);
+    void SetPageTemplate(const wxString& text);
+    // The debugging test of steps selected in a test file: the path of the
+    // generated file beside that file and its rendered text, both empty for
+    // a file of no supported kind. Writes nothing; template errors throw.
+    std::pair<wxString, wxString> GenerateDebuggingTest(const wxString& testFilePath,
+                                                        const wxString& steps) const;
 
 private:
     // The project folder, or the one the project file path gives when the

@@ -1,0 +1,45 @@
+#pragma once
+// One synchronous HTTP GET and the update check built on it.
+#include <cstddef>
+#include <string>
+#include <nlohmann/json.hpp>
+
+// Bounds of one transfer. The defaults keep a dead or slow service from
+// holding the calling (GUI) thread for long.
+struct TransferLimits {
+    long connectTimeoutMs = 10000;
+    long totalTimeoutMs = 30000;
+    long maxRedirects = 10;
+};
+
+struct UpdateCheckResult {
+    // True when the published version is newer than the running one.
+    bool newerVersionFound = false;
+    // The whole update document as the service sent it.
+    nlohmann::json document;
+};
+
+// Body of the answer to a GET of `url` (http or https only, redirects
+// followed). An HTTP error status is not a failure: its body is returned.
+// A failed transfer is reported on the log, standard output and standard
+// error and gives whatever had arrived. Never throws.
+std::string GetUrlContentUsingCurl(const std::string& url,
+                                   const TransferLimits& limits = TransferLimits());
+
+// libcurl write callback: appends the bytes to the std::string passed as the
+// transfer's write data and returns size * count.
+size_t CurlWriteToString(char* contents, size_t size, size_t count, void* target);
+
+// Fetches the update document at `address`, reads this platform's entry and
+// compares its "version" with the running version. Throws the JSON library's
+// parse and type errors and std::invalid_argument / std::out_of_range from
+// the version numbers; all derive from std::exception.
+UpdateCheckResult CheckUpdates(const std::string& address,
+                               const TransferLimits& limits = TransferLimits());
+
+// -1, 0 or 1 as `first` is older than, equal to or newer than `second`.
+// Missing numbers count as 0 (7.0 == 7.0.0); a version with the marker "a",
+// "b" or "rc" (optionally numbered: 7.1rc2) is older than its release, and
+// a < b < rc. Throws std::invalid_argument for a number that does not start
+// with digits and std::out_of_range beyond 32 bits.
+int CompareVersions(const std::string& first, const std::string& second);

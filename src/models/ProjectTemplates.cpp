@@ -1,0 +1,305 @@
+#include "models/ProjectTemplates.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TemplateRenderer.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "models/ProjectScaffolds.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <iostream>
+#include <sys/stat.h>
+
+namespace {
+
+const wxString kSep(wxFILE_SEP_PATH);
+
+wxString InFolder(const wxString& folder, const wxString& name)
+{
+    return folder + kSep + name;
+}
+
+} // namespace
+
+wxString GetTemplatesDir()
+{
+    return GetResourcesFolder() + kSep + "templates";
+}
+
+wxString GetTemplatePath(const wxString& name)
+{
+    return InFolder(GetTemplatesDir(), name);
+}
+
+wxString RenderTemplateText(const wxString& text, nlohmann::json data)
+{
+    wxString trimmed = text;
+    // wxString::Trim removes exactly blank, tab, line feed, carriage
+    // return, vertical tab and form feed (the C isspace set).
+    trimmed.Trim(true).Trim(false);
+    return FromUtf8(RenderTemplateString(ToUtf8(trimmed), data));
+}
+
+wxString RenderTemplateFile(const wxString& name, nlohmann::json data)
+{
+    const wxString path = GetTemplatePath(name);
+    if (!wxFileName::IsFileReadable(path))
+        wxLogError("Cannot open the template file %s", path);
+    return RenderTemplateText(ReadFileContent(path), std::move(data));
+}
+
+wxString EscapeForDoubleQuotedLiteral(const wxString& value)
+{
+    // JSON's string escapes are valid in JavaScript and Python literals alike.
+    const std::string quoted =
+        nlohmann::json(ToUtf8(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return FromUtf8(quoted.substr(1, quoted.size() - 2));
+}
+
+wxString EscapeForRubySingleQuotedLiteral(const wxString& value)
+{
+    // Only backslash and quote are special inside '...' in Ruby; a line
+    // break stays part of the string.
+    wxString escaped = value;
+    escaped.Replace("\\", "\\\\");
+    escaped.Replace("'", "\\'");
+    return escaped;
+}
+
+nlohmann::json NewProjectTemplateData(const wxString& siteUrl)
+{
+    const std::string url = ToUtf8(siteUrl);
+    const std::string urlJson = ToUtf8(EscapeForDoubleQuotedLiteral(siteUrl));
+    const std::string urlRuby = ToUtf8(EscapeForRubySingleQuotedLiteral(siteUrl));
+    return nlohmann::json{
+        {"BASE_URL", url},
+        {"APP_ID", url},
+        {"SOLVANTA_RUNTIME_DIR", ToUtf8(GetRuntimeFolder())},
+        {"TEST_SUITE", "Test Suite"},
+        {"TEST_CASE", "Case Name"},
+        {"TestSuite", "TestSuite"},
+        {"test_case", "case_name"},
+        {"BASE_URL_JSON", urlJson},
+        {"APP_ID_JSON", urlJson},
+        {"BASE_URL_RUBY", urlRuby},
+        {"APP_ID_RUBY", urlRuby},
+    };
+}
+
+wxString ApplyTestHelperRule(const wxString& rendered, const wxString& templateName,
+                             const wxString& urlForLiteral)
+{
+    if (rendered.length() > 10)
+        return rendered;
+    std::cout << "[WARN] failed to generate inja template, use alternative ..." << std::endl;
+    wxString text = ReadFileContent(GetTemplatePath(templateName));
+    text.Replace("{{ BASE_URL }}", urlForLiteral);
+    return text;
+}
+
+bool CreateSkeletonFolder(const wxString& path)
+{
+    // An existing folder is fine: recreating it would only log a false error.
+    if (wxFileName::DirExists(path))
+        return true;
+    if (!EnsureFolder(path)) {
+        wxLogError("Cannot create the folder %s", path);
+        return false;
+    }
+    return true;
+}
+
+bool CopyTemplateFile(const wxString& name, const wxString& target)
+{
+    const wxString source = GetTemplatePath(name);
+    wxFFile in;
+    if (!wxFileName::FileExists(source) || !in.Open(source, "rb")) {
+        wxLogError("Cannot copy %s to %s: the file cannot be read", source, target);
+        return false;
+    }
+    std::string bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = in.Read(buf, sizeof buf)) > 0)
+        bytes.append(buf, n);
+    if (in.Error()) {
+        wxLogError("Cannot copy %s to %s: the file cannot be read", source, target);
+        return false;
+    }
+    struct stat st;
+    const int mode = stat(ToUtf8(source).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : 0666;
+    wxString error;
+    if (!WriteFileAtomically(target, bytes, mode, &error)) {
+        wxLogError("%s", error);
+        return false;
+    }
+    return true;
+}
+
+NewProjectTemplates ChooseNewProjectTemplates(const wxString& testFramework, const wxString& syntaxFramework,
+                                              bool loadTestingHelper)
+{
+    const wxString f = testFramework.Lower();
+    const wxString word = (testFramework == "Appium" || testFramework == "appium") ? "ios" : "macos";
+    const wxString featureTmp = "features" + kSep + "tmp_syntax_check.feature";
+    const bool playwright = testFramework == "Playwright";
+
+    NewProjectTemplates t;
+    if (syntaxFramework == "RSpec") {
+        if (loadTestingHelper && testFramework == "Selenium")
+            t.specTemplate = "selenium_rspec_load_spec.inja";
+        else if (testFramework == "API")
+            t.specTemplate = f + "_rspec_api_spec.inja";
+        else
+            t.specTemplate = f + "_rspec_" + word + "_spec.inja";
+        t.pageTemplate = testFramework == "Selenium" ? f + "_rspec_page.inja" : f + "_rspec_" + word + "_page.inja";
+        t.excludeFilesText = featureTmp;
+    } else if (syntaxFramework == "Cucumber") {
+        t.specTemplate = "cucumber_feature.inja";
+        t.pageTemplate = f + "_rspec_page.inja";
+        t.excludeFilesText = featureTmp;
+    } else if (syntaxFramework == "Mocha") {
+        t.specTemplate = playwright ? "playwright_mocha_spec.inja" : "selenium_mocha_spec.inja";
+        t.pageTemplate = playwright ? "playwright_mocha_page.inja" : "selenium_mocha_page.inja";
+        t.excludeFilesText = "port_number.txt";
+    } else if (syntaxFramework == "Pytest" || syntaxFramework == "PyTest") {
+        t.specTemplate = playwright ? "playwright_pytest_test.inja" : "selenium_pytest_test.inja";
+        t.pageTemplate = playwright ? "playwright_pytest_page.inja" : "selenium_pytest_page.inja";
+    } else if (syntaxFramework == "PlaywrightTest") {
+        t.specTemplate = "playwright_test_spec.inja";
+        t.pageTemplate = "playwright_test_page.inja";
+        t.excludeFilesText = "tests/tmp.spec.js";
+    }
+    return t;
+}
+
+wxString NewProjectAppType(const wxString& testFramework, const wxString& app)
+{
+    return testFramework == "Appium" && (app.EndsWith(".app.zip") || app.EndsWith(".ipa")) ? "iOS" : "WebApp";
+}
+
+bool CreateNewProject(const wxString& name, const wxString& projectFilePath, const wxString& testFramework,
+                      const wxString& syntaxFramework, const wxString& siteUrl, int createSkeleton,
+                      bool loadTestingHelper, bool cucumberSkeleton, wxString* error)
+{
+    // Defaults only: nothing is read from the path, no workspace, no repository.
+    Project project;
+    project.projectFilePath = projectFilePath;
+    project.projectDir = NormalizeFilePath(projectFilePath + kSep + ".." + kSep);
+    if (project.projectDir.length() > 1 && project.projectDir.EndsWith(kSep))
+        project.projectDir.RemoveLast();
+    project.name = name;
+    project.testFramework = testFramework;
+    project.syntaxFramework = syntaxFramework;
+
+    const NewProjectTemplates chosen = ChooseNewProjectTemplates(testFramework, syntaxFramework, loadTestingHelper);
+    if (!chosen.specTemplate.empty())
+        project.SetSpecTemplate(ReadFileContent(GetTemplatePath(chosen.specTemplate)));
+    if (!chosen.pageTemplate.empty())
+        project.SetPageTemplate(ReadFileContent(GetTemplatePath(chosen.pageTemplate)));
+    project.excludeFilesText = chosen.excludeFilesText;
+    project.UpdateExcludeFiles();
+
+    ProjectEnvironment test;
+    test.name = "Test";
+    test.baseUrl = siteUrl;
+    test.isDefault = false;
+    test.pagesDir = "pages";
+    project.environments = {test};
+    project.appType = NewProjectAppType(testFramework, siteUrl);
+
+    wxString why;
+    if (!project.Save(&why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (createSkeleton != 0)
+        ScaffoldNewProject(project.projectDir, testFramework, syntaxFramework, siteUrl, loadTestingHelper,
+                           cucumberSkeleton);
+    return true;
+}
+
+void ScaffoldNewProject(const wxString& projectDir, const wxString& testFramework,
+                        const wxString& syntaxFramework, const wxString& siteUrl, bool loadTestingHelper,
+                        bool cucumberSkeleton)
+{
+    const nlohmann::json data = NewProjectTemplateData(siteUrl);
+    const wxString& p = projectDir;
+    const wxString pages = InFolder(p, "pages");
+
+    CopyTemplateFile("kelvorant.rake", InFolder(p, "kelvorant.rake"));
+    CreateSkeletonFolder(pages);
+
+    const bool playwright = testFramework == "Playwright";
+    if (syntaxFramework == "RSpec") {
+        const wxString spec = InFolder(p, "spec");
+        CopyTemplateFile("kelvorant_rspec_formatter.rb", InFolder(p, "kelvorant_rspec_formatter.rb"));
+        CreateSkeletonFolder(spec);
+        CopyTemplateFile("brenmoor_utils.rb", InFolder(p, "brenmoor_utils.rb"));
+        CopyTemplateFile("Rakefile", InFolder(p, "Rakefile"));
+        if (testFramework == "Watir")
+            ScaffoldWatirRSpec(data, p, pages, spec, siteUrl);
+        else if (testFramework == "Appium")
+            ScaffoldAppiumRSpec(data, p, pages, spec, siteUrl);
+        else if (testFramework == "API")
+            ScaffoldApiRSpec(data, p, siteUrl);
+        else
+            ScaffoldSeleniumRSpec(data, p, pages, spec, siteUrl, loadTestingHelper);
+        const wxString specHelper = InFolder(spec, "spec_helper.rb");
+        CopyTemplateFile("spec_helper.rb", specHelper);
+        if (wxFileName::FileExists(specHelper))
+            CopyTemplateFile(".rspec", InFolder(p, ".rspec"));
+        if (cucumberSkeleton) {
+            const wxString features = InFolder(p, "features");
+            CreateSkeletonFolder(features);
+            CreateSkeletonFolder(InFolder(features, "step_definitions"));
+            CreateSkeletonFolder(InFolder(features, "support"));
+        }
+    } else if (syntaxFramework == "Cucumber") {
+        ScaffoldCucumber(data, p, pages, siteUrl);
+    } else if (syntaxFramework == "Mocha") {
+        if (playwright)
+            ScaffoldPlaywrightMocha(data, p, pages, siteUrl);
+        else
+            ScaffoldSeleniumMocha(data, p, pages, siteUrl);
+    } else if (syntaxFramework == "PyTest" || syntaxFramework == "Pytest") {
+        if (playwright)
+            ScaffoldPlaywrightPytest(data, p, pages, siteUrl);
+        else
+            ScaffoldSeleniumPytest(data, p, pages, siteUrl);
+    } else if (syntaxFramework == "PlaywrightTest") {
+        ScaffoldPlaywrightTest(data, p, pages, siteUrl);
+    } else {
+        std::cout << "Framework not supported: " << ToUtf8(syntaxFramework) << std::endl;
+    }
+}
+
+// --- Project members ---
+
+wxString Project::RenderPageTemplate(const wxString& pageName) const
+{
+    wxString page = pageTemplate;
+    wxString base = pageName;
+    base.Replace(".rb", "");
+    base.Replace(".py", "");
+    page.Replace("{{ PAGE_NAME }}", ToCamelCase(base));
+    return page;
+}
+
+void Project::SetSpecTemplate(const wxString& text)
+{
+    specTemplate = text;
+    specTemplate.Replace("\r\n", "\n");
+}
+
+void Project::SetPageTemplate(const wxString& text)
+{
+    pageTemplate = text;
+    pageTemplate.Replace("\r\n", "\n");
+}

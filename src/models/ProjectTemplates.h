@@ -1,0 +1,74 @@
+#pragma once
+// Templates that ship in the resources and the creation of new projects
+// from them. Rendering errors are TemplateError exceptions (see
+// helpers/TemplateRenderer.h) and reach the caller: nothing half-rendered is
+// written for the file that failed.
+#include <nlohmann/json.hpp>
+#include <wx/string.h>
+
+// "templates" in the resources folder.
+wxString GetTemplatesDir();
+// The templates folder joined with a template's file name (not checked).
+wxString GetTemplatePath(const wxString& name);
+
+// Renders a template text (trimmed at both ends first) with a JSON object.
+wxString RenderTemplateText(const wxString& text, nlohmann::json data);
+// Renders the named template file; a file that cannot be read renders as an
+// empty text after a log entry.
+wxString RenderTemplateFile(const wxString& name, nlohmann::json data);
+
+// A value escaped for the inside of a double-quoted JSON, JavaScript or
+// Python string literal (quotes, backslashes and control characters).
+wxString EscapeForDoubleQuotedLiteral(const wxString& value);
+// A value escaped for the inside of a single-quoted Ruby string literal.
+wxString EscapeForRubySingleQuotedLiteral(const wxString& value);
+
+// The data object of a new project's templates. Besides the plain members it
+// carries "BASE_URL_JSON" / "APP_ID_JSON" (escaped for a double-quoted
+// JavaScript or Python literal) and "BASE_URL_RUBY" / "APP_ID_RUBY" (escaped
+// for a single-quoted Ruby literal): templates put the site URL and the app
+// id only inside string literals, through the form of their language, so a
+// quote or line break in the value cannot change the generated code.
+nlohmann::json NewProjectTemplateData(const wxString& siteUrl);
+
+// The test-helper rule: a rendered test helper of 10 characters or fewer is
+// replaced, after a warning on standard output, by the template file read
+// unrendered with every "{{ BASE_URL }}" replaced by `urlForLiteral` (the
+// site URL escaped for the literal the placeholder stands in).
+wxString ApplyTestHelperRule(const wxString& rendered, const wxString& templateName,
+                             const wxString& urlForLiteral);
+
+// The template files (names in the templates folder) and the excluded
+// files text of a new project. Framework names are compared exactly; an
+// unknown syntax framework gets none.
+struct NewProjectTemplates {
+    wxString specTemplate;
+    wxString pageTemplate;
+    wxString excludeFilesText;
+};
+NewProjectTemplates ChooseNewProjectTemplates(const wxString& testFramework, const wxString& syntaxFramework,
+                                              bool loadTestingHelper);
+// "iOS" for Appium with an app file ending in ".app.zip" or ".ipa", else "WebApp".
+wxString NewProjectAppType(const wxString& testFramework, const wxString& app);
+
+// Creates the project file of a new project and, when createSkeleton is
+// non-zero, its skeleton. Returns false (and fills *error) when the project
+// file could not be written; the skeleton is then not written either.
+// Template errors propagate as TemplateError.
+bool CreateNewProject(const wxString& name, const wxString& projectFilePath, const wxString& testFramework,
+                      const wxString& syntaxFramework, const wxString& siteUrl, int createSkeleton,
+                      bool loadTestingHelper, bool cucumberSkeleton, wxString* error = nullptr);
+
+// Writes the skeleton of a new project into projectDir: the files common to
+// every project, then those of the framework combination.
+void ScaffoldNewProject(const wxString& projectDir, const wxString& testFramework,
+                        const wxString& syntaxFramework, const wxString& siteUrl, bool loadTestingHelper,
+                        bool cucumberSkeleton);
+
+// Helpers the skeleton writers share.
+// Creates a folder (0700) unless it already exists; false after a log entry
+// when it cannot be created.
+bool CreateSkeletonFolder(const wxString& path);
+// Copies a file of the templates folder over `target`; a missing source
+// leaves a log entry and false.
+bool CopyTemplateFile(const wxString& name, const wxString& target);
