@@ -279,3 +279,39 @@ TEST(GeneratedProjects, AppiumAppIsWrittenIntoTheHelperOfItsPlatform)
         EXPECT_EQ(out, c.app);
     }
 }
+
+// Files copied from the templates folder arrive byte for byte; the API
+// project's Rakefile names its own samples and its Readme keeps CR LF.
+TEST(GeneratedProjects, CopiedAndAdaptedFiles)
+{
+    struct Case {
+        const char* test;
+        const char* syntax;
+        const char* file;
+        const char* templateName;
+    } copies[] = {
+        {"Selenium", "Mocha", "package.json", "selenium_mocha_package_json.inja"},
+        {"Playwright", "Mocha", "package.json", "playwright_mocha_package_json.inja"},
+        {"Playwright", "PlaywrightTest", "package.json", "playwright_test_package_json.inja"},
+        {"Playwright", "PlaywrightTest", "playwright.config.ts", "playwright.config.ts"},
+        {"Selenium", "Pytest", "Rakefile", "Rakefile.python"},
+    };
+    for (const Case& c : copies) {
+        SCOPED_TRACE(std::string(c.test) + "/" + c.syntax + " " + c.file);
+        TempDir dir;
+        ScaffoldNewProject(dir.wpath(), c.test, c.syntax, "http://127.0.0.1/", false, false);
+        EXPECT_EQ(ReadBytes(dir.file(c.file)), ReadBytes(ToUtf8(GetTemplatePath(c.templateName))));
+    }
+
+    TempDir dir;
+    ScaffoldNewProject(dir.wpath(), "API", "RSpec", "http://127.0.0.1/", false, false);
+    const std::string rakefile = ReadBytes(dir.file("Rakefile"));
+    for (const char* name : {"sample_soap_spec.rb", "sample_rest_spec.rb", "sample_graphql_spec.rb"})
+        EXPECT_NE(rakefile.find(name), std::string::npos) << name;
+    EXPECT_EQ(rakefile.find("01_login_spec.rb"), std::string::npos);
+    const std::string readme = ReadBytes(dir.file("Readme.txt"));
+    EXPECT_EQ(readme.rfind("This test project contains structure of API Tests", 0), 0u);
+    EXPECT_NE(readme.find("ones.\r\n\r\nFor more, check out \r\n  * eBook: '"), std::string::npos);
+    const std::string ending = "run in the Kelvorant CT server.\n";
+    EXPECT_EQ(readme.compare(readme.size() - ending.size(), ending.size(), ending), 0);
+}
