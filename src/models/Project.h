@@ -104,6 +104,20 @@ public:
     std::pair<wxString, wxString> GenerateDebuggingTest(const wxString& testFilePath,
                                                         const wxString& steps) const;
 
+    // ---- Folder scan (ProjectScan.cpp) ----
+    // Rebuilds scannedDirs and scannedFiles from the project folder, leaving
+    // out tool and hidden folders and the excluded folders and files.
+    void AnalyseProjectFiles();
+    // True when the folder does not belong to the scan.
+    bool IsExcludedDir(const wxString& dir) const;
+    // True when the file does not belong to the scan.
+    bool IsExcludedFile(const wxString& file) const;
+    // Index of `path` in scannedFiles; a new path is appended unsorted.
+    int AddProjectFilePath(const wxString& path);
+    // The files directly inside features/step_definitions.
+    wxArrayString GetStepDefinitionFiles();
+    // ---- end of folder scan ----
+
 private:
     // The project folder, or the one the project file path gives when the
     // folder is not set yet (a project being created).

@@ -1,0 +1,33 @@
+#include "models/CucumberFile.h"
+
+#include <regex>
+
+#include "helpers/LineRegex.h"
+#include "helpers/TestCaseFinders.h"
+#include "helpers/Utf8.h"
+
+CucumberFile::CucumberFile(const wxString& path) : ProjectFile(path)
+{
+    CucumberFile::Parse();
+}
+
+CucumberFile::~CucumberFile() = default;
+
+void CucumberFile::Parse()
+{
+    static const std::regex scenario(R"(^\s*Scenario:(.*)\s*$)");
+    m_scenarios.clear();
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        std::string line = ToUtf8(m_lines[i]);
+        TrimInPlace(line);
+        std::smatch m;
+        if (SearchLine(line, scenario, m))
+            m_scenarios[FromUtf8(m[1].str())] = m_path + ":" + wxString::Format("%zu", i + 1);
+    }
+}
+
+void CucumberFile::AddScenariosTo(std::map<wxString, wxString>& testCases) const
+{
+    for (const auto& entry : m_scenarios)
+        testCases[entry.first] = entry.second;
+}

@@ -1,0 +1,98 @@
+#include "models/CucumberStepFile.h"
+
+#include "helpers/DebugLog.h"
+#include "helpers/LineRegex.h"
+#include "helpers/Utf8.h"
+
+namespace {
+
+// Cucumber-expression parameters become groups, each on its own.
+std::string ToRegexSource(const std::string& pattern)
+{
+    wxString p = FromUtf8(pattern);
+    p.Replace("{string}", "\"(.*?)\"");
+    p.Replace("{int}", "(\\d+)");
+    return ToUtf8(p);
+}
+
+void ReportBadPattern(const std::string& source, const std::regex_error& error)
+{
+    ModelDebugPrint("Caught in feature step regular expression |" + source + "| " + error.what());
+}
+
+} // namespace
+
+CucumberStepFile::CucumberStepFile(Project* project, const wxString& path) : RubyFile(project, path) {}
+
+CucumberStepFile::~CucumberStepFile() = default;
+
+void CucumberStepFile::Parse()
+{
+    static const std::regex doubleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?\"(.*)\"\s*\)?\s*do)re");
+    static const std::regex singleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?'(.*)'\s*\)?\s*do)re");
+    static const std::regex regexForms[] = {
+        std::regex(R"re(^\s*When\s*\(?\/(.*)\/\s*\)?\s*do)re"),
+        std::regex(R"re(^\s*Given\s*\(?\/(.*)\/\s*\)?\s*do)re"),
+        std::regex(R"re(^\s*And\s*\(?\/(.*)\/\s*\)?\s*do)re"),
+        std::regex(R"re(^\s*Then\s*\(?\/(.*)\/\s*\)?\s*do)re"),
+        std::regex(R"re(^\s*But\s*\(?\/(.*)\/\s*\)?\s*do)re"),
+    };
+
+    ParseRuby(true);
+    m_steps.clear();
+    m_compiled.clear();
+    m_compiledValid = false;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const std::string line = ToUtf8(m_lines[i]);
+        const int index = static_cast<int>(i);
+        std::smatch m;
+        if (SearchLine(line, doubleQuoted, m) || SearchLine(line, singleQuoted, m)) {
+            m_steps[m[2].str()] = index;
+            continue;
+        }
+        for (const auto& re : regexForms)
+            if (SearchLine(line, re, m))
+                m_steps[m[1].str()] = index;
+    }
+}
+
+void CucumberStepFile::CompileSteps() const
+{
+    m_compiled.clear();
+    for (const auto& step : m_steps) {
+        const std::string source = ToRegexSource(step.first);
+        CompiledStep compiled{source, step.second, nullptr};
+        try {
+            compiled.pattern = std::make_unique<std::regex>(source);
+        } catch (const std::regex_error& e) {
+            // Reported once per parse; the other patterns still answer.
+            ReportBadPattern(source, e);
+        }
+        m_compiled.push_back(std::move(compiled));
+    }
+    m_compiledValid = true;
+}
+
+SourceLocation CucumberStepFile::FindStep(const wxString& stepText) const
+{
+    if (m_steps.empty())
+        return SourceLocation();
+    if (!m_compiledValid)
+        CompileSteps();
+    const std::string text = ToUtf8(stepText);
+    for (const auto& compiled : m_compiled) {
+        if (!compiled.pattern)
+            continue;
+        bool found = false;
+        try {
+            found = SearchLine(text, *compiled.pattern);
+        } catch (const std::regex_error& e) {
+            ReportBadPattern(compiled.source, e);
+        }
+        if (found) {
+            ModelDebugPrint("key lines size : " + ToUtf8(m_path) + " | " + std::to_string(m_steps.size()));
+            return SourceLocation(m_path, compiled.line + 1);
+        }
+    }
+    return SourceLocation();
+}

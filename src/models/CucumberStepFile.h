@@ -1,0 +1,40 @@
+#pragma once
+// The model of a step-definition file: a Ruby file whose step patterns let
+// the editor jump from a feature's step line to the block implementing it.
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "models/RubyFile.h"
+#include "models/SourceLocation.h"
+
+class CucumberStepFile : public RubyFile {
+public:
+    // Steps are not collected here: the caller runs Parse on the new model.
+    CucumberStepFile(Project* project, const wxString& path);
+    ~CucumberStepFile() override;
+
+    void Parse() override;
+    // The first stored pattern, in ascending key order, found in `stepText`
+    // (a step line without its keyword): path and 1-based line. Empty when
+    // none matches.
+    SourceLocation FindStep(const wxString& stepText) const;
+
+    // Step pattern as written -> 0-based line of its definition.
+    const std::map<std::string, int>& GetSteps() const { return m_steps; }
+
+private:
+    struct CompiledStep {
+        std::string source; // the pattern as compiled
+        int line;
+        std::unique_ptr<std::regex> pattern; // null: the pattern does not compile
+    };
+    void CompileSteps() const;
+
+    // Built on the first lookup after a parse and reused until the next one.
+    std::map<std::string, int> m_steps;
+    mutable std::vector<CompiledStep> m_compiled;
+    mutable bool m_compiledValid = false;
+};

@@ -1,0 +1,14 @@
+#include "models/PythonHelperFile.h"
+
+#include "models/ModelParsing.h"
+
+PythonHelperFile::PythonHelperFile(Project* project, const wxString& path) : PythonFile(project, path)
+{
+    PythonHelperFile::Parse();
+}
+
+void PythonHelperFile::Parse()
+{
+    PythonFile::Parse();
+    PublishHelperFunctions(*this);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Collects the folders of a project tree for the folder scan, cutting off
+// tool, hidden and excluded folders during the traversal itself so nothing
+// below them is visited.
+#include <set>
+#include <sys/types.h>
+#include <utility>
+#include <wx/arrstr.h>
+#include <wx/dir.h>
+#include <wx/string.h>
+
+class wxDirectoriesEnumerator : public wxDirTraverser {
+public:
+    // `dirs` receives every accepted folder; `root` is where the traversal
+    // starts (remembered so a link back to it is not followed).
+    wxDirectoriesEnumerator(wxArrayString& dirs, const wxArrayString& excludeDirs, const wxString& root);
+    ~wxDirectoriesEnumerator() override;
+
+    wxDirTraverseResult OnFile(const wxString& filename) override;
+    wxDirTraverseResult OnDir(const wxString& dirname) override;
+
+    // True when `path` is one of `folders` or lies below one of them. A
+    // longer sibling name (/p/library for /p/lib) is not below.
+    static bool IsAtOrBelowAny(const wxString& path, const wxArrayString& folders);
+    // Tool and hidden folders by their last component: ".*", "node_modules",
+    // "__pycache__", "rust_mozprofile*".
+    static bool IsToolFolderName(const wxString& name);
+
+private:
+    wxArrayString& m_dirs;
+    wxArrayString m_excludeDirs;
+    // Device and inode of every folder entered: links are followed, and one
+    // leading back up the tree must not make the traversal go round forever.
+    std::set<std::pair<dev_t, ino_t>> m_visited;
+};

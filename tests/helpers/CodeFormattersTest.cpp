@@ -1,0 +1,212 @@
+// The formatters that work inside the program: XML, JSON and feature files.
+#include "helpers/CodeFormatters.h"
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include <string>
+
+using testsupport::LogCapture;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+
+std::string Nested(int depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- XML
+
+TEST(ReformatXml, IndentsByTheChosenWidth)
+{
+    const wxString messy =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<suite name=\"login\">  <case id=\"1\"><step>open &amp; check</step>\n"
+        "<step/></case>\n<!-- note --><case id=\"2\">Grüße</case></suite>";
+    // One "~" per level in the expected layout.
+    const wxString layout =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<suite name=\"login\">\n"
+        "~<case id=\"1\">\n"
+        "~~<step>open &amp; check</step>\n"
+        "~~<step/>\n"
+        "~</case>\n"
+        "~<!-- note -->\n"
+        "~<case id=\"2\">Grüße</case>\n"
+        "</suite>\n";
+    struct Case { int width; int unit; } cases[] = {{2, 2}, {3, 3}, {4, 4}, {1, 4}, {6, 4}};
+    for (const auto& c : cases) {
+        wxString expected = layout;
+        expected.Replace("~", wxString(' ', c.unit));
+        const wxString once = ReformatXml(messy, c.width);
+        EXPECT_EQ(once, expected) << "width " << c.width;
+        EXPECT_EQ(ReformatXml(once, c.width), once) << "second run, width " << c.width;
+    }
+}
+
+TEST(ReformatXml, OutputIsWellFormedForXmllint)
+{
+    TempDir dir;
+    const wxString messy =
+        "<!DOCTYPE html><html><head><title>A &lt; B</title></head>"
+        "<body><p class='x'>text <b>bold</b> tail</p><br/><![CDATA[ <raw> ]]></body></html>";
+    for (int width : {1, 2, 3, 4, 6}) {
+        const wxString out = ReformatXml(messy, width);
+        ASSERT_NE(out, messy);
+        const std::string path = dir.file("out.xml");
+        WriteBytes(path, ToUtf8(out));
+        int rc = -1;
+        const std::string diagnostics =
+            RunCommand("xmllint --noout " + ToUtf8(QuoteShellArgument(FromUtf8(path))) + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << "width " << width << ": " << diagnostics << "\n" << out;
+    }
+}
+
+TEST(ReformatXml, MalformedInputComesBackUnchanged)
+{
+    LogCapture log;
+    const wxString cases[] = {
+        "<a><b></a>",
+        "<a>",
+        "not xml at all",
+        "<a x=\"1\" x=\"2\"/>",
+        "<a><!-- never closed </a>\n\t  ",
+    };
+    for (const wxString& text : cases)
+        EXPECT_EQ(ReformatXml(text, 2), text) << text;
+    EXPECT_TRUE(log.Text().Contains("Format XML"));
+}
+
+// ---------------------------------------------------------------- JSON
+
+TEST(ReformatJson, SortsKeysAndIndentsByWidth)
+{
+    struct Case { wxString input; int width; wxString expected; } cases[] = {
+        {"{\"b\":1,\"a\":2}", 2, "{\n  \"a\": 2,\n  \"b\": 1\n}"},
+        {"{\"outer\":{\"inner\":[1,{\"k\":null}]}}", 4,
+         "{\n    \"outer\": {\n        \"inner\": [\n            1,\n            {\n"
+         "                \"k\": null\n            }\n        ]\n    }\n}"},
+        {"  [ ]  ", 2, "[]"},
+        {"{\"name\":\"Grüße \\u00e9\"}", 1, "{\n \"name\": \"Grüße é\"\n}"},
+        {"\"just a string\"", 2, "\"just a string\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReformatJson(c.input, c.width), c.expected) << c.input;
+}
+
+TEST(ReformatJson, InvalidInputGivesEmptyText)
+{
+    LogCapture log;
+    const wxString cases[] = {
+        "{\"a\": 1 // comment\n}",
+        "{\"a\": /* comment */ 1}",
+        "{\"a\": 1,}",
+        "{'a': 1}",
+        "",
+        "[1, 2",
+        "NaN",
+    };
+    for (const wxString& text : cases)
+        EXPECT_EQ(ReformatJson(text, 2), "") << text;
+    EXPECT_TRUE(log.Text().Contains("Format JSON"));
+}
+
+TEST(ReformatJson, DeepNestingIsRefusedNotACrash)
+{
+    LogCapture log;
+    EXPECT_FALSE(ReformatJson(FromUtf8(Nested(1000)), 0).empty());
+    EXPECT_EQ(ReformatJson(FromUtf8(Nested(1001)), 2), "");
+    EXPECT_EQ(ReformatJson(FromUtf8(Nested(200000)), 2), "");
+    // Brackets inside strings do not count.
+    EXPECT_EQ(ReformatJson(FromUtf8("[\"" + std::string(5000, '[') + "\\\"\"]"), 2),
+              FromUtf8("[\n  \"" + std::string(5000, '[') + "\\\"\"\n]"));
+}
+
+TEST(ReformatJson, AgreesWithPythonJsonTool)
+{
+    TempDir dir;
+    const std::string corpus[] = {
+        "{\"b\": 1, \"a\": [true, false, null], \"c\": {\"z\": \"x\", \"y\": []}}",
+        "[1, -2.5, 3e2, 0.1, 1.0, -0.0, 12345678901234]",
+        "{\"ünïcode\": \"日本語\", \"emoji\": \"\\ud83d\\ude00\", \"esc\": \"tab\\tquote\\\"slash/\"}",
+        "{\"ctrl\": \"\\u0001\\u001f\", \"nested\": [[[{}]], {\"k\": [{}, []]}]}",
+        "{\"dup\": 1, \"dup\": 2, \"Aa\": 0, \"a\": 0, \"B\": 0}",
+        "\"plain\"",
+        "42",
+    };
+    int index = 0;
+    for (const std::string& json : corpus) {
+        const std::string path = dir.file("case" + std::to_string(index++) + ".json");
+        WriteBytes(path, json);
+        for (int width : {2, 4}) {
+            int rc = -1;
+            std::string expected =
+                RunCommand("/usr/bin/python3 -m json.tool --sort-keys --indent " + std::to_string(width) +
+                               " --no-ensure-ascii " + ToUtf8(QuoteShellArgument(FromUtf8(path))),
+                           &rc);
+            ASSERT_EQ(rc, 0) << json;
+            if (!expected.empty() && expected.back() == '\n')
+                expected.pop_back();
+            EXPECT_EQ(ToUtf8(ReformatJson(FromUtf8(json), width)), expected) << json << " width " << width;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- features
+
+TEST(ReformatFeature, IndentsByKeyword)
+{
+    struct Case { wxString input; int width; wxString expected; } cases[] = {
+        {"Feature: Login\nScenario: ok\nGiven a user", 2,
+         "Feature: Login\n  Scenario: ok\n    Given a user\n"},
+        {"Feature: Login\nRule: accounts\nScenario: ok\nGiven a user", 2,
+         "Feature: Login\n  Rule: accounts\n    Scenario: ok\n      Given a user\n"},
+        {"   Feature: F\n\tBackground:\n Given x\nScenario Outline: o\nWhen <a>\nExamples:\n| a |\n| 1 |", 3,
+         "Feature: F\n   Background:\n      Given x\n   Scenario Outline: o\n      When <a>\n"
+         "      Examples:\n         | a |\n         | 1 |\n"},
+        // Tags and comments take the level of the line before them.
+        {"Feature: F\nScenario: one\nThen done\n@smoke\n# note\nExample: two\nThen done", 2,
+         "Feature: F\n  Scenario: one\n    Then done\n    @smoke\n    # note\n  Example: two\n    Then done\n"},
+        // The rule flag stays set across a later Feature line; Examples go deeper.
+        {"Rule: r\nFeature: again\nScenario: s\nExamples:\n|x|", 1,
+         " Rule: r\nFeature: again\n  Scenario: s\n   Examples:\n    |x|\n"},
+        // Keywords are case-sensitive.
+        {"Feature: F\nscenario: lower\nGiven x", 2, "Feature: F\n  scenario: lower\n  Given x\n"},
+        {"", 2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReformatFeature(c.input, c.width), c.expected) << c.input;
+}
+
+TEST(ReformatFeature, SecondRunChangesNothing)
+{
+    const wxString inputs[] = {
+        "Feature: F\nScenario: s\nGiven a\n",
+        "Feature: F\r\n  Scenario: s\r\n Given a\r\n\r\n",
+        "Feature: F\n\n\nScenario: s\n    Given a\n\n",
+        "Feature: F\nScenario: s\nGiven the path \"C:\\\\temp\\\\\" \\\nAnd x \\\\\n",
+    };
+    for (const wxString& text : inputs) {
+        const wxString once = ReformatFeature(text, 2);
+        EXPECT_EQ(ReformatFeature(once, 2), once) << text;
+        EXPECT_TRUE(once.EndsWith("\n") && !once.EndsWith("\n  \n") && !once.EndsWith("\n\n"))
+            << "no line of bare indentation is added at the end: " << once;
+    }
+}
+
+TEST(ReformatFeature, BackslashesStayAsWritten)
+{
+    const wxString text = "Feature: F\nScenario: s\nGiven the file \"C:\\\\dir\\\\x.txt\" \\\nAnd a \\n in text";
+    EXPECT_EQ(ReformatFeature(text, 2),
+              "Feature: F\n  Scenario: s\n    Given the file \"C:\\\\dir\\\\x.txt\" \\\n    And a \\n in text\n");
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "helpers/Utf8.h"
+#include "models/CucumberFile.h"
+#include "models/CucumberStepFile.h"
+#include "support/DebugCapture.h"
+#include "support/FileFixtures.h"
+#include "support/TestSupport.h"
+
+using testsupport::DebugCapture;
+using testsupport::LinesOf;
+using testsupport::TempDir;
+using testsupport::WriteFixture;
+
+namespace {
+
+// A step file built the way the model factory builds one: construct, parse.
+std::unique_ptr<CucumberStepFile> StepFile(const TempDir& dir, const std::string& text)
+{
+    auto f = std::make_unique<CucumberStepFile>(nullptr, WriteFixture(dir, "features/step_definitions/steps.rb", text));
+    f->Parse();
+    return f;
+}
+
+} // namespace
+
+TEST(CucumberFile, ScenarioLines)
+{
+    TempDir dir;
+    const wxString path = WriteFixture(dir, "features/login.feature",
+                                "Feature: Login\n"
+                                "  Background:\n"
+                                "    Given I am on the home page\n"
+                                "  Scenario: Valid login\n"
+                                "    When I log in\n"
+                                "  Scenario Outline: Many logins\n"
+                                "  Example: Not a scenario here\n"
+                                "  # Scenario: commented\n"
+                                "\n"
+                                "      Scenario:Invalid login   \n"
+                                "  Scenario: Valid login\n");
+    CucumberFile f(path);
+    const std::map<wxString, wxString> expected = {{" Valid login", path + ":11"},
+                                                   {"Invalid login", path + ":10"}};
+    EXPECT_EQ(f.GetScenarios(), expected);
+    EXPECT_TRUE(f.m_functionIndex.empty());
+
+    std::map<wxString, wxString> cases = {{"kept", "/x.feature:1"}, {"Invalid login", "/old.feature:2"}};
+    f.AddScenariosTo(cases);
+    EXPECT_EQ(cases, (std::map<wxString, wxString>{
+                         {"kept", "/x.feature:1"}, {" Valid login", path + ":11"}, {"Invalid login", path + ":10"}}));
+}
+
+TEST(CucumberStepFile, StepPatternsOfEachForm)
+{
+    TempDir dir;
+    auto f = StepFile(dir,
+                      "module Steps\n"
+                      "Given(\"I log in as {string}\") do |name|\n"
+                      "When 'I wait {int} seconds' do |n|\n"
+                      "Then(/^I see \"([^\"]*)\"$/) do |text|\n"
+                      "  And /^the cart has (\\d+) items?$/ do |n|\n"
+                      "But(/^nothing (.*)$/) do\n"
+                      "When /^I press (.*)$/ do |button|\n"
+                      "Given \"I log in as {string}\" do |name|\n"
+                      "# Given /^commented$/ do\n"
+                      "def helper(x)\n");
+    const std::map<std::string, int> expected = {
+        {"I log in as {string}", 7},       {"I wait {int} seconds", 2},
+        {"^I see \"([^\"]*)\"$", 3},       {"^the cart has (\\d+) items?$", 4},
+        {"^nothing (.*)$", 5},             {"^I press (.*)$", 6},
+    };
+    EXPECT_EQ(f->GetSteps(), expected);
+    EXPECT_EQ(f->m_className, "Steps");
+    EXPECT_EQ(f->m_functionIndex.count("helper(x)"), 1u);
+
+    // Not collected before Parse: the constructor leaves the map empty.
+    CucumberStepFile unparsed(nullptr, f->m_path);
+    EXPECT_TRUE(unparsed.GetSteps().empty());
+    EXPECT_TRUE(unparsed.FindStep("I press OK").IsEmpty());
+}
+
+TEST(CucumberStepFile, FindStep)
+{
+    TempDir dir;
+    auto f = StepFile(dir,
+                      "Given(\"I log in as {string}\") do |name|\n"
+                      "When 'I wait {int} seconds' do |n|\n"
+                      "When /^I press (.*)$/ do |button|\n"
+                      "Then 'I have {int} cukes named {string}' do\n"
+                      "Then /^A (.*)$/ do\n"
+                      "Then /^B (.*)$/ do\n");
+    struct Case {
+        const char* step;
+        int line; // 1-based, 0: not found
+    };
+    const Case cases[] = {
+        {"I log in as \"bob\"", 1},
+        {"I wait 5 seconds", 2},   // {int} alone is translated too
+        {"I wait many seconds", 0},
+        {"I press OK", 3},
+        {"I have 3 cukes named \"x\"", 4},
+        {"A B c", 5},              // both ^A and ^B are tried: ascending key order
+        {"B c", 6},
+        {"nothing defined", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        const SourceLocation found = f->FindStep(FromUtf8(c.step));
+        if (c.line == 0) {
+            EXPECT_TRUE(found.IsEmpty()) << c.step;
+            continue;
+        }
+        EXPECT_EQ(found.path, f->m_path) << c.step;
+        EXPECT_EQ(found.line, c.line) << c.step;
+        EXPECT_EQ(found.text, "") << c.step;
+    }
+}
+
+TEST(CucumberStepFile, BrokenPatternIsReportedAndSkipped)
+{
+    TempDir dir;
+    DebugCapture capture;
+    // "^A (broken$" sorts before "^I press" and does not compile.
+    auto f = StepFile(dir, "When /^A (broken$/ do\nWhen /^I press (.*)$/ do\n");
+    const SourceLocation first = f->FindStep("I press OK");
+    EXPECT_EQ(first.line, 2);
+    const SourceLocation second = f->FindStep("I press Cancel");
+    EXPECT_EQ(second.line, 2);
+    const auto reports = capture.starting("Caught in feature step regular expression |^A (broken$| ");
+    EXPECT_EQ(reports.size(), 1u) << "compiled once per parse, not per lookup";
+    EXPECT_EQ(capture.starting("key lines size : " + ToUtf8(f->m_path) + " | 2").size(), 2u);
+
+    // A re-parse drops the compiled patterns with the old lines.
+    wxArrayString lines;
+    lines.Add("When /^I click (.*)$/ do");
+    f->SetContent(lines);
+    EXPECT_TRUE(f->FindStep("I press OK").IsEmpty());
+    EXPECT_EQ(f->FindStep("I click OK").line, 1);
+}
+
+TEST(CucumberStepFile, HugeLinesAreSkipped)
+{
+    TempDir dir;
+    const std::string huge(900 * 1024, 'x');
+    auto f = StepFile(dir, "When /^" + huge + "$/ do\nWhen /^I press (.*)$/ do\n");
+    EXPECT_EQ(f->GetSteps().size(), 1u);
+    EXPECT_TRUE(f->FindStep(FromUtf8("I press " + huge)).IsEmpty());
+    EXPECT_EQ(f->FindStep("I press OK").line, 2);
+
+    CucumberFile feature(WriteFixture(dir, "features/min.feature", "Scenario: " + huge + "\nScenario: short\n"));
+    EXPECT_EQ(feature.GetScenarios().size(), 1u);
+}
