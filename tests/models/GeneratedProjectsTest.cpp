@@ -7,7 +7,7 @@
 
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
-#include "models/LocalSite.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@
 
 using testsupport::ReadBytes;
 using testsupport::RunCommand;
+using testsupport::HttpReply;
+using testsupport::LoopbackHttpServer;
 using testsupport::TempDir;
 
 namespace {
@@ -90,6 +93,24 @@ std::string SyntaxCheck(const std::string& relative)
     return {};
 }
 
+// The site the first tests run against. Its page holds an image: a request
+// for the image shows that a browser rendered the page, which an HTTP client
+// alone would not fetch.
+const char* const kImagePath = "/seen-by-browser.gif";
+
+HttpReply SitePage(const std::string& path)
+{
+    HttpReply reply;
+    reply.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
+    if (path == "/") {
+        reply.body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Sample Site</title></head>\n"
+                     "<body><h1>Welcome</h1><img src=\"" + std::string(kImagePath) + "\" alt=\"\"></body></html>\n";
+    } else {
+        reply.status = 404;
+    }
+    return reply;
+}
+
 struct Combination {
     const char* test;
     const char* syntax;
@@ -150,13 +171,13 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
          "npx playwright test --list", "Total: 1 test in 1 file", "npx playwright test", "1 passed"},
     };
 
-    LocalSite site;
+    LoopbackHttpServer site(SitePage);
     for (const Combination& c : combinations) {
         const std::string label = std::string(c.test) + "/" + c.syntax;
         SCOPED_TRACE(label);
         TempDir dir;
         wxString error;
-        ASSERT_TRUE(CreateNewProject("Shop", dir.wfile("shop.tpr"), c.test, c.syntax, FromUtf8(site.Url()), 1,
+        ASSERT_TRUE(CreateNewProject("Shop", dir.wfile("shop.tpr"), c.test, c.syntax, FromUtf8(site.url("/")), 1,
                                      false, false, &error))
             << ToUtf8(error);
 
@@ -193,18 +214,18 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
         EXPECT_NE(out.find(c.listed), std::string::npos) << c.list << "\n" << out;
 
         if (*c.run) {
-            const size_t visitsBefore = site.Requests().size();
+            const size_t visitsBefore = site.requests().size();
             // The environment the IDE gives a test run; BASE_URL is left out
             // on purpose so the URL written into the new project is used.
             const std::string environment = "env -u BASE_URL BROWSER=Chrome BROWSER_HEADLESS=true ";
             out = RunIn(dir.path(), environment + c.run, &rc);
             EXPECT_EQ(rc, 0) << c.run << "\n" << out;
             EXPECT_NE(out.find(c.passed), std::string::npos) << c.run << "\n" << out;
-            bool browserVisited = false;
-            const auto requests = site.Requests();
-            for (size_t i = visitsBefore; i < requests.size(); ++i)
-                browserVisited |= requests[i].path == "/" && requests[i].userAgent.find("HeadlessChrome") != std::string::npos;
-            EXPECT_TRUE(browserVisited) << "the site saw no headless browser";
+            const auto requests = site.requests();
+            const std::vector<std::string> visits(requests.begin() + visitsBefore, requests.end());
+            EXPECT_NE(std::find(visits.begin(), visits.end(), "/"), visits.end()) << "the site was not opened";
+            EXPECT_NE(std::find(visits.begin(), visits.end(), kImagePath), visits.end())
+                << "no browser rendered the site";
         }
     }
 }
@@ -213,11 +234,7 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
 TEST(GeneratedProjects, FirstTestFailsWhenTheSiteIsNotThere)
 {
     TempDir dir;
-    std::string url;
-    {
-        LocalSite gone;
-        url = gone.Url();
-    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/";
     ASSERT_TRUE(CreateNewProject("Shop", dir.wfile("shop.tpr"), "Selenium", "Pytest", FromUtf8(url), 1, false, false));
     int rc = 0;
     const std::string out = RunIn(dir.path(), "env -u BASE_URL BROWSER_HEADLESS=true " + Python() +
