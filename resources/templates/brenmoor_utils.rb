@@ -1,15 +1,25 @@
+# Small helpers for generating test data: unique names, e-mail addresses and
+# dates relative to today.
 require "date"
 require "securerandom"
 
-# Small helpers for test data that tests of every framework share.
 module BrenmoorUtils
+  LETTERS = ("a".."z").to_a.freeze
 
   def random_string(length = 8)
-    SecureRandom.alphanumeric(length)
+    Array.new(length) { LETTERS.sample }.join
+  end
+
+  def random_number(min = 0, max = 9999)
+    rand(min..max)
+  end
+
+  def unique_name(prefix = "test")
+    "#{prefix}_#{Time.now.strftime('%Y%m%d%H%M%S')}_#{SecureRandom.hex(3)}"
   end
 
   def random_email(domain = "example.com")
-    "#{random_string(10).downcase}@#{domain}"
+    "#{unique_name('user')}@#{domain}"
   end
 
   def today(format = "%Y-%m-%d")
@@ -20,4 +30,7 @@ module BrenmoorUtils
     (Date.today + days).strftime(format)
   end
 
+  def days_before_now(days, format = "%Y-%m-%d")
+    days_from_now(-days, format)
+  end
 end

@@ -88,6 +88,7 @@ nlohmann::json NewProjectTemplateData(const wxString& siteUrl)
         {"APP_ID_JSON", urlJson},
         {"BASE_URL_RUBY", urlRuby},
         {"APP_ID_RUBY", urlRuby},
+        {"SOLVANTA_RUNTIME_DIR_RUBY", ToUtf8(EscapeForRubySingleQuotedLiteral(GetRuntimeFolder()))},
     };
 }
 

@@ -354,13 +354,13 @@ TEST(ScaffoldNewProject, DispatchesByFrameworkAndWritesValidFirstTests)
         const char* checker;  // syntax check, empty for none
         const char* notThere; // a file of another framework
     } cases[] = {
-        {"Watir", "RSpec", "u", "spec/new_spec.rb", "ruby -c", "test_helper.rb"},
-        {"Appium", "RSpec", "/a/Shop.ipa", "spec/new_spec.rb", "ruby -c", "pages/abstract_page.rb"},
+        {"Watir", "RSpec", "u", "spec/new_spec.rb", "ruby -c", "package.json"},
+        {"Appium", "RSpec", "/a/Shop.ipa", "spec/new_spec.rb", "ruby -c", "tests"},
         {"Appium", "RSpec", "/a/Shop.app", "spec/new_spec.rb", "ruby -c", "features"},
         {"API", "RSpec", "u", "spec/spec_helper.rb", "ruby -c", "spec/new_spec.rb"},
         {"Selenium", "Cucumber", "u", "features/new.feature", "", "spec"},
-        {"Selenium", "Mocha", "u", "spec/new_spec.js", "node --check", "Rakefile"},
-        {"Playwright", "Mocha", "u", "spec/new_spec.js", "node --check", "Rakefile"},
+        {"Selenium", "Mocha", "u", "spec/new_spec.js", "node --check", "tests"},
+        {"Playwright", "Mocha", "u", "spec/new_spec.js", "node --check", "features"},
         {"Selenium", "Pytest", "u", "tests/new_test.py", "python3 -m py_compile", "spec"},
         {"Playwright", "PyTest", "u", "tests/new_test.py", "python3 -m py_compile", "spec"},
         {"Playwright", "PlaywrightTest", "u", "tests/new.spec.ts", "", "spec"},
