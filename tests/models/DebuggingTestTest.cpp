@@ -88,17 +88,17 @@ TEST(GenerateDebuggingTest, GeneratedTestsAreValidCode)
         const char* checker;
     } cases[] = {
         {"Selenium", "spec/login_spec.rb",
-         "    driver.find_element(:id, \"user\").send_keys(\"agileway\")\n    expect(page_text).to include(\"Hi\")",
+         "    driver.find_element(:id, \"user\").send_keys(\"tester01\")\n    expect(page_text).to include(\"Hi\")",
          "ruby -c"},
         {"Appium", "spec/login_spec.rb", "    driver.find_element(:accessibility_id, \"Sign in\").click", "ruby -c"},
         {"Selenium", "features/step_definitions/login_steps.rb",
          "  visit(\"/login\")\n  fill_in(\"user\", with: \"bob\") if true", "ruby -c"},
         {"Selenium", "tests/login_test.py",
-         "        cls.driver.find_element(By.ID, \"user\").send_keys(\"agileway\")\n\n"
+         "        cls.driver.find_element(By.ID, \"user\").send_keys(\"tester01\")\n\n"
          "        self.driver.find_element(By.ID, \"go\").click()\n",
          "python3 -m py_compile"},
         {"Selenium", "spec/login_spec.js",
-         "    await driver.findElement(By.id('user')).sendKeys('agileway');\n    await driver.sleep(10);",
+         "    await driver.findElement(By.id('user')).sendKeys('tester01');\n    await driver.sleep(10);",
          "node --check"},
     };
     for (const Case& c : cases) {
