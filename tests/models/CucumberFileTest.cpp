@@ -4,27 +4,20 @@
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"
 #include "support/DebugCapture.h"
+#include "support/FileFixtures.h"
 #include "support/TestSupport.h"
 
 using testsupport::DebugCapture;
-using testsupport::MakeDirs;
+using testsupport::LinesOf;
 using testsupport::TempDir;
-using testsupport::WriteBytes;
+using testsupport::WriteFixture;
 
 namespace {
-
-wxString Write(const TempDir& dir, const std::string& name, const std::string& text)
-{
-    const std::string path = dir.file(name);
-    MakeDirs(path.substr(0, path.rfind('/')));
-    WriteBytes(path, text);
-    return FromUtf8(path);
-}
 
 // A step file built the way the model factory builds one: construct, parse.
 std::unique_ptr<CucumberStepFile> StepFile(const TempDir& dir, const std::string& text)
 {
-    auto f = std::make_unique<CucumberStepFile>(nullptr, Write(dir, "features/step_definitions/steps.rb", text));
+    auto f = std::make_unique<CucumberStepFile>(nullptr, WriteFixture(dir, "features/step_definitions/steps.rb", text));
     f->Parse();
     return f;
 }
@@ -34,7 +27,7 @@ std::unique_ptr<CucumberStepFile> StepFile(const TempDir& dir, const std::string
 TEST(CucumberFile, ScenarioLines)
 {
     TempDir dir;
-    const wxString path = Write(dir, "features/login.feature",
+    const wxString path = WriteFixture(dir, "features/login.feature",
                                 "Feature: Login\n"
                                 "  Background:\n"
                                 "    Given I am on the home page\n"
@@ -155,6 +148,6 @@ TEST(CucumberStepFile, HugeLinesAreSkipped)
     EXPECT_TRUE(f->FindStep(FromUtf8("I press " + huge)).IsEmpty());
     EXPECT_EQ(f->FindStep("I press OK").line, 2);
 
-    CucumberFile feature(Write(dir, "features/min.feature", "Scenario: " + huge + "\nScenario: short\n"));
+    CucumberFile feature(WriteFixture(dir, "features/min.feature", "Scenario: " + huge + "\nScenario: short\n"));
     EXPECT_EQ(feature.GetScenarios().size(), 1u);
 }

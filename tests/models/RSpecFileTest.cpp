@@ -3,36 +3,17 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/RSpecFile.h"
+#include "support/FileFixtures.h"
 #include "support/TestSupport.h"
 
-using testsupport::MakeDirs;
+using testsupport::LinesOf;
 using testsupport::TempDir;
-using testsupport::WriteBytes;
-
-namespace {
-
-wxString Write(const TempDir& dir, const std::string& name, const std::string& text)
-{
-    const std::string path = dir.file(name);
-    MakeDirs(path.substr(0, path.rfind('/')));
-    WriteBytes(path, text);
-    return FromUtf8(path);
-}
-
-wxArrayString Lines(std::initializer_list<const char*> lines)
-{
-    wxArrayString out;
-    for (const char* l : lines)
-        out.Add(FromUtf8(l));
-    return out;
-}
-
-} // namespace
+using testsupport::WriteFixture;
 
 TEST(RSpecFile, ExamplesAndHooks)
 {
     TempDir dir;
-    const wxString path = Write(dir, "spec/login_spec.rb",
+    const wxString path = WriteFixture(dir, "spec/login_spec.rb",
                                 "require 'spec_helper'\n"
                                 "describe \"Login\" do\n"
                                 "  before(:each) do\n"
@@ -84,7 +65,7 @@ TEST(RSpecFile, ExampleLineForms)
     };
     for (const Case& c : cases) {
         RSpecFile f(nullptr, "/p/spec/a_spec.rb");
-        f.SetContent(Lines({c.line}));
+        f.SetContent(LinesOf({c.line}));
         if (!c.name) {
             EXPECT_TRUE(f.m_testMap.empty()) << c.line;
             continue;
@@ -98,14 +79,14 @@ TEST(RSpecFile, ExampleLineForms)
 TEST(RSpecFile, HookForms)
 {
     RSpecFile f(nullptr, "/p/spec/a_spec.rb");
-    f.SetContent(Lines({"before do", "before(:suite) do", "around(:each) do", "it 'x' do", "end",
+    f.SetContent(LinesOf({"before do", "before(:suite) do", "around(:each) do", "it 'x' do", "end",
                         "  before(:all) do", "after(:each) do", "before(:all)  do"}));
     EXPECT_EQ(f.GetBeforeAllLine(), 7);
     EXPECT_EQ(f.GetBeforeEachLine(), -1);
     EXPECT_EQ(f.GetAfterEachLine(), 6);
     EXPECT_EQ(f.GetAfterAllLine(), -1);
     // A later parse starts from scratch.
-    f.SetContent(Lines({"it 'x' do", "it 'x' do"}));
+    f.SetContent(LinesOf({"it 'x' do", "it 'x' do"}));
     EXPECT_EQ(f.GetBeforeAllLine(), -1);
     EXPECT_EQ(f.GetAfterEachLine(), -1);
     EXPECT_EQ(f.m_testMap, (std::map<wxString, wxString>{{"x", "/p/spec/a_spec.rb:2"}}));
@@ -119,13 +100,13 @@ TEST(RSpecFile, KeepsTheProjectTestCaseMapInStep)
     // A path that is a prefix of another must not take the other's entries.
     project.testCases["longer"] = "/p/spec/a_spec.rb.bak:1";
     RSpecFile f(&project, "/p/spec/a_spec.rb");
-    f.SetContent(Lines({"it 'one' do", "it 'two' do", "it 'shared' do"}));
+    f.SetContent(LinesOf({"it 'one' do", "it 'two' do", "it 'shared' do"}));
     EXPECT_EQ(project.testCases, (std::map<wxString, wxString>{{"one", "/p/spec/a_spec.rb:1"},
                                                                {"two", "/p/spec/a_spec.rb:2"},
                                                                {"shared", "/p/spec/a_spec.rb:3"},
                                                                {"other", "/p/spec/b_spec.rb:3"},
                                                                {"longer", "/p/spec/a_spec.rb.bak:1"}}));
-    f.SetContent(Lines({"it 'two' do"}));
+    f.SetContent(LinesOf({"it 'two' do"}));
     EXPECT_EQ(project.testCases, (std::map<wxString, wxString>{{"two", "/p/spec/a_spec.rb:1"},
                                                                {"other", "/p/spec/b_spec.rb:3"},
                                                                {"longer", "/p/spec/a_spec.rb.bak:1"}}));

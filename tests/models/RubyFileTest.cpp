@@ -7,32 +7,18 @@
 #include "models/RubyHelperFile.h"
 #include "models/RubyModelFile.h"
 #include "models/RubyPageFile.h"
+#include "support/FileFixtures.h"
 #include "support/TestSupport.h"
 
-using testsupport::MakeDirs;
+using testsupport::LinesOf;
 using testsupport::TempDir;
-using testsupport::WriteBytes;
+using testsupport::WriteFixture;
 
 namespace {
 
-// Writes `text` to dir/name (creating folders) and returns the full path.
-wxString Write(const TempDir& dir, const std::string& name, const std::string& text)
-{
-    const std::string path = dir.file(name);
-    MakeDirs(path.substr(0, path.rfind('/')));
-    WriteBytes(path, text);
-    return FromUtf8(path);
-}
-
-std::vector<std::string> MemberNames(const ProjectFile& f)
-{
-    std::vector<std::string> out;
-    for (const auto& m : f.m_members)
-        out.push_back(m.name + "@" + std::to_string(m.line));
-    return out;
-}
-
-std::vector<std::string> FunctionNames(const std::vector<AutoCompleteItem>& items)
+// "name@line" of each function-list or member-list entry.
+template <typename Item>
+std::vector<std::string> NamesAtLines(const std::vector<Item>& items)
 {
     std::vector<std::string> out;
     for (const auto& i : items)
@@ -45,7 +31,7 @@ std::vector<std::string> FunctionNames(const std::vector<AutoCompleteItem>& item
 TEST(RubyFile, DefinitionsFillIndexAndFunctionList)
 {
     TempDir dir;
-    const wxString path = Write(dir, "helpers/login_helper.rb",
+    const wxString path = WriteFixture(dir, "helpers/login_helper.rb",
                                 "module LoginHelper\n"
                                 "  # def commented(x)\n"
                                 "\n"
@@ -89,7 +75,7 @@ TEST(RubyFile, DefinitionsFillIndexAndFunctionList)
 TEST(RubyFile, ClassNameIsTheLastPlainModuleAndSurvivesReparse)
 {
     TempDir dir;
-    RubyFile f(nullptr, Write(dir, "lib/a.rb", "module LoginHelper\nend\nmodule Other\nend\nmodule Foo::Bar\nend\n"));
+    RubyFile f(nullptr, WriteFixture(dir, "lib/a.rb", "module LoginHelper\nend\nmodule Other\nend\nmodule Foo::Bar\nend\n"));
     EXPECT_EQ(f.m_className, "Other");
     wxArrayString noModules;
     noModules.Add("def x");
@@ -116,21 +102,21 @@ TEST(RubyFile, AttributesDependOnTheFileKind)
         {"pages/user_page.rb", {}},  {"helpers/user_helper.rb", {}},
     };
     for (const Case& c : cases) {
-        RubyFile f(nullptr, Write(dir, c.name, text));
-        EXPECT_EQ(MemberNames(f), c.members) << c.name;
+        RubyFile f(nullptr, WriteFixture(dir, c.name, text));
+        EXPECT_EQ(NamesAtLines(f.m_members), c.members) << c.name;
     }
     // The model class collects whatever its name says.
-    RubyModelFile model(nullptr, Write(dir, "models/user_page.rb", text));
+    RubyModelFile model(nullptr, WriteFixture(dir, "models/user_page.rb", text));
     model.Parse();
-    EXPECT_EQ(MemberNames(model), all);
+    EXPECT_EQ(NamesAtLines(model.m_members), all);
 }
 
 TEST(RubyFile, HugeSingleLineDoesNotBreakTheParse)
 {
     TempDir dir;
     std::string minified = "def big(" + std::string(900 * 1024, 'a') + ")";
-    RubyFile f(nullptr, Write(dir, "lib/min.rb", "def small\n" + minified + "\nmodule Done\n"));
-    EXPECT_EQ(FunctionNames(f.m_functions), (std::vector<std::string>{"small@0"}));
+    RubyFile f(nullptr, WriteFixture(dir, "lib/min.rb", "def small\n" + minified + "\nmodule Done\n"));
+    EXPECT_EQ(NamesAtLines(f.m_functions), (std::vector<std::string>{"small@0"}));
     EXPECT_EQ(f.m_className, "Done");
 }
 
@@ -138,16 +124,16 @@ TEST(RubyHelperFile, ReparseReplacesOnlyItsOwnHelperFunctions)
 {
     TempDir dir;
     Project project;
-    const wxString a = Write(dir, "helpers/a_helper.rb", "def one\ndef two(x)\n");
-    const wxString b = Write(dir, "helpers/b_helper.rb", "def three\n");
+    const wxString a = WriteFixture(dir, "helpers/a_helper.rb", "def one\ndef two(x)\n");
+    const wxString b = WriteFixture(dir, "helpers/b_helper.rb", "def three\n");
     RubyHelperFile first(&project, a);
     RubyHelperFile second(&project, b);
-    EXPECT_EQ(FunctionNames(project.helperFunctions), (std::vector<std::string>{"one@0", "two@1", "three@0"}));
+    EXPECT_EQ(NamesAtLines(project.helperFunctions), (std::vector<std::string>{"one@0", "two@1", "three@0"}));
 
     wxArrayString fewer;
     fewer.Add("def two(x)");
     first.SetContent(fewer);
-    EXPECT_EQ(FunctionNames(project.helperFunctions), (std::vector<std::string>{"three@0", "two@0"}));
+    EXPECT_EQ(NamesAtLines(project.helperFunctions), (std::vector<std::string>{"three@0", "two@0"}));
     EXPECT_EQ(project.helperFunctions[1].owner, ToUtf8(a));
 
     RubyHelperFile orphan(nullptr, a); // no project: nothing to publish
@@ -157,7 +143,7 @@ TEST(RubyHelperFile, ReparseReplacesOnlyItsOwnHelperFunctions)
 TEST(RubyModelFile, RegistersClassesWithAndWithoutSuperclass)
 {
     TempDir dir;
-    RubyModelFile f(nullptr, Write(dir, "models/user.rb",
+    RubyModelFile f(nullptr, WriteFixture(dir, "models/user.rb",
                                    "class User < ActiveRecord::Base\n"
                                    "end\n"
                                    "  class Account2\n"
@@ -178,7 +164,7 @@ TEST(RubyModelFile, RegistersClassesWithAndWithoutSuperclass)
 TEST(RubyPageFile, IncludesAndPageClasses)
 {
     TempDir dir;
-    RubyPageFile f(nullptr, Write(dir, "pages/login_page.rb",
+    RubyPageFile f(nullptr, WriteFixture(dir, "pages/login_page.rb",
                                   "class LoginPage < BasePage\n"
                                   "  include Common\n"
                                   "  include  Shared\n"
@@ -192,7 +178,7 @@ TEST(RubyPageFile, IncludesAndPageClasses)
     for (const auto& name : f.m_includes)
         includes.push_back(ToUtf8(name));
     EXPECT_EQ(includes, (std::vector<std::string>{"Common", "Shared"}));
-    EXPECT_EQ(FunctionNames(f.m_functions), (std::vector<std::string>{"go@7"}));
+    EXPECT_EQ(NamesAtLines(f.m_functions), (std::vector<std::string>{"go@7"}));
     EXPECT_TRUE(f.m_members.empty());
 
     std::map<wxString, SourceLocation> pages;
@@ -214,7 +200,7 @@ TEST(RubyPageFile, IncludesAndPageClasses)
 TEST(RakeFile, ListsQuotedTasksAndRSpecRakeTasks)
 {
     TempDir dir;
-    RakeFile f(nullptr, Write(dir, "Rakefile",
+    RakeFile f(nullptr, WriteFixture(dir, "Rakefile",
                               "require 'rspec/core/rake_task'\n"
                               "task \"default\" => [:spec, :lint] do\n"
                               "end\n"
