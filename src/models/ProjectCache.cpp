@@ -1,0 +1,322 @@
+// The file-model cache of a project: the factory that picks a model class
+// per path, full caching, the page and helper refresh, and the lookups over
+// the models and their indexes.
+#include "models/Project.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TextSearch.h"
+#include "helpers/Utf8.h"
+#include "models/CucumberFile.h"
+#include "models/CucumberStepFile.h"
+#include "models/JavaScriptHelperFile.h"
+#include "models/JavaScriptPageFile.h"
+#include "models/JsonFile.h"
+#include "models/MochaFile.h"
+#include "models/PytestFile.h"
+#include "models/PythonHelperFile.h"
+#include "models/PythonPageFile.h"
+#include "models/RSpecFile.h"
+#include "models/RubyHelperFile.h"
+#include "models/RubyModelFile.h"
+#include "models/RubyPageFile.h"
+#include "models/XmlFile.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+// The wall clock at one-second resolution, in milliseconds: a file shows up
+// in the report only when its caching crossed a second.
+long WallClockMs() { return wxGetLocalTime() * 1000L; }
+
+bool IsPageOrHelperModel(const ProjectFile* model)
+{
+    return dynamic_cast<const RubyPageFile*>(model) || dynamic_cast<const RubyHelperFile*>(model) ||
+           dynamic_cast<const JavaScriptPageFile*>(model) || dynamic_cast<const JavaScriptHelperFile*>(model) ||
+           dynamic_cast<const PythonPageFile*>(model) || dynamic_cast<const PythonHelperFile*>(model);
+}
+
+bool IsAnyHelperFile(const wxString& path)
+{
+    return IsRubyHelperFile(path) || (IsJavaScriptFile(path) && IsJavaScriptHelperFile(path)) ||
+           (IsPythonFile(path) && IsPythonHelperFile(path));
+}
+
+} // namespace
+
+void Project::CacheProjectFile(const wxString& path, bool coreOnly)
+{
+    const bool k = coreOnly;
+    auto append = [this](ProjectFile* model) {
+        projectFiles.push_back(model);
+        ++m_cacheRevision;
+    };
+
+    if (IsRubyFile(path)) {
+        if (IsRubyPageFile(path)) {
+            auto* model = new RubyPageFile(this, path);
+            append(model);
+            model->RegisterPageClasses(pageClasses);
+        } else if (IsRubyHelperFile(path)) {
+            auto* model = new RubyHelperFile(this, path);
+            helperFiles.Add(path);
+            append(model);
+        } else if (k) {
+            return;
+        } else if (IsRubyModelFile(path)) {
+            auto* model = new RubyModelFile(this, path);
+            append(model);
+            model->RegisterModelClasses(modelClasses);
+        } else if (IsStepDefinitionFile(path)) {
+            auto* model = new CucumberStepFile(this, path);
+            model->Parse(); // its constructor leaves the steps out
+            append(model);
+        } else if (IsRSpecFile(path)) {
+            append(new RSpecFile(this, path)); // its parse fills the test-case map
+        } else {
+            append(new RubyFile(this, path));
+        }
+        return;
+    }
+    if (!k && IsFeatureFile(path)) {
+        auto* model = new CucumberFile(path);
+        append(model);
+        model->AddScenariosTo(testCases);
+        return;
+    }
+    if (IsJavaScriptFile(path)) {
+        if (!k && IsJavaScriptTestFile(path)) {
+            auto* model = new MochaFile(path);
+            append(model);
+            model->GetTestCases(testCases);
+        } else if (IsJavaScriptPageFile(path)) {
+            auto* model = new JavaScriptPageFile(path);
+            append(model);
+            model->RegisterPageClasses(pageClasses);
+        } else if (IsJavaScriptHelperFile(path)) {
+            auto* model = new JavaScriptHelperFile(this, path);
+            helperFiles.Add(path);
+            append(model);
+        } else if (!k) {
+            append(new JavaScriptFile(path));
+        }
+        return;
+    }
+    if (IsPythonFile(path)) {
+        if (!k && IsPythonTestFile(path)) {
+            auto* model = new PytestFile(path);
+            append(model);
+            model->GetTestCases(testCases);
+        } else if (IsPythonPageFile(path)) {
+            // Built in the page and helper refresh too, so that it can
+            // replace the Python page and helper models like the others.
+            auto* model = new PythonPageFile(path);
+            append(model);
+            model->RegisterPageClasses(pageClasses);
+        } else if (IsPythonHelperFile(path)) {
+            auto* model = new PythonHelperFile(this, path);
+            helperFiles.Add(path);
+            append(model);
+        } else if (!k) {
+            append(new PythonFile(path));
+        }
+        return;
+    }
+    if (k)
+        return;
+    if (IsXmlFile(path))
+        append(new XmlFile(path));
+    else if (IsJsonFile(path))
+        append(new JsonFile(path));
+    else if (IsSmallTextFile(path))
+        append(new ProjectFile(path));
+}
+
+void Project::ClearProjectFiles()
+{
+    testCases.clear();
+    pageClasses.clear();
+    helperFunctions.clear();
+    helperFiles.Clear();
+    for (ProjectFile* model : projectFiles)
+        delete model;
+    projectFiles.clear();
+    ++m_cacheRevision;
+}
+
+std::unique_ptr<Project> Project::BuildModelSet(const wxArrayString& files)
+{
+    const long start = wxGetLocalTime();
+    auto staged = std::make_unique<Project>();
+    for (const wxString& path : files) {
+        const long before = WallClockMs();
+        staged->CacheProjectFile(path, false);
+        const long spent = WallClockMs() - before;
+        if (spent > 10)
+            std::cout << "[BENCHMARK] Cache file " << ToUtf8(path) << " => " << spent << std::endl;
+    }
+    const long seconds = wxGetLocalTime() - start;
+    std::cout << "[BENCHMARK] Cache Project time cost: " << seconds << " seconds"
+              << " for files: " << files.size() << std::endl;
+    wxLogMessage("%s", wxString::Format("[BENCHMARK] Cache Project time cost: %ld seconds", seconds));
+    return staged;
+}
+
+void Project::InstallModelSet(Project& staged)
+{
+    ClearProjectFiles();
+    projectFiles.swap(staged.projectFiles);
+    for (ProjectFile* model : projectFiles)
+        if (model->m_project == &staged)
+            model->m_project = this;
+    helperFiles = staged.helperFiles;
+    testCases.swap(staged.testCases);
+    pageClasses.swap(staged.pageClasses);
+    helperFunctions.swap(staged.helperFunctions);
+    // The model-class index outlives a full caching: a class seen before
+    // stays until the project is opened again.
+    for (const auto& entry : staged.modelClasses)
+        modelClasses[entry.first] = entry.second;
+    staged.ClearProjectFiles();
+    ++m_cacheRevision;
+}
+
+void Project::CacheProjectFiles()
+{
+    // The same path the caching worker takes: the new set is complete
+    // before the old one goes.
+    std::unique_ptr<Project> staged = BuildModelSet(scannedFiles);
+    InstallModelSet(*staged);
+}
+
+void Project::RefreshProjectFiles() { CacheProjectFiles(); }
+
+void Project::CacheCoreProjectFiles()
+{
+    const long start = wxGetLocalTime();
+    // The test-case map stays: saving a page must not lose the tests.
+    pageClasses.clear();
+    helperFunctions.clear();
+    auto keep = std::stable_partition(projectFiles.begin(), projectFiles.end(),
+                                      [](const ProjectFile* model) { return !IsPageOrHelperModel(model); });
+    for (auto it = keep; it != projectFiles.end(); ++it)
+        delete *it;
+    projectFiles.erase(keep, projectFiles.end());
+    helperFiles.Clear();
+    pageClassItems.clear();
+    ++m_cacheRevision;
+
+    int count = 0;
+    for (const wxString& path : scannedFiles) {
+        if (!IsPageFile(path) && !IsAnyHelperFile(path))
+            continue;
+        CacheProjectFile(path, true);
+        ++count;
+    }
+    GetPageClassGroups();
+    std::cout << "[BENCHMARK] Cache Core Project Files (" << count
+              << ") time cost: " << (wxGetLocalTime() - start) << " seconds\n";
+}
+
+void Project::RefreshCacheIndexes()
+{
+    if (m_indexRevision == m_cacheRevision && m_indexedCount == projectFiles.size())
+        return;
+    m_fileIndex.clear();
+    m_classIndex.clear();
+    m_stepFiles.clear();
+    for (size_t i = 0; i < projectFiles.size(); ++i) {
+        ProjectFile* model = projectFiles[i];
+        m_fileIndex.emplace(model->m_path, i); // emplace keeps the first
+        if (!model->m_className.empty())
+            m_classIndex.emplace(model->m_className, model);
+        if (IsStepDefinitionFile(model->m_path))
+            if (auto* steps = dynamic_cast<CucumberStepFile*>(model))
+                m_stepFiles.push_back(steps);
+    }
+    m_indexRevision = m_cacheRevision;
+    m_indexedCount = projectFiles.size();
+}
+
+ProjectFile* Project::FindProjectFile(const wxString& path)
+{
+    RefreshCacheIndexes();
+    auto it = m_fileIndex.find(path);
+    if (it != m_fileIndex.end() && it->second < projectFiles.size() && projectFiles[it->second]->m_path == path)
+        return projectFiles[it->second];
+    if (it == m_fileIndex.end())
+        return nullptr;
+    // The list was changed behind the index: build it again once.
+    ReindexProjectFiles();
+    RefreshCacheIndexes();
+    it = m_fileIndex.find(path);
+    return it == m_fileIndex.end() ? nullptr : projectFiles[it->second];
+}
+
+const std::map<wxString, ProjectFile*>& Project::GetClassFileMap()
+{
+    RefreshCacheIndexes();
+    return m_classIndex;
+}
+
+const std::vector<AutoCompleteItem>& Project::GetPageClassGroups()
+{
+    if (pageClassItems.empty())
+        for (const auto& entry : pageClasses)
+            pageClassItems.emplace_back(ToUtf8(entry.first));
+    return pageClassItems;
+}
+
+const AutoCompleteItem* Project::FindHelperFunction(const wxString& name) const
+{
+    const std::string wanted = ToUtf8(name);
+    for (const AutoCompleteItem& item : helperFunctions)
+        if (item.displayText == wanted)
+            return &item;
+    return nullptr;
+}
+
+ProjectFile* Project::FindModelFile(const wxString& className)
+{
+    auto it = modelClasses.find(className);
+    return it == modelClasses.end() ? nullptr : FindProjectFile(it->second.path);
+}
+
+bool Project::HasModelsFolder()
+{
+    return wxDirExists(GetProjectDir() + wxFILE_SEP_PATH + "models");
+}
+
+wxString Project::DetermineModelClassByObjectInContext(const wxString& objectName, const wxString& language) const
+{
+    if (objectName.empty() || language.empty())
+        return wxString();
+    if (language == "Ruby")
+        std::cout << "DetermineModelClassByObjectInContext for " << ToUtf8(objectName) << " for Ruby" << std::endl;
+    return ToCamelCase(objectName);
+}
+
+SourceLocation Project::FindStepDefinition(const wxString& line)
+{
+    SourceLocation result;
+    const wxString text = wxString(line).Trim(false).Trim(true);
+    static const char* const keywords[] = {"Given", "When", "And", "Then", "But"};
+    if (std::none_of(std::begin(keywords), std::end(keywords),
+                     [&](const char* keyword) { return text.StartsWith(keyword); }))
+        return result;
+    const size_t blank = text.find_first_of(" \t");
+    const wxString step = blank == wxString::npos ? wxString() : wxString(text.Mid(blank + 1)).Trim(false);
+    RefreshCacheIndexes();
+    for (const CucumberStepFile* model : m_stepFiles) {
+        result = model->FindStep(step);
+        if (!result.path.empty())
+            break;
+    }
+    return result;
+}
