@@ -181,6 +181,9 @@ private:
     // Lookup indexes of the file-model cache, rebuilt on demand when
     // m_cacheRevision moved past the revision they were built at.
     void RefreshCacheIndexes();
+    // Moves the models and index entries of `later` behind this project's,
+    // as if its files had been cached after these.
+    void AppendModelSet(Project& later);
     unsigned long m_cacheRevision = 0;
     unsigned long m_indexRevision = ~0UL;
     size_t m_indexedCount = 0;

@@ -27,7 +27,11 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -153,14 +157,51 @@ void Project::ClearProjectFiles()
 std::unique_ptr<Project> Project::BuildModelSet(const wxArrayString& files)
 {
     const long start = wxGetLocalTime();
-    auto staged = std::make_unique<Project>();
-    for (const wxString& path : files) {
-        const long before = WallClockMs();
-        staged->CacheProjectFile(path, false);
-        const long spent = WallClockMs() - before;
-        if (spent > 10)
-            std::cout << "[BENCHMARK] Cache file " << ToUtf8(path) << " => " << spent << std::endl;
-    }
+    // Files are parsed in contiguous chunks on several threads, each chunk
+    // into its own staging project; merging the chunks in order gives the
+    // same models and indexes as one pass over the list, because no model
+    // reads what another file's model registered.
+    const size_t threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
+    const size_t chunkCount = files.size() < 200 ? 1 : std::min(files.size() / 50, threads * 8);
+    std::vector<std::unique_ptr<Project>> chunks(std::max<size_t>(chunkCount, 1));
+    std::atomic<size_t> nextChunk{0};
+    std::mutex outputMutex;
+    std::vector<std::exception_ptr> failures(chunks.size());
+
+    auto work = [&] {
+        for (size_t c; (c = nextChunk++) < chunks.size();) {
+            chunks[c] = std::make_unique<Project>();
+            const size_t first = files.size() * c / chunks.size();
+            const size_t last = files.size() * (c + 1) / chunks.size();
+            try {
+                for (size_t i = first; i < last; ++i) {
+                    const long before = WallClockMs();
+                    chunks[c]->CacheProjectFile(files[i], false);
+                    const long spent = WallClockMs() - before;
+                    if (spent > 10) {
+                        std::lock_guard<std::mutex> lock(outputMutex);
+                        std::cout << "[BENCHMARK] Cache file " << ToUtf8(files[i]) << " => " << spent << std::endl;
+                    }
+                }
+            } catch (...) {
+                failures[c] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < std::min(threads, chunks.size()); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    std::unique_ptr<Project> staged = std::move(chunks[0]);
+    for (size_t c = 1; c < chunks.size(); ++c)
+        staged->AppendModelSet(*chunks[c]);
+
     const long seconds = wxGetLocalTime() - start;
     std::cout << "[BENCHMARK] Cache Project time cost: " << seconds << " seconds"
               << " for files: " << files.size() << std::endl;
@@ -168,23 +209,34 @@ std::unique_ptr<Project> Project::BuildModelSet(const wxArrayString& files)
     return staged;
 }
 
+void Project::AppendModelSet(Project& later)
+{
+    for (ProjectFile* model : later.projectFiles) {
+        if (model->m_project == &later)
+            model->m_project = this;
+        projectFiles.push_back(model);
+    }
+    later.projectFiles.clear();
+    for (const wxString& path : later.helperFiles)
+        helperFiles.Add(path);
+    // A later file's entry of the same name replaces the earlier one.
+    for (auto& entry : later.testCases)
+        testCases[entry.first] = entry.second;
+    for (auto& entry : later.pageClasses)
+        pageClasses[entry.first] = entry.second;
+    for (auto& entry : later.modelClasses)
+        modelClasses[entry.first] = entry.second;
+    helperFunctions.insert(helperFunctions.end(), later.helperFunctions.begin(), later.helperFunctions.end());
+    later.ClearProjectFiles();
+    ++m_cacheRevision;
+}
+
 void Project::InstallModelSet(Project& staged)
 {
     ClearProjectFiles();
-    projectFiles.swap(staged.projectFiles);
-    for (ProjectFile* model : projectFiles)
-        if (model->m_project == &staged)
-            model->m_project = this;
-    helperFiles = staged.helperFiles;
-    testCases.swap(staged.testCases);
-    pageClasses.swap(staged.pageClasses);
-    helperFunctions.swap(staged.helperFunctions);
     // The model-class index outlives a full caching: a class seen before
     // stays until the project is opened again.
-    for (const auto& entry : staged.modelClasses)
-        modelClasses[entry.first] = entry.second;
-    staged.ClearProjectFiles();
-    ++m_cacheRevision;
+    AppendModelSet(staged);
 }
 
 void Project::CacheProjectFiles()
