@@ -164,6 +164,11 @@ public:
     void ReindexProjectFiles() { ++m_cacheRevision; }
     // ---- end of file-model cache ----
 
+    // The TODO page (ProjectTodoPage.cpp): every line of the cached models
+    // holding FIXME, TODO, CHANGED or NOTE, by marker, as HTML whose links
+    // open the file at the line. Line texts and paths are escaped.
+    wxString BuildTodoListHtml() const;
+
 private:
     // The project folder, or the one the project file path gives when the
     // folder is not set yet (a project being created).
