@@ -52,6 +52,29 @@ bool IsAnyHelperFile(const wxString& path)
            (IsPythonFile(path) && IsPythonHelperFile(path));
 }
 
+// The rules a JavaScript or Python file goes through: test, page, helper,
+// plain; with `coreOnly` only page and helper models.
+template <class Test, class Page, class Helper, class Plain, class Append>
+void CacheScriptFile(Project& project, const wxString& path, bool coreOnly, bool isTest, bool isPage, bool isHelper,
+                     Append append)
+{
+    if (!coreOnly && isTest) {
+        auto* model = new Test(path);
+        append(model);
+        model->GetTestCases(project.testCases);
+    } else if (isPage) {
+        auto* model = new Page(path);
+        append(model);
+        model->RegisterPageClasses(project.pageClasses);
+    } else if (isHelper) {
+        auto* model = new Helper(&project, path);
+        project.helperFiles.Add(path);
+        append(model);
+    } else if (!coreOnly) {
+        append(new Plain(path));
+    }
+}
+
 } // namespace
 
 void Project::CacheProjectFile(const wxString& path, bool coreOnly)
@@ -94,42 +117,18 @@ void Project::CacheProjectFile(const wxString& path, bool coreOnly)
         model->AddScenariosTo(testCases);
         return;
     }
+    // JavaScript and Python share one rule set. In the page and helper
+    // refresh the Python page and helper models are rebuilt as well, so
+    // that the refresh can replace them like the others.
     if (IsJavaScriptFile(path)) {
-        if (!k && IsJavaScriptTestFile(path)) {
-            auto* model = new MochaFile(path);
-            append(model);
-            model->GetTestCases(testCases);
-        } else if (IsJavaScriptPageFile(path)) {
-            auto* model = new JavaScriptPageFile(path);
-            append(model);
-            model->RegisterPageClasses(pageClasses);
-        } else if (IsJavaScriptHelperFile(path)) {
-            auto* model = new JavaScriptHelperFile(this, path);
-            helperFiles.Add(path);
-            append(model);
-        } else if (!k) {
-            append(new JavaScriptFile(path));
-        }
+        CacheScriptFile<MochaFile, JavaScriptPageFile, JavaScriptHelperFile, JavaScriptFile>(
+            *this, path, k, IsJavaScriptTestFile(path), IsJavaScriptPageFile(path), IsJavaScriptHelperFile(path),
+            append);
         return;
     }
     if (IsPythonFile(path)) {
-        if (!k && IsPythonTestFile(path)) {
-            auto* model = new PytestFile(path);
-            append(model);
-            model->GetTestCases(testCases);
-        } else if (IsPythonPageFile(path)) {
-            // Built in the page and helper refresh too, so that it can
-            // replace the Python page and helper models like the others.
-            auto* model = new PythonPageFile(path);
-            append(model);
-            model->RegisterPageClasses(pageClasses);
-        } else if (IsPythonHelperFile(path)) {
-            auto* model = new PythonHelperFile(this, path);
-            helperFiles.Add(path);
-            append(model);
-        } else if (!k) {
-            append(new PythonFile(path));
-        }
+        CacheScriptFile<PytestFile, PythonPageFile, PythonHelperFile, PythonFile>(
+            *this, path, k, IsPythonTestFile(path), IsPythonPageFile(path), IsPythonHelperFile(path), append);
         return;
     }
     if (k)
