@@ -1,5 +1,6 @@
 #include "helpers/CodeInsertion.h"
 
+#include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 
@@ -50,4 +51,34 @@ std::string TrimCopy(const std::string& text)
     if (b == std::string::npos)
         return std::string();
     return text.substr(b, text.find_last_not_of(blanks) - b + 1);
+}
+
+wxString GetClosingMarker(const wxString& path, const wxString& kind)
+{
+    if (IsPythonFile(path))
+        return wxString();
+    if (IsJavaScriptFile(path) || IsTypeScriptFile(path))
+        return kind == "helper" ? "// END: user functions" : "};";
+    return "end";
+}
+
+bool IsClosingMarkerLine(const wxString& line, const wxString& marker)
+{
+    return wxString(line).Trim(true) == marker;
+}
+
+int FindLastMarkerLine(const wxArrayString& lines, const wxString& marker)
+{
+    for (size_t i = lines.size(); i-- > 0;)
+        if (IsClosingMarkerLine(lines[i], marker))
+            return static_cast<int>(i);
+    return -1;
+}
+
+wxString GetHelperExportLine(const wxString& path, const wxString& kind, const wxString& functionName)
+{
+    // TypeScript helpers export with their declaration.
+    if (kind != "helper" || !IsJavaScriptFile(path) || functionName.empty())
+        return wxString();
+    return "module.exports." + functionName + " = " + functionName + ";";
 }

@@ -12,3 +12,19 @@ std::string BuildParameterList(const std::vector<std::string>& arguments);
 std::string ToCamelCaseStd(const std::string& name);
 // Copy without leading and trailing blanks (space, \t, \n, \v, \f, \r).
 std::string TrimCopy(const std::string& text);
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// The line before which a new function goes in the file at `path`: "end" for
+// Ruby, "};" for a JavaScript or TypeScript page and "// END: user functions"
+// for their helpers ("helper" kind); empty for Python (at the end).
+wxString GetClosingMarker(const wxString& path, const wxString& kind);
+// The line, without its trailing blanks, is the marker; leading blanks make
+// it a different line (an indented method "end" is not the class's).
+bool IsClosingMarkerLine(const wxString& line, const wxString& marker);
+// Index of the last of `lines` that is the marker; -1 when none is.
+int FindLastMarkerLine(const wxArrayString& lines, const wxString& marker);
+// The export line a JavaScript helper function needs, or empty when the
+// target takes none (not a helper, not JavaScript, no name).
+wxString GetHelperExportLine(const wxString& path, const wxString& kind, const wxString& functionName);

@@ -98,8 +98,9 @@ Project::Project(const wxString& path) : projectFilePath(path), m_document(NewDo
 
 Project::~Project()
 {
-    // The cached file models are released by the cache that fills them; the
-    // caller makes sure no worker or pane still uses them or the repository.
+    // The caller makes sure no worker or pane still uses the models or the
+    // repository.
+    ClearProjectFiles();
     if (m_repository)
         git_repository_free(m_repository);
 }

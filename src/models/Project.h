@@ -13,6 +13,7 @@
 #include "models/ProjectEnvironment.h"
 #include "models/SourceLocation.h"
 
+class CucumberStepFile;
 class ProjectFile;
 class TestExecutor;
 class Workspace;
@@ -118,6 +119,56 @@ public:
     wxArrayString GetStepDefinitionFiles();
     // ---- end of folder scan ----
 
+    // ---- File-model cache and indexes (ProjectCache.cpp) ----
+    // Full caching: clears the models and builds one per scanned file. It
+    // builds the new set apart (BuildModelSet) and swaps it in at the end.
+    void CacheProjectFiles();
+    void RefreshProjectFiles();
+    // Deletes every model; empties the test-case map, the page-class index,
+    // the helper-function list and the helper files.
+    void ClearProjectFiles();
+    // The factory: builds and registers the model of one file, or nothing
+    // for a file no rule takes. With `coreOnly`, only page and helper models.
+    void CacheProjectFile(const wxString& path, bool coreOnly);
+    // The page and helper refresh: rebuilds the page and helper models of
+    // all three languages; the test-case map and other models stay.
+    void CacheCoreProjectFiles();
+
+    // For the caching worker: builds a complete model set for `files` in a
+    // separate staging project, touching nothing of any other project, so
+    // the GUI thread may keep reading this one's models meanwhile.
+    static std::unique_ptr<Project> BuildModelSet(const wxArrayString& files);
+    // On the GUI thread: replaces the models and the indexes by those of
+    // the staging project (the model-class index is merged, the page-class
+    // completion list kept) and deletes the old models.
+    void InstallModelSet(Project& staged);
+
+    // The first model of exactly that path (case-sensitive), or null.
+    ProjectFile* FindProjectFile(const wxString& path);
+    std::vector<ProjectFile*> GetProjectFiles() const { return projectFiles; }
+    // Class name -> first model declaring it. The map is an index kept
+    // until the model list changes; copy it to keep it longer.
+    const std::map<wxString, ProjectFile*>& GetClassFileMap();
+    // Filled from the page-class index on first demand; then unchanged
+    // until the page and helper refresh empties it.
+    const std::vector<AutoCompleteItem>& GetPageClassGroups();
+    const AutoCompleteItem* FindHelperFunction(const wxString& name) const;
+    ProjectFile* FindModelFile(const wxString& className);
+    bool HasModelsFolder();
+    wxString DetermineModelClassByObjectInContext(const wxString& objectName, const wxString& language) const;
+    // The definition of the step on one feature-file line; empty path when
+    // the line holds no step or no definition matches.
+    SourceLocation FindStepDefinition(const wxString& line);
+    // Code that changes the model list or a model's path or class name
+    // outside the operations above calls this so the lookups see it.
+    void ReindexProjectFiles() { ++m_cacheRevision; }
+    // ---- end of file-model cache ----
+
+    // The TODO page (ProjectTodoPage.cpp): every line of the cached models
+    // holding FIXME, TODO, CHANGED or NOTE, by marker, as HTML whose links
+    // open the file at the line. Line texts and paths are escaped.
+    wxString BuildTodoListHtml() const;
+
 private:
     // The project folder, or the one the project file path gives when the
     // folder is not set yet (a project being created).
@@ -131,4 +182,17 @@ private:
     wxString m_loadError;
     // The file on disk could not be read: the first save keeps a copy of it.
     bool m_unreadableFileOnDisk = false;
+
+    // Lookup indexes of the file-model cache, rebuilt on demand when
+    // m_cacheRevision moved past the revision they were built at.
+    void RefreshCacheIndexes();
+    // Moves the models and index entries of `later` behind this project's,
+    // as if its files had been cached after these.
+    void AppendModelSet(Project& later);
+    unsigned long m_cacheRevision = 0;
+    unsigned long m_indexRevision = ~0UL;
+    size_t m_indexedCount = 0;
+    std::map<wxString, size_t> m_fileIndex;          // path -> first position
+    std::map<wxString, ProjectFile*> m_classIndex;   // class -> first model
+    std::vector<CucumberStepFile*> m_stepFiles;      // step-definition models
 };

@@ -2,6 +2,7 @@
 
 #include "helpers/NumberText.h"
 #include "helpers/WordSearch.h"
+#include "models/Project.h"
 
 #include <algorithm>
 
@@ -25,12 +26,21 @@ void ProjectFile::SetContent(const wxArrayString& lines)
 {
     m_lines = lines;
     Parse();
+    NoteReparsed();
 }
 
 void ProjectFile::Load()
 {
     m_lines = ReadFileLines(m_path);
     Parse();
+    NoteReparsed();
+}
+
+void ProjectFile::NoteReparsed()
+{
+    // A new parse may change the class name the project's lookups index.
+    if (m_project)
+        m_project->ReindexProjectFiles();
 }
 
 void ProjectFile::Parse() {}

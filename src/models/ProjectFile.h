@@ -43,6 +43,10 @@ public:
     // The function-list entry declared at 0-based `line`, or null.
     const AutoCompleteItem* FindFunctionAtLine(int line) const;
 
+protected:
+    void NoteReparsed();
+
+public:
     // Read directly by the project's indexes, the editor, the panes and the
     // refactorings; changed only by the operations above and the parsers.
     Project* m_project = nullptr;                 // referred to, never owned

@@ -47,6 +47,12 @@ void RSpecFile::Parse()
 
 void RSpecFile::ParseSpec()
 {
+    // Only this file's earlier tests can carry its path in the project's
+    // map: erasing them by name keeps caching a large project linear.
+    std::vector<wxString> previous;
+    previous.reserve(m_testMap.size());
+    for (const auto& entry : m_testMap)
+        previous.push_back(entry.first);
     ResetTestState();
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const wxString s = wxString(m_lines[i]).Trim(false);
@@ -69,8 +75,11 @@ void RSpecFile::ParseSpec()
         return;
     const wxString prefix = m_path + ":";
     auto& cases = m_project->testCases;
-    for (auto it = cases.begin(); it != cases.end();)
-        it = it->second.StartsWith(prefix) ? cases.erase(it) : std::next(it);
+    for (const wxString& name : previous) {
+        auto it = cases.find(name);
+        if (it != cases.end() && it->second.StartsWith(prefix))
+            cases.erase(it);
+    }
     GetTestCases(cases);
 }
 

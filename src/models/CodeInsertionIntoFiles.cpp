@@ -1,0 +1,80 @@
+#include "models/CodeInsertionIntoFiles.h"
+
+#include "helpers/CodeInsertion.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TextEditorTarget.h"
+#include "models/Project.h"
+#include "models/ProjectFile.h"
+
+#include <wx/log.h>
+
+#include <memory>
+
+void InsertFunctionIntoEditor(TextEditorTarget& editor, const wxString& kind, const wxString& functionText,
+                              const wxString& functionName)
+{
+    const wxString path = editor.GetFilePath();
+    const wxString marker = GetClosingMarker(path, kind);
+    if (marker.empty()) {
+        editor.DocumentEnd();
+        editor.AddText("\n\n" + functionText + "\n");
+        return;
+    }
+    editor.GotoLastLineMatching(marker);
+    editor.AddText(functionText + "\n");
+    const wxString exportLine = GetHelperExportLine(path, kind, functionName);
+    if (!exportLine.empty()) {
+        // The marker now follows the new function.
+        editor.GotoLastLineMatching(marker);
+        editor.AddText(exportLine + "\n\n");
+    }
+}
+
+bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxString& functionText,
+                            const wxString& path, const wxString& functionName)
+{
+    const wxString marker = GetClosingMarker(path, kind);
+    std::unique_ptr<ProjectFile> temporary;
+    ProjectFile* model = project.FindProjectFile(path);
+    if (model) {
+        model->Load();
+    } else {
+        temporary = std::make_unique<ProjectFile>(path);
+        model = temporary.get();
+    }
+    if (model->m_lines.empty()) {
+        wxLogWarning("%s", "Nothing was inserted: " + path + " could not be read as a text file.");
+        return false;
+    }
+
+    // The model's last entry stands for the end of the file, not for a line:
+    // leaving it out keeps repeated insertions from piling up empty lines.
+    wxArrayString lines = model->m_lines;
+    lines.RemoveAt(lines.size() - 1);
+    int at = static_cast<int>(lines.size());
+    if (!marker.empty()) {
+        const int found = FindLastMarkerLine(lines, marker);
+        if (found >= 0)
+            at = found;
+    }
+    const std::vector<wxString> functionLines = SplitLines(functionText);
+    lines.Insert("\n", at); // with the line ends around it: two empty lines
+    for (size_t i = 0; i < functionLines.size(); ++i)
+        lines.Insert(functionLines[i], at + 1 + i);
+
+    wxString text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += "\n";
+        text += lines[i];
+    }
+    const wxString exportLine = GetHelperExportLine(path, kind, functionName);
+    if (!exportLine.empty())
+        text += "\n\n" + exportLine;
+    // The writer ends the file with one line feed.
+    const bool written = WriteStringToFile(path, text);
+    model->Load();
+    if (!written)
+        wxLogWarning("%s", "Nothing was inserted: " + path + " could not be written.");
+    return written;
+}

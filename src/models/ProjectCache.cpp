@@ -1,0 +1,373 @@
+// The file-model cache of a project: the factory that picks a model class
+// per path, full caching, the page and helper refresh, and the lookups over
+// the models and their indexes.
+#include "models/Project.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TextSearch.h"
+#include "helpers/Utf8.h"
+#include "models/CucumberFile.h"
+#include "models/CucumberStepFile.h"
+#include "models/JavaScriptHelperFile.h"
+#include "models/JavaScriptPageFile.h"
+#include "models/JsonFile.h"
+#include "models/MochaFile.h"
+#include "models/PytestFile.h"
+#include "models/PythonHelperFile.h"
+#include "models/PythonPageFile.h"
+#include "models/RSpecFile.h"
+#include "models/RubyHelperFile.h"
+#include "models/RubyModelFile.h"
+#include "models/RubyPageFile.h"
+#include "models/XmlFile.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The wall clock at one-second resolution, in milliseconds: a file shows up
+// in the report only when its caching crossed a second.
+long WallClockMs() { return wxGetLocalTime() * 1000L; }
+
+bool IsPageOrHelperModel(const ProjectFile* model)
+{
+    return dynamic_cast<const RubyPageFile*>(model) || dynamic_cast<const RubyHelperFile*>(model) ||
+           dynamic_cast<const JavaScriptPageFile*>(model) || dynamic_cast<const JavaScriptHelperFile*>(model) ||
+           dynamic_cast<const PythonPageFile*>(model) || dynamic_cast<const PythonHelperFile*>(model);
+}
+
+bool IsAnyHelperFile(const wxString& path)
+{
+    return IsRubyHelperFile(path) || (IsJavaScriptFile(path) && IsJavaScriptHelperFile(path)) ||
+           (IsPythonFile(path) && IsPythonHelperFile(path));
+}
+
+// The rules a JavaScript or Python file goes through: test, page, helper,
+// plain; with `coreOnly` only page and helper models.
+template <class Test, class Page, class Helper, class Plain, class Append>
+void CacheScriptFile(Project& project, const wxString& path, bool coreOnly, bool isTest, bool isPage, bool isHelper,
+                     Append append)
+{
+    if (!coreOnly && isTest) {
+        auto* model = new Test(path);
+        append(model);
+        model->GetTestCases(project.testCases);
+    } else if (isPage) {
+        auto* model = new Page(path);
+        append(model);
+        model->RegisterPageClasses(project.pageClasses);
+    } else if (isHelper) {
+        auto* model = new Helper(&project, path);
+        project.helperFiles.Add(path);
+        append(model);
+    } else if (!coreOnly) {
+        append(new Plain(path));
+    }
+}
+
+} // namespace
+
+void Project::CacheProjectFile(const wxString& path, bool coreOnly)
+{
+    const bool k = coreOnly;
+    auto append = [this](ProjectFile* model) {
+        projectFiles.push_back(model);
+        ++m_cacheRevision;
+    };
+
+    if (IsRubyFile(path)) {
+        if (IsRubyPageFile(path)) {
+            auto* model = new RubyPageFile(this, path);
+            append(model);
+            model->RegisterPageClasses(pageClasses);
+        } else if (IsRubyHelperFile(path)) {
+            auto* model = new RubyHelperFile(this, path);
+            helperFiles.Add(path);
+            append(model);
+        } else if (k) {
+            return;
+        } else if (IsRubyModelFile(path)) {
+            auto* model = new RubyModelFile(this, path);
+            append(model);
+            model->RegisterModelClasses(modelClasses);
+        } else if (IsStepDefinitionFile(path)) {
+            auto* model = new CucumberStepFile(this, path);
+            model->Parse(); // its constructor leaves the steps out
+            append(model);
+        } else if (IsRSpecFile(path)) {
+            append(new RSpecFile(this, path)); // its parse fills the test-case map
+        } else {
+            append(new RubyFile(this, path));
+        }
+        return;
+    }
+    if (!k && IsFeatureFile(path)) {
+        auto* model = new CucumberFile(path);
+        append(model);
+        model->AddScenariosTo(testCases);
+        return;
+    }
+    // JavaScript and Python share one rule set. In the page and helper
+    // refresh the Python page and helper models are rebuilt as well, so
+    // that the refresh can replace them like the others.
+    if (IsJavaScriptFile(path)) {
+        CacheScriptFile<MochaFile, JavaScriptPageFile, JavaScriptHelperFile, JavaScriptFile>(
+            *this, path, k, IsJavaScriptTestFile(path), IsJavaScriptPageFile(path), IsJavaScriptHelperFile(path),
+            append);
+        return;
+    }
+    if (IsPythonFile(path)) {
+        CacheScriptFile<PytestFile, PythonPageFile, PythonHelperFile, PythonFile>(
+            *this, path, k, IsPythonTestFile(path), IsPythonPageFile(path), IsPythonHelperFile(path), append);
+        return;
+    }
+    if (k)
+        return;
+    if (IsXmlFile(path))
+        append(new XmlFile(path));
+    else if (IsJsonFile(path))
+        append(new JsonFile(path));
+    else if (IsSmallTextFile(path))
+        append(new ProjectFile(path));
+}
+
+void Project::ClearProjectFiles()
+{
+    testCases.clear();
+    pageClasses.clear();
+    helperFunctions.clear();
+    helperFiles.Clear();
+    for (ProjectFile* model : projectFiles)
+        delete model;
+    projectFiles.clear();
+    ++m_cacheRevision;
+}
+
+std::unique_ptr<Project> Project::BuildModelSet(const wxArrayString& files)
+{
+    const long start = wxGetLocalTime();
+    // Files are parsed in contiguous chunks on several threads, each chunk
+    // into its own staging project; merging the chunks in order gives the
+    // same models and indexes as one pass over the list, because no model
+    // reads what another file's model registered.
+    const size_t threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
+    const size_t chunkCount = files.size() < 200 ? 1 : std::min(files.size() / 50, threads * 8);
+    std::vector<std::unique_ptr<Project>> chunks(std::max<size_t>(chunkCount, 1));
+    std::atomic<size_t> nextChunk{0};
+    std::mutex outputMutex;
+    std::vector<std::exception_ptr> failures(chunks.size());
+
+    auto work = [&] {
+        for (size_t c; (c = nextChunk++) < chunks.size();) {
+            chunks[c] = std::make_unique<Project>();
+            const size_t first = files.size() * c / chunks.size();
+            const size_t last = files.size() * (c + 1) / chunks.size();
+            try {
+                for (size_t i = first; i < last; ++i) {
+                    const long before = WallClockMs();
+                    chunks[c]->CacheProjectFile(files[i], false);
+                    const long spent = WallClockMs() - before;
+                    if (spent > 10) {
+                        std::lock_guard<std::mutex> lock(outputMutex);
+                        std::cout << "[BENCHMARK] Cache file " << ToUtf8(files[i]) << " => " << spent << std::endl;
+                    }
+                }
+            } catch (...) {
+                failures[c] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < std::min(threads, chunks.size()); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    std::unique_ptr<Project> staged = std::move(chunks[0]);
+    for (size_t c = 1; c < chunks.size(); ++c)
+        staged->AppendModelSet(*chunks[c]);
+
+    const long seconds = wxGetLocalTime() - start;
+    std::cout << "[BENCHMARK] Cache Project time cost: " << seconds << " seconds"
+              << " for files: " << files.size() << std::endl;
+    wxLogMessage("%s", wxString::Format("[BENCHMARK] Cache Project time cost: %ld seconds", seconds));
+    return staged;
+}
+
+void Project::AppendModelSet(Project& later)
+{
+    for (ProjectFile* model : later.projectFiles) {
+        if (model->m_project == &later)
+            model->m_project = this;
+        projectFiles.push_back(model);
+    }
+    later.projectFiles.clear();
+    for (const wxString& path : later.helperFiles)
+        helperFiles.Add(path);
+    // A later file's entry of the same name replaces the earlier one.
+    for (auto& entry : later.testCases)
+        testCases[entry.first] = entry.second;
+    for (auto& entry : later.pageClasses)
+        pageClasses[entry.first] = entry.second;
+    for (auto& entry : later.modelClasses)
+        modelClasses[entry.first] = entry.second;
+    helperFunctions.insert(helperFunctions.end(), later.helperFunctions.begin(), later.helperFunctions.end());
+    later.ClearProjectFiles();
+    ++m_cacheRevision;
+}
+
+void Project::InstallModelSet(Project& staged)
+{
+    ClearProjectFiles();
+    // The model-class index outlives a full caching: a class seen before
+    // stays until the project is opened again.
+    AppendModelSet(staged);
+}
+
+void Project::CacheProjectFiles()
+{
+    // The same path the caching worker takes: the new set is complete
+    // before the old one goes.
+    std::unique_ptr<Project> staged = BuildModelSet(scannedFiles);
+    InstallModelSet(*staged);
+}
+
+void Project::RefreshProjectFiles() { CacheProjectFiles(); }
+
+void Project::CacheCoreProjectFiles()
+{
+    const long start = wxGetLocalTime();
+    // The test-case map stays: saving a page must not lose the tests.
+    pageClasses.clear();
+    helperFunctions.clear();
+    auto keep = std::stable_partition(projectFiles.begin(), projectFiles.end(),
+                                      [](const ProjectFile* model) { return !IsPageOrHelperModel(model); });
+    for (auto it = keep; it != projectFiles.end(); ++it)
+        delete *it;
+    projectFiles.erase(keep, projectFiles.end());
+    helperFiles.Clear();
+    pageClassItems.clear();
+    ++m_cacheRevision;
+
+    int count = 0;
+    for (const wxString& path : scannedFiles) {
+        if (!IsPageFile(path) && !IsAnyHelperFile(path))
+            continue;
+        CacheProjectFile(path, true);
+        ++count;
+    }
+    GetPageClassGroups();
+    std::cout << "[BENCHMARK] Cache Core Project Files (" << count
+              << ") time cost: " << (wxGetLocalTime() - start) << " seconds\n";
+}
+
+void Project::RefreshCacheIndexes()
+{
+    if (m_indexRevision == m_cacheRevision && m_indexedCount == projectFiles.size())
+        return;
+    m_fileIndex.clear();
+    m_classIndex.clear();
+    m_stepFiles.clear();
+    for (size_t i = 0; i < projectFiles.size(); ++i) {
+        ProjectFile* model = projectFiles[i];
+        m_fileIndex.emplace(model->m_path, i); // emplace keeps the first
+        if (!model->m_className.empty())
+            m_classIndex.emplace(model->m_className, model);
+        if (IsStepDefinitionFile(model->m_path))
+            if (auto* steps = dynamic_cast<CucumberStepFile*>(model))
+                m_stepFiles.push_back(steps);
+    }
+    m_indexRevision = m_cacheRevision;
+    m_indexedCount = projectFiles.size();
+}
+
+ProjectFile* Project::FindProjectFile(const wxString& path)
+{
+    RefreshCacheIndexes();
+    auto it = m_fileIndex.find(path);
+    if (it != m_fileIndex.end() && it->second < projectFiles.size() && projectFiles[it->second]->m_path == path)
+        return projectFiles[it->second];
+    if (it == m_fileIndex.end())
+        return nullptr;
+    // The list was changed behind the index: build it again once.
+    ReindexProjectFiles();
+    RefreshCacheIndexes();
+    it = m_fileIndex.find(path);
+    return it == m_fileIndex.end() ? nullptr : projectFiles[it->second];
+}
+
+const std::map<wxString, ProjectFile*>& Project::GetClassFileMap()
+{
+    RefreshCacheIndexes();
+    return m_classIndex;
+}
+
+const std::vector<AutoCompleteItem>& Project::GetPageClassGroups()
+{
+    if (pageClassItems.empty())
+        for (const auto& entry : pageClasses)
+            pageClassItems.emplace_back(ToUtf8(entry.first));
+    return pageClassItems;
+}
+
+const AutoCompleteItem* Project::FindHelperFunction(const wxString& name) const
+{
+    const std::string wanted = ToUtf8(name);
+    for (const AutoCompleteItem& item : helperFunctions)
+        if (item.displayText == wanted)
+            return &item;
+    return nullptr;
+}
+
+ProjectFile* Project::FindModelFile(const wxString& className)
+{
+    auto it = modelClasses.find(className);
+    return it == modelClasses.end() ? nullptr : FindProjectFile(it->second.path);
+}
+
+bool Project::HasModelsFolder()
+{
+    return wxDirExists(GetProjectDir() + wxFILE_SEP_PATH + "models");
+}
+
+wxString Project::DetermineModelClassByObjectInContext(const wxString& objectName, const wxString& language) const
+{
+    if (objectName.empty() || language.empty())
+        return wxString();
+    if (language == "Ruby")
+        std::cout << "DetermineModelClassByObjectInContext for " << ToUtf8(objectName) << " for Ruby" << std::endl;
+    return ToCamelCase(objectName);
+}
+
+SourceLocation Project::FindStepDefinition(const wxString& line)
+{
+    SourceLocation result;
+    const wxString text = wxString(line).Trim(false).Trim(true);
+    static const char* const keywords[] = {"Given", "When", "And", "Then", "But"};
+    if (std::none_of(std::begin(keywords), std::end(keywords),
+                     [&](const char* keyword) { return text.StartsWith(keyword); }))
+        return result;
+    const size_t blank = text.find_first_of(" \t");
+    const wxString step = blank == wxString::npos ? wxString() : wxString(text.Mid(blank + 1)).Trim(false);
+    RefreshCacheIndexes();
+    for (const CucumberStepFile* model : m_stepFiles) {
+        result = model->FindStep(step);
+        if (!result.path.empty())
+            break;
+    }
+    return result;
+}

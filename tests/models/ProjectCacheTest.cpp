@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeindex>
+
+#include "helpers/Utf8.h"
+#include "models/CucumberFile.h"
+#include "models/CucumberStepFile.h"
+#include "models/JavaScriptHelperFile.h"
+#include "models/JavaScriptPageFile.h"
+#include "models/JsonFile.h"
+#include "models/MochaFile.h"
+#include "models/Project.h"
+#include "models/PytestFile.h"
+#include "models/PythonHelperFile.h"
+#include "models/PythonPageFile.h"
+#include "models/RSpecFile.h"
+#include "models/RubyHelperFile.h"
+#include "models/RubyModelFile.h"
+#include "models/RubyPageFile.h"
+#include "models/XmlFile.h"
+#include "support/FileFixtures.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A small project of every kind the factory tells apart.
+struct CacheFixture {
+    TempDir dir;
+    Project project;
+
+    CacheFixture()
+    {
+        project.projectDir = dir.wpath();
+        Write("pages/login_page.rb", "class LoginPage < AbstractPage\n  def sign_in(user)\n  end\nend\n");
+        Write("lib/db_helper.rb", "def reset_db(name)\nend\n");
+        Write("models/user.rb", "class User\nend\n");
+        Write("features/step_definitions/login_steps.rb",
+              "Given(/^I sign in as (\\w+)$/) do |who|\nend\n\nWhen(\"I log out\") do\nend\n");
+        Write("spec/login_spec.rb", "describe 'login' do\n  it 'signs in' do\n  end\nend\n");
+        Write("features/login.feature", "Feature: Login\n\n  Scenario: Good password\n    Given I sign in as admin\n");
+        Write("test/login_test.js", "describe('x', function() {\n  it('logs in', async function() {\n  });\n});\n");
+        Write("pages/search_page.js", "class SearchPage extends AbstractPage {\n  async find(q) {\n  }\n};\n");
+        Write("test_helper.js", "async function waitFor(ms) {\n}\n// END: user functions\n");
+        Write("tests/login_test.py", "class TestLogin:\n    def test_good_password(self):\n        pass\n");
+        Write("pages/cart_page.py", "class CartPage(AbstractPage):\n    def add(self, item):\n        pass\n");
+        Write("test_helper.py", "def make_user(name):\n    pass\n");
+        Write("Rakefile", "task :default\n");
+        Write("a.xml", "<a/>\n");
+        Write("readme.md", "# read me\n");
+        project.AnalyseProjectFiles();
+    }
+    wxString Write(const std::string& name, const std::string& text) { return WriteFixture(dir, name, text); }
+    wxString Path(const std::string& name) const { return dir.wfile(name); }
+};
+
+std::map<wxString, wxString> TestsOf(const Project& p) { return p.testCases; }
+
+} // namespace
+
+TEST(ProjectCache, FactoryPicksTheModelClassByPathAndMode)
+{
+    TempDir dir;
+    MakeDirs(dir.file("models"));
+    struct Case {
+        const char* path;
+        std::type_index full;    // model with the core-only flag false
+        std::type_index core;    // and with it true
+    };
+    const std::type_index none = typeid(void);
+    const Case cases[] = {
+        {"pages/login_page.rb", typeid(RubyPageFile), typeid(RubyPageFile)},
+        {"pages/search_helper_page.rb", typeid(RubyPageFile), typeid(RubyPageFile)},
+        {"lib/db_helper.rb", typeid(RubyHelperFile), typeid(RubyHelperFile)},
+        {"models/user.rb", typeid(RubyModelFile), none},
+        {"app/models/user.rb", typeid(RubyFile), none}, // no such folder
+        {"features/step_definitions/login_steps.rb", typeid(CucumberStepFile), none},
+        {"spec/login_spec.rb", typeid(RSpecFile), none},
+        {"Rakefile", typeid(RubyFile), none},
+        {"features/login.feature", typeid(CucumberFile), none},
+        {"test/login_test.js", typeid(MochaFile), none},
+        {"pages/login_page.spec.js", typeid(MochaFile), typeid(JavaScriptPageFile)},
+        {"pages/login_page.js", typeid(JavaScriptPageFile), typeid(JavaScriptPageFile)},
+        {"test_helper.js", typeid(JavaScriptHelperFile), typeid(JavaScriptHelperFile)},
+        {"x.js", typeid(JavaScriptFile), none},
+        {"tests/login_test.py", typeid(PytestFile), none},
+        {"pages/login_page.py", typeid(PythonPageFile), typeid(PythonPageFile)},
+        {"test_helper.py", typeid(PythonHelperFile), typeid(PythonHelperFile)},
+        {"x.py", typeid(PythonFile), none},
+        {"a.xml", typeid(XmlFile), none},
+        {"a.json", typeid(JsonFile), none},
+        {"readme.md", typeid(ProjectFile), none},
+        {"logo.png", none, none},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.path) != "app/models/user.rb")
+            WriteFixture(dir, c.path, "\n");
+        for (bool coreOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.path) + (coreOnly ? " core" : " full"));
+            Project project;
+            project.CacheProjectFile(dir.wfile(c.path), coreOnly);
+            const std::type_index expected = coreOnly ? c.core : c.full;
+            if (expected == none) {
+                EXPECT_TRUE(project.projectFiles.empty());
+                continue;
+            }
+            ASSERT_EQ(project.projectFiles.size(), 1u);
+            ProjectFile* model = project.projectFiles[0];
+            EXPECT_EQ(std::type_index(typeid(*model)), expected);
+            const bool helper = expected == typeid(RubyHelperFile) || expected == typeid(JavaScriptHelperFile) ||
+                                expected == typeid(PythonHelperFile);
+            EXPECT_EQ(project.helperFiles.size(), helper ? 1u : 0u);
+        }
+    }
+}
+
+TEST(ProjectCache, FullCachingFillsEveryIndex)
+{
+    CacheFixture f;
+    f.project.CacheProjectFiles();
+
+    EXPECT_EQ(f.project.projectFiles.size(), 15u);
+    EXPECT_EQ(TestsOf(f.project), (std::map<wxString, wxString>{
+                                      {"signs in", f.Path("spec/login_spec.rb") + ":2"},
+                                      {" Good password", f.Path("features/login.feature") + ":3"},
+                                      {"'logs in'", f.Path("test/login_test.js") + ":2"},
+                                      {"test_good_password", f.Path("tests/login_test.py") + ":2"},
+                                  }));
+    std::vector<wxString> pages;
+    for (const auto& entry : f.project.pageClasses)
+        pages.push_back(entry.first + "@" + entry.second.path.AfterLast('/'));
+    EXPECT_EQ(pages, (std::vector<wxString>{"CartPage@cart_page.py", "LoginPage@login_page.rb",
+                                            "SearchPage@search_page.js"}));
+    std::vector<std::string> helpers;
+    for (const AutoCompleteItem& item : f.project.helperFunctions)
+        helpers.push_back(item.name);
+    std::sort(helpers.begin(), helpers.end());
+    EXPECT_EQ(helpers, (std::vector<std::string>{"make_user", "reset_db", "waitFor"}));
+    EXPECT_EQ(f.project.helperFiles.size(), 3u);
+    ASSERT_EQ(f.project.modelClasses.count("User"), 1u);
+    EXPECT_EQ(f.project.FindModelFile("User"), f.project.FindProjectFile(f.Path("models/user.rb")));
+    // The models were built apart and now belong to this project.
+    for (const ProjectFile* model : f.project.projectFiles)
+        EXPECT_TRUE(model->m_project == nullptr || model->m_project == &f.project) << model->m_path;
+    auto* steps = dynamic_cast<CucumberStepFile*>(f.project.FindProjectFile(f.Path("features/step_definitions/login_steps.rb")));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->GetSteps().size(), 2u);
+
+    // A second caching replaces the models instead of adding to them.
+    f.project.CacheProjectFiles();
+    EXPECT_EQ(f.project.projectFiles.size(), 15u);
+    EXPECT_EQ(f.project.helperFunctions.size(), 3u);
+}
+
+TEST(ProjectCache, LargeProjectKeepsFileOrderForNamesRegisteredTwice)
+{
+    // Enough files for the caching to split its work; every spec declares
+    // the same test, so the last scanned file must own it, as in one pass.
+    TempDir dir;
+    Project project;
+    for (int i = 0; i < 400; ++i)
+        project.scannedFiles.Add(WriteFixture(dir, "spec/s" + std::to_string(i) + "_spec.rb",
+                                              "it 'shared' do\nend\nit 'own " + std::to_string(i) + "' do\nend\n"));
+    project.CacheProjectFiles();
+    ASSERT_EQ(project.projectFiles.size(), 400u);
+    for (size_t i = 0; i < 400; ++i)
+        ASSERT_EQ(project.projectFiles[i]->m_path, project.scannedFiles[i]);
+    EXPECT_EQ(project.testCases.size(), 401u);
+    EXPECT_EQ(project.testCases["shared"], project.scannedFiles.Last() + ":1");
+}
+
+TEST(ProjectCache, RefreshAfterSavingAPageKeepsTestsAndOtherLanguages)
+{
+    CacheFixture f;
+    f.project.CacheProjectFiles();
+    const auto testsBefore = f.project.testCases;
+    const size_t modelsBefore = f.project.projectFiles.size();
+    const std::vector<AutoCompleteItem> groupsBefore = f.project.GetPageClassGroups();
+    ASSERT_EQ(groupsBefore.size(), 3u);
+
+    f.Write("pages/login_page.rb", "class SignInPage < AbstractPage\nend\n");
+    f.project.CacheCoreProjectFiles();
+
+    EXPECT_EQ(f.project.testCases, testsBefore);
+    EXPECT_EQ(f.project.projectFiles.size(), modelsBefore); // replaced, not doubled
+    EXPECT_EQ(f.project.pageClasses.count("LoginPage"), 0u);
+    EXPECT_EQ(f.project.pageClasses.count("SignInPage"), 1u);
+    EXPECT_EQ(f.project.pageClasses.count("CartPage"), 1u);
+    EXPECT_EQ(f.project.pageClasses.count("SearchPage"), 1u);
+    EXPECT_EQ(f.project.helperFunctions.size(), 3u);
+    EXPECT_EQ(f.project.helperFiles.size(), 3u);
+    std::vector<std::string> groups;
+    for (const AutoCompleteItem& item : f.project.GetPageClassGroups())
+        groups.push_back(item.name);
+    EXPECT_EQ(groups, (std::vector<std::string>{"CartPage", "SearchPage", "SignInPage"}));
+    // The lookups see the new models, not the deleted ones.
+    ProjectFile* page = f.project.FindProjectFile(f.Path("pages/login_page.rb"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<RubyPageFile*>(page), nullptr);
+    EXPECT_EQ(page->m_lines[0], "class SignInPage < AbstractPage");
+}
+
+TEST(ProjectCache, ClearKeepsModelClassesAndCompletionList)
+{
+    CacheFixture f;
+    f.project.CacheProjectFiles();
+    f.project.GetPageClassGroups();
+    f.project.ClearProjectFiles();
+    EXPECT_TRUE(f.project.projectFiles.empty());
+    EXPECT_TRUE(f.project.testCases.empty());
+    EXPECT_TRUE(f.project.pageClasses.empty());
+    EXPECT_TRUE(f.project.helperFunctions.empty());
+    EXPECT_TRUE(f.project.helperFiles.empty());
+    EXPECT_EQ(f.project.modelClasses.count("User"), 1u);
+    EXPECT_EQ(f.project.pageClassItems.size(), 3u);
+    EXPECT_EQ(f.project.FindProjectFile(f.Path("readme.md")), nullptr);
+}
+
+TEST(ProjectCache, Lookups)
+{
+    CacheFixture f;
+    f.project.CacheProjectFiles();
+    Project& p = f.project;
+
+    EXPECT_NE(p.FindProjectFile(f.Path("readme.md")), nullptr);
+    EXPECT_EQ(p.FindProjectFile(f.Path("README.md")), nullptr);
+    EXPECT_EQ(p.FindProjectFile(f.Path("missing.md")), nullptr);
+    // A file cached later is found through the updated index.
+    const wxString later = f.Write("notes.txt", "x\n");
+    EXPECT_EQ(p.FindProjectFile(later), nullptr);
+    p.CacheProjectFile(later, false);
+    ASSERT_NE(p.FindProjectFile(later), nullptr);
+    EXPECT_EQ(p.FindProjectFile(later)->m_path, later);
+
+    // The first model declaring a class wins.
+    p.CacheProjectFile(f.Write("lib/account_a.rb", "module Account\nend\n"), false);
+    p.CacheProjectFile(f.Write("lib/account_b.rb", "module Account\nend\n"), false);
+    ASSERT_EQ(p.GetClassFileMap().count("Account"), 1u);
+    EXPECT_EQ(p.GetClassFileMap().at("Account")->m_path, f.Path("lib/account_a.rb"));
+    // A re-parse that renames the class shows in the map.
+    p.FindProjectFile(f.Path("lib/account_a.rb"))->SetContent(LinesOf({"module Ledger", "end", ""}));
+    EXPECT_EQ(p.GetClassFileMap().at("Account")->m_path, f.Path("lib/account_b.rb"));
+    EXPECT_EQ(p.GetClassFileMap().count("Ledger"), 1u);
+
+    // The completion list is built once, until a refresh empties it.
+    const size_t groups = p.GetPageClassGroups().size();
+    p.pageClasses["LatePage"] = SourceLocation("/p/late_page.rb", 1);
+    EXPECT_EQ(p.GetPageClassGroups().size(), groups);
+
+    ASSERT_NE(p.FindHelperFunction("reset_db"), nullptr);
+    EXPECT_EQ(p.FindHelperFunction("reset_db")->owner, ToUtf8(f.Path("lib/db_helper.rb")));
+    EXPECT_EQ(p.FindHelperFunction("nothing"), nullptr);
+    EXPECT_EQ(p.FindModelFile("Nobody"), nullptr);
+    EXPECT_TRUE(p.HasModelsFolder());
+}
+
+TEST(ProjectCache, FindStepDefinition)
+{
+    CacheFixture f;
+    f.project.CacheProjectFiles();
+    const wxString steps = f.Path("features/step_definitions/login_steps.rb");
+    struct Case {
+        const char* line;
+        bool found;
+        int expectedLine;
+    };
+    const Case cases[] = {
+        {"    Given I sign in as admin   ", true, 1},
+        {"\tAnd\tI sign in as bob", true, 1},
+        {"When I log out", true, 4},
+        {"Andy I log out", true, 4}, // a plain prefix test, as written
+        {"given I log out", false, -1},
+        {"Scenario: Login", false, -1},
+        {"Then nothing matches this", false, -1},
+        {"Given", false, -1},
+        {"", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SourceLocation where = f.project.FindStepDefinition(c.line);
+        EXPECT_EQ(where.path, c.found ? steps : wxString());
+        if (c.found)
+            EXPECT_EQ(where.line, c.expectedLine);
+    }
+}
+
+TEST(ProjectCache, DetermineModelClassByObjectInContext)
+{
+    Project p;
+    EXPECT_EQ(p.DetermineModelClassByObjectInContext("shopping_cart", "Python"), "ShoppingCart");
+    EXPECT_EQ(p.DetermineModelClassByObjectInContext("order_item", "Ruby"), "OrderItem");
+    EXPECT_EQ(p.DetermineModelClassByObjectInContext("", "Ruby"), "");
+    EXPECT_EQ(p.DetermineModelClassByObjectInContext("cart", ""), "");
+}
