@@ -86,16 +86,10 @@ wxArrayString ReadStreamLines(wxInputStream* stream)
         }
     }
     wxArrayString lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
+    for (std::string& line : SplitByteLines(bytes)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.Add(FromUtf8(line));
-        start = end + 1;
     }
     return lines;
 }

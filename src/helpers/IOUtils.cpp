@@ -134,6 +134,20 @@ std::vector<wxString> SplitLines(const wxString& text)
     return lines;
 }
 
+std::vector<std::string> SplitByteLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 wxString JoinStrings(const std::vector<wxString>& items, const wxString& separator)
 {
     wxString out;

@@ -24,6 +24,9 @@ bool WriteTextToFile(const wxString& path, const wxString& text);
 
 // Lines of a text: empty lines dropped, trailing blanks removed.
 std::vector<wxString> SplitLines(const wxString& text);
+// Lines of a byte string split at "\n" (a final line feed adds no empty
+// line); carriage returns are left to the caller.
+std::vector<std::string> SplitByteLines(const std::string& bytes);
 wxString JoinStrings(const std::vector<wxString>& items, const wxString& separator);
 // Each item followed by one line feed.
 wxString JoinLines(const wxArrayString& lines);

@@ -1,6 +1,7 @@
 #include "helpers/TestCaseFinders.h"
 
 #include "helpers/FileKinds.h"
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 
 #include <wx/tokenzr.h>
@@ -16,17 +17,9 @@ constexpr size_t kMaxRegexLine = 4096;
 
 std::vector<std::string> SplitTrimmedLines(const wxString& text)
 {
-    const std::string bytes = ToUtf8(text);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        lines.push_back(TrimInPlace(line));
-        start = end + 1;
-    }
+    std::vector<std::string> lines = SplitByteLines(ToUtf8(text));
+    for (std::string& line : lines)
+        TrimInPlace(line);
     return lines;
 }
 

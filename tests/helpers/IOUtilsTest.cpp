@@ -159,6 +159,16 @@ TEST(IOUtils, SplitLines)
         EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
 }
 
+TEST(IOUtils, SplitByteLines)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitByteLines("a\nb\n"), (V{"a", "b"}));
+    EXPECT_EQ(SplitByteLines("a\n\nb"), (V{"a", "", "b"}));
+    EXPECT_EQ(SplitByteLines("a\r\nb"), (V{"a\r", "b"}));
+    EXPECT_EQ(SplitByteLines(""), V{});
+    EXPECT_EQ(SplitByteLines("\n"), (V{""}));
+}
+
 TEST(IOUtils, JoinStringsAndLines)
 {
     EXPECT_EQ(JoinStrings({"a", "b", "c"}, ", "), "a, b, c");
