@@ -5,32 +5,39 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+
 namespace {
 
 // Splits at LF, CR LF and CR. A final line end does not start another line.
 void AppendLines(const wxString& text, wxArrayString& lines)
 {
-    wxString current;
-    bool pending = false; // characters seen since the last line end
-    for (auto it = text.begin(); it != text.end(); ++it) {
-        const wxUniChar c = *it;
-        if (c == '\n' || c == '\r') {
-            lines.Add(current);
-            current.clear();
-            pending = false;
-            if (c == '\r') {
-                auto next = it;
-                ++next;
-                if (next != text.end() && *next == '\n')
-                    it = next;
-            }
-        } else {
-            current += c;
-            pending = true;
-        }
+    const wxStringCharType* chars = text.wx_str();
+    const size_t length = text.length();
+    // One allocation for the whole list rather than one per growth step.
+    lines.Alloc(lines.size() + static_cast<size_t>(std::count(chars, chars + length, '\n') +
+                                                   std::count(chars, chars + length, '\r')) + 2);
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (chars[i] != '\n' && chars[i] != '\r')
+            continue;
+        lines.Add(wxString(chars + start, i - start));
+        if (chars[i] == '\r' && i + 1 < length && chars[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
-    if (pending)
-        lines.Add(current);
+    if (start < length)
+        lines.Add(wxString(chars + start, length - start));
+}
+
+// ASCII without NUL bytes: every decoding gives the same characters, and
+// there is no byte-order mark to look for.
+bool IsPlainAscii(const std::string& bytes)
+{
+    for (unsigned char c : bytes)
+        if (c == 0 || c > 0x7f)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -41,7 +48,11 @@ wxArrayString ReadFileLines(const wxString& path)
     if (path.empty() || !wxFileName::FileExists(path) || !IsSmallTextFile(path))
         return lines;
     // An unreadable file reads as empty text and so gives the one empty entry.
-    AppendLines(ReadFileContent(path), lines);
+    std::string bytes;
+    ReadFileBytes(path, bytes);
+    // Most source files are ASCII: they skip the decoder and are only widened.
+    AppendLines(IsPlainAscii(bytes) ? wxString(std::wstring(bytes.begin(), bytes.end())) : DecodeFileBytes(bytes),
+                lines);
     lines.Add(wxString());
     return lines;
 }
