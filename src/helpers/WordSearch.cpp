@@ -10,10 +10,8 @@
 namespace {
 
 // Splits at LF, CR LF and CR. A final line end does not start another line.
-void AppendLines(const wxString& text, wxArrayString& lines)
+void AppendLines(const wxStringCharType* chars, size_t length, wxArrayString& lines)
 {
-    const wxStringCharType* chars = text.wx_str();
-    const size_t length = text.length();
     // One allocation for the whole list rather than one per growth step.
     lines.Alloc(lines.size() + static_cast<size_t>(std::count(chars, chars + length, '\n') +
                                                    std::count(chars, chars + length, '\r')) + 2);
@@ -48,11 +46,26 @@ wxArrayString ReadFileLines(const wxString& path)
     if (path.empty() || !wxFileName::FileExists(path) || !IsSmallTextFile(path))
         return lines;
     // An unreadable file reads as empty text and so gives the one empty entry.
-    std::string bytes;
+    // The buffers are kept per thread: caching a project reads thousands of
+    // files, and a fresh pair of large buffers per file churns the allocator.
+    static thread_local std::string bytes;
+    static thread_local std::basic_string<wxStringCharType> wide;
     ReadFileBytes(path, bytes);
-    // Most source files are ASCII: they skip the decoder and are only widened.
-    AppendLines(IsPlainAscii(bytes) ? wxString(std::wstring(bytes.begin(), bytes.end())) : DecodeFileBytes(bytes),
-                lines);
+    if (IsPlainAscii(bytes)) {
+        // Most source files are ASCII: they skip the decoder and are only
+        // widened.
+        wide.assign(bytes.begin(), bytes.end());
+        AppendLines(wide.data(), wide.size(), lines);
+    } else {
+        const wxString text = DecodeFileBytes(bytes);
+        AppendLines(text.wx_str(), text.length(), lines);
+    }
+    // A rare large file does not pin its size for the thread's life.
+    constexpr size_t kKeptBuffer = 256 * 1024;
+    if (bytes.capacity() > kKeptBuffer)
+        std::string().swap(bytes);
+    if (wide.capacity() > kKeptBuffer)
+        std::basic_string<wxStringCharType>().swap(wide);
     lines.Add(wxString());
     return lines;
 }
