@@ -47,3 +47,9 @@ void FlushModelDebug()
     std::lock_guard<std::mutex> lock(SinkMutex());
     std::cout.flush();
 }
+
+void PrintReportLine(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    std::cout << line << std::endl;
+}

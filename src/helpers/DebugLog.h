@@ -16,3 +16,8 @@ ModelDebugSink SetModelDebugSink(ModelDebugSink sink);
 
 // Pushes buffered lines of the standard-output sink out.
 void FlushModelDebug();
+
+// Writes `line` and a line end straight to standard output, flushed, under
+// the lock of the model lines: worker threads that report while others
+// parse must not write the stream at the same moment.
+void PrintReportLine(const std::string& line);

@@ -8,19 +8,34 @@ const char* const kFallbackFileIcon = "source_text.png";
 
 namespace {
 
-// The three parts of a path the predicates look at, split the way wxFileName
-// does (".project" is a name without extension).
+// The parts of a path's last component the predicates look at, split the
+// way wxFileName does (".project" is a name without extension).
 struct PathParts {
-    wxString folder; // without trailing separator
-    wxString name;   // last component without dot and extension
-    wxString ext;    // lower-cased, without the dot
-    wxString fullName;
+    wxString name;     // last component without dot and extension
+    wxString ext;      // lower-cased, without the dot
+    wxString fullName; // last component
 };
 
+// wxFileName's own splitter without building a wxFileName, whose folder
+// list costs more than the rest: the predicates run for every file of a
+// project being cached.
 PathParts Split(const wxString& path)
 {
-    wxFileName fn(path);
-    return PathParts{fn.GetPath(), fn.GetName(), fn.GetExt().Lower(), fn.GetFullName()};
+    wxString name, ext;
+    bool hasExt = false;
+    wxFileName::SplitPath(path, nullptr, nullptr, &name, &ext, &hasExt);
+    return PathParts{name, ext.Lower(), hasExt ? name + wxFILE_SEP_EXT + ext : name};
+}
+
+// The names compared are ASCII literals: compared as they stand, they need
+// no conversion through the locale per call.
+bool EqualsAscii(const wxString& text, const char* ascii)
+{
+    size_t i = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++i)
+        if (ascii[i] == '\0' || *it != static_cast<wxUniChar>(static_cast<unsigned char>(ascii[i])))
+            return false;
+    return ascii[i] == '\0';
 }
 
 bool ExtIn(const wxString& path, std::initializer_list<const char*> exts)
@@ -29,7 +44,7 @@ bool ExtIn(const wxString& path, std::initializer_list<const char*> exts)
         return false;
     const wxString ext = Split(path).ext;
     for (const char* e : exts)
-        if (ext == e)
+        if (EqualsAscii(ext, e))
             return true;
     return false;
 }
@@ -38,14 +53,14 @@ bool NameContainsAny(const wxString& path, std::initializer_list<const char*> pa
 {
     const wxString name = Split(path).name;
     for (const char* p : parts)
-        if (name.Contains(p))
+        if (name.Contains(wxString::FromAscii(p)))
             return true;
     return false;
 }
 
 bool NameEndsWith(const wxString& path, const char* suffix)
 {
-    return Split(path).name.EndsWith(suffix);
+    return Split(path).name.EndsWith(wxString::FromAscii(suffix));
 }
 
 } // namespace
@@ -141,7 +156,7 @@ bool IsRubyModelFile(const wxString& path)
 {
     if (!IsRubyFile(path))
         return false;
-    const wxString folder = Split(path).folder;
+    const wxString folder = wxFileName(path).GetPath();
     return wxDirExists(folder) && folder.EndsWith(wxString(wxFILE_SEP_PATH) + "models");
 }
 

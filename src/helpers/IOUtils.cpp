@@ -18,24 +18,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-wxString ReadFileContent(const wxString& path)
+bool ReadFileBytes(const wxString& path, std::string& bytes)
 {
-    if (path.empty() || !wxFileName::FileExists(path))
-        return wxString();
+    bytes.clear();
     wxFFile file(path, "rb");
     if (!file.IsOpened())
-        return wxString();
-    std::string bytes;
+        return false;
     char buf[65536];
     size_t n;
     while ((n = file.Read(buf, sizeof buf)) > 0)
         bytes.append(buf, n);
-    if (file.Error())
-        return wxString();
+    if (file.Error()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+wxString DecodeFileBytes(const std::string& bytes)
+{
     if (bytes.empty())
         return wxString();
     wxConvAuto conv;
     return wxString(bytes.data(), conv, bytes.size());
+}
+
+wxString ReadFileContent(const wxString& path)
+{
+    if (path.empty() || !wxFileName::FileExists(path))
+        return wxString();
+    std::string bytes;
+    return ReadFileBytes(path, bytes) ? DecodeFileBytes(bytes) : wxString();
 }
 
 bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mode, wxString* error)

@@ -8,6 +8,10 @@
 // Whole text of a regular file (byte-order mark honoured, else UTF-8 with a
 // single-byte fallback); empty when there is no such file.
 wxString ReadFileContent(const wxString& path);
+// The two halves of ReadFileContent. ReadFileBytes leaves `bytes` empty and
+// returns false when the file cannot be opened or read.
+bool ReadFileBytes(const wxString& path, std::string& bytes);
+wxString DecodeFileBytes(const std::string& bytes);
 
 // Writes bytes to a temporary file in the target's folder and renames it
 // over the target: the old file stays intact when anything fails. A new file

@@ -23,3 +23,55 @@ bool MatchLine(const wxRegEx& re, const wxString& line)
         return false;
     return re.IsValid() && re.Matches(line);
 }
+
+namespace {
+
+unsigned long CodeOf(char c) { return static_cast<unsigned char>(c); }
+unsigned long CodeOf(const wxUniChar& c) { return c.GetValue(); }
+
+bool MayBeBlank(unsigned long c) { return c <= 0x20 || c >= 0x7f; }
+
+template <typename Iterator>
+bool StartsWithAnyAfterBlanks(Iterator begin, Iterator end, std::initializer_list<const char*> keywords)
+{
+    while (begin != end && MayBeBlank(CodeOf(*begin)))
+        ++begin;
+    for (const char* keyword : keywords) {
+        Iterator it = begin;
+        const char* k = keyword;
+        while (*k != '\0' && it != end && CodeOf(*it) == static_cast<unsigned char>(*k)) {
+            ++it;
+            ++k;
+        }
+        if (*k == '\0')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool LineStartsWithAny(const std::string& line, std::initializer_list<const char*> keywords)
+{
+    return StartsWithAnyAfterBlanks(line.begin(), line.end(), keywords);
+}
+
+bool LineStartsWithAny(const wxString& line, std::initializer_list<const char*> keywords)
+{
+    return StartsWithAnyAfterBlanks(line.begin(), line.end(), keywords);
+}
+
+bool StartsWithWordThen(const std::string& line, char next)
+{
+    size_t i = 0;
+    while (i < line.size() && CodeOf(line[i]) <= 0x20)
+        ++i;
+    const size_t word = i;
+    auto mayBeWord = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               CodeOf(c) >= 0x80;
+    };
+    while (i < line.size() && mayBeWord(line[i]))
+        ++i;
+    return i > word && i < line.size() && line[i] == next;
+}

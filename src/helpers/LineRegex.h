@@ -4,6 +4,7 @@
 // would overflow the stack: lines longer than kMaxRegexLineBytes are treated
 // as matching nothing.
 #include <cstddef>
+#include <initializer_list>
 #include <regex>
 #include <string>
 #include <wx/regex.h>
@@ -15,3 +16,15 @@ bool SearchLine(const std::string& line, const std::regex& re, std::smatch& matc
 bool SearchLine(const std::string& line, const std::regex& re);
 // The same guard for the toolkit's expressions, measured in UTF-8 bytes.
 bool MatchLine(const wxRegEx& re, const wxString& line);
+
+// The cheap test before a pattern anchored as "^\s*(keyword|...)": true when
+// the line, past its leading blanks, begins with one of `keywords`. Every
+// control byte, space and non-ASCII character counts as a blank here, more
+// than any locale's "\s" or "[[:space:]]" matches, so a line the pattern
+// would accept is never turned away.
+bool LineStartsWithAny(const std::string& line, std::initializer_list<const char*> keywords);
+bool LineStartsWithAny(const wxString& line, std::initializer_list<const char*> keywords);
+// The cheap test before a pattern anchored as "^\s*(\w+)<next>": past its
+// leading blanks the line holds a run of word characters directly followed
+// by `next`. Non-ASCII characters count as word characters.
+bool StartsWithWordThen(const std::string& line, char next);

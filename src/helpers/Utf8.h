@@ -5,10 +5,31 @@
 #include <string>
 #include <wx/string.h>
 
+// ToUtf8 into `out`, reusing its storage: for loops over many lines.
+inline void AssignUtf8(std::string& out, const wxString& s)
+{
+    // ASCII, by far the most common text, is copied without the encoder.
+    const wxStringCharType* chars = s.wx_str();
+    const size_t length = s.length();
+    out.resize(length);
+    size_t i = 0;
+    for (; i < length; ++i) {
+        const unsigned long c = static_cast<unsigned long>(chars[i]);
+        if (c == 0 || c > 0x7f)
+            break;
+        out[i] = static_cast<char>(c);
+    }
+    if (i == length)
+        return;
+    const wxScopedCharBuffer buf = s.utf8_str();
+    out.assign(buf.data(), buf.length());
+}
+
 inline std::string ToUtf8(const wxString& s)
 {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
+    std::string out;
+    AssignUtf8(out, s);
+    return out;
 }
 
 inline wxString FromUtf8(const std::string& s)

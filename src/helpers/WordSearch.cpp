@@ -5,32 +5,37 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+
 namespace {
 
 // Splits at LF, CR LF and CR. A final line end does not start another line.
-void AppendLines(const wxString& text, wxArrayString& lines)
+void AppendLines(const wxStringCharType* chars, size_t length, wxArrayString& lines)
 {
-    wxString current;
-    bool pending = false; // characters seen since the last line end
-    for (auto it = text.begin(); it != text.end(); ++it) {
-        const wxUniChar c = *it;
-        if (c == '\n' || c == '\r') {
-            lines.Add(current);
-            current.clear();
-            pending = false;
-            if (c == '\r') {
-                auto next = it;
-                ++next;
-                if (next != text.end() && *next == '\n')
-                    it = next;
-            }
-        } else {
-            current += c;
-            pending = true;
-        }
+    // One allocation for the whole list rather than one per growth step.
+    lines.Alloc(lines.size() + static_cast<size_t>(std::count(chars, chars + length, '\n') +
+                                                   std::count(chars, chars + length, '\r')) + 2);
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (chars[i] != '\n' && chars[i] != '\r')
+            continue;
+        lines.Add(wxString(chars + start, i - start));
+        if (chars[i] == '\r' && i + 1 < length && chars[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
-    if (pending)
-        lines.Add(current);
+    if (start < length)
+        lines.Add(wxString(chars + start, length - start));
+}
+
+// ASCII without NUL bytes: every decoding gives the same characters, and
+// there is no byte-order mark to look for.
+bool IsPlainAscii(const std::string& bytes)
+{
+    for (unsigned char c : bytes)
+        if (c == 0 || c > 0x7f)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -41,7 +46,26 @@ wxArrayString ReadFileLines(const wxString& path)
     if (path.empty() || !wxFileName::FileExists(path) || !IsSmallTextFile(path))
         return lines;
     // An unreadable file reads as empty text and so gives the one empty entry.
-    AppendLines(ReadFileContent(path), lines);
+    // The buffers are kept per thread: caching a project reads thousands of
+    // files, and a fresh pair of large buffers per file churns the allocator.
+    static thread_local std::string bytes;
+    static thread_local std::basic_string<wxStringCharType> wide;
+    ReadFileBytes(path, bytes);
+    if (IsPlainAscii(bytes)) {
+        // Most source files are ASCII: they skip the decoder and are only
+        // widened.
+        wide.assign(bytes.begin(), bytes.end());
+        AppendLines(wide.data(), wide.size(), lines);
+    } else {
+        const wxString text = DecodeFileBytes(bytes);
+        AppendLines(text.wx_str(), text.length(), lines);
+    }
+    // A rare large file does not pin its size for the thread's life.
+    constexpr size_t kKeptBuffer = 256 * 1024;
+    if (bytes.capacity() > kKeptBuffer)
+        std::string().swap(bytes);
+    if (wide.capacity() > kKeptBuffer)
+        std::basic_string<wxStringCharType>().swap(wide);
     lines.Add(wxString());
     return lines;
 }

@@ -5,6 +5,7 @@
 #include "helpers/LineRegex.h"
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
+#include "models/ModelParsing.h"
 
 CucumberFile::CucumberFile(const wxString& path) : ProjectFile(path)
 {
@@ -18,11 +19,13 @@ void CucumberFile::Parse()
     static const std::regex scenario(R"(^\s*Scenario:(.*)\s*$)");
     m_scenarios.clear();
     for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (!LineStartsWithAny(m_lines[i], {"Scenario:"}))
+            continue;
         std::string line = ToUtf8(m_lines[i]);
         TrimInPlace(line);
         std::smatch m;
         if (SearchLine(line, scenario, m))
-            m_scenarios[FromUtf8(m[1].str())] = m_path + ":" + wxString::Format("%zu", i + 1);
+            m_scenarios[FromUtf8(m[1].str())] = LineLocation(m_path, static_cast<long>(i) + 1);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
 
+#include <iterator>
+
 namespace {
 
 // Cucumber-expression parameters become groups, each on its own.
@@ -30,6 +32,7 @@ void CucumberStepFile::Parse()
 {
     static const std::regex doubleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?\"(.*)\"\s*\)?\s*do)re");
     static const std::regex singleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?'(.*)'\s*\)?\s*do)re");
+    static const char* const keywords[] = {"When", "Given", "And", "Then", "But"};
     static const std::regex regexForms[] = {
         std::regex(R"re(^\s*When\s*\(?\/(.*)\/\s*\)?\s*do)re"),
         std::regex(R"re(^\s*Given\s*\(?\/(.*)\/\s*\)?\s*do)re"),
@@ -43,15 +46,22 @@ void CucumberStepFile::Parse()
     m_compiled.clear();
     m_compiledValid = false;
     for (size_t i = 0; i < m_lines.size(); ++i) {
+        // Every pattern begins with a step keyword.
+        if (!LineStartsWithAny(m_lines[i], {"When", "Given", "And", "Then", "But"}))
+            continue;
         const std::string line = ToUtf8(m_lines[i]);
         const int index = static_cast<int>(i);
         std::smatch m;
-        if (SearchLine(line, doubleQuoted, m) || SearchLine(line, singleQuoted, m)) {
+        // Each form needs its quote or slash somewhere in the line.
+        if ((line.find('"') != std::string::npos && SearchLine(line, doubleQuoted, m)) ||
+            (line.find('\'') != std::string::npos && SearchLine(line, singleQuoted, m))) {
             m_steps[m[2].str()] = index;
             continue;
         }
-        for (const auto& re : regexForms)
-            if (SearchLine(line, re, m))
+        if (line.find('/') == std::string::npos)
+            continue;
+        for (size_t form = 0; form < std::size(regexForms); ++form)
+            if (LineStartsWithAny(line, {keywords[form]}) && SearchLine(line, regexForms[form], m))
                 m_steps[m[1].str()] = index;
     }
 }

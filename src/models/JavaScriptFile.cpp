@@ -11,6 +11,8 @@ JavaScriptFile::JavaScriptFile(Project* project, const wxString& path) : Project
     JavaScriptFile::Parse();
 }
 
+JavaScriptFile::JavaScriptFile(Project* project, const wxString& path, SubclassParses) : ProjectFile(project, path) {}
+
 void JavaScriptFile::Parse()
 {
     m_functions.clear();

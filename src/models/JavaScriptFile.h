@@ -9,4 +9,7 @@ public:
     JavaScriptFile(Project* project, const wxString& path);
 
     void Parse() override;
+
+protected:
+    JavaScriptFile(Project* project, const wxString& path, SubclassParses);
 };

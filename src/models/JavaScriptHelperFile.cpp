@@ -1,10 +1,12 @@
 #include "models/JavaScriptHelperFile.h"
 
+#include "helpers/LineRegex.h"
 #include "models/ModelParsing.h"
 
 #include <regex>
 
-JavaScriptHelperFile::JavaScriptHelperFile(Project* project, const wxString& path) : JavaScriptFile(project, path)
+JavaScriptHelperFile::JavaScriptHelperFile(Project* project, const wxString& path)
+    : JavaScriptFile(project, path, SubclassParses())
 {
     JavaScriptHelperFile::Parse();
 }
@@ -20,6 +22,8 @@ void JavaScriptHelperFile::Parse()
     std::smatch match;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (!PrepareLineForPatterns(m_lines[i], line))
+            continue;
+        if (!LineStartsWithAny(line, {"async"}) && !StartsWithWordThen(line, ':'))
             continue;
         if (std::regex_search(line, match, asyncDeclaration) || std::regex_search(line, match, property))
             RecordFunction(*this, static_cast<int>(i), match[1].str(), match[2].str(), line);

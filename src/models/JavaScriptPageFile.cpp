@@ -1,10 +1,11 @@
 #include "models/JavaScriptPageFile.h"
 
+#include "helpers/LineRegex.h"
 #include "models/ModelParsing.h"
 
 #include <regex>
 
-JavaScriptPageFile::JavaScriptPageFile(const wxString& path) : JavaScriptFile(path)
+JavaScriptPageFile::JavaScriptPageFile(const wxString& path) : JavaScriptFile(nullptr, path, SubclassParses())
 {
     JavaScriptPageFile::Parse();
 }
@@ -20,6 +21,8 @@ void JavaScriptPageFile::Parse()
     std::smatch match;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (!PrepareLineForPatterns(m_lines[i], line))
+            continue;
+        if (!StartsWithWordThen(line, '(') && !LineStartsWithAny(line, {"async"}))
             continue;
         if (!std::regex_search(line, match, method) && !std::regex_search(line, match, asyncMethod))
             continue;

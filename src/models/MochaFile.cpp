@@ -1,12 +1,13 @@
 #include "models/MochaFile.h"
 
 #include "helpers/DebugLog.h"
+#include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
 #include "models/ModelParsing.h"
 
 #include <regex>
 
-MochaFile::MochaFile(const wxString& path) : JavaScriptFile(path)
+MochaFile::MochaFile(const wxString& path) : JavaScriptFile(nullptr, path, SubclassParses())
 {
     ResetTestState();
     MochaFile::Parse();
@@ -25,6 +26,9 @@ void MochaFile::Parse()
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (!PrepareLineForPatterns(m_lines[i], line))
             continue;
+        // Every pattern begins with one of these words.
+        if (!LineStartsWithAny(line, {"it", "test.", "before", "after"}))
+            continue;
         const int index = static_cast<int>(i);
         const bool wrapped = std::regex_search(line, match, wrappedTest);
         if (wrapped || std::regex_search(line, match, asyncTest)) {
@@ -33,7 +37,7 @@ void MochaFile::Parse()
                 ModelDebugPrint("x1 match count => " + std::to_string(match.size()));
                 ModelDebugPrint("x1 match => " + title);
             }
-            m_testMap[FromUtf8(title)] = m_path + ":" + wxString::Format("%d", index + 1);
+            m_testMap[FromUtf8(title)] = LineLocation(m_path, index + 1);
             continue;
         }
         if (!std::regex_search(line, match, asyncHook) && !std::regex_search(line, match, wrappedHook))

@@ -9,12 +9,26 @@
 #include "models/TestFile.h"
 
 #include <algorithm>
+#include <memory>
 
 bool PrepareLineForPatterns(const wxString& line, std::string& trimmed)
 {
-    trimmed = ToUtf8(line);
+    AssignUtf8(trimmed, line);
     TrimInPlace(trimmed);
     return trimmed.size() <= kMaxRegexLineBytes;
+}
+
+wxString LineLocation(const wxString& path, long line)
+{
+    // Built by hand: a formatted print per test and function is a large
+    // share of a parse.
+    const std::string digits = std::to_string(line);
+    wxString location(path);
+    location.reserve(path.length() + 1 + digits.size());
+    location += ':';
+    for (char c : digits)
+        location += static_cast<wchar_t>(c);
+    return location;
 }
 
 void RecordFunction(ProjectFile& model, int line, const std::string& name, const std::string& parameterText,
@@ -25,7 +39,7 @@ void RecordFunction(ProjectFile& model, int line, const std::string& name, const
     item.line = line;
     item.extraText = declaringLine;
     model.m_functions.push_back(std::move(item));
-    model.m_functionIndex[FromUtf8(name)] = model.m_path + ":" + wxString::Format("%d", line + 1);
+    model.m_functionIndex[FromUtf8(name)] = LineLocation(model.m_path, line + 1);
 }
 
 void PublishHelperFunctions(const ProjectFile& model)
@@ -43,17 +57,21 @@ void PublishHelperFunctions(const ProjectFile& model)
 void RegisterClassLines(const ProjectFile& model, const wxString& pattern,
                         std::map<wxString, SourceLocation>& index, const char* debugLabel)
 {
-    // Compiled per call: a wxRegEx keeps its last match, so one shared
-    // object would not survive the caching thread and the editor together.
-    const wxRegEx classLine(pattern);
+    // Compiled per call, on the first candidate line: a wxRegEx keeps its
+    // last match, so one shared object would not survive the caching thread
+    // and the editor together.
+    std::unique_ptr<wxRegEx> classLine;
     for (size_t i = 0; i < model.m_lines.size(); ++i) {
         const wxString& line = model.m_lines[i];
         // Every pattern begins with "class" after blanks; the cheap test
         // keeps most lines (and minified ones) away from the matcher.
-        const wxString rest = line.Strip(wxString::leading);
-        if (!rest.StartsWith("class") || !MatchLine(classLine, line))
+        if (!LineStartsWithAny(line, {"class"}))
             continue;
-        const wxString name = classLine.GetMatch(line, 1);
+        if (!classLine)
+            classLine = std::make_unique<wxRegEx>(pattern);
+        if (!MatchLine(*classLine, line))
+            continue;
+        const wxString name = classLine->GetMatch(line, 1);
         if (debugLabel)
             ModelDebugPrint(std::string(debugLabel) + ToUtf8(name));
         index[name] = SourceLocation(model.m_path, static_cast<int>(i) + 1);

@@ -16,6 +16,9 @@ class TestFile;
 // code is never matched.
 bool PrepareLineForPatterns(const wxString& line, std::string& trimmed);
 
+// "path:line", the form of every location in the models' indexes.
+wxString LineLocation(const wxString& path, long line);
+
 // Appends the function-list entry of a declaration at 0-based `line` and
 // points the function index's `name` at it ("path:line", 1-based).
 void RecordFunction(ProjectFile& model, int line, const std::string& name, const std::string& parameterText,

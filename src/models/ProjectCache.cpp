@@ -3,6 +3,7 @@
 // the models and their indexes.
 #include "models/Project.h"
 
+#include "helpers/DebugLog.h"
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TextSearch.h"
@@ -28,16 +29,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <exception>
 #include <iostream>
-#include <mutex>
 #include <thread>
 
 namespace {
 
 // The wall clock at one-second resolution, in milliseconds: a file shows up
-// in the report only when its caching crossed a second.
-long WallClockMs() { return wxGetLocalTime() * 1000L; }
+// in the report only when its caching crossed a second. Only differences
+// are used, so UTC seconds do: no time-zone lookup per file.
+long WallClockMs() { return static_cast<long>(std::time(nullptr)) * 1000L; }
 
 bool IsPageOrHelperModel(const ProjectFile* model)
 {
@@ -164,7 +166,6 @@ std::unique_ptr<Project> Project::BuildModelSet(const wxArrayString& files)
     const size_t chunkCount = files.size() < 200 ? 1 : std::min(files.size() / 50, threads * 8);
     std::vector<std::unique_ptr<Project>> chunks(std::max<size_t>(chunkCount, 1));
     std::atomic<size_t> nextChunk{0};
-    std::mutex outputMutex;
     std::vector<std::exception_ptr> failures(chunks.size());
 
     auto work = [&] {
@@ -177,10 +178,10 @@ std::unique_ptr<Project> Project::BuildModelSet(const wxArrayString& files)
                     const long before = WallClockMs();
                     chunks[c]->CacheProjectFile(files[i], false);
                     const long spent = WallClockMs() - before;
-                    if (spent > 10) {
-                        std::lock_guard<std::mutex> lock(outputMutex);
-                        std::cout << "[BENCHMARK] Cache file " << ToUtf8(files[i]) << " => " << spent << std::endl;
-                    }
+                    // Through the parsers' lock: they print on the same stream.
+                    if (spent > 10)
+                        PrintReportLine("[BENCHMARK] Cache file " + ToUtf8(files[i]) + " => " +
+                                        std::to_string(spent));
                 }
             } catch (...) {
                 failures[c] = std::current_exception();

@@ -44,6 +44,11 @@ public:
     const AutoCompleteItem* FindFunctionAtLine(int line) const;
 
 protected:
+    // Passed by a subclass whose own Parse, run by its constructor, begins
+    // with its base's: the base constructor then leaves the parse to it, so
+    // that a file is not parsed twice while a project is cached.
+    struct SubclassParses {};
+
     void NoteReparsed();
 
 public:

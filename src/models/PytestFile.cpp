@@ -1,11 +1,12 @@
 #include "models/PytestFile.h"
 
+#include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
 #include "models/ModelParsing.h"
 
 #include <regex>
 
-PytestFile::PytestFile(const wxString& path) : PythonFile(path)
+PytestFile::PytestFile(const wxString& path) : PythonFile(nullptr, path, SubclassParses())
 {
     ResetTestState();
     PytestFile::Parse();
@@ -20,11 +21,11 @@ void PytestFile::Parse()
     std::string line;
     std::smatch match;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (!PrepareLineForPatterns(m_lines[i], line))
+        if (!PrepareLineForPatterns(m_lines[i], line) || !LineStartsWithAny(line, {"def"}))
             continue;
         const int index = static_cast<int>(i);
         if (std::regex_search(line, match, testMethod)) {
-            m_testMap[FromUtf8(match[1].str())] = m_path + ":" + wxString::Format("%d", index + 1);
+            m_testMap[FromUtf8(match[1].str())] = LineLocation(m_path, index + 1);
             continue;
         }
         // Hooks count only above the first test method.

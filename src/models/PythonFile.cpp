@@ -26,6 +26,8 @@ PythonFile::PythonFile(Project* project, const wxString& path) : ProjectFile(pro
     PythonFile::Parse();
 }
 
+PythonFile::PythonFile(Project* project, const wxString& path, SubclassParses) : ProjectFile(project, path) {}
+
 void PythonFile::Parse()
 {
     m_functions.clear();
@@ -59,7 +61,7 @@ void PythonFile::ScanDeclarations(std::map<wxString, wxString>& tests, std::map<
         if (!MatchLine(pattern, line))
             continue;
         const wxString name = pattern.GetMatch(line, 1);
-        const wxString location = m_path + ":" + wxString::Format("%d", static_cast<int>(i) + 1);
+        const wxString location = LineLocation(m_path, static_cast<long>(i) + 1);
         if (pageFile) {
             classes[name] = location;
         } else {

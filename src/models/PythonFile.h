@@ -17,4 +17,7 @@ public:
     // `it "title" do` lines into `tests` (each also printed); values are
     // "path:line", 1-based. Other files add nothing.
     void ScanDeclarations(std::map<wxString, wxString>& tests, std::map<wxString, wxString>& classes) const;
+
+protected:
+    PythonFile(Project* project, const wxString& path, SubclassParses);
 };

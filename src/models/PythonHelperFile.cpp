@@ -2,7 +2,8 @@
 
 #include "models/ModelParsing.h"
 
-PythonHelperFile::PythonHelperFile(Project* project, const wxString& path) : PythonFile(project, path)
+PythonHelperFile::PythonHelperFile(Project* project, const wxString& path)
+    : PythonFile(project, path, SubclassParses())
 {
     PythonHelperFile::Parse();
 }

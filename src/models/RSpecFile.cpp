@@ -4,6 +4,7 @@
 
 #include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
+#include "models/ModelParsing.h"
 #include "models/Project.h"
 
 namespace {
@@ -55,8 +56,10 @@ void RSpecFile::ParseSpec()
         previous.push_back(entry.first);
     ResetTestState();
     for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (!LineStartsWithAny(m_lines[i], {"it", "before", "after"}))
+            continue;
         const wxString s = wxString(m_lines[i]).Trim(false);
-        if (!s.StartsWith("it") && !s.StartsWith("before") && !s.StartsWith("after"))
+        if (!s.StartsWith(wxS("it")) && !s.StartsWith(wxS("before")) && !s.StartsWith(wxS("after")))
             continue;
         const std::string bytes = ToUtf8(s);
         const int line = static_cast<int>(i);
@@ -64,7 +67,7 @@ void RSpecFile::ParseSpec()
         if (SearchLine(bytes, ExamplePattern(), m)) {
             const char opening = bytes[static_cast<size_t>(m.position(1)) - 1];
             const wxString name = StripTagMetadata(FromUtf8(m[1].str()), opening);
-            m_testMap[name] = m_path + ":" + wxString::Format("%d", line + 1);
+            m_testMap[name] = LineLocation(m_path, line + 1);
         } else if (SearchLine(bytes, HookPattern(), m)) {
             const bool before = m[1].str() == "before";
             const bool all = m[2].str() == "all";

@@ -5,6 +5,7 @@
 #include "helpers/LineRegex.h"
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
+#include "models/ModelParsing.h"
 
 RakeFile::RakeFile(Project* project, const wxString& path) : RubyFile(project, path)
 {
@@ -33,7 +34,7 @@ void RakeFile::ScanTasks()
         std::smatch m;
         for (const auto& re : patterns) {
             if (SearchLine(line, re, m)) {
-                m_tasks[FromUtf8(m[1].str())] = m_path + ":" + wxString::Format("%zu", i + 1);
+                m_tasks[FromUtf8(m[1].str())] = LineLocation(m_path, static_cast<long>(i) + 1);
                 break;
             }
         }

@@ -5,6 +5,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
+#include "models/ModelParsing.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ RubyFile::RubyFile(Project* project, const wxString& path) : ProjectFile(project
     RubyFile::Parse();
 }
 
+RubyFile::RubyFile(Project* project, const wxString& path, SubclassParses) : ProjectFile(project, path) {}
+
 RubyFile::~RubyFile() = default;
 
 void RubyFile::Parse()
@@ -75,26 +78,27 @@ void RubyFile::ParseRuby(bool collectAttributes)
     m_members.clear();
 
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        const wxString s = wxString(m_lines[i]).Trim(false);
-        if (s.StartsWith("#"))
+        // Only lines that begin with these words can declare anything.
+        if (!LineStartsWithAny(m_lines[i], {"def", "module", "attr", "alias"}))
             continue;
+        const wxString s = wxString(m_lines[i]).Trim(false);
         const std::string t = ToUtf8(wxString(s).Trim(true));
         std::smatch m;
         const int line = static_cast<int>(i);
-        if (s.StartsWith("def")) {
+        if (s.StartsWith(wxS("def"))) {
             if (SearchLine(t, DefinitionPattern(), m) && !IsConstructor(m[1].str())) {
                 const std::string key = m[1].str();
-                m_functionIndex[FromUtf8(key)] = m_path + ":" + wxString::Format("%d", line + 1);
+                m_functionIndex[FromUtf8(key)] = LineLocation(m_path, line + 1);
                 m_functions.push_back(MakeFunctionItem(key, m_path, line, m_lines[i]));
             }
             continue;
         }
-        if (s.StartsWith("module")) {
+        if (s.StartsWith(wxS("module"))) {
             if (SearchLine(t, ModulePattern(), m))
                 m_className = FromUtf8(m[1].str());
             continue;
         }
-        if (!collectAttributes || !(s.StartsWith("attr") || s.StartsWith("alias")))
+        if (!collectAttributes || !(s.StartsWith(wxS("attr")) || s.StartsWith(wxS("alias"))))
             continue;
         std::string name;
         if (SearchLine(t, AttributePattern(), m))

@@ -13,4 +13,7 @@ public:
     // file by its name.
     void Parse() override;
     void ParseRuby(bool collectAttributes);
+
+protected:
+    RubyFile(Project* project, const wxString& path, SubclassParses);
 };

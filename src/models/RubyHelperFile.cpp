@@ -2,7 +2,8 @@
 
 #include "models/ModelParsing.h"
 
-RubyHelperFile::RubyHelperFile(Project* project, const wxString& path) : RubyFile(project, path)
+RubyHelperFile::RubyHelperFile(Project* project, const wxString& path)
+    : RubyFile(project, path, SubclassParses())
 {
     RubyHelperFile::Parse();
 }

@@ -1,10 +1,11 @@
 #include "models/RubyPageFile.h"
 
+#include <memory>
 #include <wx/regex.h>
 
 #include "helpers/LineRegex.h"
 
-RubyPageFile::RubyPageFile(Project* project, const wxString& path) : RubyFile(project, path)
+RubyPageFile::RubyPageFile(Project* project, const wxString& path) : RubyFile(project, path, SubclassParses())
 {
     RubyPageFile::Parse();
 }
@@ -20,10 +21,17 @@ void RubyPageFile::Parse()
 void RubyPageFile::ScanIncludes()
 {
     m_includes.Clear();
-    const wxRegEx include("^[[:space:]]*include[[:space:]]+([[:alpha:]]+)[[:space:]]*$", wxRE_EXTENDED);
-    for (const wxString& line : m_lines)
-        if (MatchLine(include, line))
-            m_includes.Add(include.GetMatch(line, 1));
+    // Compiled on the first candidate line: most pages include nothing.
+    std::unique_ptr<wxRegEx> include;
+    for (const wxString& line : m_lines) {
+        if (!LineStartsWithAny(line, {"include"}))
+            continue;
+        if (!include)
+            include = std::make_unique<wxRegEx>("^[[:space:]]*include[[:space:]]+([[:alpha:]]+)[[:space:]]*$",
+                                                wxRE_EXTENDED);
+        if (MatchLine(*include, line))
+            m_includes.Add(include->GetMatch(line, 1));
+    }
 }
 
 void RubyPageFile::RegisterPageClasses(std::map<wxString, SourceLocation>& pageClasses) const
@@ -34,7 +42,7 @@ void RubyPageFile::RegisterPageClasses(std::map<wxString, SourceLocation>& pageC
                                                 wxRE_EXTENDED);
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const wxString& line = m_lines[i];
-        if (!wxString(line).Trim(false).StartsWith("class") || !MatchLine(pageClass, line))
+        if (!LineStartsWithAny(line, {"class"}) || !MatchLine(pageClass, line))
             continue;
         pageClasses[pageClass.GetMatch(line, 1)] = SourceLocation(m_path, static_cast<int>(i) + 1, line);
     }

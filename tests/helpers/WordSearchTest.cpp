@@ -44,6 +44,11 @@ TEST(ReadFileLines, SplitsAtEveryLineEndAndAddsOneEmptyEntry)
         {"utf8.rb", "# \xc3\xa9t\xc3\xa9\n", {wxString::FromUTF8("# \xc3\xa9t\xc3\xa9"), ""}},
         // Bytes that are not UTF-8 still come through, one character each.
         {"latin1.rb", "# \xe9t\xe9\n", {wxString(L"# \u00e9t\u00e9"), ""}},
+        {"utf16.txt", std::string("\xff\xfe" "a\0\n\0b\0", 8), {"a", "b", ""}},
+        // ASCII with and without NUL bytes: the decoder and the plain path
+        // give the same kind of lines.
+        {"nul.txt", std::string("a\0b\nc\n", 6), {wxString(L"a\0b", 3), "c", ""}},
+        {"control.txt", "x\ty\x01z\r\n", {wxString(L"x\ty\x01z"), ""}},
     };
     TempDir dir;
     for (const auto& c : cases) {
