@@ -23,4 +23,5 @@ build: deps
 
 # Benchmarks: not part of the tests.
 bench: build
-	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
+	@run=""; [ -n "$$DISPLAY" ] || run="xvfb-run -a -s \"-screen 0 1600x1200x24\""; \
+	for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && eval $$run '"$$b"'; done; true

@@ -5,7 +5,7 @@
 #include <wx/timer.h>
 
 #include "helpers/MainFrameServices.h"
-#include "models/AppConfig.h"
+#include "settings/AppConfig.h"
 
 #include <cstdio>
 #include <memory>

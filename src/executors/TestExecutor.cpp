@@ -1,7 +1,7 @@
 #include "executors/TestExecutor.h"
 
 #include "helpers/IOUtils.h"
-#include "models/AppConfig.h"
+#include "settings/AppConfig.h"
 
 // The plain runner command lines. Every value is quoted for the shell, so a
 // path or test name can never change what the command does. Report files,

@@ -2,7 +2,7 @@
 
 #include "helpers/Folders.h"
 #include "helpers/Utf8.h"
-#include "views/Theme.h"
+#include "settings/Theme.h"
 
 #include <tinyxml2.h>
 #include <wx/filename.h>

@@ -1,7 +1,7 @@
 #include "views/ScmDiffDialog.h"
 
 #include "views/Bundle.h"
-#include "views/Theme.h"
+#include "settings/Theme.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>

@@ -3,7 +3,7 @@
 #include "executors/TestExecutor.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
-#include "models/AppConfig.h"
+#include "settings/AppConfig.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>

@@ -2,7 +2,7 @@
 // GUI-test helpers: a fake main window that records what controls ask of it,
 // and an event pump for asynchronous work (timers, child processes).
 #include "helpers/MainFrameServices.h"
-#include "models/AppConfig.h"
+#include "settings/AppConfig.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

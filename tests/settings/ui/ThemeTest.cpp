@@ -1,7 +1,7 @@
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"
 #include "views/Bundle.h"
-#include "views/Theme.h"
+#include "settings/Theme.h"
 
 #include <gtest/gtest.h>
 #include <wx/stc/stc.h>

@@ -1,4 +1,4 @@
-#include "views/Theme.h"
+#include "settings/Theme.h"
 
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
