@@ -73,7 +73,7 @@ TEST(VerificationProcess, ExecuteTestForVerificationRunsFileWithItsEnvironment)
     PytestExecutor::Instance().ExecuteTestForVerification(&owner, testFile, wxEmptyString, -1, bin);
     ASSERT_TRUE(PumpEventsUntil([&] { return !owner.printed.empty(); }));
     const wxString out = owner.printed[0];
-    EXPECT_NE(out.Find("args:" + wxString::FromUTF8(testFile) + "\n"), wxNOT_FOUND) << out;
+    EXPECT_NE(out.Find("args:--headed " + wxString::FromUTF8(testFile) + "\n"), wxNOT_FOUND) << out;
     EXPECT_NE(out.Find("browser:firefox\n"), wxNOT_FOUND) << out;
     EXPECT_NE(out.Find("path:" + wxString::FromUTF8(bin) + "\n"), wxNOT_FOUND) << out;
     EXPECT_NE(out.Find("home:set\n"), wxNOT_FOUND) << out;
