@@ -48,11 +48,60 @@ std::optional<int> ParseDecimal(const char* text)
     return static_cast<int>(value);
 }
 
-// Only the exact text "true" is true; an absent attribute gives the fallback.
-bool ReadFlag(const XMLElement* element, const char* name, bool fallback)
+// A boolean attribute: its field and what a missing attribute does.
+struct FlagSetting {
+    const char* attribute;
+    bool AppConfig::*field;
+    bool keptWhenAbsent; // else an absent attribute sets the default
+};
+
+// Each element's flags in the order they are written.
+const FlagSetting kGeneralFlags[] = {
+    {"confirm_on_exit", &AppConfig::confirmOnExit, false},
+    {"show_tip_at_startup", &AppConfig::showTipAtStartup, false},
+    {"open_last_project_on_startup", &AppConfig::openLastProjectOnStartup, false},
+    {"open_recent_project_files_on_loading_project", &AppConfig::openRecentProjectFilesOnLoadingProject, false},
+    {"check_updates_at_startup", &AppConfig::checkUpdatesAtStartup, false},
+    {"always_show_start_page", &AppConfig::alwaysShowStartPage, false},
+    {"refresh_scm_status_on_load_project", &AppConfig::refreshScmStatusOnLoadProject, true},
+    {"verify_framework_on_load_project", &AppConfig::verifyFrameworkOnLoadProject, true},
+};
+const FlagSetting kExecutionFlags[] = {
+    {"save_modified_before_execution", &AppConfig::saveModifiedBeforeExecution, false},
+    {"validate_syntax_before_execution", &AppConfig::validateSyntaxBeforeExecution, false},
+    {"trace_execution", &AppConfig::traceExecution, false},
+    {"kill_chromedriver_before_execution", &AppConfig::killChromedriverBeforeExecution, false},
+    {"highlight_web_control", &AppConfig::highlightWebControl, false},
+    {"browser_headless", &AppConfig::browserHeadless, false},
+};
+const FlagSetting kEditorFlags[] = {
+    {"show_line_numbers", &AppConfig::showLineNumbers, false},
+    {"show_indentation_guides", &AppConfig::showIndentationGuides, false},
+    {"wrap_lines", &AppConfig::wrapLines, false},
+    {"editor_unix_shortcut", &AppConfig::editorUnixShortcut, true},
+    {"auto_complete_words", &AppConfig::autoCompleteWords, false},
+};
+
+// Only the exact text "true" is true. The element may be missing: then every
+// attribute counts as absent.
+template <size_t N>
+void ReadFlags(AppConfig& config, const XMLElement* element, const FlagSetting (&flags)[N])
 {
-    const char* text = element ? element->Attribute(name) : nullptr;
-    return text ? std::string(text) == "true" : fallback;
+    static const AppConfig defaults;
+    for (const FlagSetting& flag : flags) {
+        const char* text = element ? element->Attribute(flag.attribute) : nullptr;
+        if (text)
+            config.*flag.field = std::string(text) == "true";
+        else if (!flag.keptWhenAbsent)
+            config.*flag.field = defaults.*flag.field;
+    }
+}
+
+template <size_t N>
+void WriteFlags(const AppConfig& config, XMLElement* element, const FlagSetting (&flags)[N])
+{
+    for (const FlagSetting& flag : flags)
+        element->SetAttribute(flag.attribute, config.*flag.field ? "true" : "false");
 }
 
 // An absent or unreadable number keeps the current value.
@@ -117,9 +166,16 @@ wxString BuildExecutionPath(std::initializer_list<const char*> folders)
     return path;
 }
 
-const char* FlagText(bool value)
+// A configuration file that is a symbolic link (settings kept with the
+// user's other dotfiles) stays one: the new text goes where it points.
+wxString WriteTarget(const wxString& path)
 {
-    return value ? "true" : "false";
+    const std::string bytes = ToUtf8(path);
+    struct stat st;
+    if (lstat(bytes.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(bytes.c_str(), nullptr), &std::free);
+    return resolved ? FromUtf8(resolved.get()) : path;
 }
 
 XMLElement* AddChild(XMLDocument& doc, XMLElement* parent, const char* name)
@@ -161,12 +217,7 @@ void AppConfig::Load()
     const XMLElement* root = doc.RootElement();
 
     const XMLElement* execution = root->FirstChildElement("execution");
-    saveModifiedBeforeExecution = ReadFlag(execution, "save_modified_before_execution", true);
-    validateSyntaxBeforeExecution = ReadFlag(execution, "validate_syntax_before_execution", true);
-    traceExecution = ReadFlag(execution, "trace_execution", true);
-    killChromedriverBeforeExecution = ReadFlag(execution, "kill_chromedriver_before_execution", false);
-    highlightWebControl = ReadFlag(execution, "highlight_web_control", false);
-    browserHeadless = ReadFlag(execution, "browser_headless", false);
+    ReadFlags(*this, execution, kExecutionFlags);
     ReadNumber(execution, "operation_delay", operationDelay);
 
     const XMLElement* pathElement = execution ? execution->FirstChildElement("test_execution_path") : nullptr;
@@ -189,21 +240,10 @@ void AppConfig::Load()
     const XMLElement* general = root->FirstChildElement("general");
     const char* themeText = general ? general->Attribute("theme") : nullptr;
     theme = themeText ? themeText : "Classic";
-    confirmOnExit = ReadFlag(general, "confirm_on_exit", false);
-    showTipAtStartup = ReadFlag(general, "show_tip_at_startup", false);
-    openLastProjectOnStartup = ReadFlag(general, "open_last_project_on_startup", true);
-    openRecentProjectFilesOnLoadingProject = ReadFlag(general, "open_recent_project_files_on_loading_project", true);
-    checkUpdatesAtStartup = ReadFlag(general, "check_updates_at_startup", false);
-    alwaysShowStartPage = ReadFlag(general, "always_show_start_page", true);
-    refreshScmStatusOnLoadProject = ReadFlag(general, "refresh_scm_status_on_load_project", refreshScmStatusOnLoadProject);
-    verifyFrameworkOnLoadProject = ReadFlag(general, "verify_framework_on_load_project", verifyFrameworkOnLoadProject);
+    ReadFlags(*this, general, kGeneralFlags);
 
     const XMLElement* editor = root->FirstChildElement("editor");
-    showLineNumbers = ReadFlag(editor, "show_line_numbers", true);
-    showIndentationGuides = ReadFlag(editor, "show_indentation_guides", false);
-    wrapLines = ReadFlag(editor, "wrap_lines", false);
-    editorUnixShortcut = ReadFlag(editor, "editor_unix_shortcut", editorUnixShortcut);
-    autoCompleteWords = ReadFlag(editor, "auto_complete_words", true);
+    ReadFlags(*this, editor, kEditorFlags);
     ReadNumber(editor, "font_size", fontSize);
     ReadNumber(editor, "indentation_spaces", indentationSpaces);
     if (fontSize < 9 || fontSize > 20)
@@ -250,23 +290,10 @@ bool AppConfig::Save()
 
     XMLElement* general = AddChild(doc, root, "general");
     general->SetAttribute("theme", theme.c_str());
-    general->SetAttribute("confirm_on_exit", FlagText(confirmOnExit));
-    general->SetAttribute("show_tip_at_startup", FlagText(showTipAtStartup));
-    general->SetAttribute("open_last_project_on_startup", FlagText(openLastProjectOnStartup));
-    general->SetAttribute("open_recent_project_files_on_loading_project",
-                          FlagText(openRecentProjectFilesOnLoadingProject));
-    general->SetAttribute("check_updates_at_startup", FlagText(checkUpdatesAtStartup));
-    general->SetAttribute("always_show_start_page", FlagText(alwaysShowStartPage));
-    general->SetAttribute("refresh_scm_status_on_load_project", FlagText(refreshScmStatusOnLoadProject));
-    general->SetAttribute("verify_framework_on_load_project", FlagText(verifyFrameworkOnLoadProject));
+    WriteFlags(*this, general, kGeneralFlags);
 
     XMLElement* execution = AddChild(doc, root, "execution");
-    execution->SetAttribute("save_modified_before_execution", FlagText(saveModifiedBeforeExecution));
-    execution->SetAttribute("validate_syntax_before_execution", FlagText(validateSyntaxBeforeExecution));
-    execution->SetAttribute("trace_execution", FlagText(traceExecution));
-    execution->SetAttribute("kill_chromedriver_before_execution", FlagText(killChromedriverBeforeExecution));
-    execution->SetAttribute("highlight_web_control", FlagText(highlightWebControl));
-    execution->SetAttribute("browser_headless", FlagText(browserHeadless));
+    WriteFlags(*this, execution, kExecutionFlags);
     execution->SetAttribute("operation_delay", operationDelay);
     AddTextChild(doc, execution, "test_execution_path", ToUtf8(testExecutionPath));
     XMLElement* variables = AddChild(doc, execution, "environment_variables");
@@ -278,11 +305,7 @@ bool AppConfig::Save()
     }
 
     XMLElement* editor = AddChild(doc, root, "editor");
-    editor->SetAttribute("show_line_numbers", FlagText(showLineNumbers));
-    editor->SetAttribute("show_indentation_guides", FlagText(showIndentationGuides));
-    editor->SetAttribute("wrap_lines", FlagText(wrapLines));
-    editor->SetAttribute("editor_unix_shortcut", FlagText(editorUnixShortcut));
-    editor->SetAttribute("auto_complete_words", FlagText(autoCompleteWords));
+    WriteFlags(*this, editor, kEditorFlags);
     editor->SetAttribute("font_size", fontSize);
     editor->SetAttribute("indentation_spaces", indentationSpaces);
 
@@ -325,7 +348,7 @@ bool AppConfig::Save()
         std::cout << "[INFO] Kept the unreadable configuration file as " << ToUtf8(backup) << std::endl;
     }
     wxString why;
-    if (!WriteFileAtomically(path, bytes, 0600, &why))
+    if (!WriteFileAtomically(WriteTarget(path), bytes, 0600, &why))
         return fail("Cannot save the configuration: " + why);
     m_unreadableFileOnDisk = false;
     return true;

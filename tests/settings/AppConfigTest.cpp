@@ -12,6 +12,8 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -506,6 +508,25 @@ TEST_F(ConfigTest, FailedSaveReportsAndChangesNothing)
     EXPECT_NE(printed.find("Could Not Load XML Document: load default "), std::string::npos) << printed;
     EXPECT_EQ(config.theme, "Railscasts");
     EXPECT_TRUE(wxFileName::DirExists(FromUtf8(ConfigPath())));
+}
+
+TEST_F(ConfigTest, SavingThroughASymbolicLinkKeepsTheLink)
+{
+    MakeDirs(m_dir.file("dotfiles"));
+    MakeDirs(m_dir.file("config/Brenmoor.Solvanta"));
+    const std::string target = m_dir.file("dotfiles/solvanta.xml");
+    WriteBytes(target, "<config><general theme=\"Ashgrove\"/></config>");
+    ASSERT_EQ(symlink(target.c_str(), ConfigPath().c_str()), 0);
+
+    AppConfig config;
+    LoadPrinting(config);
+    EXPECT_EQ(config.theme, "Ashgrove");
+    config.theme = "Railscasts";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(config.Save());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(wxFileName::Exists(FromUtf8(ConfigPath()), wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_NE(ReadBytes(target).find("theme=\"Railscasts\""), std::string::npos);
 }
 
 TEST_F(ConfigTest, RecentProjectsMoveToTheFront)
