@@ -19,7 +19,6 @@ public:
     ~MainFrame() override;
 
     void RefreshStatusText();
-    const wxString& GetThemeName() const { return m_themeName; }
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
 
@@ -33,6 +32,7 @@ public:
     ProjectEnvironment GetSelectedEnvironment() const override;
     wxString GetBaseUrl() override;
     wxString GetTestExecutionPath() override;
+    wxString GetThemeName() const override { return m_themeName; }
 
 private:
     void Init(const wxString& title);

@@ -33,4 +33,6 @@ public:
     virtual wxString GetBaseUrl() = 0;
     // The PATH test runs get (the configuration's test execution path).
     virtual wxString GetTestExecutionPath() = 0;
+    // The colour theme every styled view uses ("Classic" at start).
+    virtual wxString GetThemeName() const = 0;
 };

@@ -30,6 +30,7 @@ public:
     ProjectEnvironment GetSelectedEnvironment() const override { return environment; }
     wxString GetBaseUrl() override { return baseUrl; }
     wxString GetTestExecutionPath() override { return testExecutionPath; }
+    wxString GetThemeName() const override { return themeName; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -40,6 +41,7 @@ public:
     ProjectEnvironment environment;
     wxString baseUrl;
     wxString testExecutionPath;
+    wxString themeName = "Classic";
 };
 
 } // namespace testsupport
