@@ -1,6 +1,6 @@
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"
-#include "views/Bundle.h"
+#include "language/Bundle.h"
 #include "settings/Theme.h"
 
 #include <gtest/gtest.h>
