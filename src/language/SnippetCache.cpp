@@ -3,6 +3,7 @@
 #include "helpers/DebugLog.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/JsonNesting.h"
 #include "helpers/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -15,29 +16,6 @@ namespace {
 // Writing an entry back as text recurses once per nesting level, so files
 // nested deeper than any snippet needs are refused before parsing.
 constexpr int kMaxSnippetNesting = 64;
-
-int JsonNestingDepth(const std::string& bytes)
-{
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 } // namespace
 
@@ -75,7 +53,7 @@ std::vector<Snippet> LoadSnippets(const wxString& framework, const wxString& lan
     if (bytes.size() > 20) {
         nlohmann::json document;
         try {
-            if (JsonNestingDepth(bytes) > kMaxSnippetNesting)
+            if (JsonNestsDeeperThan(bytes, kMaxSnippetNesting))
                 throw std::runtime_error("nested deeper than " + std::to_string(kMaxSnippetNesting) + " levels");
             document = nlohmann::json::parse(bytes);
         } catch (const std::exception& e) {

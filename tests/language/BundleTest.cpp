@@ -1,12 +1,10 @@
 #include "language/Bundle.h"
 #include "support/DebugCapture.h"
 #include "support/EnvVarOverride.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -14,18 +12,6 @@ std::vector<wxString> Lines(std::initializer_list<const char*> texts)
 {
     return std::vector<wxString>(texts.begin(), texts.end());
 }
-
-// Collects standard error for the life of the object.
-class StderrCapture {
-public:
-    StderrCapture() : m_old(std::cerr.rdbuf(m_buffer.rdbuf())) {}
-    ~StderrCapture() { std::cerr.rdbuf(m_old); }
-    std::string text() const { return m_buffer.str(); }
-
-private:
-    std::ostringstream m_buffer;
-    std::streambuf* m_old;
-};
 
 // A resources folder of its own holding the given bundle files.
 class BundleFolder {
@@ -122,7 +108,7 @@ TEST(BundleLoading, BrokenFilesKeepTheirGoodPartsAndNeverThrow)
   <outdent_regexps><entry>^close\b</entry><entry>a{2,1}</entry></outdent_regexps></indent></bundle>)");
     folder.Add("BrokenXml", "<bundle><styles><style id=\"1\" name=\"x\"></styles>");
     testsupport::EnvVarOverride resources("SOLVANTA_RESOURCES_DIR", folder.Path());
-    StderrCapture errors;
+    testsupport::StderrCapture errors;
 
     const Bundle* noStyles = Bundle::GetBundle("Broken No Styles"); // blanks are dropped from the folder
     EXPECT_TRUE(noStyles->GetStyles().empty());

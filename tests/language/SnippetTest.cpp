@@ -3,13 +3,11 @@
 #include "language/SnippetEditor.h"
 #include "support/DebugCapture.h"
 #include "support/EnvVarOverride.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -35,17 +33,6 @@ std::vector<int> VisitOrder(const Snippet& snippet)
         numbers.push_back(stop->GetIndex());
     return numbers;
 }
-
-class StderrCapture {
-public:
-    StderrCapture() : m_old(std::cerr.rdbuf(m_buffer.rdbuf())) {}
-    ~StderrCapture() { std::cerr.rdbuf(m_old); }
-    std::string text() const { return m_buffer.str(); }
-
-private:
-    std::ostringstream m_buffer;
-    std::streambuf* m_old;
-};
 
 } // namespace
 
@@ -232,7 +219,7 @@ TEST(LoadSnippets, FilesAreReadOnceAndBadEntriesAreSkipped)
     add("Deep", R"({"a": {"prefix": "deep", "body": )" + std::string(200, '[') + std::string(200, ']') + "}}");
     testsupport::EnvVarOverride resources("SOLVANTA_RESOURCES_DIR", dir.wpath());
     testsupport::DebugCapture lines;
-    StderrCapture errors;
+    testsupport::StderrCapture errors;
 
     const std::vector<Snippet> mixed = LoadSnippets("Mixed", "Ruby");
     ASSERT_EQ(mixed.size(), 2u);
