@@ -18,7 +18,6 @@ public:
     ~MainFrame() override;
 
     void RefreshStatusText();
-    const wxString& GetThemeName() const { return m_themeName; }
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
 
@@ -28,6 +27,7 @@ public:
     wxExecuteEnv& GetExecutionEnvironment() override;
     wxString GetSelectedBrowser() const override { return m_browser; }
     AppConfig* GetConfig() override { return m_config.get(); }
+    wxString GetThemeName() const override { return m_themeName; }
 
 private:
     void Init(const wxString& title);

@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "helpers/AppInfo.h"
+#include "settings/Theme.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -66,6 +67,10 @@ bool SolvantaApp::OnInit()
 
     std::cout << "wxWidgets: " << wxMAJOR_VERSION << "." << wxMINOR_VERSION << "."
               << wxRELEASE_NUMBER << "\n";
+
+    // Theme files are parsed before the window shows, not on its first paint.
+    for (const wxString& name : GetBuiltinThemeNames())
+        GetTheme(name);
 
     m_mainFrame = new MainFrame(::GetAppName()); // not wxApp::GetAppName
     m_mainFrame->SetThemeName("Classic");
