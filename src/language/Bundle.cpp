@@ -165,8 +165,14 @@ void Bundle::LoadSyntax()
     ModelDebugPrint("Parsing Bundle " + ToUtf8(folder) + " Config: " + ToUtf8(path));
 
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(ToUtf8(path).c_str()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
+    const tinyxml2::XMLError loaded = doc.LoadFile(ToUtf8(path).c_str());
+    if (loaded != tinyxml2::XML_SUCCESS || !doc.RootElement()) {
+        // A missing file is a name without a bundle; a broken one is worth a line.
+        if (loaded != tinyxml2::XML_ERROR_FILE_NOT_FOUND)
+            std::cerr << "Bundle " << ToUtf8(m_name) << ": " << ToUtf8(path) << " is not readable: " << doc.ErrorStr()
+                      << std::endl;
         return;
+    }
     m_styles.clear();
     m_keywords.clear();
     m_indentRegexps.clear();

@@ -139,6 +139,8 @@ TEST(BundleLoading, BrokenFilesKeepTheirGoodPartsAndNeverThrow)
         EXPECT_EQ(empty->GetIndentStep("anything"), 0) << name;
         EXPECT_EQ(empty->Reindent(Lines({"  a", "b  "}), 2), Lines({"  a", "  b"})) << name;
     }
+    EXPECT_NE(errors.text().find("BrokenXml"), std::string::npos) << errors.text();
+    EXPECT_EQ(errors.text().find("Missing"), std::string::npos) << errors.text();
 }
 
 TEST(BundleLoading, EachNameIsReadOnceAndNamesAreCaseSensitive)
