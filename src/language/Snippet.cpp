@@ -192,14 +192,7 @@ void Snippet::ParseTabStops()
 
     for (const SnippetChunk& chunk : SplitByPattern(bytes, kPlainStopPattern)) {
         if (chunk.tag == kStopTag) {
-            std::unique_ptr<TabStop> stop;
-            std::string error;
-            try {
-                stop = std::make_unique<TabStopBasic>(chunk.text);
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-            AppendStop(std::move(stop), chunk.text, error);
+            AppendStop(chunk.text);
             continue;
         }
         for (const SnippetChunk& piece : SplitByPattern(chunk.text, kBracedStopPattern)) {
@@ -207,17 +200,7 @@ void Snippet::ParseTabStops()
                 m_chunks.push_back(piece);
                 continue;
             }
-            std::unique_ptr<TabStop> stop;
-            std::string error;
-            try {
-                if (piece.text.find(':') != std::string::npos)
-                    stop = std::make_unique<TabStopWithDefault>(piece.text);
-                else
-                    stop = std::make_unique<TabStopBasic>(piece.text);
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-            AppendStop(std::move(stop), piece.text, error);
+            AppendStop(piece.text);
         }
     }
 
@@ -230,10 +213,17 @@ void Snippet::ParseTabStops()
         m_stopOrder.push_back(terminal->second);
 }
 
-void Snippet::AppendStop(std::unique_ptr<TabStop> stop, const std::string& piece, const std::string& error)
+void Snippet::AppendStop(const std::string& piece)
 {
-    if (!error.empty())
-        std::cerr << "ERROR on parsing tabstop: " << error << std::endl;
+    std::unique_ptr<TabStop> stop;
+    try {
+        if (piece.find(':') != std::string::npos)
+            stop = std::make_unique<TabStopWithDefault>(piece);
+        else
+            stop = std::make_unique<TabStopBasic>(piece);
+    } catch (const std::exception& e) {
+        std::cerr << "ERROR on parsing tabstop: " << e.what() << std::endl;
+    }
     // A number too large, or a default text the stop cannot hold (a line
     // break), keeps the form as literal text rather than losing it.
     if (!stop || stop->GetIndex() < 0) {

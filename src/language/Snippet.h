@@ -56,9 +56,9 @@ public:
 
 private:
     void CopyFrom(const Snippet& other);
-    // Makes a stop of a split piece and appends its chunk; a piece that
-    // gives no usable stop stays plain text.
-    void AppendStop(std::unique_ptr<TabStop> stop, const std::string& piece, const std::string& error);
+    // Makes a stop of a split piece ("$1", "${1}" or "${1:text}") and
+    // appends its chunk; a piece that gives no usable stop stays plain text.
+    void AppendStop(const std::string& piece);
 
     wxString m_source;
     wxString m_prefix;
