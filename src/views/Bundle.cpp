@@ -84,6 +84,11 @@ Bundle* Bundle::GetBundle(const wxString& name)
     return entry.get();
 }
 
+void Bundle::ReleaseAll()
+{
+    BundleRegistry().clear();
+}
+
 Bundle::Bundle(const wxString& name) : m_name(name)
 {
     LoadSyntax();

@@ -28,6 +28,8 @@ int GetLexer(const wxString& bundleName);
 class Bundle {
 public:
     static Bundle* GetBundle(const wxString& name);
+    // Deletes every registered bundle (the main window's teardown).
+    static void ReleaseAll();
 
     void LoadSyntax();
     void ApplyLexer(wxStyledTextCtrl* control) const;
