@@ -15,6 +15,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 #include <wx/version.h>
+#include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
 #include <iostream>
