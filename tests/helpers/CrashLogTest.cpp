@@ -57,8 +57,9 @@ TEST(CrashLog, PrintStackTraceNamesItsCaller)
     const std::string trace = testsupport::ReadBytes(dir.file("trace"));
     EXPECT_EQ(trace.rfind("stack trace:\n", 0), 0u) << trace;
     // The printer's own frame is skipped; the test body is the first name.
-    EXPECT_EQ(trace.find("PrintStackTrace"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("CrashLog_PrintStackTraceNamesItsCaller_Test::TestBody()"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(" : PrintStackTrace("), std::string::npos) << trace;
+    const std::string first = trace.substr(13, trace.find('\n', 13) - 13);
+    EXPECT_NE(first.find(" : CrashLog_PrintStackTraceNamesItsCaller_Test::TestBody()+0x"), std::string::npos) << trace;
 }
 
 TEST(CrashLog, BlockIsDateLineMessageAndEmptyLine)
