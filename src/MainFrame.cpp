@@ -14,6 +14,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <iostream>
+#include <set>
 
 namespace {
 constexpr int kMainTimerId = 11;
@@ -31,6 +32,13 @@ wxSize StartSize(const AppConfig& config)
     return wxSize(kDefaultWidth, kDefaultHeight);
 }
 
+// The log-file targets of the windows alive now. Tests build several windows
+// at once; a window never deletes the target of another.
+std::set<wxLog*>& FileLogTargets()
+{
+    static std::set<wxLog*> targets;
+    return targets;
+}
 } // namespace
 
 void InitLayoutHandlers()
@@ -138,15 +146,20 @@ void MainFrame::AttachLogFile()
     // Without the file the target writes to standard error.
     m_fileLog = new wxLogStderr(m_logFile, wxConvUTF8);
     wxLog* replaced = wxLog::SetActiveTarget(m_fileLog);
-    delete replaced;
+    if (!FileLogTargets().count(replaced))
+        delete replaced;
+    FileLogTargets().insert(m_fileLog);
 }
 
 void MainFrame::DetachLogFile()
 {
     if (!m_fileLog)
         return;
-    if (wxLog::GetActiveTarget() == m_fileLog)
-        wxLog::SetActiveTarget(nullptr);
+    // Read the active target without letting the toolkit create one.
+    wxLog* active = wxLog::SetActiveTarget(nullptr);
+    if (active != m_fileLog)
+        wxLog::SetActiveTarget(active);
+    FileLogTargets().erase(m_fileLog);
     delete m_fileLog;
     m_fileLog = nullptr;
     if (m_logFile)

@@ -69,7 +69,6 @@ public:
     void OnCacheProjectFilesFinished(wxCommandEvent& event);
     wxXmlResource* GetXmlResource() const { return m_xmlResource; }
 
-    const wxString& GetThemeName() const { return m_themeName; }
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
     const wxString& GetTempFolder() const { return m_tempFolder; }
@@ -88,6 +87,7 @@ public:
     wxExecuteEnv& GetExecutionEnvironment() override;
     wxString GetSelectedBrowser() const override { return m_browser; }
     AppConfig* GetConfig() override { return m_config.get(); }
+    wxString GetThemeName() const override { return m_themeName; }
 
 private:
     void Init(const wxString& title);

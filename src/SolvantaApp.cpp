@@ -78,7 +78,12 @@ void SolvantaApp::InitLanguage()
     m_language = ReadUiLanguage();
     m_locale.reset(); // a second start-up in one process replaces the first locale
     m_locale = std::make_unique<wxLocale>();
-    m_locale->Init(m_language, wxLOCALE_LOAD_DEFAULT);
+    {
+        // English needs no translation: a missing English C locale is no news.
+        // For the other languages the warning goes to standard error.
+        std::unique_ptr<wxLogNull> quiet(m_language == wxLANGUAGE_ENGLISH ? new wxLogNull : nullptr);
+        m_locale->Init(m_language, wxLOCALE_LOAD_DEFAULT);
+    }
     wxLocale::AddCatalogLookupPathPrefix(GetResourcesFolder() + wxFileName::GetPathSeparator() + "locale");
     if (!m_locale->AddCatalog("solvanta") && m_language != wxLANGUAGE_ENGLISH) {
         const wxString description = wxLocale::GetLanguageName(m_language);

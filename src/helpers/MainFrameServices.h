@@ -21,4 +21,6 @@ public:
     virtual wxString GetSelectedBrowser() const = 0;
     // The IDE configuration; may be null while the window is being built.
     virtual AppConfig* GetConfig() = 0;
+    // The colour theme every styled view uses ("Classic" at start).
+    virtual wxString GetThemeName() const = 0;
 };

@@ -81,7 +81,7 @@ TEST(ProgramProcess, BrokenLayoutUnderRcEndsStartUpNamingTheFile)
     unlink(dir.file("rc/.hidden/bad.xrc").c_str());
     testsupport::WriteBytes(dir.file("cfg/.keep"), "");
     int rc = -1;
-    testsupport::RunCommand("cd " + Quote(dir.path()) + " && XDG_CONFIG_HOME=" + Quote(dir.file("cfg")) + " " +
+    testsupport::RunCommand("cd " + Quote(dir.path()) + "; XDG_CONFIG_HOME=" + Quote(dir.file("cfg")) + " " +
                                 Quote(ProgramPath()) + " >out 2>err & pid=$!; "
                                 "for i in $(seq 600); do grep -q 'Open Solvanta Config' out && break; sleep 0.05; done; "
                                 "kill $pid; wait $pid; grep -q 'Open Solvanta Config' out",
@@ -95,7 +95,7 @@ TEST(ProgramProcess, PercentSignsInPathsAreTextNotFormats)
     const std::string config = dir.file("%s%n");
     const std::string start = dir.file("%s%n.tpr");
     int rc = -1;
-    testsupport::RunCommand("cd " + Quote(dir.path()) + " && XDG_CONFIG_HOME=" + Quote(config) + " " +
+    testsupport::RunCommand("cd " + Quote(dir.path()) + "; XDG_CONFIG_HOME=" + Quote(config) + " " +
                                 Quote(ProgramPath()) + " " + Quote(start) + " >out 2>err & pid=$!; "
                                 "for i in $(seq 600); do grep -q 'Open Solvanta Config' out && break; sleep 0.05; done; "
                                 "sleep 0.2; kill $pid; wait $pid; grep -q 'Open Solvanta Config' out",
