@@ -78,4 +78,9 @@ public:
     // Whole address of the update document ("Check for updates"); an
     // in-memory default, never read from or written to the file.
     wxString updateServiceUrl = SOLVANTA_UPDATE_SERVICE_URL;
+
+private:
+    // The last load found a file it could not read; the next save keeps
+    // that file as "<name>.bak" before replacing it.
+    bool m_unreadableFileOnDisk = false;
 };

@@ -2,6 +2,7 @@
 
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -103,4 +104,15 @@ Theme* GetTheme(const wxString& name)
     if (!entry)
         entry = std::make_unique<Theme>(name);
     return entry.get();
+}
+
+const std::vector<wxString>& GetBuiltinThemeNames()
+{
+    static const std::vector<wxString> names = {"Classic", "Ashgrove", "Railscasts"};
+    return names;
+}
+
+Theme* GetCurrentTheme(const MainFrameServices* mainFrame)
+{
+    return GetTheme(mainFrame ? mainFrame->GetThemeName() : wxString("Classic"));
 }

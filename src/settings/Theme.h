@@ -6,6 +6,8 @@
 #include <vector>
 #include <wx/string.h>
 
+class MainFrameServices;
+
 struct ThemeRule {
     std::string name;  // empty for the global rule
     std::string scope; // empty when the name is empty
@@ -30,6 +32,14 @@ private:
     std::vector<ThemeRule> m_rules;
 };
 
+// The "themes" folder of the resources.
 wxString GetThemesFolder();
 // The registered theme of that name, loaded on first request; never null.
+// The name is matched exactly: other letter case is another theme file.
 Theme* GetTheme(const wxString& name);
+// "Classic", "Ashgrove" and "Railscasts", in that order. Start-up reads each
+// before the main window is shown.
+const std::vector<wxString>& GetBuiltinThemeNames();
+// The theme every styled view uses: the one the main window names, or
+// "Classic" while there is no main window.
+Theme* GetCurrentTheme(const MainFrameServices* mainFrame);

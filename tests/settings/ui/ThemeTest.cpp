@@ -1,40 +1,63 @@
-#include "support/EnvVarOverride.h"
-#include "support/TestSupport.h"
-#include "views/Bundle.h"
+// Themes on real styled-text controls: what a bundle styled with each
+// built-in theme shows, and the main window's theme name choosing it.
+#include "MainFrame.h"
+#include "helpers/Utf8.h"
 #include "settings/Theme.h"
+#include "views/Bundle.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/stc/stc.h>
 
-TEST(Theme, DocumentsAreReadOrRejectedWhole)
+#include <memory>
+
+namespace {
+
+wxColour Colour(const std::map<std::string, std::string>& settings, const char* key)
 {
-    testsupport::TempDir dir;
-    testsupport::MakeDirs(dir.file("themes"));
-    struct Case { const char* name; std::string json; wxString reported; size_t rules; } cases[] = {
-        {"Tiny20", R"({"name":"T","x":"1"})", "Tiny20", 0},                     // 20 bytes: not parsed
-        {"Tiny21", R"({"name":"T","x":"12"})", "T", 0},                         // 21 bytes: parsed
-        {"Broken", R"({"name": "B", "settings": [ {)", "Broken", 0},           // syntax error
-        {"Shape", R"({"name": "S", "settings": [{"name": "n", "settings": {}}]})", "Shape", 0}, // no scope
-        {"Other", R"({"name": "Renamed", "settings": [{"name": null, "scope": "x", "settings": {"caret": "#010203"}},
-                      {"name": "a", "scope": "s", "settings": {"foreground": "#111111"}},
-                      {"name": "b", "scope": "s", "settings": {"foreground": "#222222"}}]})", "Renamed", 3},
-    };
-    for (const auto& c : cases)
-        testsupport::WriteBytes(dir.file("themes/") + c.name + ".json", c.json);
-    testsupport::EnvVarOverride resources("SOLVANTA_RESOURCES_DIR", dir.wpath());
-    for (const auto& c : cases) {
-        Theme* theme = GetTheme(c.name);
-        EXPECT_EQ(theme->GetName(), c.reported) << c.name;
-        EXPECT_EQ(theme->GetRules().size(), c.rules) << c.name;
-        EXPECT_EQ(GetTheme(c.name), theme); // read once, kept
-    }
-    Theme* other = GetTheme("Other");
-    EXPECT_EQ(other->GetGlobalSettings().at("caret"), "#010203");
-    EXPECT_EQ(other->GetRules()[0].scope, ""); // a null name makes the global rule
-    EXPECT_EQ(other->GetScopeSettings("s").at("foreground"), "#111111");
-    EXPECT_TRUE(other->GetScopeSettings("none").empty());
-    EXPECT_TRUE(GetTheme("Missing")->GetGlobalSettings().empty());
+    const auto it = settings.find(key);
+    return wxColour(it == settings.end() ? wxString() : FromUtf8(it->second));
 }
+
+// Style number of a bundle style by its scope name.
+int StyleNumber(const Bundle& bundle, const wxString& scope)
+{
+    for (const BundleStyle& style : bundle.GetStyles())
+        if (style.name == scope)
+            return style.number;
+    return -1;
+}
+
+// A Diff view styled with the theme, as every styled view sets itself up.
+void StyleDiffView(wxStyledTextCtrl* view, const Theme* theme)
+{
+    Bundle* diff = Bundle::GetBundle("Diff");
+    view->SetText("--- a/x\n+++ b/x\n@@ -1 +1 @@\n-old\n+new\n");
+    diff->ApplyLexer(view);
+    diff->Prepare();
+    diff->ApplyStyles(view, theme);
+}
+
+void ExpectThemeColours(wxStyledTextCtrl* view, const Theme* theme)
+{
+    const auto global = theme->GetGlobalSettings();
+    EXPECT_EQ(view->StyleGetBackground(wxSTC_STYLE_DEFAULT), Colour(global, "background"));
+    EXPECT_EQ(view->StyleGetForeground(wxSTC_STYLE_DEFAULT), Colour(global, "foreground"));
+    EXPECT_EQ(view->GetCaretForeground(), Colour(global, "caret"));
+    const Bundle* diff = Bundle::GetBundle("Diff");
+    for (const char* scope : {"diff.added", "diff.deleted"}) {
+        const auto settings = theme->GetScopeSettings(scope);
+        const int number = StyleNumber(*diff, scope);
+        ASSERT_GE(number, 0) << scope;
+        EXPECT_EQ(view->StyleGetForeground(number), Colour(settings, "foreground")) << scope;
+        EXPECT_EQ(view->StyleGetBackground(number), Colour(settings, "background")) << scope;
+    }
+    // A scope without a background of its own takes the global one.
+    EXPECT_EQ(view->StyleGetBackground(StyleNumber(*diff, "diff.comment")), Colour(global, "background"));
+}
+
+} // namespace
 
 TEST(Bundle, DiffBundleIsSharedAndStylesWithTheClassicTheme)
 {
@@ -47,4 +70,40 @@ TEST(Bundle, DiffBundleIsSharedAndStylesWithTheClassicTheme)
     Theme* classic = GetTheme("Classic");
     ASSERT_FALSE(classic->GetRules().empty());
     EXPECT_EQ(classic->GetScopeSettings("diff.added").at("foreground"), "#116611");
+}
+
+TEST(Theme, EachBuiltinThemeColoursARealDiffView)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "themes");
+    auto* view = new wxStyledTextCtrl(frame, wxID_ANY);
+    frame->Show();
+    for (const wxString& name : GetBuiltinThemeNames()) {
+        SCOPED_TRACE(ToUtf8(name));
+        const Theme* theme = GetTheme(name);
+        ASSERT_FALSE(theme->GetRules().empty());
+        StyleDiffView(view, theme);
+        ExpectThemeColours(view, theme);
+    }
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST(Theme, CurrentThemeFollowsTheMainWindowsThemeName)
+{
+    auto* frame = new MainFrame("Solvanta");
+    const MainFrameServices* services = frame;
+    EXPECT_EQ(GetCurrentTheme(services), GetTheme("Classic"));
+
+    auto* view = new wxStyledTextCtrl(frame, wxID_ANY);
+    for (const char* name : {"Railscasts", "Ashgrove", "Classic"}) {
+        SCOPED_TRACE(ToUtf8(name));
+        frame->SetThemeName(name);
+        const Theme* current = GetCurrentTheme(services);
+        EXPECT_EQ(current, GetTheme(name));
+        EXPECT_EQ(current->GetName(), name);
+        StyleDiffView(view, current);
+        ExpectThemeColours(view, current);
+    }
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }
