@@ -1,118 +1,170 @@
 #include "MainFrame.h"
 
+#include "executors/RunLock.h"
+#include "helpers/CrashLog.h"
 #include "helpers/Folders.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "language/Bundle.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/statusbr.h>
-#include <wx/utils.h>
+#include <wx/xrc/xh_richtext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <iostream>
+#include <set>
 
 namespace {
 constexpr int kMainTimerId = 11;
+constexpr int kTimerIntervalMs = 1000;
 constexpr int kDefaultWidth = 1152;
 constexpr int kDefaultHeight = 768;
+
+// The last session's size when it is a sensible window, else the default.
+wxSize StartSize(const AppConfig& config)
+{
+    const int w = config.windowWidth;
+    const int h = config.windowHeight;
+    if (w >= 100 && w <= 2560 && h >= 100 && h <= 2000)
+        return wxSize(w, h);
+    return wxSize(kDefaultWidth, kDefaultHeight);
+}
+
+// The log-file targets of the windows alive now. Tests build several windows
+// at once; a window never deletes the target of another.
+std::set<wxLog*>& FileLogTargets()
+{
+    static std::set<wxLog*> targets;
+    return targets;
+}
 } // namespace
 
-wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
-    EVT_TIMER(kMainTimerId, MainFrame::OnTimer)
-wxEND_EVENT_TABLE()
+void InitLayoutHandlers()
+{
+    // The handlers are process-wide; adding them twice would list them twice.
+    static bool done = false;
+    if (done)
+        return;
+    wxXmlResource::Get()->InitAllHandlers();
+    wxXmlResource::Get()->AddHandler(new wxRichTextCtrlXmlHandler);
+    done = true;
+}
 
 MainFrame::MainFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
-              "frame"),
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_timer(this, kMainTimerId)
 {
     Init(title);
-}
-
-MainFrame::~MainFrame()
-{
-    m_timer.Stop();
-    m_paneManager.UnInit();
-    if (m_logFile) {
-        delete wxLog::SetActiveTarget(m_previousLog);
-        fclose(m_logFile);
-        m_logFile = nullptr;
-    }
 }
 
 void MainFrame::Init(const wxString& title)
 {
     SetTitle(title);
     m_browser = "chrome";
+    m_tempFolder.clear();
     wxGetEnv("TEMP", &m_tempFolder);
+
     m_config = std::make_unique<AppConfig>();
-    SetSize(kDefaultWidth, kDefaultHeight);
+    m_config->Load();
+    SetSize(StartSize(*m_config));
 
     {
-        wxLogNull quiet; // handlers the application added already are skipped
+        wxLogNull quiet; // handlers the application registered already are skipped
         wxInitAllImageHandlers();
     }
 
+    // The menus and toolbar come here. Until the status bar with its
+    // environment and bundle fields exists, a plain one holds the status text.
     CreateStatusBar(1);
     SetStatusText(_("Ready"), 0);
 
-    wxXmlResource::Get()->InitAllHandlers();
+    m_xmlResource = wxXmlResource::Get();
+    InitLayoutHandlers();
     const wxString mainLayout = GetResourcePath("solvanta.xrc");
     if (wxFileName::FileExists(mainLayout))
-        wxXmlResource::Get()->Load(mainLayout);
+        m_xmlResource->Load(mainLayout);
     else
-        std::cout << "Warning: XRC file not exists: " << GetResourcesFolder().utf8_str() << "\n";
+        std::cout << "Warning: XRC file not exists: " << ToUtf8(GetResourcesFolder()) << std::endl;
 
     m_paneManager.SetManagedWindow(this);
     m_paneManager.Update();
 
     RefreshStatusText();
-    m_timer.Start(1000);
 
-    OpenLogFile();
+    m_timer.Start(kTimerIntervalMs, wxTIMER_CONTINUOUS);
+
+    m_executionEnv = wxExecuteEnv();
+    m_executionEnvBuilt = false;
+    m_changeQueue.clear();
+
+    AttachLogFile();
+
+    m_currentRun = nullptr;
+    m_runLock = std::make_unique<RunLock>();
+
+    Bind(EVT_CACHE_PROJECT_FILES_STARTED, &MainFrame::OnCacheProjectFilesStarted, this);
+    Bind(EVT_CACHE_PROJECT_FILES_FINISHED, &MainFrame::OnCacheProjectFilesFinished, this);
+
     wxLogMessage("%s", "[INFO] Solvanta launched!");
 }
 
-void MainFrame::OpenLogFile()
+MainFrame::~MainFrame()
+{
+    Bundle::ReleaseAll();
+    DetachLogFile();
+
+    {
+        wxMutexLocker lock(m_cachingThreadLock);
+        if (m_cachingThread && m_cachingThread->Delete() != wxTHREAD_NO_ERROR)
+            wxLogError("%s", "Can't delete the thread!");
+    }
+    // The thread never checks for a stop request and posts to this window
+    // when it ends: wait until its destructor has cleared the pointer, so
+    // it cannot reach a window that is gone.
+    while (GetCachingThread())
+        wxMilliSleep(1);
+
+    m_timer.Stop();
+    m_paneManager.UnInit();
+    // Panes, notebooks, the console and the status bar are child windows:
+    // the toolkit destroys them with the frame.
+    m_config.reset();
+    m_project.reset();
+    m_codeCompletion.clear();
+    m_runLock.reset();
+}
+
+void MainFrame::AttachLogFile()
 {
     if (m_logFile)
         return;
-    const wxString path = GetLogsFolder() + "/solvanta.log";
-    m_logFile = fopen(path.utf8_str(), "a");
-    if (!m_logFile)
+    const wxString path = GetLogFilePath();
+    std::cout << "Log file: " << ToUtf8(path) << std::endl;
+    m_logFile = OpenDiagnosticFile(path, "a+");
+    // Without the file the target writes to standard error.
+    m_fileLog = new wxLogStderr(m_logFile, wxConvUTF8);
+    wxLog* replaced = wxLog::SetActiveTarget(m_fileLog);
+    if (!FileLogTargets().count(replaced))
+        delete replaced;
+    FileLogTargets().insert(m_fileLog);
+}
+
+void MainFrame::DetachLogFile()
+{
+    if (!m_fileLog)
         return;
-    m_previousLog = wxLog::SetActiveTarget(new wxLogStderr(m_logFile));
-}
-
-void MainFrame::RefreshStatusText()
-{
-    SetStatusText(_("Ready"), 0);
-}
-
-void MainFrame::OnTimer(wxTimerEvent&)
-{
-    ++m_timerTicks;
-}
-
-bool MainFrame::OpenFileAtLine(const wxString& path, int)
-{
-    // Editors come with the editor notebook; until then only existence counts.
-    return wxFileName::FileExists(path);
-}
-
-void MainFrame::PrintLine(const wxString& text)
-{
-    std::cout << text.utf8_str() << std::endl;
-}
-
-wxExecuteEnv& MainFrame::GetExecutionEnvironment()
-{
-    if (!m_executionEnvBuilt) {
-        wxGetEnvMap(&m_executionEnv.env);
-        m_executionEnvBuilt = true;
-    }
-    m_executionEnv.env["BROWSER"] = m_browser;
-    return m_executionEnv;
+    // Read the active target without letting the toolkit create one.
+    wxLog* active = wxLog::SetActiveTarget(nullptr);
+    if (active != m_fileLog)
+        wxLog::SetActiveTarget(active);
+    FileLogTargets().erase(m_fileLog);
+    delete m_fileLog;
+    m_fileLog = nullptr;
+    if (m_logFile)
+        std::fclose(m_logFile);
+    m_logFile = nullptr;
 }
 
 ProjectEnvironment MainFrame::GetSelectedEnvironment() const

@@ -140,6 +140,16 @@ Bundle* BundleRegistry::Get(const wxString& name)
     return entry.get();
 }
 
+void BundleRegistry::Clear()
+{
+    Entries().clear();
+}
+
+void Bundle::ReleaseAll()
+{
+    BundleRegistry::Clear();
+}
+
 bool BundleRegistry::Contains(const wxString& name)
 {
     return Entries().count(name) > 0;

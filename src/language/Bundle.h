@@ -49,6 +49,8 @@ class Bundle {
 public:
     // The registry's bundle of that name, created and loaded on first request.
     static Bundle* GetBundle(const wxString& name);
+    // Frees every bundle; only the main window's teardown calls it.
+    static void ReleaseAll();
 
     // Reads syntax.xml. Never throws: a missing or broken file leaves the
     // bundle as it was, a style without a usable id and an expression that
@@ -106,11 +108,12 @@ private:
 };
 
 // The process-wide bundles by exact, case-sensitive name. Entries are added
-// on first request and never removed or reloaded.
+// on first request and never reloaded; they go only at teardown.
 class BundleRegistry {
 public:
     static Bundle* Get(const wxString& name);
     static bool Contains(const wxString& name);
+    static void Clear();
 
 private:
     static std::map<wxString, std::unique_ptr<Bundle>>& Entries();

@@ -4,12 +4,23 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include "SolvantaApp.h"
+#include "support/ResourceMirror.h"
 #include "support/TestSupport.h"
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    testsupport::PrepareTestEnvironment();
+    const std::string home = testsupport::PrepareTestEnvironment();
+    // The main window writes its log beside the resources folder: keep it in
+    // the temporary tree.
+    const std::string mirror = testsupport::MakeResourceMirror(home + "/app", std::getenv("SOLVANTA_RESOURCES_DIR"));
+    if (mirror.empty()) {
+        fprintf(stderr, "cannot mirror the resources folder\n");
+        return 1;
+    }
+    setenv("SOLVANTA_RESOURCES_DIR", mirror.c_str(), 1);
     wxApp::SetInstance(new SolvantaApp());
     // Only the program name goes to the toolkit: the remaining arguments
     // belong to the tests.

@@ -55,9 +55,12 @@ void MakeDirs(const std::string& path)
     }
 }
 
-static int RemoveEntry(const char* p, const struct stat*, int, struct FTW*)
+static int RemoveEntry(const char* p, const struct stat*, int type, struct FTW*)
 {
-    chmod(p, 0700); // read-only folders made by tests must still go
+    // Read-only folders made by tests must still go; a link's target is not
+    // ours to change (chmod follows links).
+    if (type != FTW_SL)
+        chmod(p, 0700);
     return remove(p);
 }
 

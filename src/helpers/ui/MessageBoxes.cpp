@@ -18,3 +18,8 @@ void ShowInformationMessage(wxWindow* parent, const wxString& message, const wxS
 {
     ShowMessage(parent, message, caption, wxICON_INFORMATION);
 }
+
+void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString& caption)
+{
+    ShowMessage(parent, message, caption, wxICON_ERROR);
+}

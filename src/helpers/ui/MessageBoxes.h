@@ -6,3 +6,5 @@ class wxWindow;
 // Modal one-button message boxes centred on their parent.
 void ShowWarningMessage(wxWindow* parent, const wxString& message, const wxString& caption);
 void ShowInformationMessage(wxWindow* parent, const wxString& message, const wxString& caption);
+// Without a parent the box is centred on the screen.
+void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString& caption);
