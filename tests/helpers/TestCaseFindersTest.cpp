@@ -208,14 +208,7 @@ TEST(TestCaseFinders, RSpecLinesFullOfQuotesCostTheirLength)
 {
     // Lines of `it "` and many `",` under the length limit: the finder must
     // cost about what reading the lines costs, not their square.
-    std::string hostile;
-    for (int i = 0; i < 20; ++i) {
-        hostile += "it \"";
-        while (hostile.size() % 4096 < 4000)
-            hostile += "\",";
-        hostile += " x\n";
-    }
-    const wxString text = wxString::FromUTF8(hostile);
+    const wxString text = wxString::FromUTF8(testsupport::QuadraticBait("it \"", "\","));
     size_t sink = 0;
     const double reference = testsupport::BestSeconds(5, [&] {
         for (std::string& line : SplitByteLines(ToUtf8(text)))

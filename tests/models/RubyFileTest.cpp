@@ -205,15 +205,8 @@ TEST(RakeFile, LinesFullOfQuotesCostTheirLength)
 {
     // Lines of `task "` and many `" =>` under the length limit: the scan
     // must cost about what reading the lines costs, not their square.
-    std::string text;
-    for (int i = 0; i < 20; ++i) {
-        text += "task \"";
-        while (text.size() % 4096 < 4000)
-            text += "\" =>";
-        text += " x\n";
-    }
     TempDir dir;
-    RakeFile f(nullptr, WriteFixture(dir, "Rakefile", text));
+    RakeFile f(nullptr, WriteFixture(dir, "Rakefile", testsupport::QuadraticBait("task \"", "\" =>")));
     size_t sink = 0;
     const double reference = testsupport::BestSeconds(5, [&] {
         std::string line;

@@ -70,6 +70,23 @@ nlohmann::json RunJsonListing(const TempDir& dir, const std::string& command)
     return report.is_discarded() ? nlohmann::json::object() : report;
 }
 
+// Playwright's own list of the tests of `file` in `dir`: title and line.
+std::vector<std::pair<std::string, int>> ListPlaywrightTests(const TempDir& dir, const std::string& cli,
+                                                             const std::string& file)
+{
+    const nlohmann::json report =
+        RunJsonListing(dir, "node " + Quote(cli) + " test --list --reporter=json " + file);
+    std::vector<std::pair<std::string, int>> listed;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& suite) {
+        for (const auto& spec : suite.value("specs", nlohmann::json::array()))
+            listed.emplace_back(spec.at("title").get<std::string>(), spec.at("line").get<int>());
+        for (const auto& child : suite.value("suites", nlohmann::json::array()))
+            walk(child);
+    };
+    walk(report);
+    return listed;
+}
+
 } // namespace
 
 TEST(RunnerAgreement, PytestCollectsTheModelsTestsAtTheirLines)
@@ -154,17 +171,8 @@ TEST(RunnerAgreement, PlaywrightListAgreesWithTheFinder)
     // The spec requires @playwright/test: resolve it to the CLI's own copy.
     ASSERT_EQ(symlink(ToolsDir().c_str(), dir.file("node_modules").c_str()), 0);
 
-    const nlohmann::json report =
-        RunJsonListing(dir, "node " + Quote(cli) + " test --list --reporter=json checkout.spec.js");
-    std::vector<std::pair<std::string, int>> listed;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& suite) {
-        for (const auto& spec : suite.value("specs", nlohmann::json::array()))
-            listed.emplace_back(spec.at("title").get<std::string>(), spec.at("line").get<int>());
-        for (const auto& child : suite.value("suites", nlohmann::json::array()))
-            walk(child);
-    };
-    walk(report);
-    ASSERT_EQ(listed.size(), 4u) << report.dump();
+    const auto listed = ListPlaywrightTests(dir, cli, "checkout.spec.js");
+    ASSERT_EQ(listed.size(), 4u);
 
     const ProjectFile file(dir.wfile("checkout.spec.js"));
     testing::internal::CaptureStdout(); // the finder echoes each line it visits
@@ -195,17 +203,8 @@ TEST(RunnerAgreement, PlaywrightSkipOnlyAndFixmeTestsAreTheirOwn)
                                           "  });\n"
                                           "});\n");
     ASSERT_EQ(symlink(ToolsDir().c_str(), dir.file("node_modules").c_str()), 0);
-    const nlohmann::json report =
-        RunJsonListing(dir, "node " + Quote(cli) + " test --list --reporter=json marks.spec.js");
-    std::vector<std::pair<std::string, int>> listed;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& suite) {
-        for (const auto& spec : suite.value("specs", nlohmann::json::array()))
-            listed.emplace_back(spec.at("title").get<std::string>(), spec.at("line").get<int>());
-        for (const auto& child : suite.value("suites", nlohmann::json::array()))
-            walk(child);
-    };
-    walk(report);
-    ASSERT_EQ(listed.size(), 4u) << report.dump();
+    const auto listed = ListPlaywrightTests(dir, cli, "marks.spec.js");
+    ASSERT_EQ(listed.size(), 4u);
     const ProjectFile file(dir.wfile("marks.spec.js"));
     testing::internal::CaptureStdout(); // the finder echoes each line it visits
     for (const auto& test : listed) {
