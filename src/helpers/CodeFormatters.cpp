@@ -15,11 +15,13 @@
 #include <wx/stream.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -193,6 +195,32 @@ wxString RunExternalFormatter(const ExternalFormatter& f, const wxString& text, 
     return result;
 }
 
+// The length of `value.dump(indent)`, found without building it: the compact
+// text plus the line ends, indentation and blanks after colons that the
+// pretty printer adds. The walk keeps its own stack.
+size_t PrettyJsonSize(const nlohmann::json& value, int indent)
+{
+    size_t size = value.dump().size();
+    if (indent < 0)
+        return size;
+    const size_t width = static_cast<size_t>(indent);
+    std::vector<std::pair<const nlohmann::json*, size_t>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured() || node->empty())
+            continue;
+        const size_t members = node->size();
+        // Each member on its own indented line, then the closing line.
+        size += members * (1 + width * (depth + 1)) + 1 + width * depth;
+        if (node->is_object())
+            size += members; // ": " instead of ":"
+        for (const auto& child : *node)
+            pending.emplace_back(&child, depth + 1);
+    }
+    return size;
+}
+
 // Indentation count for a feature line, and the level that follows it.
 struct FeatureRule {
     const char* keyword;
@@ -256,6 +284,15 @@ wxString ReformatJson(const wxString& text, int indent)
     }
     try {
         const nlohmann::json value = nlohmann::json::parse(bytes, nullptr, true, false);
+        // Indentation grows with depth: a small deep document can print to
+        // gigabytes. Such a result is refused, not built.
+        const size_t limit = std::max<size_t>(16 * bytes.size(), size_t(64) << 20);
+        const size_t size = PrettyJsonSize(value, indent);
+        if (size > limit) {
+            wxLogMessage("%s", "Format JSON: the result would take " + std::to_string(size) +
+                                   " bytes, more than the limit of " + std::to_string(limit));
+            return wxString();
+        }
         return FromUtf8(value.dump(indent, ' ', false));
     } catch (const nlohmann::json::exception& e) {
         wxLogMessage("%s", "Format JSON: " + FromUtf8(e.what()));

@@ -47,14 +47,30 @@ std::string EscapeText(const std::string& text)
     return out;
 }
 
-std::string EscapeQuotes(const std::string& text)
+// An alternative text or title, made fit for an attribute: tags that earlier
+// steps made are dropped (the given text's own "<" is already an entity),
+// quotes become entities, and brackets too, so that the link step cannot
+// find a link inside the attribute and put markup there.
+std::string AttributeValue(const std::string& text)
 {
     std::string out;
-    for (char c : text) {
-        if (c == '"')
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<') {
+            const size_t end = text.find('>', i);
+            if (end == std::string::npos)
+                out += "&lt;";
+            else
+                i = end;
+        } else if (c == '"') {
             out += "&quot;";
-        else
+        } else if (c == '[') {
+            out += "&#91;";
+        } else if (c == ']') {
+            out += "&#93;";
+        } else {
             out += c;
+        }
     }
     return out;
 }
@@ -373,12 +389,12 @@ std::string BuildTag(const std::string& matched, const InlineTarget& target, con
     std::string out = target.opening + href;
     if (std::regex_search(matched, m, title)) {
         const std::string quoted = m.str(0);
-        out += "\" title=\"" + EscapeQuotes(quoted.substr(1, quoted.size() - 2)) + "\"";
+        out += "\" title=\"" + AttributeValue(quoted.substr(1, quoted.size() - 2)) + "\"";
         out += target.titledMiddle;
     } else {
         out += target.plainMiddle;
     }
-    return out + (target.textIsAttribute ? EscapeQuotes(text) : text) + target.closing;
+    return out + (target.textIsAttribute ? AttributeValue(text) : text) + target.closing;
 }
 
 void ConvertInlineTargets(Lines& lines, const InlineTarget& target)
@@ -409,7 +425,7 @@ void ConvertInlineTargets(Lines& lines, const InlineTarget& target)
 
 void ConvertImagesAndLinks(Lines& lines)
 {
-    // The alternative text is an attribute: its quotes are escaped.
+    // The alternative text is an attribute.
     const InlineTarget image{true, std::regex("!\\[.*\\]\\("), 2,
                              "<img src=\"", "\" alt=\"", " alt=\"", "\" />", true};
     ConvertInlineTargets(lines, image);

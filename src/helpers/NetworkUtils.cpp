@@ -1,6 +1,7 @@
 #include "helpers/NetworkUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -27,6 +28,34 @@ size_t CurlWriteToString(char* contents, size_t size, size_t count, void* target
     return bytes;
 }
 
+namespace {
+
+struct CappedBody {
+    std::string* body;
+    size_t limit;
+    bool exceeded = false;
+};
+
+size_t WriteCapped(char* contents, size_t size, size_t count, void* target)
+{
+    CappedBody* capped = static_cast<CappedBody*>(target);
+    if (size * count > capped->limit - std::min(capped->limit, capped->body->size())) {
+        capped->exceeded = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    return CurlWriteToString(contents, size, count, capped->body);
+}
+
+bool IsHttps(const std::string& url)
+{
+    static const char kScheme[] = "https://";
+    return url.size() >= sizeof kScheme - 1 &&
+           std::equal(kScheme, kScheme + sizeof kScheme - 1, url.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+} // namespace
+
 std::string GetUrlContentUsingCurl(const std::string& url, const TransferLimits& limits)
 {
     std::string result;
@@ -41,15 +70,20 @@ std::string GetUrlContentUsingCurl(const std::string& url, const TransferLimits&
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
     // Neither the address nor a redirect may lead to file://, ftp:// and the like.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A secure address never leads on to a plain one.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(url) ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!limits.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, limits.caFile.c_str());
     // Time-outs must not use signals: callers may run on any thread.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlWriteToString);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result);
+    CappedBody capped{&result, limits.maxBodyBytes};
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCapped);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &capped);
 
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
@@ -57,6 +91,11 @@ std::string GetUrlContentUsingCurl(const std::string& url, const TransferLimits&
         wxLogMessage("%s", wxString("curl failed: ") + FromUtf8(text));
         std::cout << "curl failed " << text << std::endl;
         std::fprintf(stderr, "       --> curl_easy_perform() failed: %s\n", text);
+    }
+    if (capped.exceeded || code == CURLE_FILESIZE_EXCEEDED) {
+        wxLogMessage("%s", "Get URL content (curl): the answer is larger than " +
+                               std::to_string(limits.maxBodyBytes) + " bytes and was refused");
+        result.clear();
     }
     curl_easy_cleanup(curl);
     return result;

@@ -10,6 +10,11 @@ struct TransferLimits {
     long connectTimeoutMs = 10000;
     long totalTimeoutMs = 30000;
     long maxRedirects = 10;
+    // A larger answer is refused: the update document is small.
+    size_t maxBodyBytes = 1 << 20;
+    // Certificate authorities to trust instead of the system's; empty: the
+    // system's.
+    std::string caFile;
 };
 
 struct UpdateCheckResult {
@@ -20,7 +25,9 @@ struct UpdateCheckResult {
 };
 
 // Body of the answer to a GET of `url` (http or https only, redirects
-// followed). An HTTP error status is not a failure: its body is returned.
+// followed, but never from https to http). An HTTP error status is not a
+// failure: its body is returned. A body beyond `limits.maxBodyBytes` is
+// refused: the result is empty and the log says why.
 // A failed transfer is reported on the log, standard output and standard
 // error and gives whatever had arrived. Never throws.
 std::string GetUrlContentUsingCurl(const std::string& url,

@@ -9,7 +9,9 @@ struct TestCaseLocation {
     std::string name;  // empty when no declaration was found
     // RSpec, pytest, Mocha, Playwright: lines between the declaration and the
     // last line (0: on it). Cucumber: added to the 0-based last line number it
-    // gives the 1-based line of the Scenario. -1 with no name: no finder.
+    // gives the 1-based line to hand the runner: the Scenario or Scenario
+    // Outline line, an outline's Examples line, or (offset 1) the caret's own
+    // Examples row, which the runner runs alone. -1 with no name: no finder.
     int offset = 0;
 };
 
@@ -18,7 +20,9 @@ struct TestCaseReference {
     std::string testCase;
 };
 
-// Picks the finder from the path's file kind; the file is not read.
+// Picks the finder from the path's file kind; the file is not read. A caret
+// the finder cannot place in one test gives an empty name: never a
+// neighbouring test.
 TestCaseLocation FindTestCaseName(const wxString& filePath, const wxString& text);
 
 TestCaseLocation FindRSpecTestCase(const wxString& text);

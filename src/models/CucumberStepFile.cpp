@@ -4,11 +4,154 @@
 #include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
 
+#include <cctype>
+#include <cstring>
 #include <iterator>
+#include <map>
 
 namespace {
 
-// Cucumber-expression parameters become groups, each on its own.
+// The regular expression of a parameter type: the built-in ones of Cucumber
+// expressions; a type of the project's own is taken as any text.
+std::string ParameterRegex(const std::string& type)
+{
+    static const std::map<std::string, std::string> kTypes = {
+        {"int", R"((-?\d+))"},
+        {"biginteger", R"((-?\d+))"},
+        {"byte", R"((-?\d+))"},
+        {"short", R"((-?\d+))"},
+        {"long", R"((-?\d+))"},
+        {"float", R"(([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))"},
+        {"double", R"(([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))"},
+        {"bigdecimal", R"(([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))"},
+        {"word", R"(([^\s]+))"},
+        {"string", R"(("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'))"},
+    };
+    const auto it = kTypes.find(type);
+    return it == kTypes.end() ? "(.*)" : it->second;
+}
+
+void AppendLiteral(std::string& out, char c)
+{
+    if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr)
+        out += '\\';
+    out += c;
+}
+
+// Text, parameters and optional text of one stretch of an expression.
+std::string ConvertStretch(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            AppendLiteral(out, text[++i]);
+        } else if (c == '{') {
+            const size_t close = text.find('}', i);
+            if (close == std::string::npos) {
+                AppendLiteral(out, c);
+                continue;
+            }
+            out += ParameterRegex(text.substr(i + 1, close - i - 1));
+            i = close;
+        } else if (c == '(') {
+            const size_t close = text.find(')', i);
+            if (close == std::string::npos) {
+                AppendLiteral(out, c);
+                continue;
+            }
+            out += "(?:";
+            for (size_t j = i + 1; j < close; ++j)
+                AppendLiteral(out, text[j]);
+            out += ")?";
+            i = close;
+        } else {
+            AppendLiteral(out, c);
+        }
+    }
+    return out;
+}
+
+// The positions of the alternation slashes of a word: not escaped, not
+// inside a parameter or optional text.
+std::vector<size_t> AlternationSlashes(const std::string& word)
+{
+    std::vector<size_t> slashes;
+    char closing = 0;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if (c == '\\')
+            ++i;
+        else if (closing != 0 && c == closing)
+            closing = 0;
+        else if (closing == 0 && (c == '{' || c == '('))
+            closing = c == '{' ? '}' : ')';
+        else if (closing == 0 && c == '/')
+            slashes.push_back(i);
+    }
+    return slashes;
+}
+
+} // namespace
+
+std::string CucumberExpressionToRegex(const std::string& expression)
+{
+    // Alternatives (a/b) reach to the blanks around them: convert word by word.
+    std::string out = "^";
+    size_t i = 0;
+    while (i < expression.size()) {
+        if (std::isspace(static_cast<unsigned char>(expression[i]))) {
+            out += expression[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < expression.size() && !std::isspace(static_cast<unsigned char>(expression[end])))
+            end += expression[end] == '\\' && end + 1 < expression.size() ? 2 : 1;
+        const std::string word = expression.substr(i, end - i);
+        const std::vector<size_t> slashes = AlternationSlashes(word);
+        if (slashes.empty()) {
+            out += ConvertStretch(word);
+        } else {
+            out += "(?:";
+            size_t from = 0;
+            for (size_t slash : slashes) {
+                out += ConvertStretch(word.substr(from, slash - from)) + "|";
+                from = slash + 1;
+            }
+            out += ConvertStretch(word.substr(from)) + ")";
+        }
+        i = end;
+    }
+    return out + "$";
+}
+
+std::string UnquoteRubyString(const std::string& text, char quote)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        if (quote == '\'') {
+            // Only \\ and \' are escapes between apostrophes.
+            if (next != '\\' && next != '\'')
+                out += '\\';
+            out += next;
+        } else {
+            static const std::map<char, char> kEscapes = {{'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'s', ' '}, {'e', '\x1b'}};
+            const auto it = kEscapes.find(next);
+            out += it == kEscapes.end() ? next : it->second;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// A step written as a regular expression: Cucumber-expression parameters in
+// it become groups, each on its own; its anchors are its own.
 std::string ToRegexSource(const std::string& pattern)
 {
     wxString p = FromUtf8(pattern);
@@ -43,6 +186,7 @@ void CucumberStepFile::Parse()
 
     ParseRuby(true);
     m_steps.clear();
+    m_stepForms.clear();
     m_compiled.clear();
     m_compiledValid = false;
     for (size_t i = 0; i < m_lines.size(); ++i) {
@@ -53,16 +197,23 @@ void CucumberStepFile::Parse()
         const int index = static_cast<int>(i);
         std::smatch m;
         // Each form needs its quote or slash somewhere in the line.
-        if ((line.find('"') != std::string::npos && SearchLine(line, doubleQuoted, m)) ||
-            (line.find('\'') != std::string::npos && SearchLine(line, singleQuoted, m))) {
+        if (line.find('"') != std::string::npos && SearchLine(line, doubleQuoted, m)) {
             m_steps[m[2].str()] = index;
+            m_stepForms[m[2].str()] = '"';
+            continue;
+        }
+        if (line.find('\'') != std::string::npos && SearchLine(line, singleQuoted, m)) {
+            m_steps[m[2].str()] = index;
+            m_stepForms[m[2].str()] = '\'';
             continue;
         }
         if (line.find('/') == std::string::npos)
             continue;
         for (size_t form = 0; form < std::size(regexForms); ++form)
-            if (LineStartsWithAny(line, {keywords[form]}) && SearchLine(line, regexForms[form], m))
+            if (LineStartsWithAny(line, {keywords[form]}) && SearchLine(line, regexForms[form], m)) {
                 m_steps[m[1].str()] = index;
+                m_stepForms[m[1].str()] = '/';
+            }
     }
 }
 
@@ -70,7 +221,11 @@ void CucumberStepFile::CompileSteps() const
 {
     m_compiled.clear();
     for (const auto& step : m_steps) {
-        const std::string source = ToRegexSource(step.first);
+        // A quoted step is a Cucumber expression; the runner matches it
+        // against the whole step, its text standing for itself.
+        const char form = m_stepForms.at(step.first);
+        const std::string source =
+            form == '/' ? ToRegexSource(step.first) : CucumberExpressionToRegex(UnquoteRubyString(step.first, form));
         CompiledStep compiled{source, step.second, nullptr};
         try {
             compiled.pattern = std::make_unique<std::regex>(source);

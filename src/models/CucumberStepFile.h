@@ -10,6 +10,13 @@
 #include "models/RubyFile.h"
 #include "models/SourceLocation.h"
 
+// The regular expression, anchored at both ends, of a Cucumber expression:
+// literal text, parameters ({int}, {string}, ...), optional text "(s)" and
+// alternatives "a/b".
+std::string CucumberExpressionToRegex(const std::string& expression);
+// The value of a Ruby string literal's content between `quote` characters.
+std::string UnquoteRubyString(const std::string& text, char quote);
+
 class CucumberStepFile : public RubyFile {
 public:
     // Steps are not collected here: the caller runs Parse on the new model.
@@ -35,6 +42,9 @@ private:
 
     // Built on the first lookup after a parse and reused until the next one.
     std::map<std::string, int> m_steps;
+    // How each pattern was written: '"' or '\'' (a Cucumber expression in a
+    // Ruby string), '/' (a regular expression).
+    std::map<std::string, char> m_stepForms;
     mutable std::vector<CompiledStep> m_compiled;
     mutable bool m_compiledValid = false;
 };

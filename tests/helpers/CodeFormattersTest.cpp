@@ -132,6 +132,23 @@ TEST(ReformatJson, DeepNestingIsRefusedNotACrash)
               FromUtf8("[\n  \"" + std::string(5000, '[') + "\\\"\"\n]"));
 }
 
+TEST(ReformatJson, ResultsBeyondTheBoundAreRefused)
+{
+    // 24 KB: 999 levels, then 12,000 members each indented by 999 levels of
+    // six blanks, about 72 MB printed.
+    std::string deepAndWide = std::string(999, '[');
+    for (int i = 0; i < 12000; ++i)
+        deepAndWide += i ? ",0" : "0";
+    deepAndWide += std::string(999, ']');
+    LogCapture log;
+    EXPECT_EQ(ReformatJson(FromUtf8(deepAndWide), 6), "");
+    EXPECT_TRUE(log.Text().Contains("Format JSON: the result would take")) << log.Text();
+    // The same document printed compactly, or with a small width, fits.
+    const wxString narrow = ReformatJson(FromUtf8(deepAndWide), 0);
+    EXPECT_EQ(narrow.length(), deepAndWide.size() + 2 * 998 + 12000 + 1); // a line end per member and per closing
+    EXPECT_FALSE(ReformatJson(FromUtf8(deepAndWide), 1).empty());
+}
+
 TEST(ReformatJson, AgreesWithPythonJsonTool)
 {
     TempDir dir;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -95,6 +96,35 @@ TEST(MarkdownConverterTest, OutsideTextCannotInjectMarkup)
          "<img src=\"http://a.b/i.png\" alt=\"a&quot; onerror=&quot;x\" />\n"},
         {"unclosed fence with a script", "```\n<script>", "```\n&lt;script>\n"},
     });
+}
+
+TEST(MarkdownConverterTest, AttributesNeverReceiveConvertedMarkup)
+{
+    RunCases({
+        {"link inside an image's text", "![[x](http://a.b)](http://c.d)",
+         "<img src=\"http://a.b\" alt=\"&#91;x&#93;(http://a.b)\" />\n"},
+        {"emphasis and code inside an image's text", "![*big* `cat`](http://c.d/i.png)",
+         "<img src=\"http://c.d/i.png\" alt=\"big cat\" />\n"},
+    });
+    // Whatever the text, every tag the converter makes keeps its attributes
+    // closed: no markup and no stray quote between its angle brackets.
+    const char* const hostile[] = {
+        "![[x](http://a.b \"t\")](http://c.d)",
+        "![a [b](http://a.b) ![c](http://e.f) d](http://c.d \"[e](http://g.h)\")",
+        "[![badge](http://ci/b.svg)](http://ci)",
+        "![\\[y\\](http://a.b)](http://c.d)",
+        "![**x** [l](http://a.b \"q\\\"\")](http://c.d)",
+    };
+    for (const char* text : hostile) {
+        const std::string html = Html(text);
+        for (size_t tag = html.find('<'); tag != std::string::npos; tag = html.find('<', tag + 1)) {
+            const size_t end = html.find('>', tag);
+            ASSERT_NE(end, std::string::npos) << text;
+            const std::string inside = html.substr(tag + 1, end - tag - 1);
+            EXPECT_EQ(inside.find('<'), std::string::npos) << text << " gave " << html;
+            EXPECT_EQ(std::count(inside.begin(), inside.end(), '"') % 2, 0) << text << " gave " << html;
+        }
+    }
 }
 
 TEST(MarkdownConverterTest, LongLinesSkipOnlyTheLinkPatterns)

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <curl/curl.h>
 #include <wx/log.h>
@@ -12,6 +17,7 @@
 #include "Constants.h"
 #include "helpers/NetworkUtils.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
 
 using testsupport::HttpReply;
 using testsupport::LoopbackHttpServer;
@@ -106,6 +112,8 @@ protected:
         } else if (path.rfind("/to?", 0) == 0) {
             reply.status = 302;
             reply.headers.push_back({"Location", path.substr(4)});
+        } else if (path.rfind("/big?", 0) == 0) {
+            reply.body.assign(std::stoul(path.substr(5)), 'x');
         } else if (path == "/silent") {
             reply.neverAnswer = true;
         } else {
@@ -185,6 +193,97 @@ TEST_F(NetworkUtilsTest, OnlyHttpAndHttpsAreFetchedAlsoOnRedirects)
         const Captured io = CaptureOutput([&] { body = GetUrlContentUsingCurl(address); });
         EXPECT_EQ(body, "");
         ExpectFailureReported(log, io, CURLE_UNSUPPORTED_PROTOCOL);
+    }
+}
+
+TEST_F(NetworkUtilsTest, BodiesBeyondTheLimitAreRefused)
+{
+    EXPECT_EQ(TransferLimits().maxBodyBytes, 1u << 20); // the update document is small
+    TransferLimits limits;
+    limits.maxBodyBytes = 1000;
+    struct Case { size_t size; bool kept; } cases[] = {{1000, true}, {1001, false}, {3u << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        LogCapture log;
+        std::string body;
+        CaptureOutput([&] { body = GetUrlContentUsingCurl(m_server.url("/big?" + std::to_string(c.size)), limits); });
+        EXPECT_EQ(body.size(), c.kept ? c.size : 0u);
+        EXPECT_EQ(log.Contains("Get URL content (curl): the answer is larger than 1000 bytes and was refused"),
+                  !c.kept);
+    }
+}
+
+// An HTTPS server on 127.0.0.1 (Python's, with a certificate made for the
+// test): /down redirects to the plain address given, /up to its own /final.
+class HttpsRedirector {
+public:
+    HttpsRedirector(const std::string& dir, const std::string& plainTarget)
+    {
+        const std::string cert = dir + "/cert.pem";
+        caFile = cert;
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + dir + "/key.pem' -out '" +
+                                 cert + "' -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null";
+        if (std::system(make.c_str()) != 0)
+            return;
+        const std::string script =
+            "import http.server, ssl, sys, os\n"
+            "class H(http.server.BaseHTTPRequestHandler):\n"
+            "  def log_message(self, *a): pass\n"
+            "  def do_GET(self):\n"
+            "    if self.path == '/final':\n"
+            "      self.send_response(200); self.send_header('Content-Length', '11'); self.end_headers()\n"
+            "      self.wfile.write(b'secure body'); return\n"
+            "    self.send_response(302)\n"
+            "    self.send_header('Location', sys.argv[3] if self.path == '/down' else '/final')\n"
+            "    self.send_header('Content-Length', '0'); self.end_headers()\n"
+            "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+            "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+            "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+            "print(os.getpid(), s.server_address[1], flush=True)\n"
+            "s.serve_forever()\n";
+        FILE* f = std::fopen((dir + "/server.py").c_str(), "w");
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+        m_pipe = popen(("exec python3 '" + dir + "/server.py' '" + cert + "' '" + dir + "/key.pem' '" + plainTarget +
+                        "'").c_str(), "r");
+        if (m_pipe == nullptr || std::fscanf(m_pipe, "%d %d", &m_pid, &port) != 2)
+            port = 0;
+    }
+    ~HttpsRedirector()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGTERM);
+        if (m_pipe != nullptr)
+            pclose(m_pipe);
+    }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+
+    int port = 0;
+    std::string caFile;
+
+private:
+    FILE* m_pipe = nullptr;
+    int m_pid = 0;
+};
+
+TEST_F(NetworkUtilsTest, HttpsNeverRedirectsToPlainHttp)
+{
+    const testsupport::TempDir dir;
+    {
+        HttpsRedirector https(dir.path(), m_server.url("/r/0"));
+        ASSERT_NE(https.port, 0) << "python3 and openssl make the test's HTTPS server";
+        TransferLimits limits;
+        limits.caFile = https.caFile;
+        std::string secure;
+        CaptureOutput([&] { secure = GetUrlContentUsingCurl(https.url("/up"), limits); });
+        EXPECT_EQ(secure, "secure body");
+
+        LogCapture log;
+        std::string downgraded;
+        const Captured io = CaptureOutput([&] { downgraded = GetUrlContentUsingCurl(https.url("/down"), limits); });
+        EXPECT_EQ(downgraded, "");
+        ExpectFailureReported(log, io, CURLE_UNSUPPORTED_PROTOCOL);
+        EXPECT_TRUE(m_server.requests().empty()) << "the plain address was never asked";
     }
 }
 

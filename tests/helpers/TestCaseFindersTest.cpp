@@ -1,7 +1,12 @@
 #include "helpers/TestCaseFinders.h"
 
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "support/Timing.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -38,6 +43,22 @@ TEST(TestCaseFinders, RSpec)
         {"specify \"nope\" do\nclick", "", 2},                  // only `it` examples
         {"before do\n  visit '/'\nend", "", 3},                 // hooks are not examples
         {"", "", 0},
+    });
+}
+
+TEST(TestCaseFinders, RSpecHeadersOverSeveralLines)
+{
+    // The caret on any line of an example whose header goes on below its
+    // first line names that example, never the one before it.
+    CheckFinder("rspec", FindRSpecTestCase, {
+        {"it 'first' do\nend\nit 'second',", "second", 0},
+        {"it 'first' do\nend\nit 'second',\n   :smoke do", "second", 1},
+        {"it 'first' do\nend\nit 'second',\n   :smoke do\n  click", "second", 2},
+        {"it \"second\", :smoke,\n   retry: 2 do\n  click\nend", "second", 3},
+        {"it 'x', tag: 'smoke' do", "x", 0},                   // a proper string is the name
+        {"it \"say \\\"hi\\\"\", :a do", "say \\\"hi\\\"", 0},
+        {"it 'with params' do |example|\n  click", "with params", 1},
+        {"it 'ends' do\nit 'no header' + x", "ends", 1},        // no comma, no do: not a header
     });
 }
 
@@ -78,16 +99,81 @@ TEST(TestCaseFinders, Playwright)
     });
 }
 
+TEST(TestCaseFinders, PlaywrightNamesItsOwnTestOrNone)
+{
+    testing::internal::CaptureStdout(); // the finder echoes each line it visits
+    const std::string first = "test('first', async () => {\n  await go();\n});\n";
+    CheckFinder("playwright", FindPlaywrightTestCase, {
+        {(first + "test.skip('skipped', async () => {").c_str(), "skipped", 0},
+        {(first + "test.only(\"only\", async () => {\n  await go();").c_str(), "only", 1},
+        {(first + "test.fixme('later', async () => {\n  if (x) {\n    y();\n  }\n  z();").c_str(), "later", 4},
+        {(first + "test.fail('known', async () => {\n  go();\n});").c_str(), "known", 2},   // its closing line
+        // Describe lines and hooks are no test, nor is a line after a test's end.
+        {(first + "test.describe('group', () => {").c_str(), "", 4},
+        {(first + "test.describe('group', () => {\n  const a = { b: 1 };").c_str(), "", 5},
+        {("test.describe('g', () => {\n" + first + "\n  // after the test").c_str(), "", 6},
+        {(first + "test.beforeEach(async () => {\n  await go();").c_str(), "", 5},
+        {(first + "test('fixture', async ({ page }) => {\n  await page.goto('/');").c_str(), "", 5},
+        // Braces in strings and comments do not count; a skip call in a test is no header.
+        {(first + "test('quoted', async () => {\n  log('}'); // }\n  test.skip(true, 'why');").c_str(), "quoted", 2},
+    });
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(TestCaseFinders, Cucumber)
 {
     CheckFinder("cucumber", FindCucumberScenario, {
         {"Feature: A\n  Scenario: Log in", " Log in", 1},
         {"Scenario: Log in\n  Given x", " Log in", 0},
         {"Scenario: Log in\n  Given x\n  When y", " Log in", -1},
-        {"Scenario Outline: many\n  Given <x>", "", -1},          // outlines not found
+        {"Scenario Outline: many\n  Given <x>", " many", 0},
         {"Feature: A\n  Background:\n    Given x", "", -2},
         {"", "", 1},
     });
+}
+
+TEST(TestCaseFinders, CucumberOutlinesAndTheirRows)
+{
+    // Offsets lead to the line the runner is given: the outline runs all its
+    // rows, an Examples line its table, a row itself alone (offset 1).
+    const std::string feature =
+        "Feature: F\n"                      // 0
+        "  Scenario: First\n"               // 1
+        "    Given a\n"                     // 2
+        "\n"                                // 3
+        "  Scenario Outline: Many\n"        // 4
+        "    Given <x>\n"                   // 5
+        "    \"\"\"\n"                   // 6
+        "    Scenario: in a doc string\n"   // 7
+        "    \"\"\"\n"                   // 8
+        "    Examples: one\n"               // 9
+        "      | x |\n"                     // 10
+        "      | 1 |\n"                     // 11
+        "      | 2 |\n"                     // 12
+        "\n"                                // 13
+        "  @tagged\n"                       // 14
+        "  Scenario Template: Other\n"      // 15
+        "    Scenarios:\n"                  // 16
+        "      | y |\n"                     // 17
+        "      | 3 |\n"                     // 18
+        "  Example: Last\n";                // 19
+    struct Case { int caret; const char* name; int target; } cases[] = {
+        {1, " First", 1},  {3, " First", 1},   {4, " Many", 4},   {5, " Many", 4},  {7, " Many", 4},
+        {9, " Many", 9},   {10, " Many", 9},   {11, " Many", 11}, {12, " Many", 12}, {13, " Many", 9},
+        {14, "", -1},      {15, " Other", 15}, {18, " Other", 18}, {19, " Last", 19},
+    };
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = feature.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(feature.substr(start, end - start));
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i <= c.caret; ++i)
+            text += lines[static_cast<size_t>(i)] + "\n";
+        const TestCaseLocation found = FindCucumberScenario(wxString::FromUTF8(text));
+        EXPECT_EQ(found.name, c.name) << "caret on line " << c.caret;
+        if (c.target >= 0)
+            EXPECT_EQ(c.caret + found.offset, c.target + 1) << "caret on line " << c.caret;
+    }
 }
 
 TEST(TestCaseFinders, DispatchByFileKind)
@@ -116,6 +202,24 @@ TEST(TestCaseFinders, OverlongLinesAreSkipped)
     const TestCaseLocation found = FindRSpecTestCase(text);
     EXPECT_EQ(found.name, "short");
     EXPECT_EQ(found.offset, 2);
+}
+
+TEST(TestCaseFinders, RSpecLinesFullOfQuotesCostTheirLength)
+{
+    // Lines of `it "` and many `",` under the length limit: the finder must
+    // cost about what reading the lines costs, not their square.
+    const wxString text = wxString::FromUTF8(testsupport::QuadraticBait("it \"", "\","));
+    size_t sink = 0;
+    const double reference = testsupport::BestSeconds(5, [&] {
+        for (std::string& line : SplitByteLines(ToUtf8(text)))
+            sink += std::count(TrimInPlace(line).begin(), line.end(), '"');
+    });
+    TestCaseLocation found;
+    const double finder = testsupport::BestSeconds(5, [&] { found = FindRSpecTestCase(text); });
+    EXPECT_EQ(found.name, "");
+    EXPECT_EQ(found.offset, 20);
+    EXPECT_GT(sink, 0u);
+    EXPECT_LT(finder, 20 * reference) << "finder " << finder << " s, reading " << reference << " s";
 }
 
 TEST(TestCaseFinders, NonAsciiNamesSurvive)

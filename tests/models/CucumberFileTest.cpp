@@ -117,6 +117,55 @@ TEST(CucumberStepFile, FindStep)
     }
 }
 
+TEST(CucumberStepFile, ExpressionsMatchTheWholeStepAndTheirTextLiterally)
+{
+    // Each definition alone in its file, so no other pattern can answer.
+    struct Case {
+        const char* definition;
+        const char* step;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Given 'I log in' do", "I log in", true},
+        {"Given 'I log in' do", "I log in twice", false},          // the whole step, not a part
+        {"Given 'I log in' do", "now I log in", false},
+        {"Given 'I log in as {string}' do", "I log in as \"bob\"", true},
+        {"Given 'I log in as {string}' do", "I log in as 'bob'", true},
+        {"Given 'I log in as {string}' do", "I log in as \"bob\" and \"al\"", false},
+        {"Given 'I wait {int} seconds' do", "I wait -5 seconds", true},
+        {"Given 'I wait {int} seconds' do", "I wait 5 seconds later", false},
+        {"Given 'I wait {int} seconds' do", "I wait five seconds", false},
+        {"Given 'I add 1+1' do", "I add 1+1", true},                // + is text
+        {"Given 'I add 1+1' do", "I add 11", false},
+        {"Given 'a.b' do", "axb", false},                           // . is text
+        {"Given 'is it? yes*' do", "is it? yes*", true},
+        {"Given 'costs $5 ^up' do", "costs $5 ^up", true},
+        {"Given 'I see [x]' do", "I see [x]", true},
+        {"Given \"I see \\\"Thank you\\\"\" do", "I see \"Thank you\"", true},
+        {"Given 'I have {int} cucumber(s)' do", "I have 1 cucumber", true},
+        {"Given 'I have {int} cucumber(s)' do", "I have 2 cucumbers", true},
+        {"Given 'in my belly/stomach' do", "in my stomach", true},
+        {"Given 'in my belly/stomach' do", "in my belly/stomach", false},
+        {"Given 'a \\\\(b)' do", "a (b)", true},                    // escaped: no optional text
+        {"Given 'I pick {word}' do", "I pick apple", true},
+        {"Given 'I pick {word}' do", "I pick two apples", false},
+        {"Given 'it weighs {float} kg' do", "it weighs 2.5 kg", true},
+        // A regular expression keeps its own anchors, or their absence.
+        {"Given /I log in/ do", "now I log in twice", true},
+        {"Given /^I log in$/ do", "I log in twice", false},
+        {"Given /^I add 1+1$/ do", "I add 11", true},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        auto f = StepFile(dir, std::string(c.definition) + "\nend\n");
+        ASSERT_EQ(f->GetSteps().size(), 1u) << c.definition;
+        const SourceLocation found = f->FindStep(FromUtf8(c.step));
+        EXPECT_EQ(found.IsEmpty(), !c.found) << c.definition << " on: " << c.step;
+        if (c.found)
+            EXPECT_EQ(found.line, 1) << c.definition;
+    }
+}
+
 TEST(CucumberStepFile, BrokenPatternIsReportedAndSkipped)
 {
     TempDir dir;

@@ -9,6 +9,10 @@
 #include "models/RubyPageFile.h"
 #include "support/FileFixtures.h"
 #include "support/TestSupport.h"
+#include "support/Timing.h"
+#include "helpers/TestCaseFinders.h"
+
+#include <algorithm>
 
 using testsupport::LinesOf;
 using testsupport::TempDir;
@@ -195,6 +199,26 @@ TEST(RubyPageFile, IncludesAndPageClasses)
     f.SetContent(lines);
     ASSERT_EQ(f.m_includes.size(), 1u);
     EXPECT_EQ(f.m_includes[0], "Other");
+}
+
+TEST(RakeFile, LinesFullOfQuotesCostTheirLength)
+{
+    // Lines of `task "` and many `" =>` under the length limit: the scan
+    // must cost about what reading the lines costs, not their square.
+    TempDir dir;
+    RakeFile f(nullptr, WriteFixture(dir, "Rakefile", testsupport::QuadraticBait("task \"", "\" =>")));
+    size_t sink = 0;
+    const double reference = testsupport::BestSeconds(5, [&] {
+        std::string line;
+        for (const wxString& l : f.m_lines) {
+            AssignUtf8(line, l);
+            sink += std::count(TrimInPlace(line).begin(), line.end(), '"');
+        }
+    });
+    const double scan = testsupport::BestSeconds(5, [&] { f.ScanTasks(); });
+    EXPECT_TRUE(f.GetTasks().empty());
+    EXPECT_GT(sink, 0u);
+    EXPECT_LT(scan, 20 * reference) << "scan " << scan << " s, reading " << reference << " s";
 }
 
 TEST(RakeFile, ListsQuotedTasksAndRSpecRakeTasks)

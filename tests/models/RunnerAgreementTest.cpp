@@ -70,6 +70,23 @@ nlohmann::json RunJsonListing(const TempDir& dir, const std::string& command)
     return report.is_discarded() ? nlohmann::json::object() : report;
 }
 
+// Playwright's own list of the tests of `file` in `dir`: title and line.
+std::vector<std::pair<std::string, int>> ListPlaywrightTests(const TempDir& dir, const std::string& cli,
+                                                             const std::string& file)
+{
+    const nlohmann::json report =
+        RunJsonListing(dir, "node " + Quote(cli) + " test --list --reporter=json " + file);
+    std::vector<std::pair<std::string, int>> listed;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& suite) {
+        for (const auto& spec : suite.value("specs", nlohmann::json::array()))
+            listed.emplace_back(spec.at("title").get<std::string>(), spec.at("line").get<int>());
+        for (const auto& child : suite.value("suites", nlohmann::json::array()))
+            walk(child);
+    };
+    walk(report);
+    return listed;
+}
+
 } // namespace
 
 TEST(RunnerAgreement, PytestCollectsTheModelsTestsAtTheirLines)
@@ -154,17 +171,8 @@ TEST(RunnerAgreement, PlaywrightListAgreesWithTheFinder)
     // The spec requires @playwright/test: resolve it to the CLI's own copy.
     ASSERT_EQ(symlink(ToolsDir().c_str(), dir.file("node_modules").c_str()), 0);
 
-    const nlohmann::json report =
-        RunJsonListing(dir, "node " + Quote(cli) + " test --list --reporter=json checkout.spec.js");
-    std::vector<std::pair<std::string, int>> listed;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& suite) {
-        for (const auto& spec : suite.value("specs", nlohmann::json::array()))
-            listed.emplace_back(spec.at("title").get<std::string>(), spec.at("line").get<int>());
-        for (const auto& child : suite.value("suites", nlohmann::json::array()))
-            walk(child);
-    };
-    walk(report);
-    ASSERT_EQ(listed.size(), 4u) << report.dump();
+    const auto listed = ListPlaywrightTests(dir, cli, "checkout.spec.js");
+    ASSERT_EQ(listed.size(), 4u);
 
     const ProjectFile file(dir.wfile("checkout.spec.js"));
     testing::internal::CaptureStdout(); // the finder echoes each line it visits
@@ -174,5 +182,41 @@ TEST(RunnerAgreement, PlaywrightListAgreesWithTheFinder)
         EXPECT_EQ(found.name, test.first);
         EXPECT_EQ(found.offset, 0);
     }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(RunnerAgreement, PlaywrightSkipOnlyAndFixmeTestsAreTheirOwn)
+{
+    const std::string cli = ToolsDir() + "/@playwright/test/cli.js";
+    ASSERT_TRUE(HaveFile(cli)) << "run scripts/install-deps to install @playwright/test into tools/";
+    TempDir dir;
+    WriteBytes(dir.file("marks.spec.js"), "const { test } = require('@playwright/test');\n"
+                                          "test('plain', async () => {\n"
+                                          "});\n"
+                                          "test.skip('skipped', async () => {\n"
+                                          "});\n"
+                                          "test.describe('group', () => {\n"
+                                          "  test.fixme('later', async () => {\n"
+                                          "  });\n"
+                                          "  test.fail('known', async () => {\n"
+                                          "    throw new Error('known');\n"
+                                          "  });\n"
+                                          "});\n");
+    ASSERT_EQ(symlink(ToolsDir().c_str(), dir.file("node_modules").c_str()), 0);
+    const auto listed = ListPlaywrightTests(dir, cli, "marks.spec.js");
+    ASSERT_EQ(listed.size(), 4u);
+    const ProjectFile file(dir.wfile("marks.spec.js"));
+    testing::internal::CaptureStdout(); // the finder echoes each line it visits
+    for (const auto& test : listed) {
+        SCOPED_TRACE(test.first);
+        // On the declaration and on the line below it.
+        for (int below : {0, 1}) {
+            const TestCaseLocation found = FindPlaywrightTestCase(TextUpTo(file, test.second + below));
+            EXPECT_EQ(found.name, test.first);
+            EXPECT_EQ(found.offset, below);
+        }
+    }
+    // The describe line itself is no test.
+    EXPECT_EQ(FindPlaywrightTestCase(TextUpTo(file, 6)).name, "");
     testing::internal::GetCapturedStdout();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -121,6 +122,62 @@ TEST_F(RSpecRunnerCheck, RunsExactlyTheExampleTheFinderPicks)
         ASSERT_EQ(examples.size(), 1u) << entry.first;
         EXPECT_EQ(FromUtf8(examples[0].at("description").get<std::string>()), entry.first);
         EXPECT_EQ(examples[0].at("status").get<std::string>(), "passed");
+    }
+}
+
+TEST(RunnerCheck, RSpecRunsTheExampleWhoseHeaderSpansLines)
+{
+    ASSERT_TRUE(Installed("rspec")) << "rspec is missing: run scripts/install-deps";
+    TempDir dir;
+    const std::string content = "RSpec.describe 'm' do\n"
+                                "  it 'first' do\n"
+                                "    expect(1).to eq(1)\n"
+                                "  end\n"
+                                "\n"
+                                "  it 'second',\n"
+                                "     :smoke do\n"
+                                "    expect(2).to eq(2)\n"
+                                "  end\n"
+                                "end\n";
+    MakeDirs(dir.file("spec"));
+    WriteBytes(dir.file("spec/multi_spec.rb"), content);
+    for (int caret : {6, 7, 8}) {
+        SCOPED_TRACE(caret);
+        const TestCaseLocation found = FindRSpecTestCase(TextUpToLine(content, caret));
+        EXPECT_EQ(found.name, "second");
+        const auto run =
+            RunJson(dir, "rspec --format json spec/multi_spec.rb:" + std::to_string(caret - found.offset));
+        ASSERT_EQ(run.at("examples").size(), 1u);
+        EXPECT_EQ(run.at("examples")[0].at("description").get<std::string>(), "second");
+    }
+}
+
+TEST(RunnerCheck, CucumberRunsTheOutlineRowAtTheCaret)
+{
+    ASSERT_TRUE(Installed("cucumber")) << "cucumber is missing: run scripts/install-deps";
+    TempDir dir;
+    CopyFixtures(dir);
+    const std::string feature = "features/shop.feature";
+    const std::string content = ReadBytes(dir.file(feature));
+    // The outline's step line runs every row; a row runs itself alone.
+    struct Case { const char* line; size_t rows; } cases[] = {{"    Then the cart has <count> items", 2},
+                                                             {"      | plum  | 2     |", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const size_t at = content.find(std::string(c.line) + "\n");
+        ASSERT_NE(at, std::string::npos);
+        const int caret = 1 + static_cast<int>(std::count(content.begin(), content.begin() + at, '\n'));
+        const TestCaseLocation found = FindCucumberScenario(TextUpToLine(content, caret));
+        EXPECT_EQ(found.name, " Many items");
+        const int line = caret - 1 + found.offset;
+        std::vector<int> ran;
+        for (const auto& f : RunJson(dir, "cucumber --dry-run --format json " + feature + ":" + std::to_string(line)))
+            for (const auto& element : f.at("elements"))
+                if (element.at("keyword") != "Background")
+                    ran.push_back(element.at("line").get<int>());
+        ASSERT_EQ(ran.size(), c.rows);
+        if (c.rows == 1)
+            EXPECT_EQ(ran[0], caret);
     }
 }
 
