@@ -114,3 +114,10 @@ wxExecuteEnv& MainFrame::GetExecutionEnvironment()
     m_executionEnv.env["BROWSER"] = m_browser;
     return m_executionEnv;
 }
+
+wxWindow* MainFrame::GetCurrentEditor()
+{
+    // Editors live in the editor notebook, which comes with the editor tabs;
+    // until it exists no editor tab can be selected.
+    return nullptr;
+}

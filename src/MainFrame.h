@@ -28,6 +28,7 @@ public:
     wxExecuteEnv& GetExecutionEnvironment() override;
     wxString GetSelectedBrowser() const override { return m_browser; }
     AppConfig* GetConfig() override { return m_config.get(); }
+    wxWindow* GetCurrentEditor() override;
 
 private:
     void Init(const wxString& title);

@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 class AppConfig;
+class wxWindow;
 
 class MainFrameServices {
 public:
@@ -21,4 +22,6 @@ public:
     virtual wxString GetSelectedBrowser() const = 0;
     // The IDE configuration; may be null while the window is being built.
     virtual AppConfig* GetConfig() = 0;
+    // The editor of the selected editor tab, or null when no tab is selected.
+    virtual wxWindow* GetCurrentEditor() = 0;
 };

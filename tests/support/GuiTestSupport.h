@@ -27,12 +27,14 @@ public:
     wxExecuteEnv& GetExecutionEnvironment() override { return env; }
     wxString GetSelectedBrowser() const override { return browser; }
     AppConfig* GetConfig() override { return &config; }
+    wxWindow* GetCurrentEditor() override { return currentEditor; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
     wxExecuteEnv env;
     wxString browser = "chrome";
     AppConfig config;
+    wxWindow* currentEditor = nullptr; // not owned
 };
 
 // Runs the event loop until done() holds or the time is up; returns done().
