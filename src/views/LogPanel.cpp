@@ -2,9 +2,9 @@
 
 #include "executors/TraceStyles.h"
 #include "helpers/Utf8.h"
+#include "views/PanelLayout.h"
 
 #include <wx/datetime.h>
-#include <wx/log.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/xrc/xh_richtext.h>
 #include <wx/xrc/xmlres.h>
@@ -35,13 +35,8 @@ LogPanel::LogPanel(wxWindow* parent, wxWindow* owner, wxXmlResource* resources) 
 {
     if (resources)
         resources->AddHandler(new wxRichTextCtrlXmlHandler);
-    // The layout creates the panel itself (tab traversal, no border).
-    if (!resources || !resources->LoadPanel(this, parent, "ID_PANEL_LOG")) {
-        Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-        wxLogError("%s", "The layout ID_PANEL_LOG could not be loaded.");
+    if (!LoadPanelLayout(this, parent, resources, "ID_PANEL_LOG"))
         return;
-    }
-    SetName("panel");
     m_logView = XRCCTRL(*this, "ID_RICHTEXT_LOG", wxRichTextCtrl);
 }
 
