@@ -166,22 +166,3 @@ void MainFrame::DetachLogFile()
         std::fclose(m_logFile);
     m_logFile = nullptr;
 }
-
-ProjectEnvironment MainFrame::GetSelectedEnvironment() const
-{
-    // The toolbar's environment choice comes with the project environments;
-    // until one is chosen every run targets the default one.
-    ProjectEnvironment environment;
-    environment.name = "Test";
-    return environment;
-}
-
-wxString MainFrame::GetBaseUrl()
-{
-    return m_project ? GetSelectedEnvironment().baseUrl : wxString();
-}
-
-wxString MainFrame::GetTestExecutionPath()
-{
-    return m_config ? m_config->testExecutionPath : wxString();
-}

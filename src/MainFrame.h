@@ -93,6 +93,7 @@ public:
     wxString GetBaseUrl() override;
     wxString GetTestExecutionPath() override;
     wxString GetThemeName() const override { return m_themeName; }
+    wxWindow* GetCurrentEditor() override;
 
 private:
     void Init(const wxString& title);

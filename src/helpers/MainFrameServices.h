@@ -8,6 +8,7 @@
 
 class AppConfig;
 class Project;
+class wxWindow;
 
 class MainFrameServices {
 public:
@@ -35,4 +36,6 @@ public:
     virtual wxString GetTestExecutionPath() = 0;
     // The colour theme every styled view uses ("Classic" at start).
     virtual wxString GetThemeName() const = 0;
+    // The editor of the selected editor tab, or null when no tab is selected.
+    virtual wxWindow* GetCurrentEditor() = 0;
 };

@@ -36,3 +36,12 @@ inline wxString FromUtf8(const std::string& s)
 {
     return wxString::FromUTF8(s.data(), s.size());
 }
+
+// Bytes from outside (runner output, trace messages, log entries) as text:
+// well-formed UTF-8 sequences are decoded, and every other byte is taken as
+// the Latin-1 character of that byte, so nothing is dropped.
+wxString DecodeUtf8(const char* data, size_t size);
+inline wxString DecodeUtf8(const std::string& s)
+{
+    return DecodeUtf8(s.data(), s.size());
+}

@@ -17,3 +17,29 @@ void MainFrame::PrintLine(const wxString& text)
 {
     std::cout << ToUtf8(text) << std::endl;
 }
+
+ProjectEnvironment MainFrame::GetSelectedEnvironment() const
+{
+    // The toolbar's environment choice comes with the project environments;
+    // until one is chosen every run targets the default one.
+    ProjectEnvironment environment;
+    environment.name = "Test";
+    return environment;
+}
+
+wxString MainFrame::GetBaseUrl()
+{
+    return m_project ? GetSelectedEnvironment().baseUrl : wxString();
+}
+
+wxString MainFrame::GetTestExecutionPath()
+{
+    return m_config ? m_config->testExecutionPath : wxString();
+}
+
+wxWindow* MainFrame::GetCurrentEditor()
+{
+    // Editors live in the editor notebook, which comes with the editor tabs;
+    // until it exists no editor tab can be selected.
+    return nullptr;
+}

@@ -4,6 +4,7 @@
 #include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
 #include "settings/AppConfig.h"
+#include "views/PanelLayout.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -28,13 +29,8 @@ bool ShowOpenFileDialog(wxWindow* parent, wxString* path)
 TestOutputPanel::TestOutputPanel(wxWindow* parent, MainFrameServices* owner, wxXmlResource* resources)
     : m_owner(owner), m_chooser(ShowOpenFileDialog)
 {
-    // The layout creates the panel itself (tab traversal, no border).
-    if (!resources || !resources->LoadPanel(this, parent, "ID_PANEL_TEST_OUTPUT")) {
-        Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-        wxLogError("%s", "The layout ID_PANEL_TEST_OUTPUT could not be loaded.");
+    if (!LoadPanelLayout(this, parent, resources, "ID_PANEL_TEST_OUTPUT"))
         return;
-    }
-    SetName("panel");
     m_testFile = XRCCTRL(*this, "ID_TEXT_TEST_FILE", wxTextCtrl);
     m_output = XRCCTRL(*this, "ID_TEXT_OUTPUT", wxTextCtrl);
     m_run = XRCCTRL(*this, "ID_BUTTON_RUN", wxButton);

@@ -31,6 +31,7 @@ public:
     wxString GetBaseUrl() override { return baseUrl; }
     wxString GetTestExecutionPath() override { return testExecutionPath; }
     wxString GetThemeName() const override { return themeName; }
+    wxWindow* GetCurrentEditor() override { return currentEditor; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -42,6 +43,7 @@ public:
     wxString baseUrl;
     wxString testExecutionPath;
     wxString themeName = "Classic";
+    wxWindow* currentEditor = nullptr; // not owned
 };
 
 } // namespace testsupport

@@ -1,0 +1,57 @@
+#pragma once
+// The lines of an output page that is re-set as a whole instead of appended
+// to: the HTML view re-parses its whole page on every append, so a traced run
+// would spend most of its time there. Finished lines are queued here and the
+// page is re-set from them at a bounded rate; only the newest lines are kept.
+#include <wx/string.h>
+
+#include <deque>
+#include <functional>
+
+class PageLineQueue {
+public:
+    static constexpr size_t kMaxLines = 2000;
+    // The page is re-set at most this often...
+    static constexpr long kMinIntervalMs = 200;
+    // ...and never sooner than this many times the last re-set took, so
+    // laying out a long page cannot take more than a tenth of the time.
+    static constexpr long kLayoutFactor = 10;
+
+    // Builds the first line of the page from the number of lines left out.
+    using NoteFormatter = std::function<wxString(size_t leftOut)>;
+
+    explicit PageLineQueue(NoteFormatter note, size_t maxLines = kMaxLines);
+
+    // Queues a finished line. A line equal to the one added just before it
+    // is dropped (false), however the caller composed it.
+    bool Add(const wxString& line);
+    // Forgets every line and the timing: the next line shows at once.
+    void Clear();
+
+    // Lines added since the page was last built.
+    bool HasUnshownLines() const { return m_unshown; }
+    // The page: the note when older lines were left out, then the kept lines
+    // oldest first. Marks every line as shown.
+    wxString TakePage();
+
+    size_t LineCount() const { return m_lines.size(); }
+    size_t LeftOut() const { return m_leftOut; }
+
+    // Milliseconds to wait from `nowMs` before the page may be re-set; 0 when
+    // it may be re-set now.
+    long MillisUntilRender(long long nowMs) const;
+    // Records a re-set of the page that started and ended at these times.
+    void RenderDone(long long startMs, long long endMs);
+
+private:
+    NoteFormatter m_note;
+    size_t m_maxLines;
+    std::deque<wxString> m_lines;
+    size_t m_length = 0; // characters in m_lines
+    size_t m_leftOut = 0;
+    wxString m_lastLine;
+    bool m_unshown = false;
+    bool m_rendered = false;
+    long long m_lastRenderEndMs = 0;
+    long long m_lastRenderMs = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// Shows finished lines in an HTML view by re-setting its whole page at a
+// bounded rate (see PageLineQueue) instead of appending line by line. Serves
+// every output view that grows while tests run.
+#include "helpers/PageLineQueue.h"
+
+#include <wx/timer.h>
+
+class wxHtmlWindow;
+
+class ThrottledHtmlPage {
+public:
+    ThrottledHtmlPage(wxHtmlWindow* view, PageLineQueue::NoteFormatter note);
+    ThrottledHtmlPage(const ThrottledHtmlPage&) = delete;
+    ThrottledHtmlPage& operator=(const ThrottledHtmlPage&) = delete;
+
+    // Queues a finished line and shows the queue when it is due; false when
+    // the line repeated the previous one and was dropped.
+    bool AddLine(const wxString& html);
+    // Shows every queued line now (the end of a run, tests).
+    void Flush();
+    // Empties the page now.
+    void Clear();
+
+    // The source the view's page was last set to.
+    const wxString& GetShownSource() const { return m_shownSource; }
+    const PageLineQueue& GetLines() const { return m_lines; }
+
+private:
+    class RenderTimer : public wxTimer {
+    public:
+        explicit RenderTimer(ThrottledHtmlPage& page) : m_page(page) {}
+        void Notify() override { m_page.Flush(); }
+
+    private:
+        ThrottledHtmlPage& m_page;
+    };
+
+    void SetPage(const wxString& source);
+
+    wxHtmlWindow* m_view;
+    PageLineQueue m_lines;
+    RenderTimer m_timer;
+    wxString m_shownSource;
+};
