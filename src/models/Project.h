@@ -182,6 +182,10 @@ private:
     wxString m_loadError;
     // The file on disk could not be read: the first save keeps a copy of it.
     bool m_unreadableFileOnDisk = false;
+    // What the secret store holds for this project as far as we know (empty:
+    // nothing). Save touches the store only when this differs.
+    wxString m_storedSecret;
+    wxString CurrentSecret() const;
 
     // Lookup indexes of the file-model cache, rebuilt on demand when
     // m_cacheRevision moved past the revision they were built at.

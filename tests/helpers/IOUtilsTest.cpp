@@ -109,6 +109,33 @@ TEST(IOUtils, AtomicWriteKeepsModeOfExistingFile)
     EXPECT_EQ(ReadBytes(path), "new");
 }
 
+TEST(IOUtils, AtomicWriteThroughLinksWritesTheTargetAndKeepsTheLinks)
+{
+    TempDir dir;
+    testsupport::MakeDirs(dir.file("real"));
+    WriteBytes(dir.file("real/file.rb"), "old");
+    // A relative link, and a link to that link from another folder.
+    ASSERT_EQ(symlink("real/file.rb", dir.file("link.rb").c_str()), 0);
+    testsupport::MakeDirs(dir.file("other"));
+    ASSERT_EQ(symlink(dir.file("link.rb").c_str(), dir.file("other/second.rb").c_str()), 0);
+    struct Case { const char* written; const char* bytes; } cases[] = {
+        {"link.rb", "first"}, {"other/second.rb", "second"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteStringToFile(dir.wfile(c.written), c.bytes)) << c.written;
+        struct stat st;
+        ASSERT_EQ(lstat(dir.file(c.written).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.written;
+        EXPECT_EQ(ReadBytes(dir.file("real/file.rb")), std::string(c.bytes) + "\n") << c.written;
+    }
+    // A loop of links is an error, not a new file.
+    ASSERT_EQ(symlink("loop-b", dir.file("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", dir.file("loop-b").c_str()), 0);
+    wxString error;
+    EXPECT_FALSE(WriteFileAtomically(dir.wfile("loop-a"), "x", 0666, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(IOUtils, NonAsciiNameAndTextSurviveUnderCLocale)
 {
     const char* oldLang = std::getenv("LANG");
