@@ -39,8 +39,16 @@ wxString DecodeFileBytes(const std::string& bytes)
 {
     if (bytes.empty())
         return wxString();
-    wxConvAuto conv;
-    return wxString(bytes.data(), conv, bytes.size());
+    const auto b = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
+        return DecodeUtf8(bytes.data() + 3, bytes.size() - 3);
+    // A UTF-16 or UTF-32 byte-order mark decides the encoding.
+    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)
+        || (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF)) {
+        wxConvAuto conv;
+        return wxString(bytes.data(), conv, bytes.size());
+    }
+    return DecodeUtf8(bytes.data(), bytes.size());
 }
 
 wxString ReadFileContent(const wxString& path)

@@ -3,6 +3,7 @@
 #include "helpers/CodeInsertion.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TextEditorTarget.h"
+#include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 
@@ -34,6 +35,13 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
                             const wxString& path, const wxString& functionName)
 {
     const wxString marker = GetClosingMarker(path, kind);
+    // Rewriting decodes and re-encodes the whole file: a file that is not
+    // UTF-8 would come back with other bytes, so it is left as it is.
+    std::string bytes;
+    if (ReadFileBytes(path, bytes) && !IsValidUtf8(bytes)) {
+        wxLogWarning("%s", "Nothing was inserted: " + path + " is not UTF-8 text and is left unchanged.");
+        return false;
+    }
     std::unique_ptr<ProjectFile> temporary;
     ProjectFile* model = project.FindProjectFile(path);
     if (model) {
