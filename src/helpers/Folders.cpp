@@ -50,7 +50,7 @@ bool ResourcesAreBorrowed()
 wxString ResourcesParentFolder()
 {
     const wxString res = GetResourcesFolder();
-    const int cut = res.Find(kSep, true);
+    const int cut = res.Find('/', true);
     return cut <= 0 ? kSep : res.Left(static_cast<size_t>(cut));
 }
 

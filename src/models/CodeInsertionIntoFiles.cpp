@@ -45,7 +45,7 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
     std::unique_ptr<ProjectFile> temporary;
     ProjectFile* model = project.FindProjectFile(path);
     if (model) {
-        model->Load();
+        project.ReloadProjectFile(*model);
     } else {
         temporary = std::make_unique<ProjectFile>(path);
         model = temporary.get();
@@ -81,7 +81,10 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
         text += "\n\n" + exportLine;
     // The writer ends the file with one line feed.
     const bool written = WriteStringToFile(path, text);
-    model->Load();
+    if (temporary)
+        model->Load();
+    else
+        project.ReloadProjectFile(*model);
     if (!written)
         wxLogWarning("%s", "Nothing was inserted: " + path + " could not be written.");
     return written;

@@ -162,6 +162,14 @@ public:
     // Code that changes the model list or a model's path or class name
     // outside the operations above calls this so the lookups see it.
     void ReindexProjectFiles() { ++m_cacheRevision; }
+    // Reads one of this project's own models again from its file and lets
+    // the lookups see what the new parse found (a model's own Load leaves
+    // the project's indexes alone: a copy may outlive its project).
+    void ReloadProjectFile(ProjectFile& model);
+    // The same for new lines (an editor's text) given to one of its models.
+    void ReparseProjectFile(ProjectFile& model, const wxArrayString& lines);
+    // Grows with every change the lookups must see.
+    unsigned long GetCacheRevision() const { return m_cacheRevision; }
     // ---- end of file-model cache ----
 
     // The TODO page (ProjectTodoPage.cpp): every line of the cached models

@@ -296,6 +296,18 @@ void Project::RefreshCacheIndexes()
     m_indexedCount = projectFiles.size();
 }
 
+void Project::ReloadProjectFile(ProjectFile& model)
+{
+    model.Load();
+    ReindexProjectFiles();
+}
+
+void Project::ReparseProjectFile(ProjectFile& model, const wxArrayString& lines)
+{
+    model.SetContent(lines);
+    ReindexProjectFiles();
+}
+
 ProjectFile* Project::FindProjectFile(const wxString& path)
 {
     RefreshCacheIndexes();

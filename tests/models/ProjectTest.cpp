@@ -440,8 +440,10 @@ TEST(Project, UnreadableSecretStoreOnlyMattersToAPassword)
     plain.jiraUrl = "https://j";
     wxString error;
     EXPECT_TRUE(plain.Save(&error)) << error;
+    MakeDirs(dir.file("shop"));
     EXPECT_TRUE(CreateNewProject("Shop", dir.wfile("shop/shop.tpr"), "Selenium", "RSpec", "https://s", 1, false,
-                                 false));
+                                 false, &error))
+        << error;
     EXPECT_TRUE(wxFileName::FileExists(dir.wfile("shop/spec/spec_helper.rb")));
 
     Project secret(dir.wfile("secret.tpr"));
