@@ -167,6 +167,8 @@ public:
     // the project's indexes alone: a copy may outlive its project).
     void ReloadProjectFile(ProjectFile& model);
     // The same for new lines (an editor's text) given to one of its models.
+    // Both also bring the helper-function list and the test-case map in step
+    // with the new parse.
     void ReparseProjectFile(ProjectFile& model, const wxArrayString& lines);
     // Grows with every change the lookups must see.
     unsigned long GetCacheRevision() const { return m_cacheRevision; }
@@ -194,6 +196,8 @@ private:
     // nothing). Save touches the store only when this differs.
     wxString m_storedSecret;
     wxString CurrentSecret() const;
+    static std::vector<wxString> TestNamesOf(ProjectFile& model);
+    void PublishModel(ProjectFile& model, const std::vector<wxString>& previousTests);
 
     // Lookup indexes of the file-model cache, rebuilt on demand when
     // m_cacheRevision moved past the revision they were built at.
