@@ -7,6 +7,7 @@
 #include "helpers/Utf8.h"
 #include "models/MyXMLPrinter.h"
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <tinyxml2.h>
 #include <wx/filename.h>
@@ -261,12 +262,44 @@ wxString ReformatSql(const wxString& text, wxExecuteEnv& env, int indent)
     return RunExternalFormatter(kSql, text, env, indent);
 }
 
+namespace {
+
+// The XML library stops quietly at an end tag that stands at the top level
+// and drops the rest of the text. Inside an element of a name the text does
+// not contain, such a tag is a mismatch, so this parse fails where a
+// partial one would succeed. An XML declaration may only lead the text, so
+// it stays outside.
+bool ParsesWhole(const std::string& bytes)
+{
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start])))
+        ++start;
+    if (bytes.compare(start, 5, "<?xml") == 0) {
+        const size_t end = bytes.find("?>", start);
+        if (end == std::string::npos)
+            return false;
+        start = end + 2;
+    }
+    std::string name = "wrap";
+    while (bytes.find(name) != std::string::npos)
+        name += 'x';
+    const std::string wrapped = "<" + name + ">" + bytes.substr(start) + "</" + name + ">";
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    return doc.Parse(wrapped.data(), wrapped.size()) == tinyxml2::XML_SUCCESS;
+}
+
+} // namespace
+
 wxString ReformatXml(const wxString& text, int indent)
 {
     const std::string bytes = ToUtf8(text);
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
         wxLogMessage("%s", "Format XML: " + FromUtf8(doc.ErrorStr() ? doc.ErrorStr() : ""));
+        return text;
+    }
+    if (!ParsesWhole(bytes)) {
+        wxLogMessage("%s", "Format XML: the text does not parse as a whole (a stray end tag?)");
         return text;
     }
     MyXMLPrinter printer(nullptr, false, 0);

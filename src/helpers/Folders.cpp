@@ -25,29 +25,47 @@ bool IsWritableFolder(const wxString& path)
 }
 
 // The user's configuration folder as the XDG layout names it:
-// $XDG_CONFIG_HOME, else ~/.config.
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config (the XDG rule
+// ignores a relative value).
 wxString GetUserConfigFolder()
 {
-    wxStandardPaths& paths = wxStandardPaths::Get();
-    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    wxString dir = paths.GetUserConfigDir();
+    wxString dir;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &dir) || !dir.StartsWith(kSep))
+        dir = wxGetHomeDir() + kSep + ".config";
     while (dir.length() > 1 && dir.EndsWith(kSep))
         dir.RemoveLast();
     return dir;
+}
+
+// The build tree links its share/solvanta to the source checkout's
+// resources: such a folder is read, never written into.
+bool ResourcesAreBorrowed()
+{
+    struct stat st;
+    return lstat(GetResourcesFolder().utf8_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The folder that holds the resources folder, taken from the path's text:
+// through a linked resources folder ".." would lead into the link's target.
+wxString ResourcesParentFolder()
+{
+    const wxString res = GetResourcesFolder();
+    const int cut = res.Find('/', true);
+    return cut <= 0 ? kSep : res.Left(static_cast<size_t>(cut));
 }
 
 } // namespace
 
 bool EnsureFolder(const wxString& path)
 {
-    if (path.empty())
+    // A relative path would depend on the working folder of the moment.
+    if (path.empty() || !path.StartsWith(kSep))
         return false;
     if (wxFileName::DirExists(path))
         return true;
     // Create parent by parent so every folder we make is private (0700).
     wxString cur;
-    const wxString abs = wxFileName(path).GetFullPath();
-    wxArrayString parts = wxSplit(abs, '/', '\0');
+    wxArrayString parts = wxSplit(path, '/', '\0');
     for (size_t i = 0; i < parts.size(); ++i) {
         if (parts[i].empty())
             continue;
@@ -92,7 +110,8 @@ wxString GetRuntimeFolder()
 wxString GetRuntimeTmpFolder()
 {
     const wxString preferred = Join(GetRuntimeFolder(), "tmp");
-    if (IsWritableFolder(preferred) || (IsWritableFolder(GetRuntimeFolder()) && EnsureFolder(preferred)))
+    if (!ResourcesAreBorrowed()
+        && (IsWritableFolder(preferred) || (IsWritableFolder(GetRuntimeFolder()) && EnsureFolder(preferred))))
         return preferred;
     const wxString fallback = Join(GetUserDataFolder(), "runtime-tmp");
     EnsureFolder(fallback);
@@ -137,7 +156,7 @@ wxString GetConfigFilePath()
 
 wxString GetLogsFolder()
 {
-    const wxString home = GetAppHomeFolder();
+    const wxString home = ResourcesParentFolder();
     const wxString preferred = Join(home, "logs");
     if (IsWritableFolder(preferred) || (IsWritableFolder(home) && EnsureFolder(preferred)))
         return preferred;

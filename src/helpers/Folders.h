@@ -13,7 +13,9 @@ wxString GetAppHomeFolder();
 // "runtime" in the resources folder (scripts the test side loads).
 wxString GetRuntimeFolder();
 // Where the runner's pid and pause files go: "runtime/tmp" when it can be
-// created and written, else "runtime-tmp" in the user data folder.
+// created and written and the resources folder is not a symbolic link (the
+// build tree's link to the source checkout), else "runtime-tmp" in the user
+// data folder.
 wxString GetRuntimeTmpFolder();
 
 // The user's configuration folder plus "Brenmoor.Solvanta"; created (0700).
@@ -24,13 +26,15 @@ wxString GetTempFolderPath();
 wxString GetLocaleFilePath();
 wxString GetDatabaseFilePath();
 wxString GetConfigFilePath();
-// "logs" in the application home when it can be created and written there,
-// else "logs" in the user data folder. Created when missing.
+// "logs" beside the resources folder (the folder that holds it by name, so a
+// linked resources folder keeps the logs in the build tree) when it can be
+// created and written there, else "logs" in the user data folder. Created
+// when missing.
 wxString GetLogsFolder();
 
 // True only when SOLVANTA_DEVELOPER_MODE is exactly "true".
 bool IsDeveloperMode();
 
 // Creates a folder and its missing parents with mode 0700. True when the
-// folder exists afterwards.
+// folder exists afterwards; false for a relative path.
 bool EnsureFolder(const wxString& path);

@@ -39,8 +39,16 @@ wxString DecodeFileBytes(const std::string& bytes)
 {
     if (bytes.empty())
         return wxString();
-    wxConvAuto conv;
-    return wxString(bytes.data(), conv, bytes.size());
+    const auto b = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
+        return DecodeUtf8(bytes.data() + 3, bytes.size() - 3);
+    // A UTF-16 or UTF-32 byte-order mark decides the encoding.
+    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)
+        || (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF)) {
+        wxConvAuto conv;
+        return wxString(bytes.data(), conv, bytes.size());
+    }
+    return DecodeUtf8(bytes.data(), bytes.size());
 }
 
 wxString ReadFileContent(const wxString& path)
@@ -51,6 +59,34 @@ wxString ReadFileContent(const wxString& path)
     return ReadFileBytes(path, bytes) ? DecodeFileBytes(bytes) : wxString();
 }
 
+namespace {
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link): a rewrite replaces that file and keeps the links. Empty for a loop.
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+        if (n < 0)
+            return current;
+        target.resize(static_cast<size_t>(n));
+        if (!target.empty() && target[0] != '/') {
+            const size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = target;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+} // namespace
+
 bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mode, wxString* error)
 {
     auto fail = [&](const wxString& what) {
@@ -58,8 +94,10 @@ bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mod
             *error = what + ": " + wxString::FromUTF8(std::strerror(errno));
         return false;
     };
-    const std::string target = ToUtf8(path);
-    wxFileName fn(path);
+    const std::string target = FollowLinks(ToUtf8(path));
+    if (target.empty())
+        return fail("cannot follow the links of " + path);
+    wxFileName fn(FromUtf8(target));
     wxString dir = fn.GetPath();
     if (dir.empty())
         dir = ".";

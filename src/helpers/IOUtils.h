@@ -5,8 +5,9 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-// Whole text of a regular file (byte-order mark honoured, else UTF-8 with a
-// single-byte fallback); empty when there is no such file.
+// Whole text of a regular file (byte-order mark honoured, else UTF-8 with
+// each byte that is not UTF-8 read as its Latin-1 character); empty when
+// there is no such file.
 wxString ReadFileContent(const wxString& path);
 // The two halves of ReadFileContent. ReadFileBytes leaves `bytes` empty and
 // returns false when the file cannot be opened or read.

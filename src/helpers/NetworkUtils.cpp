@@ -127,7 +127,9 @@ UpdateCheckResult CheckUpdates(const std::string& address, const TransferLimits&
     } else {
         wxLogMessage("%s", "[INFO] You have latest");
     }
-    result.document = document;
+    // Moved, never copied: a copy recurses once per nesting level and a deep
+    // document from the network would overflow the stack.
+    result.document = std::move(document);
     return result;
 }
 

@@ -17,6 +17,19 @@ namespace {
 
 constexpr int kOwnerOnly = 0600;
 
+// An entry is a flat object of strings. Checked without recursion, so a
+// deeply nested file is refused before anything copies or compares it.
+bool IsFlatEntry(const json& entry)
+{
+    if (!entry.is_object())
+        return false;
+    for (const auto& item : entry.items()) {
+        if (!item.value().is_string())
+            return false;
+    }
+    return true;
+}
+
 // Reads the entries. A missing file is an empty store; a file that is not
 // the store's JSON gives false so that nothing overwrites it.
 bool ReadEntries(const wxString& path, json& entries, wxString* error)
@@ -32,13 +45,20 @@ bool ReadEntries(const wxString& path, json& entries, wxString* error)
             *error = "cannot read the password store " + path;
         return false;
     }
-    const json doc = json::parse(bytes.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) {
+    // The parser and the destructor are iterative; copies are not, so the
+    // entries are moved out and only accepted when every one of them is flat.
+    json doc = json::parse(bytes.str(), nullptr, false);
+    bool valid = !doc.is_discarded() && doc.is_object() && doc.contains("entries") && doc["entries"].is_array();
+    if (valid) {
+        for (const json& e : doc["entries"])
+            valid = valid && IsFlatEntry(e);
+    }
+    if (!valid) {
         if (error)
             *error = "the password store " + path + " is not valid; it was left unchanged";
         return false;
     }
-    entries = doc["entries"];
+    entries = std::move(doc["entries"]);
     return true;
 }
 
@@ -61,7 +81,7 @@ wxString SecretStore::Get(const wxString& projectFile, const wxString& url, cons
         return wxString();
     const std::string p = ToUtf8(projectFile), u = ToUtf8(url), n = ToUtf8(user);
     for (const json& e : entries) {
-        if (e.is_object() && Field(e, "project") == p && Field(e, "url") == u && Field(e, "username") == n)
+        if (Field(e, "project") == p && Field(e, "url") == u && Field(e, "username") == n)
             return FromUtf8(Field(e, "password"));
     }
     return wxString();
@@ -74,16 +94,16 @@ bool SecretStore::Set(const wxString& projectFile, const wxString& url, const wx
     if (!ReadEntries(m_path, entries, error))
         return false;
     const std::string p = ToUtf8(projectFile);
+    const json wanted = {{"project", p}, {"url", ToUtf8(url)}, {"username", ToUtf8(user)},
+                         {"password", ToUtf8(password)}};
     json kept = json::array();
-    for (const json& e : entries) {
-        if (!(e.is_object() && Field(e, "project") == p))
-            kept.push_back(e);
-    }
+    json current = json::array();
+    for (const json& e : entries)
+        (Field(e, "project") != p ? kept : current).push_back(e);
+    if (password.empty() ? current.empty() : current == json::array({wanted}))
+        return true; // the store already holds exactly this: leave the file alone
     if (!password.empty())
-        kept.push_back({{"project", p}, {"url", ToUtf8(url)}, {"username", ToUtf8(user)},
-                        {"password", ToUtf8(password)}});
-    if (kept == entries && !wxFileName::FileExists(m_path))
-        return true;  // nothing stored and nothing to store
+        kept.push_back(wanted);
 
     wxFileName folder(m_path);
     if (!EnsureFolder(folder.GetPath())) {

@@ -1,11 +1,23 @@
 #pragma once
-// A small renderer for the template syntax our own templates use:
-//   {{ name }}                  a top-level member of the data object
+// The renderer of our templates and of the spec and page templates users
+// write in their project preferences:
+//   {{ expression }}            its value; strings without quotes
 //   {# comment #}               dropped
-//   {% if name %} {% if not name %} {% else %} {% endif %}   (nesting allowed)
+//   {% if e %} {% else if e %} {% else %} {% endif %}
+//   {% for x in list %} / {% for key, value in object %} ... {% endfor %}
+//                               with loop.index, loop.index1, loop.is_first,
+//                               loop.is_last
+//   {% set name = e %}          a value for the rest of the template
 //   {% raw %} ... {% endraw %}  copied unchanged
-// Values are inserted as they stand (strings without quotes) and never parsed
-// again; no whitespace is trimmed around tags.
+//   ## statement                a whole line as a statement ("## endfor")
+//   {%- -%} {{- -}}             drop the white space before / after the tag
+// Expressions: names with "." into objects, literals (numbers, strings,
+// true, false, null, [lists]), [index], + - * / %, == != < <= > >=, in,
+// and, or, not, and the functions upper, lower, length, first, last,
+// default, exists, join, round, isString, isNumber, isInteger, isFloat,
+// isBoolean, isArray, isObject, called as f(x) or x | f. Values are never
+// parsed again; without the "-" marks no white space is trimmed. Anything
+// else is a TemplateError with its line and column.
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>

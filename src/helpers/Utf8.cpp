@@ -1,71 +1,95 @@
 #include "helpers/Utf8.h"
 
-namespace {
-
-bool IsContinuation(unsigned char b)
+size_t Utf8SequenceLength(const unsigned char* p, size_t left)
 {
-    return (b & 0xC0) == 0x80;
-}
-
-// Length of the well-formed sequence at p (1 to 4) and its code point, or 0
-// when the bytes there are not one (overlong forms, surrogates and values
-// above U+10FFFF included).
-size_t DecodeOne(const unsigned char* p, size_t left, wxUint32* code)
-{
-    const unsigned char b0 = p[0];
-    if (b0 < 0x80) {
-        *code = b0;
+    const unsigned char b = p[0];
+    if (b < 0x80)
         return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
         length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    } else if (b >= 0xE0 && b <= 0xEF) {
         length = 3;
-        if (b0 == 0xE0)
-            low = 0xA0;
-        else if (b0 == 0xED)
-            high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (b == 0xE0)
+            low = 0xA0; // no overlong form
+        else if (b == 0xED)
+            high = 0x9F; // no surrogate
+    } else if (b >= 0xF0 && b <= 0xF4) {
         length = 4;
-        if (b0 == 0xF0)
-            low = 0x90;
-        else if (b0 == 0xF4)
-            high = 0x8F;
+        if (b == 0xF0)
+            low = 0x90; // no overlong form
+        else if (b == 0xF4)
+            high = 0x8F; // nothing beyond U+10FFFF
     } else {
         return 0;
     }
     if (left < length || p[1] < low || p[1] > high)
         return 0;
-    wxUint32 value = b0 & (0xFF >> (length + 1));
-    for (size_t i = 1; i < length; ++i) {
-        if (!IsContinuation(p[i]))
+    for (size_t i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF)
             return 0;
-        value = (value << 6) | (p[i] & 0x3F);
     }
-    *code = value;
     return length;
 }
 
-} // namespace
+bool IsValidUtf8(const char* data, size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size;) {
+        const size_t n = Utf8SequenceLength(p + i, size - i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
 
 wxString DecodeUtf8(const char* data, size_t size)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    wxString out;
-    out.reserve(size);
-    size_t i = 0;
-    while (i < size) {
-        wxUint32 code = 0;
-        const size_t used = DecodeOne(bytes + i, size - i, &code);
-        if (used == 0) {
-            out += wxUniChar(static_cast<wxUint32>(bytes[i]));
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    std::basic_string<wchar_t> wide;
+    wide.reserve(size);
+    for (size_t i = 0; i < size;) {
+        const size_t n = Utf8SequenceLength(p + i, size - i);
+        if (n == 0) {
+            wide.push_back(static_cast<wchar_t>(p[i])); // the byte's Latin-1 character
             ++i;
-        } else {
-            out += wxUniChar(code);
-            i += used;
+            continue;
         }
+        unsigned long c = n == 1 ? p[i] : n == 2 ? (p[i] & 0x1Fu) : n == 3 ? (p[i] & 0x0Fu) : (p[i] & 0x07u);
+        for (size_t k = 1; k < n; ++k)
+            c = (c << 6) | (p[i + k] & 0x3Fu);
+        wide.push_back(static_cast<wchar_t>(c));
+        i += n;
     }
-    return out;
+    return wxString(wide.data(), wide.size());
+}
+
+void AssignUtf8(std::string& out, const wxString& s)
+{
+    const wxStringCharType* chars = s.wx_str();
+    const size_t length = s.length();
+    out.clear();
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        unsigned long c = static_cast<unsigned long>(chars[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD; // no UTF-8 form: the replacement character
+        if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
 }

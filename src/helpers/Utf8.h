@@ -1,29 +1,31 @@
 #pragma once
 // Byte strings in this program are UTF-8, whatever the current locale says:
 // files, XML, JSON, regular-expression input and libgit2 paths all go through
-// these two conversions so non-ASCII names survive under LANG=C.
+// these conversions so non-ASCII names survive under LANG=C.
+//
+// The one decoder: valid UTF-8 is decoded; every other byte (a stray
+// continuation byte, an overlong form, a surrogate, a code point beyond
+// U+10FFFF, a cut-off sequence) becomes the Latin-1 character of that byte,
+// so no byte is dropped and no invalid code point is made. The encoder never
+// returns an empty string for a non-empty text: a character that has no
+// UTF-8 form is written as U+FFFD.
+#include <cstddef>
 #include <string>
 #include <wx/string.h>
 
-// ToUtf8 into `out`, reusing its storage: for loops over many lines.
-inline void AssignUtf8(std::string& out, const wxString& s)
+// Length of the valid UTF-8 sequence at data[0] (1 to 4), or 0 when the
+// bytes there do not start one. `left` is the number of bytes available.
+size_t Utf8SequenceLength(const unsigned char* data, size_t left);
+// True when every byte belongs to a valid UTF-8 sequence.
+bool IsValidUtf8(const char* data, size_t size);
+inline bool IsValidUtf8(const std::string& bytes)
 {
-    // ASCII, by far the most common text, is copied without the encoder.
-    const wxStringCharType* chars = s.wx_str();
-    const size_t length = s.length();
-    out.resize(length);
-    size_t i = 0;
-    for (; i < length; ++i) {
-        const unsigned long c = static_cast<unsigned long>(chars[i]);
-        if (c == 0 || c > 0x7f)
-            break;
-        out[i] = static_cast<char>(c);
-    }
-    if (i == length)
-        return;
-    const wxScopedCharBuffer buf = s.utf8_str();
-    out.assign(buf.data(), buf.length());
+    return IsValidUtf8(bytes.data(), bytes.size());
 }
+
+wxString DecodeUtf8(const char* data, size_t size);
+// ToUtf8 into `out`, reusing its storage: for loops over many lines.
+void AssignUtf8(std::string& out, const wxString& s);
 
 inline std::string ToUtf8(const wxString& s)
 {
@@ -34,13 +36,10 @@ inline std::string ToUtf8(const wxString& s)
 
 inline wxString FromUtf8(const std::string& s)
 {
-    return wxString::FromUTF8(s.data(), s.size());
+    return DecodeUtf8(s.data(), s.size());
 }
 
-// Bytes from outside (runner output, trace messages, log entries) as text:
-// well-formed UTF-8 sequences are decoded, and every other byte is taken as
-// the Latin-1 character of that byte, so nothing is dropped.
-wxString DecodeUtf8(const char* data, size_t size);
+// Bytes from outside (runner output, trace messages, log entries) as text.
 inline wxString DecodeUtf8(const std::string& s)
 {
     return DecodeUtf8(s.data(), s.size());

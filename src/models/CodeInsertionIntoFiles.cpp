@@ -3,6 +3,7 @@
 #include "helpers/CodeInsertion.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TextEditorTarget.h"
+#include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 
@@ -34,10 +35,17 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
                             const wxString& path, const wxString& functionName)
 {
     const wxString marker = GetClosingMarker(path, kind);
+    // Rewriting decodes and re-encodes the whole file: a file that is not
+    // UTF-8 would come back with other bytes, so it is left as it is.
+    std::string bytes;
+    if (ReadFileBytes(path, bytes) && !IsValidUtf8(bytes)) {
+        wxLogWarning("%s", "Nothing was inserted: " + path + " is not UTF-8 text and is left unchanged.");
+        return false;
+    }
     std::unique_ptr<ProjectFile> temporary;
     ProjectFile* model = project.FindProjectFile(path);
     if (model) {
-        model->Load();
+        project.ReloadProjectFile(*model);
     } else {
         temporary = std::make_unique<ProjectFile>(path);
         model = temporary.get();
@@ -73,7 +81,10 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
         text += "\n\n" + exportLine;
     // The writer ends the file with one line feed.
     const bool written = WriteStringToFile(path, text);
-    model->Load();
+    if (temporary)
+        model->Load();
+    else
+        project.ReloadProjectFile(*model);
     if (!written)
         wxLogWarning("%s", "Nothing was inserted: " + path + " could not be written.");
     return written;

@@ -28,5 +28,4 @@ void JavaScriptHelperFile::Parse()
         if (std::regex_search(line, match, asyncDeclaration) || std::regex_search(line, match, property))
             RecordFunction(*this, static_cast<int>(i), match[1].str(), match[2].str(), line);
     }
-    PublishHelperFunctions(*this);
 }

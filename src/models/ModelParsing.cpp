@@ -42,11 +42,8 @@ void RecordFunction(ProjectFile& model, int line, const std::string& name, const
     model.m_functionIndex[FromUtf8(name)] = LineLocation(model.m_path, line + 1);
 }
 
-void PublishHelperFunctions(const ProjectFile& model)
+void PublishHelperFunctions(const ProjectFile& model, std::vector<AutoCompleteItem>& helpers)
 {
-    if (!model.m_project)
-        return;
-    std::vector<AutoCompleteItem>& helpers = model.m_project->helperFunctions;
     const std::string owner = ToUtf8(model.m_path);
     helpers.erase(std::remove_if(helpers.begin(), helpers.end(),
                                  [&](const AutoCompleteItem& item) { return item.owner == owner; }),

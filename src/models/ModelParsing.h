@@ -4,8 +4,10 @@
 // functions and registering page classes.
 #include <map>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
+#include "models/AutoCompleteItem.h"
 #include "models/SourceLocation.h"
 
 class ProjectFile;
@@ -24,9 +26,9 @@ wxString LineLocation(const wxString& path, long line);
 void RecordFunction(ProjectFile& model, int line, const std::string& name, const std::string& parameterText,
                     const std::string& declaringLine);
 
-// Replaces the model's entries in its project's helper-function list by its
-// current function list, appended at the end. Nothing without a project.
-void PublishHelperFunctions(const ProjectFile& model);
+// Replaces the model's entries in a helper-function list (the project's) by
+// its current function list, appended at the end.
+void PublishHelperFunctions(const ProjectFile& model, std::vector<AutoCompleteItem>& helpers);
 
 // Sets `index[class name]` to the model's path and the 1-based line for
 // every line (as stored, untrimmed) that `pattern` (extended wxRegEx, class

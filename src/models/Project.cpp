@@ -189,10 +189,13 @@ bool Project::LoadProjectFile(wxString* error)
                 // An older file still holds the password: move it to the store;
                 // the next save leaves it out of the file.
                 wxString why;
-                if (!store.Set(SecretKey(projectFilePath), jiraUrl, jiraUsername, jiraPassword, &why))
+                if (store.Set(SecretKey(projectFilePath), jiraUrl, jiraUsername, jiraPassword, &why))
+                    m_storedSecret = CurrentSecret();
+                else
                     std::cerr << "Error: " << ToUtf8(why) << std::endl;
             } else {
                 jiraPassword = store.Get(SecretKey(projectFilePath), jiraUrl, jiraUsername);
+                m_storedSecret = CurrentSecret();
             }
         }
     } catch (const std::exception& e) {
@@ -261,10 +264,23 @@ bool Project::Save(wxString* error)
         return fail(why);
     m_unreadableFileOnDisk = false;
 
+    // A project without a password, or whose password is already stored,
+    // leaves the store alone: an unreadable store then costs nothing.
+    const wxString secret = CurrentSecret();
+    if (secret == m_storedSecret)
+        return true;
     SecretStore store;
     if (!store.Set(SecretKey(projectFilePath), jiraUrl, jiraUsername, jiraPassword, &why))
         return fail("The project was saved, but the issue-tracker password was not: " + why);
+    m_storedSecret = secret;
     return true;
+}
+
+wxString Project::CurrentSecret() const
+{
+    if (jiraPassword.empty())
+        return wxString();
+    return SecretKey(projectFilePath) + "\n" + jiraUrl + "\n" + jiraUsername + "\n" + jiraPassword;
 }
 
 void Project::BuildExcludeList(const wxString& base, const wxString& text, wxArrayString& out)

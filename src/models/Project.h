@@ -162,6 +162,16 @@ public:
     // Code that changes the model list or a model's path or class name
     // outside the operations above calls this so the lookups see it.
     void ReindexProjectFiles() { ++m_cacheRevision; }
+    // Reads one of this project's own models again from its file and lets
+    // the lookups see what the new parse found (a model's own Load leaves
+    // the project's indexes alone: a copy may outlive its project).
+    void ReloadProjectFile(ProjectFile& model);
+    // The same for new lines (an editor's text) given to one of its models.
+    // Both also bring the helper-function list and the test-case map in step
+    // with the new parse.
+    void ReparseProjectFile(ProjectFile& model, const wxArrayString& lines);
+    // Grows with every change the lookups must see.
+    unsigned long GetCacheRevision() const { return m_cacheRevision; }
     // ---- end of file-model cache ----
 
     // The TODO page (ProjectTodoPage.cpp): every line of the cached models
@@ -182,6 +192,12 @@ private:
     wxString m_loadError;
     // The file on disk could not be read: the first save keeps a copy of it.
     bool m_unreadableFileOnDisk = false;
+    // What the secret store holds for this project as far as we know (empty:
+    // nothing). Save touches the store only when this differs.
+    wxString m_storedSecret;
+    wxString CurrentSecret() const;
+    static std::vector<wxString> TestNamesOf(ProjectFile& model);
+    void PublishModel(ProjectFile& model, const std::vector<wxString>& previousTests);
 
     // Lookup indexes of the file-model cache, rebuilt on demand when
     // m_cacheRevision moved past the revision they were built at.

@@ -8,6 +8,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/TextSearch.h"
 #include "helpers/Utf8.h"
+#include "models/ModelParsing.h"
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"
 #include "models/JavaScriptHelperFile.h"
@@ -72,6 +73,7 @@ void CacheScriptFile(Project& project, const wxString& path, bool coreOnly, bool
         auto* model = new Helper(&project, path);
         project.helperFiles.Add(path);
         append(model);
+        PublishHelperFunctions(*model, project.helperFunctions);
     } else if (!coreOnly) {
         append(new Plain(path));
     }
@@ -96,6 +98,7 @@ void Project::CacheProjectFile(const wxString& path, bool coreOnly)
             auto* model = new RubyHelperFile(this, path);
             helperFiles.Add(path);
             append(model);
+            PublishHelperFunctions(*model, helperFunctions);
         } else if (k) {
             return;
         } else if (IsRubyModelFile(path)) {
@@ -107,7 +110,9 @@ void Project::CacheProjectFile(const wxString& path, bool coreOnly)
             model->Parse(); // its constructor leaves the steps out
             append(model);
         } else if (IsRSpecFile(path)) {
-            append(new RSpecFile(this, path)); // its parse fills the test-case map
+            auto* model = new RSpecFile(this, path);
+            append(model);
+            model->GetTestCases(testCases);
         } else {
             append(new RubyFile(this, path));
         }
@@ -294,6 +299,48 @@ void Project::RefreshCacheIndexes()
     }
     m_indexRevision = m_cacheRevision;
     m_indexedCount = projectFiles.size();
+}
+
+void Project::ReloadProjectFile(ProjectFile& model)
+{
+    const std::vector<wxString> previous = TestNamesOf(model);
+    model.Load();
+    PublishModel(model, previous);
+}
+
+void Project::ReparseProjectFile(ProjectFile& model, const wxArrayString& lines)
+{
+    const std::vector<wxString> previous = TestNamesOf(model);
+    model.SetContent(lines);
+    PublishModel(model, previous);
+}
+
+std::vector<wxString> Project::TestNamesOf(ProjectFile& model)
+{
+    std::vector<wxString> names;
+    if (const auto* tests = dynamic_cast<const TestFile*>(&model))
+        for (const auto& entry : tests->m_testMap)
+            names.push_back(entry.first);
+    return names;
+}
+
+void Project::PublishModel(ProjectFile& model, const std::vector<wxString>& previousTests)
+{
+    if (dynamic_cast<const RubyHelperFile*>(&model) || dynamic_cast<const JavaScriptHelperFile*>(&model) ||
+        dynamic_cast<const PythonHelperFile*>(&model))
+        PublishHelperFunctions(model, helperFunctions);
+    if (auto* tests = dynamic_cast<TestFile*>(&model)) {
+        // Only the model's earlier tests can carry its path: erasing them by
+        // name keeps this linear in the size of the file.
+        const wxString prefix = model.m_path + ":";
+        for (const wxString& name : previousTests) {
+            const auto it = testCases.find(name);
+            if (it != testCases.end() && it->second.StartsWith(prefix))
+                testCases.erase(it);
+        }
+        tests->GetTestCases(testCases);
+    }
+    ReindexProjectFiles();
 }
 
 ProjectFile* Project::FindProjectFile(const wxString& path)

@@ -26,21 +26,12 @@ void ProjectFile::SetContent(const wxArrayString& lines)
 {
     m_lines = lines;
     Parse();
-    NoteReparsed();
 }
 
 void ProjectFile::Load()
 {
     m_lines = ReadFileLines(m_path);
     Parse();
-    NoteReparsed();
-}
-
-void ProjectFile::NoteReparsed()
-{
-    // A new parse may change the class name the project's lookups index.
-    if (m_project)
-        m_project->ReindexProjectFiles();
 }
 
 void ProjectFile::Parse() {}

@@ -49,8 +49,6 @@ protected:
     // that a file is not parsed twice while a project is cached.
     struct SubclassParses {};
 
-    void NoteReparsed();
-
 public:
     // Read directly by the project's indexes, the editor, the panes and the
     // refactorings; changed only by the operations above and the parsers.

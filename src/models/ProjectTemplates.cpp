@@ -199,10 +199,18 @@ bool CreateNewProject(const wxString& name, const wxString& projectFilePath, con
     project.syntaxFramework = syntaxFramework;
 
     const NewProjectTemplates chosen = ChooseNewProjectTemplates(testFramework, syntaxFramework, loadTestingHelper);
+    // A template that is not shipped would leave an empty template, and
+    // later empty page files, without a word: say which file is missing.
+    const auto readTemplate = [](const wxString& name) {
+        const wxString path = GetTemplatePath(name);
+        if (!wxFileName::IsFileReadable(path))
+            wxLogWarning("Cannot open the template file %s", path);
+        return ReadFileContent(path);
+    };
     if (!chosen.specTemplate.empty())
-        project.SetSpecTemplate(ReadFileContent(GetTemplatePath(chosen.specTemplate)));
+        project.SetSpecTemplate(readTemplate(chosen.specTemplate));
     if (!chosen.pageTemplate.empty())
-        project.SetPageTemplate(ReadFileContent(GetTemplatePath(chosen.pageTemplate)));
+        project.SetPageTemplate(readTemplate(chosen.pageTemplate));
     project.excludeFilesText = chosen.excludeFilesText;
     project.UpdateExcludeFiles();
 

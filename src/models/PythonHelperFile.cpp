@@ -11,5 +11,4 @@ PythonHelperFile::PythonHelperFile(Project* project, const wxString& path)
 void PythonHelperFile::Parse()
 {
     PythonFile::Parse();
-    PublishHelperFunctions(*this);
 }

@@ -48,12 +48,6 @@ void RSpecFile::Parse()
 
 void RSpecFile::ParseSpec()
 {
-    // Only this file's earlier tests can carry its path in the project's
-    // map: erasing them by name keeps caching a large project linear.
-    std::vector<wxString> previous;
-    previous.reserve(m_testMap.size());
-    for (const auto& entry : m_testMap)
-        previous.push_back(entry.first);
     ResetTestState();
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (!LineStartsWithAny(m_lines[i], {"it", "before", "after"}))
@@ -74,16 +68,6 @@ void RSpecFile::ParseSpec()
             (before ? (all ? m_beforeAllLine : m_beforeEachLine) : (all ? m_afterAllLine : m_afterEachLine)) = line;
         }
     }
-    if (!m_project)
-        return;
-    const wxString prefix = m_path + ":";
-    auto& cases = m_project->testCases;
-    for (const wxString& name : previous) {
-        auto it = cases.find(name);
-        if (it != cases.end() && it->second.StartsWith(prefix))
-            cases.erase(it);
-    }
-    GetTestCases(cases);
 }
 
 wxString RSpecFile::GenerateHookCode(int kind, const wxString& body, const wxString&) const

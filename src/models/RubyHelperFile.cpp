@@ -13,5 +13,4 @@ RubyHelperFile::~RubyHelperFile() = default;
 void RubyHelperFile::Parse()
 {
     RubyFile::Parse();
-    PublishHelperFunctions(*this);
 }

@@ -20,11 +20,11 @@ bool FolderIdentity(const wxString& path, std::pair<dev_t, ino_t>& id)
 
 wxDirectoriesEnumerator::wxDirectoriesEnumerator(wxArrayString& dirs, const wxArrayString& excludeDirs,
                                                  const wxString& root)
-    : m_dirs(dirs), m_excludeDirs(excludeDirs)
+    : m_dirs(dirs), m_excludeDirs(excludeDirs), m_root(root)
 {
     std::pair<dev_t, ino_t> id;
     if (FolderIdentity(root, id))
-        m_visited.insert(id);
+        m_ids[root] = id;
 }
 
 wxDirectoriesEnumerator::~wxDirectoriesEnumerator() = default;
@@ -43,8 +43,17 @@ wxDirTraverseResult wxDirectoriesEnumerator::OnDir(const wxString& dirname)
     if (IsAtOrBelowAny(dirname, m_excludeDirs))
         return wxDIR_IGNORE;
     std::pair<dev_t, ino_t> id;
-    if (FolderIdentity(dirname, id) && !m_visited.insert(id).second)
-        return wxDIR_IGNORE;
+    if (FolderIdentity(dirname, id)) {
+        // The traversal entered every ancestor below the root before this one.
+        for (wxString up = dirname.BeforeLast('/'); up.length() >= m_root.length(); up = up.BeforeLast('/')) {
+            const auto it = m_ids.find(up);
+            if (it != m_ids.end() && it->second == id)
+                return wxDIR_IGNORE;
+            if (up == m_root)
+                break;
+        }
+        m_ids[dirname] = id;
+    }
     m_dirs.Add(dirname);
     return wxDIR_CONTINUE;
 }

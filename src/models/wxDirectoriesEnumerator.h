@@ -2,7 +2,7 @@
 // Collects the folders of a project tree for the folder scan, cutting off
 // tool, hidden and excluded folders during the traversal itself so nothing
 // below them is visited.
-#include <set>
+#include <map>
 #include <sys/types.h>
 #include <utility>
 #include <wx/arrstr.h>
@@ -29,7 +29,10 @@ public:
 private:
     wxArrayString& m_dirs;
     wxArrayString m_excludeDirs;
-    // Device and inode of every folder entered: links are followed, and one
-    // leading back up the tree must not make the traversal go round forever.
-    std::set<std::pair<dev_t, ino_t>> m_visited;
+    wxString m_root;
+    // Device and inode of the root and of every folder entered, by path.
+    // Links are followed; a folder that is its own ancestor (a link back up
+    // the tree) is a loop and skipped, while a folder reached by two names
+    // (a link to a sibling) is listed under both.
+    std::map<wxString, std::pair<dev_t, ino_t>> m_ids;
 };

@@ -40,10 +40,10 @@ wxString EnvStatusPanel::ChooseIconFileName(const wxString& name)
 void EnvStatusPanel::SetEnvironment(const wxString& name, const wxString& url)
 {
     if (name.empty() || url.empty()) {
-        m_text->SetLabel(wxEmptyString);
+        m_text->SetLabelText(wxEmptyString);
         return;
     }
-    m_text->SetLabel(name + ": " + url);
+    m_text->SetLabelText(name + ": " + url); // outside text: "&" stays
     if (name == "development")
         m_text->SetForegroundColour(wxColour(0, 0, 0));
     else if (name == "production")

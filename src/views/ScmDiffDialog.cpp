@@ -14,7 +14,7 @@ ScmDiffDialog::ScmDiffDialog(wxWindow* parent, const wxString& caption, const wx
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_caption = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                  "staticText");
-    m_caption->SetLabel(caption);
+    m_caption->SetLabelText(caption); // a path: "&" is text, not a mnemonic
     sizer->Add(m_caption, 0, 0, 0);
     m_view = new wxStyledTextCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "stcwindow");
     sizer->Add(m_view, 1, wxEXPAND | wxALL, 0);

@@ -184,7 +184,7 @@ bool wxCheckTree::EnableItem(const wxTreeItemId& item, bool enable)
         return true;
     SetItemState(item, state < CHECKED ? UNCHECKED_DISABLED : CHECKED_DISABLED);
     const wxColour before = GetItemTextColour(item);
-    SetItemTextColour(item, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    SetItemTextColour(item, wxColour(161, 161, 146)); // the disabled look of every theme
     m_colours[item.GetID()] = before;
     return true;
 }

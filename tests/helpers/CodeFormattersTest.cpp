@@ -81,6 +81,8 @@ TEST(ReformatXml, MalformedInputComesBackUnchanged)
         "not xml at all",
         "<a x=\"1\" x=\"2\"/>",
         "<a><!-- never closed </a>\n\t  ",
+        "<a>x</a>\n</b>\n<c/>",             // a stray end tag would cut the rest
+        "<?xml version=\"1.0\"?>\n<a/></a>",
     };
     for (const wxString& text : cases)
         EXPECT_EQ(ReformatXml(text, 2), text) << text;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(Folders, LogsAndRuntimeTmpFallBackToUserDataWhenResourcesAreReadOnly)
     ScopedEnv env("SOLVANTA_RESOURCES_DIR", res.c_str());
     ScopedEnv xdg("XDG_CONFIG_HOME", dir.file("cfg").c_str());
 
-    EXPECT_EQ(GetLogsFolder(), FromUtf8(res) + "/../logs");
+    EXPECT_EQ(GetLogsFolder(), FromUtf8(dir.file("app/share/logs")));
     EXPECT_TRUE(wxFileName::DirExists(FromUtf8(dir.file("app/share/logs"))));
     EXPECT_EQ(GetRuntimeTmpFolder(), FromUtf8(res) + "/runtime/tmp");
 
@@ -113,6 +114,39 @@ TEST(Folders, LogsAndRuntimeTmpFallBackToUserDataWhenResourcesAreReadOnly)
         chmod((ro.path() + "/share").c_str(), 0700);
         chmod((roRes + "/runtime").c_str(), 0700);
     }
+}
+
+TEST(Folders, LinkedResourcesAreNeverWrittenInto)
+{
+    // The build tree's share/solvanta is a link to the source checkout.
+    testsupport::TempDir dir;
+    const std::string source = dir.file("checkout/resources");
+    testsupport::MakeDirs(source + "/runtime");
+    testsupport::MakeDirs(dir.file("build/share"));
+    ASSERT_EQ(symlink(source.c_str(), dir.file("build/share/solvanta").c_str()), 0);
+    ScopedEnv env("SOLVANTA_RESOURCES_DIR", dir.file("build/share/solvanta").c_str());
+    ScopedEnv xdg("XDG_CONFIG_HOME", dir.file("cfg").c_str());
+
+    EXPECT_EQ(GetLogsFolder(), FromUtf8(dir.file("build/share/logs")));
+    EXPECT_TRUE(wxFileName::DirExists(FromUtf8(dir.file("build/share/logs"))));
+    EXPECT_EQ(GetRuntimeTmpFolder(), GetUserDataFolder() + "/runtime-tmp");
+    EXPECT_FALSE(wxFileName::DirExists(FromUtf8(dir.file("checkout/logs"))));
+    EXPECT_FALSE(wxFileName::DirExists(FromUtf8(source + "/runtime/tmp")));
+}
+
+TEST(Folders, RelativePathsAreRefused)
+{
+    testsupport::TempDir dir;
+    const std::string relative = "solvanta-relative-folder-test";
+    ScopedEnv home("HOME", dir.path().c_str());
+    ScopedEnv xdg("XDG_CONFIG_HOME", relative.c_str());
+    // A relative XDG_CONFIG_HOME is ignored.
+    EXPECT_EQ(GetUserDataFolder(), dir.wpath() + "/.config/Brenmoor.Solvanta");
+    EXPECT_FALSE(EnsureFolder(FromUtf8(relative + "/a")));
+    EXPECT_FALSE(wxFileName::DirExists("/" + FromUtf8(relative)));
+    EXPECT_FALSE(wxFileName::DirExists(FromUtf8(relative)));
+    EXPECT_TRUE(EnsureFolder(FromUtf8(dir.file("x/y"))));
+    EXPECT_TRUE(wxFileName::DirExists(FromUtf8(dir.file("x/y"))));
 }
 
 TEST(Folders, DeveloperModeOnlyForExactTrue)

@@ -109,6 +109,33 @@ TEST(IOUtils, AtomicWriteKeepsModeOfExistingFile)
     EXPECT_EQ(ReadBytes(path), "new");
 }
 
+TEST(IOUtils, AtomicWriteThroughLinksWritesTheTargetAndKeepsTheLinks)
+{
+    TempDir dir;
+    testsupport::MakeDirs(dir.file("real"));
+    WriteBytes(dir.file("real/file.rb"), "old");
+    // A relative link, and a link to that link from another folder.
+    ASSERT_EQ(symlink("real/file.rb", dir.file("link.rb").c_str()), 0);
+    testsupport::MakeDirs(dir.file("other"));
+    ASSERT_EQ(symlink(dir.file("link.rb").c_str(), dir.file("other/second.rb").c_str()), 0);
+    struct Case { const char* written; const char* bytes; } cases[] = {
+        {"link.rb", "first"}, {"other/second.rb", "second"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteStringToFile(dir.wfile(c.written), c.bytes)) << c.written;
+        struct stat st;
+        ASSERT_EQ(lstat(dir.file(c.written).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.written;
+        EXPECT_EQ(ReadBytes(dir.file("real/file.rb")), std::string(c.bytes) + "\n") << c.written;
+    }
+    // A loop of links is an error, not a new file.
+    ASSERT_EQ(symlink("loop-b", dir.file("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", dir.file("loop-b").c_str()), 0);
+    wxString error;
+    EXPECT_FALSE(WriteFileAtomically(dir.wfile("loop-a"), "x", 0666, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(IOUtils, NonAsciiNameAndTextSurviveUnderCLocale)
 {
     const char* oldLang = std::getenv("LANG");
@@ -236,4 +263,37 @@ TEST(IOUtils, JoinShellArgumentsQuotesOnlyWhatNeedsIt)
     EXPECT_EQ(JoinShellArguments({"rspec", "spec/login_spec.rb:12"}), "rspec spec/login_spec.rb:12");
     EXPECT_EQ(JoinShellArguments({"rspec", "-e", "user's login"}), "rspec -e 'user'\\''s login'");
     EXPECT_EQ(JoinShellArguments({"a", ""}), "a ''");
+}
+
+TEST(Utf8, EveryByteIsKeptAndEveryTextEncodes)
+{
+    struct Case { std::string bytes; std::wstring text; bool valid; } cases[] = {
+        {"plain", L"plain", true},
+        {"caf\xC3\xA9", L"caf\u00E9", true},
+        {"\xF0\x9F\x98\x80", L"\U0001F600", true},
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF", true},
+        {"\xF4\x90\x80\x80", L"\u00F4\u0090\u0080\u0080", false}, // beyond U+10FFFF
+        {"a\xF4\xBF\xBF\xBF", L"a\u00F4\u00BF\u00BF\u00BF", false},
+        {"caf\xE9", L"caf\u00E9", false},                       // Latin-1
+        {"\xC0\xAF", L"\u00C0\u00AF", false},                   // overlong
+        {"\xED\xA0\x80", L"\u00ED\u00A0\u0080", false},         // surrogate
+        {"\xE2\x82", L"\u00E2\u0082", false},                   // cut off
+        {"\x80x", L"\u0080x", false},                           // stray continuation
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+        const wxString text = FromUtf8(c.bytes);
+        EXPECT_EQ(text, wxString(c.text));
+        EXPECT_FALSE(ToUtf8(text).empty());
+        if (c.valid)
+            EXPECT_EQ(ToUtf8(text), c.bytes);
+        // Files decode the same way, with or without a UTF-8 byte-order mark.
+        EXPECT_EQ(DecodeFileBytes(c.bytes), text);
+        EXPECT_EQ(DecodeFileBytes("\xEF\xBB\xBF" + c.bytes), text);
+    }
+    // A character with no UTF-8 form still encodes, as U+FFFD.
+    wxString odd = "a";
+    odd += wxUniChar(0x110000);
+    EXPECT_EQ(ToUtf8(odd), "a\xEF\xBF\xBD");
 }

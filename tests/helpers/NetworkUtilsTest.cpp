@@ -457,3 +457,18 @@ TEST(CompareVersionsTest, RejectsPiecesThatAreNotNumbers)
 }
 
 } // namespace
+
+// Nesting as deep as the network may send (kept under the update document's
+// size cap): the check must neither recurse per level nor lose the entry.
+TEST_F(NetworkUtilsTest, CheckSurvivesADeeplyNestedDocument)
+{
+    const size_t depth = 500000;
+    m_document = std::string("{\"deep\": ") + std::string(depth, '[') + std::string(depth, ']') + ", \""
+        + SOLVANTA_UPDATE_PLATFORM_KEY + "\": {\"version\": \"7.1\", \"url\": \"/d.deb\"}}";
+    UpdateCheckResult result;
+    CaptureOutput([&] { result = CheckUpdates(m_server.url("/api/version")); });
+    EXPECT_TRUE(result.newerVersionFound);
+    ASSERT_TRUE(result.document.is_object());
+    EXPECT_EQ(result.document.at(SOLVANTA_UPDATE_PLATFORM_KEY).at("url"), "/d.deb");
+    EXPECT_TRUE(result.document.at("deep").is_array());
+}

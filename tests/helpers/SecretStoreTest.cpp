@@ -60,3 +60,35 @@ TEST(SecretStore, UnreadableStoreIsNeverOverwritten)
         EXPECT_EQ(ReadBytes(path), bytes);
     }
 }
+
+TEST(SecretStore, DeeplyNestedStoreIsRefusedWithoutRecursion)
+{
+    TempDir dir;
+    const std::string path = dir.file("secrets.json");
+    const size_t depth = 1000000;
+    const std::string bytes = "{\"entries\": [{\"project\": \"/p/a.tpr\", \"url\": \"u\", \"username\": \"n\", "
+                              "\"password\": \"pw\"}, " + std::string(depth, '[') + std::string(depth, ']') + "]}";
+    WriteBytes(path, bytes);
+    SecretStore store(wxString::FromUTF8(path));
+    EXPECT_EQ(store.Get("/p/a.tpr", "u", "n"), "");
+    wxString error;
+    EXPECT_FALSE(store.Set("/p/a.tpr", "u", "n", "other", &error));
+    EXPECT_NE(error.Find("not valid"), wxNOT_FOUND) << error;
+    EXPECT_EQ(ReadBytes(path).size(), bytes.size());
+}
+
+TEST(SecretStore, UnchangedValueLeavesTheFileAlone)
+{
+    TempDir dir;
+    const std::string path = dir.file("secrets.json");
+    // Hand-written layout: any rewrite would change these bytes.
+    const std::string bytes = "{\"entries\":[{\"project\":\"/p/a.tpr\",\"url\":\"u\",\"username\":\"n\","
+                              "\"password\":\"pw\"}]}";
+    WriteBytes(path, bytes);
+    SecretStore store(wxString::FromUTF8(path));
+    EXPECT_TRUE(store.Set("/p/a.tpr", "u", "n", "pw"));
+    EXPECT_TRUE(store.Set("/p/b.tpr", "u", "n", ""));
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_TRUE(store.Set("/p/a.tpr", "u", "n", "new"));
+    EXPECT_EQ(store.Get("/p/a.tpr", "u", "n"), "new");
+}

@@ -8,6 +8,7 @@
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "support/FileFixtures.h"
+#include "support/LogCapture.h"
 
 using namespace testsupport;
 
@@ -142,4 +143,22 @@ TEST(CodeInsertion, UnreadableTargetIsNeverWritten)
     EXPECT_EQ(ReadBytes(dir.file("big_helper.rb")), big);
     EXPECT_FALSE(InsertFunctionIntoFile(project, "page", "def a\nend", dir.wfile("logo.png"), "a"));
     EXPECT_EQ(ReadBytes(dir.file("logo.png")), "\x89PNG\r\n");
+}
+
+TEST(CodeInsertion, FileThatIsNotUtf8IsNeverRewritten)
+{
+    TempDir dir;
+    Project project;
+    // Bytes beyond U+10FFFF in a comment, and a Latin-1 page file.
+    const std::string cases[] = {
+        "class A\n  # \xF4\x90\x80\x80\nend\n",
+        "class B\n  # caf\xE9\nend\n",
+    };
+    for (const std::string& bytes : cases) {
+        WriteBytes(dir.file("odd_page.rb"), bytes);
+        LogCapture log;
+        EXPECT_FALSE(InsertFunctionIntoFile(project, "page", "def a\nend", dir.wfile("odd_page.rb"), "a"));
+        EXPECT_EQ(ReadBytes(dir.file("odd_page.rb")), bytes);
+        EXPECT_NE(log.Text().Find("not UTF-8"), wxNOT_FOUND) << log.Text();
+    }
 }

@@ -97,6 +97,9 @@ TEST(GenerateDebuggingTest, GeneratedTestsAreValidCode)
          "        cls.driver.find_element(By.ID, \"user\").send_keys(\"tester01\")\n\n"
          "        self.driver.find_element(By.ID, \"go\").click()\n",
          "python3 -m py_compile"},
+        // A blank selection still compiles.
+        {"Selenium", "tests/blank_test.py", "", "python3 -m py_compile"},
+        {"Selenium", "tests/blanks_test.py", "   \n\n\t\n", "python3 -m py_compile"},
         {"Selenium", "spec/login_spec.js",
          "    await driver.findElement(By.id('user')).sendKeys('tester01');\n    await driver.sleep(10);",
          "node --check"},

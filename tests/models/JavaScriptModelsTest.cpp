@@ -176,13 +176,15 @@ TEST(JavaScriptHelperFile, ReparseReplacesItsEntriesInTheProjectList)
     project.helperFunctions.push_back(other);
 
     JavaScriptHelperFile model(&project, wxString::FromUTF8(path));
+    EXPECT_EQ(project.helperFunctions.size(), 1u); // a parse alone leaves the project alone
+    project.ReloadProjectFile(model);
     ASSERT_EQ(project.helperFunctions.size(), 3u);
     EXPECT_EQ(project.helperFunctions[1].name, "login");
     EXPECT_EQ(project.helperFunctions[2].name, "logout");
     EXPECT_EQ(project.helperFunctions[2].line, 3);
 
     WriteBytes(path, "module.exports = {\n  logout: function(page) {\n  },\n};\n");
-    model.Load();
+    project.ReloadProjectFile(model);
     ASSERT_EQ(project.helperFunctions.size(), 2u);
     EXPECT_EQ(project.helperFunctions[0].name, "wait");
     EXPECT_EQ(project.helperFunctions[1].name, "logout");

@@ -238,8 +238,8 @@ TEST(ProjectCache, Lookups)
     p.CacheProjectFile(f.Write("lib/account_b.rb", "module Account\nend\n"), false);
     ASSERT_EQ(p.GetClassFileMap().count("Account"), 1u);
     EXPECT_EQ(p.GetClassFileMap().at("Account")->m_path, f.Path("lib/account_a.rb"));
-    // A re-parse that renames the class shows in the map.
-    p.FindProjectFile(f.Path("lib/account_a.rb"))->SetContent(LinesOf({"module Ledger", "end", ""}));
+    // A re-parse through the project that renames the class shows in the map.
+    p.ReparseProjectFile(*p.FindProjectFile(f.Path("lib/account_a.rb")), LinesOf({"module Ledger", "end", ""}));
     EXPECT_EQ(p.GetClassFileMap().at("Account")->m_path, f.Path("lib/account_b.rb"));
     EXPECT_EQ(p.GetClassFileMap().count("Ledger"), 1u);
 

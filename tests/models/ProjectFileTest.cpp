@@ -1,4 +1,5 @@
 #include "models/JsonFile.h"
+#include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "models/SqlFile.h"
 #include "models/XmlFile.h"
@@ -64,8 +65,8 @@ TEST(ProjectFile, LoadsFileLinesFollowedByOneEmptyLine)
         EXPECT_TRUE(model.m_className.empty());
     }
 
-    static char token;
-    auto* project = reinterpret_cast<Project*>(&token); // only compared, never used
+    Project owner;
+    Project* project = &owner;
     const ProjectFile owned(project, dir.wfile("end.rb"));
     EXPECT_EQ(owned.m_project, project);
     EXPECT_EQ(owned.m_lines.size(), 3u);
@@ -174,8 +175,8 @@ TEST(ProjectFile, CopyIsAPlainSnapshot)
 {
     TempDir dir;
     WriteBytes(dir.file("a.rb"), "def open\ndef close\n");
-    static char token;
-    auto* project = reinterpret_cast<Project*>(&token); // only compared, never used
+    Project owner;
+    Project* project = &owner;
     DefFile original(dir.wfile("a.rb"));
     original.m_project = project;
     original.m_className = "Pages";
@@ -219,4 +220,31 @@ TEST(ProjectFile, PlainModelsHoldLinesOnly)
         EXPECT_TRUE(model->m_functionIndex.empty() && model->m_functions.empty()) << c.name;
         EXPECT_EQ(model->GetFunctionLine("x"), -1) << c.name;
     }
+}
+
+// A model's own parse leaves its project alone: a copy that outlives the
+// project must not write into it. The project re-indexes when it reloads one
+// of its own models.
+TEST(ProjectFile, ParsingLeavesTheProjectAlone)
+{
+    TempDir dir;
+    WriteBytes(dir.file("a.rb"), "def open\n");
+    std::unique_ptr<ProjectFile> copy;
+    {
+        Project owner;
+        ProjectFile model(&owner, dir.wfile("a.rb"));
+        const unsigned long revision = owner.GetCacheRevision();
+        copy.reset(new ProjectFile(model));
+        wxArrayString other;
+        other.Add("def close");
+        copy->SetContent(other);
+        copy->Load();
+        model.Load();
+        EXPECT_EQ(owner.GetCacheRevision(), revision);
+        owner.ReloadProjectFile(model);
+        EXPECT_GT(owner.GetCacheRevision(), revision);
+    }
+    // The project is gone; the copy still works on its own.
+    copy->Load();
+    EXPECT_EQ(copy->m_lines.size(), 2u);
 }

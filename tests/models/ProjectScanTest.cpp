@@ -173,13 +173,14 @@ TEST(ProjectScan, SymbolicLinkLoopsAreVisitedOnce)
     Configure(p, dir, "", "");
     p.AnalyseProjectFiles();
     const auto dirs = Relative(p.scannedDirs, dir.path());
-    // "link" and "shared" are the same folder: whichever the traversal
-    // met first stands for it.
-    ASSERT_EQ(dirs.size(), 3u);
-    EXPECT_EQ(dirs[0], "a");
-    EXPECT_EQ(dirs[1], "a/b");
-    EXPECT_TRUE(dirs[2] == "link" || dirs[2] == "shared") << dirs[2];
-    EXPECT_EQ(p.scannedFiles.size(), 3u) << testing::PrintToString(ToVector(p.scannedFiles));
+    // The links back up the tree are loops and skipped; "link" names the
+    // sibling "shared", which is no loop: both names are listed, so the
+    // real folder never hides behind its link.
+    const std::vector<std::string> expected = {"a", "a/b", "link", "shared"};
+    EXPECT_EQ(dirs, expected);
+    const auto files = Relative(p.scannedFiles, dir.path());
+    const std::vector<std::string> expectedFiles = {"a/1.rb", "a/b/2.rb", "link/s.rb", "shared/s.rb"};
+    EXPECT_EQ(files, expectedFiles);
 }
 
 TEST(ProjectScan, GeneratedTreeMatchesFind)

@@ -5,6 +5,7 @@
 #include "helpers/TemplateRenderer.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,30 @@ TEST(ChooseNewProjectTemplates, ByFrameworkComparedExactly)
         EXPECT_EQ(t.pageTemplate, c.page) << label;
         EXPECT_EQ(ToUtf8(t.excludeFilesText), c.exclude) << label;
     }
+}
+
+TEST(ChooseNewProjectTemplates, EveryChosenTemplateIsShipped)
+{
+    for (const char* test : {"Selenium", "Watir", "Appium", "Playwright", "API"}) {
+        for (const char* syntax : {"RSpec", "Cucumber", "Mocha", "Pytest", "PyTest", "PlaywrightTest"}) {
+            for (bool load : {false, true}) {
+                const NewProjectTemplates t = ChooseNewProjectTemplates(test, syntax, load);
+                for (const wxString& name : {t.specTemplate, t.pageTemplate}) {
+                    EXPECT_FALSE(name.empty()) << test << "/" << syntax;
+                    EXPECT_TRUE(wxFileName::FileExists(GetTemplatePath(name))) << test << "/" << syntax << ": " << name;
+                }
+            }
+        }
+    }
+}
+
+TEST(CreateNewProject, MissingTemplateFileIsLogged)
+{
+    TempDir dir;
+    testsupport::LogCapture log;
+    ASSERT_TRUE(CreateNewProject("Kiwi", dir.wfile("k.tpr"), "Kiwi", "RSpec", "https://k", 0, false, false));
+    EXPECT_NE(log.Text().Find("kiwi_rspec_macos_spec.inja"), wxNOT_FOUND) << log.Text();
+    EXPECT_NE(log.Text().Find("kiwi_rspec_macos_page.inja"), wxNOT_FOUND) << log.Text();
 }
 
 TEST(NewProjectAppType, OnlyAppiumWithAnIosPackageIsIos)

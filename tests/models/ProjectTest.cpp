@@ -2,12 +2,16 @@
 
 #include "executors/TestExecutor.h"
 #include "helpers/SecretStore.h"
+#include "helpers/Utf8.h"
+#include "models/ProjectTemplates.h"
 #include "models/Workspace.h"
 #include "support/TestSupport.h"
 
 #include <git2.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/filename.h>
+#include <cstdio>
 
 using testsupport::MakeDirs;
 using testsupport::ReadBytes;
@@ -423,4 +427,29 @@ TEST(Project, RepositoryAtTheFolderOrItsParent)
         Project p(wxString::FromUTF8(c.folder + "/shop.tpr"));
         EXPECT_EQ(WorkdirOf(p.GetRepository()), wxString::FromUTF8(c.workdir)) << c.folder;
     }
+}
+
+TEST(Project, UnreadableSecretStoreOnlyMattersToAPassword)
+{
+    TempDir dir;
+    const std::string storePath = ToUtf8(SecretStore().GetPath());
+    const std::string broken = "{ not the store";
+    WriteBytes(storePath, broken);
+
+    Project plain(dir.wfile("plain.tpr"));
+    plain.jiraUrl = "https://j";
+    wxString error;
+    EXPECT_TRUE(plain.Save(&error)) << error;
+    MakeDirs(dir.file("shop"));
+    EXPECT_TRUE(CreateNewProject("Shop", dir.wfile("shop/shop.tpr"), "Selenium", "RSpec", "https://s", 1, false,
+                                 false, &error))
+        << error;
+    EXPECT_TRUE(wxFileName::FileExists(dir.wfile("shop/spec/spec_helper.rb")));
+
+    Project secret(dir.wfile("secret.tpr"));
+    secret.jiraPassword = "pw";
+    EXPECT_FALSE(secret.Save(&error));
+    EXPECT_NE(error.Find("not valid"), wxNOT_FOUND) << error;
+    EXPECT_EQ(ReadBytes(storePath), broken);
+    std::remove(storePath.c_str());
 }

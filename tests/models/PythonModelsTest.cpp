@@ -175,7 +175,9 @@ TEST(PythonHelperFile, PublishesItsFunctionsAndReplacesThemOnReparse)
     project.helperFunctions.push_back(other);
 
     PythonHelperFile model(&project, wxString::FromUTF8(path));
-    // Built twice (base parse, then the helper's): still one entry each.
+    EXPECT_EQ(project.helperFunctions.size(), 1u); // a parse alone leaves the project alone
+    project.ReloadProjectFile(model);
+    project.ReloadProjectFile(model); // twice: still one entry each
     ASSERT_EQ(project.helperFunctions.size(), 3u);
     EXPECT_EQ(project.helperFunctions[0].name, "other_helper");
     EXPECT_EQ(project.helperFunctions[1].name, "login");
@@ -187,7 +189,7 @@ TEST(PythonHelperFile, PublishesItsFunctionsAndReplacesThemOnReparse)
     wxArrayString lines;
     lines.Add("def login(page, user):");
     lines.Add("");
-    model.SetContent(lines);
+    project.ReparseProjectFile(model, lines);
     ASSERT_EQ(project.helperFunctions.size(), 2u);
     EXPECT_EQ(project.helperFunctions[0].name, "other_helper");
     EXPECT_EQ(project.helperFunctions[1].name, "login");

@@ -100,13 +100,15 @@ TEST(RSpecFile, KeepsTheProjectTestCaseMapInStep)
     // A path that is a prefix of another must not take the other's entries.
     project.testCases["longer"] = "/p/spec/a_spec.rb.bak:1";
     RSpecFile f(&project, "/p/spec/a_spec.rb");
-    f.SetContent(LinesOf({"it 'one' do", "it 'two' do", "it 'shared' do"}));
+    f.SetContent(LinesOf({"it 'one' do"}));
+    EXPECT_EQ(project.testCases.size(), 3u); // a parse alone leaves the project alone
+    project.ReparseProjectFile(f, LinesOf({"it 'one' do", "it 'two' do", "it 'shared' do"}));
     EXPECT_EQ(project.testCases, (std::map<wxString, wxString>{{"one", "/p/spec/a_spec.rb:1"},
                                                                {"two", "/p/spec/a_spec.rb:2"},
                                                                {"shared", "/p/spec/a_spec.rb:3"},
                                                                {"other", "/p/spec/b_spec.rb:3"},
                                                                {"longer", "/p/spec/a_spec.rb.bak:1"}}));
-    f.SetContent(LinesOf({"it 'two' do"}));
+    project.ReparseProjectFile(f, LinesOf({"it 'two' do"}));
     EXPECT_EQ(project.testCases, (std::map<wxString, wxString>{{"two", "/p/spec/a_spec.rb:1"},
                                                                {"other", "/p/spec/b_spec.rb:3"},
                                                                {"longer", "/p/spec/a_spec.rb.bak:1"}}));

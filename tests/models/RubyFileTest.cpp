@@ -132,11 +132,14 @@ TEST(RubyHelperFile, ReparseReplacesOnlyItsOwnHelperFunctions)
     const wxString b = WriteFixture(dir, "helpers/b_helper.rb", "def three\n");
     RubyHelperFile first(&project, a);
     RubyHelperFile second(&project, b);
+    EXPECT_TRUE(project.helperFunctions.empty()); // a parse alone leaves the project alone
+    project.ReloadProjectFile(first);
+    project.ReloadProjectFile(second);
     EXPECT_EQ(NamesAtLines(project.helperFunctions), (std::vector<std::string>{"one@0", "two@1", "three@0"}));
 
     wxArrayString fewer;
     fewer.Add("def two(x)");
-    first.SetContent(fewer);
+    project.ReparseProjectFile(first, fewer);
     EXPECT_EQ(NamesAtLines(project.helperFunctions), (std::vector<std::string>{"three@0", "two@0"}));
     EXPECT_EQ(project.helperFunctions[1].owner, ToUtf8(a));
 

@@ -44,11 +44,12 @@ TEST(EnvStatusPanel, NameChoosesTextColourAndIcon)
         {"staging", wxColour(0, 0, 255), "server_1.png"},
         {"../production", wxColour(0, 0, 255), "server_1.png"}, // never a path
         {"prod/../production", wxColour(0, 0, 255), "server_1.png"},
+        {"R&D", wxColour(0, 0, 255), "server_1.png"}, // "&" is shown, not a mnemonic
     };
     PanelFixture f;
     for (const auto& c : cases) {
-        f.panel->SetEnvironment(c.name, "https://example.test");
-        EXPECT_EQ(f.panel->GetTextControl()->GetLabel(), wxString(c.name) + ": https://example.test");
+        f.panel->SetEnvironment(c.name, "https://example.test/?a=1&b=2");
+        EXPECT_EQ(f.panel->GetTextControl()->GetLabelText(), wxString(c.name) + ": https://example.test/?a=1&b=2");
         EXPECT_EQ(f.panel->GetTextControl()->GetForegroundColour(), c.colour) << c.name;
         EXPECT_EQ(f.panel->GetIconFileName(), c.icon) << c.name;
         EXPECT_TRUE(f.panel->GetIconControl()->GetBitmap().IsOk()) << c.name;

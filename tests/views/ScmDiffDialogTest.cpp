@@ -34,14 +34,14 @@ void PressKey(wxWindow* target, int key)
 
 TEST(ScmDiffDialog, ShowsTheDiffColouredAndReadOnly)
 {
-    auto* dialog = new ScmDiffDialog(nullptr, "/p/spec/login_spec.rb", kDiff);
+    auto* dialog = new ScmDiffDialog(nullptr, "/p/spec/R&D_spec.rb", kDiff);
     dialog->CentreOnScreen();
     dialog->Show();
     wxStyledTextCtrl* view = dialog->GetDiffView();
     EXPECT_EQ(dialog->GetTitle(), "Diff");
     EXPECT_EQ(dialog->GetName(), "dialog");
     EXPECT_EQ(dialog->GetSize(), wxSize(960, 560));
-    EXPECT_EQ(dialog->GetCaptionLine()->GetLabel(), "/p/spec/login_spec.rb");
+    EXPECT_EQ(dialog->GetCaptionLine()->GetLabelText(), "/p/spec/R&D_spec.rb"); // "&" shown as it is
     EXPECT_EQ(view->GetName(), "stcwindow");
     EXPECT_EQ(view->GetText(), kDiff);
     EXPECT_TRUE(view->GetReadOnly());

@@ -149,7 +149,7 @@ TEST_F(CheckTreeTest, DisabledItemsStayButReportTheClick)
     m_tree->SetItemTextColour(m_a, *wxRED);
     ASSERT_TRUE(m_tree->DisableItem(m_a));
     EXPECT_EQ(State(m_a), wxCheckTree::UNCHECKED_DISABLED);
-    EXPECT_EQ(m_tree->GetItemTextColour(m_a), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    EXPECT_EQ(m_tree->GetItemTextColour(m_a), wxColour(161, 161, 146));
     Click(LabelPoint(m_a));
     EXPECT_EQ(State(m_a), wxCheckTree::UNCHECKED_DISABLED);
     ASSERT_EQ(m_toggled.size(), 1u);

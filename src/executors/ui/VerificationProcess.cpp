@@ -1,5 +1,7 @@
 #include "executors/ui/VerificationProcess.h"
 
+#include "helpers/Utf8.h"
+
 #include "helpers/MainFrameServices.h"
 
 #include <wx/convauto.h>
@@ -23,9 +25,7 @@ long VerificationProcess::Start(MainFrameServices* owner, const std::vector<wxSt
 
 wxString VerificationProcess::CollectLines(const std::string& bytes)
 {
-    wxString text = wxString(bytes.data(), wxConvAuto(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    wxString text = FromUtf8(bytes);
     text.Replace("\r\n", "\n");
     if (!text.empty() && !text.EndsWith("\n"))
         text += "\n";
