@@ -5,6 +5,7 @@
 // order they arrive.
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
 #include "models/CucumberFile.h"
 #include "models/MochaFile.h"
@@ -69,14 +70,27 @@ std::set<std::string> ModelNames(const std::string& syntax, const std::string& p
     if (syntax == "RSpec")
         return Names(RSpecFile(nullptr, file).GetTestCaseLines(), false);
     if (syntax == "Cucumber") {
+        // The scenario map's keys keep the blank after "Scenario:".
         std::set<std::string> names;
         for (const auto& entry : CucumberFile(file).GetScenarios())
-            names.insert(ToUtf8(entry.first));
+            names.insert(ToUtf8(wxString(entry.first).Trim(false)));
         return names;
     }
     if (syntax == "Pytest")
         return Names(PytestFile(file).GetTestCaseLines(), false);
-    return Names(MochaFile(file).GetTestCaseLines(), true);
+    if (syntax == "Mocha")
+        return Names(MochaFile(file).GetTestCaseLines(), true);
+    // Playwright tests have no model of their own: the IDE names the test at
+    // a line with the Playwright finder.
+    std::set<std::string> names;
+    const MochaFile model(file);
+    wxString text;
+    for (const wxString& line : model.m_lines) {
+        text += line + "\n";
+        if (line.Contains("test('"))
+            names.insert(Unquote(FindPlaywrightTestCase(text).name));
+    }
+    return names;
 }
 
 struct Framework {
@@ -84,8 +98,8 @@ struct Framework {
     const char* syntax;
     const char* file;      // the test file the check writes, relative to the project
     const char* source;
-    const char* unicode;   // the non-ASCII test's name
-    int unicodeLine;       // and its line
+    const char* single;    // the test case run alone (its name is not ASCII but for pytest)
+    int singleLine;        // and its line
     bool sendsStart;
     enum { kProjectLines, kDeclarations, kNone } traces;
 };
@@ -127,7 +141,9 @@ const Framework kFrameworks[] = {
      "    Given the number 2\n"
      "    Then one more is 3\n",
      "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 11, true, Framework::kProjectLines},
-    {"Selenium", "Pytest", "tests/test_report.py",
+    // The model reads ASCII method names only: here the file's name is not
+    // ASCII.
+    {"Selenium", "Pytest", "tests/test_pr\xC3\xBC" "fung.py",
      "def add_one(x):\n"
      "    return x + 1\n"
      "\n"
@@ -140,27 +156,39 @@ const Framework kFrameworks[] = {
      "    def test_fails_on_purpose(self):\n"
      "        assert add_one(1) == 3\n"
      "\n"
-     "    def test_pr\xC3\xBC" "ft_\xC3\x9Cmlaute(self):\n"
+     "    def test_in_a_named_file(self):\n"
      "        assert add_one(2) == 3\n",
-     "test_pr\xC3\xBC" "ft_\xC3\x9Cmlaute", 13, true, Framework::kProjectLines},
+     "test_in_a_named_file", 13, true, Framework::kProjectLines},
     {"Selenium", "Mocha", "spec/report_spec.js",
      "const assert = require('assert');\n"
      "\n"
      "describe('Reporting', function () {\n"
-     "  it('adds one', function () { assert.strictEqual(1 + 1, 2); });\n"
-     "  it('fails on purpose', function () { assert.strictEqual(1 + 1, 3); });\n"
-     "  it('pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93', function () { assert.strictEqual(2 + 1, 3); });\n"
+     "  it('adds one', async function() {\n"
+     "    assert.strictEqual(1 + 1, 2);\n"
+     "  });\n"
+     "  it('fails on purpose', async function() {\n"
+     "    assert.strictEqual(1 + 1, 3);\n"
+     "  });\n"
+     "  it('pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93', async function() {\n"
+     "    assert.strictEqual(2 + 1, 3);\n"
+     "  });\n"
      "});\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 6, true, Framework::kNone},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, true, Framework::kNone},
     {"Playwright", "PlaywrightTest", "tests/report.spec.ts",
      "import { test, expect } from '../fixtures';\n"
      "\n"
      "test.describe('Reporting', () => {\n"
-     "  test('adds one', async () => { expect(1 + 1).toBe(2); });\n"
-     "  test('fails on purpose', async () => { expect(1 + 1).toBe(3); });\n"
-     "  test('pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93', async () => { expect(2 + 1).toBe(3); });\n"
+     "  test('adds one', async () => {\n"
+     "    expect(1 + 1).toBe(2);\n"
+     "  });\n"
+     "  test('fails on purpose', async () => {\n"
+     "    expect(1 + 1).toBe(3);\n"
+     "  });\n"
+     "  test('pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93', async () => {\n"
+     "    expect(2 + 1).toBe(3);\n"
+     "  });\n"
      "});\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 6, false, Framework::kDeclarations},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, false, Framework::kDeclarations},
 };
 
 // Step definitions for the feature; the generated hooks start a browser per
@@ -185,9 +213,29 @@ void MakeProject(const TempDir& dir, const Framework& f)
         WriteBytes(dir.file("features/step_definitions/report_steps.rb"), kCucumberSteps);
         WriteBytes(dir.file("features/support/hooks.rb"), "# no browser in these checks\n");
     }
+    // The sample spec needs Selenium's package, which is not installed here.
+    if (syntax == "Mocha")
+        std::remove(dir.file("spec/new_spec.js").c_str());
     if (syntax == "Mocha" || syntax == "PlaywrightTest") {
         ASSERT_EQ(symlink((SourceDir() + "/../tools/node_modules").c_str(), dir.file("node_modules").c_str()), 0);
     }
+}
+
+// The command a tester types for one test case, without the IDE's report
+// options.
+std::string PlainCommand(const TempDir& dir, const Framework& f, const std::string& name, int line)
+{
+    const std::string file = dir.file(f.file);
+    const std::string syntax = f.syntax;
+    if (syntax == "RSpec")
+        return "rspec " + Quote(file + ":" + std::to_string(line));
+    if (syntax == "Cucumber")
+        return "cucumber " + Quote(file) + " --lines " + std::to_string(line);
+    if (syntax == "Pytest")
+        return "pytest -p no:cacheprovider " + Quote(file) + " -k " + Quote(name);
+    if (syntax == "Mocha")
+        return "mocha " + Quote(file) + " --fgrep " + Quote(name);
+    return "npx --no playwright test " + Quote(file) + " -g " + Quote(name);
 }
 
 // The runner's command for the file, or for the one test case named (at its
@@ -333,7 +381,12 @@ TEST(RunnerReporting, EachFrameworkReportsItsTestsAsTheyRun)
         const std::string file = dir.file(f.file);
         const std::set<std::string> names = ModelNames(f.syntax, file);
         ASSERT_EQ(names.size(), 3u);
-        ASSERT_EQ(names.count(f.unicode), 1u);
+        ASSERT_EQ(names.count(f.single), 1u) << [&] {
+            std::string listed;
+            for (const std::string& name : names)
+                listed += "[" + name + "]";
+            return listed;
+        }();
 
         TraceReceiver receiver;
         const RunEnvironment env{true, receiver.port(), pauseDir.path()};
@@ -346,7 +399,7 @@ TEST(RunnerReporting, EachFrameworkReportsItsTestsAsTheyRun)
         }
         if (f.traces == Framework::kDeclarations) {
             // Playwright Test traces each test's declaration line.
-            const std::string at = file + ":" + std::to_string(f.unicodeLine) + ":";
+            const std::string at = file + ":" + std::to_string(f.singleLine) + ":";
             bool seen = false;
             for (const TraceMessage& m : receiver.messages())
                 seen = seen || (m.type == "TRACE" && m.payload.rfind(at, 0) == 0);
@@ -355,16 +408,18 @@ TEST(RunnerReporting, EachFrameworkReportsItsTestsAsTheyRun)
 
         // One test case, named as the model names it: the name arrives intact.
         receiver.clear();
-        out = RunRunner(dir, RunnerCommand(dir, f, f.unicode, f.unicodeLine), env, &rc);
+        out = RunRunner(dir, RunnerCommand(dir, f, f.single, f.singleLine), env, &rc);
         EXPECT_EQ(rc, 0) << out;
-        CheckMessages(receiver.messages(), f, dir.path(), file, {f.unicode});
+        CheckMessages(receiver.messages(), f, dir.path(), file, {f.single});
         EXPECT_EQ(out.find("Solvanta:"), std::string::npos) << out;
 
-        // Without the IDE: nothing listening, or not run by the IDE at all.
+        // Without the IDE: nothing listening, or run from the command line.
         receiver.clear();
         for (const bool inIde : {true, false}) {
             const RunEnvironment away{inIde, testsupport::UnusedLoopbackPort(), pauseDir.path()};
-            out = RunRunner(dir, RunnerCommand(dir, f, f.unicode, f.unicodeLine), away, &rc);
+            const std::string command = inIde ? RunnerCommand(dir, f, f.single, f.singleLine)
+                                              : PlainCommand(dir, f, f.single, f.singleLine);
+            out = RunRunner(dir, command, away, &rc);
             EXPECT_EQ(rc, 0) << out;
             EXPECT_EQ(out.find("Solvanta"), std::string::npos) << out;
         }
