@@ -114,3 +114,22 @@ wxExecuteEnv& MainFrame::GetExecutionEnvironment()
     m_executionEnv.env["BROWSER"] = m_browser;
     return m_executionEnv;
 }
+
+ProjectEnvironment MainFrame::GetSelectedEnvironment() const
+{
+    // The toolbar's environment choice comes with the project environments;
+    // until one is chosen every run targets the default one.
+    ProjectEnvironment environment;
+    environment.name = "Test";
+    return environment;
+}
+
+wxString MainFrame::GetBaseUrl()
+{
+    return m_project ? GetSelectedEnvironment().baseUrl : wxString();
+}
+
+wxString MainFrame::GetTestExecutionPath()
+{
+    return m_config ? m_config->testExecutionPath : wxString();
+}

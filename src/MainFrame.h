@@ -5,6 +5,7 @@
 #include <wx/timer.h>
 
 #include "helpers/MainFrameServices.h"
+#include "models/Project.h"
 #include "settings/AppConfig.h"
 
 #include <cstdio>
@@ -28,6 +29,10 @@ public:
     wxExecuteEnv& GetExecutionEnvironment() override;
     wxString GetSelectedBrowser() const override { return m_browser; }
     AppConfig* GetConfig() override { return m_config.get(); }
+    Project* GetProject() override { return m_project.get(); }
+    ProjectEnvironment GetSelectedEnvironment() const override;
+    wxString GetBaseUrl() override;
+    wxString GetTestExecutionPath() override;
 
 private:
     void Init(const wxString& title);
@@ -35,6 +40,7 @@ private:
     void OnTimer(wxTimerEvent& event);
 
     std::unique_ptr<AppConfig> m_config;
+    std::unique_ptr<Project> m_project; // none until a project is opened
     wxExecuteEnv m_executionEnv;
     bool m_executionEnvBuilt = false;
     wxAuiManager m_paneManager;

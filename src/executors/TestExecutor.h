@@ -1,24 +1,48 @@
 #pragma once
-// Builds the command lines of one test framework's runner. Every executor is
-// one shared, stateless object that lives for the whole program.
+// The executors of the five test frameworks. Each builds its runner's
+// argument vector for a test file, a test case or a folder; the base starts
+// the run: result file, the run's variables in the shared child-process
+// environment, working folder, launch under an ExecutionProcess, results
+// row. Every executor is one shared, stateless object for the whole program.
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
 class AppConfig;
 class MainFrameServices;
+class TestExecution;
+
+using ArgumentVector = std::vector<wxString>;
 
 class TestExecutor {
 public:
     virtual ~TestExecutor() = default;
 
-    // Command line for a test file, or for the test case named or at the
-    // 1-based line. An empty result file asks for no report file.
-    virtual wxString BuildTestCommand(const AppConfig* config, const wxString& filePath,
-                                      const wxString& testCaseName, int line,
-                                      const wxString& resultFile) const = 0;
-    // Command line for every test below a folder.
-    virtual wxString BuildTestsInDirCommand(const AppConfig* config, const wxString& folder,
-                                            const wxString& resultFile) const = 0;
+    // Arguments for a test file, or for the test case named or at the
+    // 1-based line. An empty result file asks for no report file. Each value
+    // is one argument, never split or quoted. Prints the executor's log line.
+    virtual ArgumentVector BuildTestArguments(const AppConfig* config, const wxString& filePath,
+                                              const wxString& testCaseName, int line,
+                                              const wxString& resultFile) const = 0;
+    // Arguments for every test below a folder.
+    virtual ArgumentVector BuildTestsInDirArguments(const AppConfig* config, const wxString& folder,
+                                                    const wxString& resultFile) const = 0;
+
+    // The same as displayable command lines (POSIX quoting where needed).
+    wxString BuildTestCommand(const AppConfig* config, const wxString& filePath, const wxString& testCaseName,
+                              int line, const wxString& resultFile) const;
+    wxString BuildTestsInDirCommand(const AppConfig* config, const wxString& folder,
+                                    const wxString& resultFile) const;
+
+    // Starts the test file, or one test case of it when the line is 0 or
+    // more or the name is not empty. Returns the new run record (owned by
+    // the caller; its process runs on), or null when the run could not start;
+    // *failure (when given) then says why in one line.
+    TestExecution* ExecuteTest(MainFrameServices* owner, const wxString& filePath, const wxString& testCaseName,
+                               int line, wxString* failure = nullptr) const;
+    // Starts every test below the folder, as ExecuteTest does.
+    TestExecution* ExecuteTestsInDir(MainFrameServices* owner, const wxString& folder,
+                                     wxString* failure = nullptr) const;
 
     // Runs the file (or the test case) and prints its output when it ends.
     // Defined with the windows that show the verification output.
@@ -36,39 +60,70 @@ protected:
 class RspecExecutor : public TestExecutor {
 public:
     static const RspecExecutor& Instance();
-    wxString BuildTestCommand(const AppConfig*, const wxString&, const wxString&, int,
-                              const wxString&) const override;
-    wxString BuildTestsInDirCommand(const AppConfig*, const wxString&, const wxString&) const override;
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+                                      const wxString&) const override;
+    ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
 
 class CucumberExecutor : public TestExecutor {
 public:
     static const CucumberExecutor& Instance();
-    wxString BuildTestCommand(const AppConfig*, const wxString&, const wxString&, int,
-                              const wxString&) const override;
-    wxString BuildTestsInDirCommand(const AppConfig*, const wxString&, const wxString&) const override;
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+                                      const wxString&) const override;
+    ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
 
 class PytestExecutor : public TestExecutor {
 public:
     static const PytestExecutor& Instance();
-    wxString BuildTestCommand(const AppConfig*, const wxString&, const wxString&, int,
-                              const wxString&) const override;
-    wxString BuildTestsInDirCommand(const AppConfig*, const wxString&, const wxString&) const override;
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+                                      const wxString&) const override;
+    ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
 
 class MochaExecutor : public TestExecutor {
 public:
     static const MochaExecutor& Instance();
-    wxString BuildTestCommand(const AppConfig*, const wxString&, const wxString&, int,
-                              const wxString&) const override;
-    wxString BuildTestsInDirCommand(const AppConfig*, const wxString&, const wxString&) const override;
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+                                      const wxString&) const override;
+    ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
 
 class NpxPlaywrightExecutor : public TestExecutor {
 public:
     static const NpxPlaywrightExecutor& Instance();
-    wxString BuildTestCommand(const AppConfig*, const wxString&, const wxString&, int,
-                              const wxString&) const override;
-    wxString BuildTestsInDirCommand(const AppConfig*, const wxString&, const wxString&) const override;
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+                                      const wxString&) const override;
+    ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
+
+    // The arguments of Playwright's interactive UI mode for a test file.
+    static ArgumentVector BuildUiModeArguments(const wxString& filePath);
+    // Opens the file in Playwright's UI mode in the project folder, with only
+    // PATH (the given execution path) and HOME set. Takes no run lock, opens
+    // no run tab. Defined with the verification process that watches it.
+    void ExecuteInUIMode(MainFrameServices* owner, const wxString& filePath,
+                         const std::string& executionPath) const;
 };
+
+// "YYYYMMDDHHMMSS" of the local time now: every part after the year with two
+// digits, so different times never give the same stamp.
+wxString GetRunTimeStamp();
+
+// A result path in `folder` that no earlier run of this program was given
+// and that does not exist: stem, then "-2", "-3" ... when taken, then the
+// extension. With makeFolder the path is created as a new folder (mode
+// 0700), so two programs cannot both get it either.
+wxString MakeUniqueResultPath(const wxString& folder, const wxString& stem, const wxString& extension,
+                              bool makeFolder);
+
+// Playwright takes its file filters and "-g" as regular expressions (and
+// "/x/" as a literal of x): the text with every character that means
+// something there, "/" included, escaped.
+wxString EscapeRegexText(const wxString& text);
+
+// The folder a run of the test file runs in: the folder above the file's
+// folder (/p/spec/a_spec.rb gives /p).
+wxString GetTestFileRunFolder(const wxString& filePath);
+
+// Starts "killall chromedriver" and returns at once.
+void KillChromeDriver();

@@ -1,5 +1,6 @@
 #include "helpers/CodeFormatters.h"
 
+#include "helpers/ChildProcess.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
@@ -53,25 +54,6 @@ struct RunResult {
     wxArrayString errors;
 };
 
-// The program named by the child's PATH, as execvp would pick it: the
-// child's variables replace ours when the map is not empty.
-wxString FindInterpreter(const wxString& name, const wxExecuteEnv& env)
-{
-    wxString path;
-    if (env.env.empty()) {
-        wxGetEnv("PATH", &path);
-    } else {
-        auto it = env.env.find("PATH");
-        path = it != env.env.end() ? it->second : wxString("/bin:/usr/bin");
-    }
-    for (const wxString& dir : wxSplit(path, ':', '\0')) {
-        const wxString candidate = (dir.empty() ? wxString(".") : dir) + "/" + name;
-        if (access(ToUtf8(candidate).c_str(), X_OK) == 0 && !wxFileName::DirExists(candidate))
-            return candidate;
-    }
-    return wxString();
-}
-
 wxArrayString ReadStreamLines(wxInputStream* stream)
 {
     std::string bytes;
@@ -97,13 +79,7 @@ wxArrayString ReadStreamLines(wxInputStream* stream)
 RunResult RunSynchronously(const std::vector<wxString>& argv, wxExecuteEnv& env)
 {
     RunResult result;
-    std::vector<wxScopedCharBuffer> buffers;
-    std::vector<char*> args;
-    for (const wxString& arg : argv)
-        buffers.push_back(arg.utf8_str());
-    for (auto& b : buffers)
-        args.push_back(const_cast<char*>(b.data()));
-    args.push_back(nullptr);
+    Utf8Argv args(argv);
 
     wxProcess process;
     process.Redirect();
@@ -191,7 +167,7 @@ wxString RunExternalFormatter(const ExternalFormatter& f, const wxString& text, 
     argv.push_back(tempFile);
 
     RunResult run;
-    const wxString interpreter = FindInterpreter(f.interpreter, env);
+    const wxString interpreter = FindProgramInPath(f.interpreter, env);
     if (!interpreter.empty()) {
         std::vector<wxString> resolved = argv;
         resolved[0] = interpreter;

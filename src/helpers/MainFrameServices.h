@@ -4,7 +4,10 @@
 #include <wx/string.h>
 #include <wx/utils.h>
 
+#include "models/ProjectEnvironment.h"
+
 class AppConfig;
+class Project;
 
 class MainFrameServices {
 public:
@@ -21,4 +24,13 @@ public:
     virtual wxString GetSelectedBrowser() const = 0;
     // The IDE configuration; may be null while the window is being built.
     virtual AppConfig* GetConfig() = 0;
+    // The open project; null when none is open.
+    virtual Project* GetProject() = 0;
+    // The environment chosen in the toolbar; "Test" with the pages folder
+    // "pages" when none is chosen.
+    virtual ProjectEnvironment GetSelectedEnvironment() const = 0;
+    // The selected environment's base URL with its placeholders filled in.
+    virtual wxString GetBaseUrl() = 0;
+    // The PATH test runs get (the configuration's test execution path).
+    virtual wxString GetTestExecutionPath() = 0;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// GUI-test helpers: a fake main window that records what controls ask of it,
-// and an event pump for asynchronous work (timers, child processes).
-#include "helpers/MainFrameServices.h"
-#include "settings/AppConfig.h"
+// GUI-test helpers: the fake main window, and an event pump for
+// asynchronous work (timers, child processes).
+#include "support/FakeMainFrame.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -15,25 +14,6 @@
 #include <vector>
 
 namespace testsupport {
-
-class FakeMainFrame : public MainFrameServices {
-public:
-    bool OpenFileAtLine(const wxString& path, int line) override
-    {
-        opened.emplace_back(path, line);
-        return true;
-    }
-    void PrintLine(const wxString& text) override { printed.push_back(text); }
-    wxExecuteEnv& GetExecutionEnvironment() override { return env; }
-    wxString GetSelectedBrowser() const override { return browser; }
-    AppConfig* GetConfig() override { return &config; }
-
-    std::vector<std::pair<wxString, int>> opened;
-    std::vector<wxString> printed;
-    wxExecuteEnv env;
-    wxString browser = "chrome";
-    AppConfig config;
-};
 
 // Runs the event loop until done() holds or the time is up; returns done().
 inline bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000)

@@ -105,7 +105,8 @@ TEST_F(TestOutputPanelTest, RunStartsTheFrameworkRunnerWithTheConfiguredPath)
     m_panel->GetTestFileField()->SetValue(dir.wfile("Login Test.PY"));
     Click("ID_BUTTON_RUN");
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !m_owner.printed.empty(); }));
-    EXPECT_EQ(m_owner.printed[0], "pytest ran " + dir.wfile("Login Test.PY") + "\n");
+    // Not headless: pytest is asked for a headed browser.
+    EXPECT_EQ(m_owner.printed[0], "pytest ran --headed " + dir.wfile("Login Test.PY") + "\n");
     EXPECT_EQ(m_panel->GetOutputField()->GetValue(), ""); // output goes to standard output only
 }
 

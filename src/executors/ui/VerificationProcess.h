@@ -3,15 +3,14 @@
 // the output is collected while the child runs (so a child writing more than
 // a pipe holds never blocks) and printed through the owner when it ends. The
 // object deletes itself after that.
-#include <wx/process.h>
-#include <wx/timer.h>
+#include "helpers/CapturedProcess.h"
 
 #include <string>
 #include <vector>
 
 class MainFrameServices;
 
-class VerificationProcess : public wxProcess {
+class VerificationProcess : public CapturedProcess {
 public:
     explicit VerificationProcess(MainFrameServices* owner);
 
@@ -22,18 +21,13 @@ public:
     static long Start(MainFrameServices* owner, const std::vector<wxString>& argv,
                       const wxExecuteEnv* env = nullptr);
 
-    void OnTerminate(int pid, int status) override;
-
     // Every line of the bytes followed by "\n" (a last line without a line
     // end gets one); no extra empty line.
     static wxString CollectLines(const std::string& bytes);
 
-private:
-    void OnDrainTimer(wxTimerEvent& event);
-    void Drain();
+protected:
+    void OnEnded(int pid, int status) override;
 
+private:
     MainFrameServices* m_owner;
-    wxTimer m_drainTimer;
-    std::string m_output;
-    std::string m_error;
 };

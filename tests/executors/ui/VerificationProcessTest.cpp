@@ -1,5 +1,6 @@
 #include "executors/TestExecutor.h"
 #include "executors/ui/VerificationProcess.h"
+#include "models/Project.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -73,7 +74,7 @@ TEST(VerificationProcess, ExecuteTestForVerificationRunsFileWithItsEnvironment)
     PytestExecutor::Instance().ExecuteTestForVerification(&owner, testFile, wxEmptyString, -1, bin);
     ASSERT_TRUE(PumpEventsUntil([&] { return !owner.printed.empty(); }));
     const wxString out = owner.printed[0];
-    EXPECT_NE(out.Find("args:" + wxString::FromUTF8(testFile) + "\n"), wxNOT_FOUND) << out;
+    EXPECT_NE(out.Find("args:--headed " + wxString::FromUTF8(testFile) + "\n"), wxNOT_FOUND) << out;
     EXPECT_NE(out.Find("browser:firefox\n"), wxNOT_FOUND) << out;
     EXPECT_NE(out.Find("path:" + wxString::FromUTF8(bin) + "\n"), wxNOT_FOUND) << out;
     EXPECT_NE(out.Find("home:set\n"), wxNOT_FOUND) << out;
@@ -88,4 +89,32 @@ TEST(VerificationProcess, MissingRunnerStillEndsAndPrints)
                                                          dir.path());
     ASSERT_TRUE(PumpEventsUntil([&] { return !owner.printed.empty(); }));
     EXPECT_EQ(owner.printed[0], ""); // "not found" went to the error output
+}
+
+TEST(VerificationProcess, PlaywrightUiModeGetsOnlyPathAndHomeInTheProjectFolder)
+{
+    testsupport::TempDir dir;
+    const std::string bin = dir.file("bin");
+    testsupport::MakeDirs(bin);
+    testsupport::MakeDirs(dir.file("proj"));
+    // /proc/$$/environ is what the process was started with, before the
+    // shell adds variables of its own.
+    testsupport::WriteBytes(bin + "/npx", "#!/bin/sh\n"
+                                          "printf '%s\\0' \"$@\" > \"" + dir.file("args") + "\"\n"
+                                          "/bin/cat /proc/$$/environ > \"" + dir.file("env") + "\"\n"
+                                          "pwd > \"" + dir.file("cwd") + "\"\n");
+    chmod((bin + "/npx").c_str(), 0700);
+    FakeMainFrame owner;
+    Project project;
+    project.projectDir = dir.wfile("proj");
+    owner.project = &project;
+
+    NpxPlaywrightExecutor::Instance().ExecuteInUIMode(&owner, "/elsewhere/tests/login.spec.ts", bin);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !owner.printed.empty(); }));
+    EXPECT_EQ(testsupport::ReadBytes(dir.file("args")), std::string("--no\0playwright\0test\0login.spec\0--ui\0", 37));
+    wxString home;
+    wxGetEnv("HOME", &home);
+    EXPECT_EQ(testsupport::ReadBytes(dir.file("env")),
+              std::string("HOME=") + home.utf8_str().data() + '\0' + "PATH=" + bin + '\0');
+    EXPECT_EQ(testsupport::ReadBytes(dir.file("cwd")), dir.file("proj") + "\n");
 }

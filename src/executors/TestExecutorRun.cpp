@@ -1,0 +1,226 @@
+// The start of a test run: result file, the run's variables, working folder,
+// launch, results row and process-id file.
+#include "executors/ExecutionProcess.h"
+#include "executors/ResultsDatabase.h"
+#include "executors/TestExecution.h"
+#include "executors/TestExecutor.h"
+#include "helpers/ChildProcess.h"
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "settings/AppConfig.h"
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/time.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kCucumberFormatterScript = "solvanta_cucumber_formatter.rb";
+
+// A run is a process-group leader so that Stop can end the runner's
+// children too.
+constexpr int kRunFlags = wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE | wxEXEC_NODISABLE | wxEXEC_MAKE_GROUP_LEADER;
+
+// The path without its last component; "/" stays "/", a trailing separator
+// is not a component.
+wxString ParentFolder(const wxString& path)
+{
+    wxString p = path;
+    while (p.length() > 1 && p.EndsWith("/"))
+        p.RemoveLast();
+    const int slash = p.Find('/', true);
+    if (slash == wxNOT_FOUND)
+        return wxString();
+    return slash == 0 ? wxString("/") : p.Left(slash);
+}
+
+void Fail(wxString* failure, const wxString& reason)
+{
+    std::cerr << "Process launch error: " << reason.utf8_str() << std::endl;
+    if (failure)
+        *failure = reason;
+}
+
+// Launches the run's arguments under a new ExecutionProcess of the record.
+// The runner is looked up in the run's own PATH first, so a missing runner
+// is reported by name instead of ending as an anonymous failed child.
+bool Launch(TestExecution& execution, const ArgumentVector& argv, wxExecuteEnv& env, wxString* failure)
+{
+    if (!wxFileName::DirExists(env.cwd)) {
+        Fail(failure, "the working folder " + env.cwd + " does not exist");
+        return false;
+    }
+    if (FindProgramInPath(argv[0], env).empty()) {
+        Fail(failure, argv[0] + " not found in the test execution PATH");
+        return false;
+    }
+    auto process = std::make_unique<ExecutionProcess>(&execution);
+    execution.m_process = process.get();
+    const long pid = process->Launch(argv, kRunFlags, &env);
+    // The asynchronous launch reports failure as 0, not only as a negative value.
+    if (pid <= 0) {
+        execution.m_process = nullptr;
+        std::cerr << "Process launch error" << pid << std::endl;
+        if (failure)
+            *failure = "cannot start " + argv[0];
+        return false;
+    }
+    execution.m_processId = pid;
+    execution.m_startTime = wxGetUTCTimeMillis().GetValue();
+    process.release(); // lives with its record
+    return true;
+}
+
+void SetRunVariables(wxExecuteEnv& env, const wxString& runningAs, const wxString& resultFile,
+                     const wxString& baseUrl)
+{
+    env.env["PLAYWRIGHT_JUNIT_OUTPUT_NAME"] = resultFile;
+    env.env["SOLVANTA_RUNNING_AS"] = runningAs;
+    env.env["BASE_URL"] = baseUrl;
+    // Folder runs too: a Cucumber folder run names the formatter's class.
+    env.env["SOLVANTA_CUCUMBER_FORMATTER"] = GetRuntimeFolder() + "/" + kCucumberFormatterScript;
+    // Where the test side looks for its pause file.
+    env.env["SOLVANTA_RUNTIME_TMP_DIR"] = GetRuntimeTmpFolder();
+}
+
+} // namespace
+
+wxString GetRunTimeStamp()
+{
+    return wxDateTime::Now().Format("%Y%m%d%H%M%S");
+}
+
+wxString MakeUniqueResultPath(const wxString& folder, const wxString& stem, const wxString& extension,
+                              bool makeFolder)
+{
+    static std::mutex lock;
+    static std::set<wxString> issued;
+    const std::lock_guard<std::mutex> hold(lock);
+    wxString path;
+    for (int n = 1; n < 100000; ++n) {
+        path = folder + "/" + stem + (n > 1 ? wxString::Format("-%d", n) : wxString()) + extension;
+        if (issued.count(path))
+            continue;
+        const std::string bytes = ToUtf8(path);
+        if (makeFolder) {
+            if (mkdir(bytes.c_str(), 0700) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                // The runner then reports the missing folder; the run goes on.
+                std::cerr << "Cannot create the result folder " << bytes << ": " << std::strerror(errno)
+                          << std::endl;
+            }
+        } else {
+            struct stat st;
+            if (lstat(bytes.c_str(), &st) == 0)
+                continue;
+        }
+        break;
+    }
+    issued.insert(path);
+    return path;
+}
+
+wxString GetTestFileRunFolder(const wxString& filePath)
+{
+    return ParentFolder(ParentFolder(filePath));
+}
+
+void KillChromeDriver()
+{
+    const wxChar* argv[] = {wxT("killall"), wxT("chromedriver"), nullptr};
+    wxExecute(argv, wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE);
+}
+
+TestExecution* TestExecutor::ExecuteTest(MainFrameServices* owner, const wxString& filePath,
+                                         const wxString& testCaseName, int line, wxString* failure) const
+{
+    AppConfig* config = owner->GetConfig();
+    auto execution = std::make_unique<TestExecution>();
+    execution->m_filePath = filePath;
+    execution->m_fileName = wxFileName(filePath).GetName();
+    execution->m_testCaseName = testCaseName;
+    execution->m_line = line;
+    execution->m_resultFile = MakeUniqueResultPath(GetTempFolderPath(), "result-file-" + GetRunTimeStamp(), ".log",
+                                                   false);
+
+    const ArgumentVector argv = BuildTestArguments(config, filePath, testCaseName, line, execution->m_resultFile);
+    execution->m_command = JoinShellArguments(argv);
+    execution->m_syntaxFramework = argv[0];
+    execution->m_browser = owner->GetSelectedBrowser();
+    execution->m_environment = owner->GetSelectedEnvironment().name;
+    execution->m_executionType = (line >= 0 || !testCaseName.empty()) ? "test_case" : "test_file";
+
+    wxExecuteEnv& env = owner->GetExecutionEnvironment();
+    SetRunVariables(env, execution->m_executionType, execution->m_resultFile, owner->GetBaseUrl());
+    env.env["PATH"] = owner->GetTestExecutionPath();
+    execution->m_workingFolder = GetTestFileRunFolder(filePath);
+    env.cwd = execution->m_workingFolder;
+
+    wxLogMessage("%s", "[CMD] " + execution->m_command);
+    if (!Launch(*execution, argv, env, failure))
+        return nullptr;
+
+    const bool debugging = IsDebuggingTestFile(filePath);
+    if (!debugging)
+        SaveTestExecutionToDatabase(*execution);
+    WriteStringToFile(GetRuntimeTmpFolder() + "/execution.pid", wxString::Format("%lld",
+                                                                                  static_cast<long long>(execution->m_processId)));
+    if (!debugging && config && config->killChromedriverBeforeExecution)
+        KillChromeDriver();
+    return execution.release();
+}
+
+TestExecution* TestExecutor::ExecuteTestsInDir(MainFrameServices* owner, const wxString& folder,
+                                               wxString* failure) const
+{
+    AppConfig* config = owner->GetConfig();
+    Project* project = owner->GetProject();
+    const wxString framework = project ? project->syntaxFramework : wxString();
+    auto execution = std::make_unique<TestExecution>();
+    execution->m_folder = folder;
+
+    wxExecuteEnv& env = owner->GetExecutionEnvironment();
+    const wxString stem = "result-dir-" + GetRunTimeStamp();
+    if (framework == "Cucumber") {
+        // A new private folder for the JUnit reports of this run alone.
+        execution->m_resultFile = MakeUniqueResultPath(GetTempFolderPath(), stem, "", true) + "/cucumber.log";
+    } else {
+        execution->m_resultFile = MakeUniqueResultPath(GetTempFolderPath(), stem, ".log", false);
+    }
+
+    const ArgumentVector argv = BuildTestsInDirArguments(config, folder, execution->m_resultFile);
+    execution->m_command = JoinShellArguments(argv);
+    execution->m_browser = owner->GetSelectedBrowser();
+    execution->m_environment = owner->GetSelectedEnvironment().name;
+    execution->m_executionType = "test_dir";
+    if (project)
+        execution->m_syntaxFramework = framework;
+
+    SetRunVariables(env, "test_dir", execution->m_resultFile, owner->GetBaseUrl());
+    env.cwd = (framework == "Cucumber" || framework == "PlaywrightTest") ? ParentFolder(folder) : folder;
+
+    const auto path = env.env.find("PATH");
+    wxLogMessage("%s", "[DEBUG] Execute dir Env Path: " + (path != env.env.end() ? path->second : wxString()));
+    if (!Launch(*execution, argv, env, failure))
+        return nullptr;
+
+    // Output paths are resolved against the chosen folder, also when the
+    // runner starts in its parent.
+    execution->m_workingFolder = folder;
+    SaveTestExecutionToDatabase(*execution);
+    return execution.release();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Starting child processes from an argument vector: the program lookup that
+// execvp would do in the child, and the argument vector as UTF-8 bytes (the
+// toolkit's wide form converts through the locale, which loses non-ASCII
+// paths under LANG=C).
+#include <vector>
+#include <wx/string.h>
+#include <wx/utils.h>
+
+// The program `name` as the child started with `env` would find it: a name
+// holding "/" is taken as it stands (relative to the child's working
+// folder); otherwise the PATH of `env` (ours when its map is empty) is
+// searched, an empty or relative entry counting from the child's working
+// folder. Empty when there is no executable regular file of that name.
+wxString FindProgramInPath(const wxString& name, const wxExecuteEnv& env);
+
+// The PATH the child started with `env` sees.
+wxString GetChildPath(const wxExecuteEnv& env);
+
+// An argument vector as a null-terminated array of UTF-8 strings.
+class Utf8Argv {
+public:
+    explicit Utf8Argv(const std::vector<wxString>& argv);
+    Utf8Argv(const Utf8Argv&) = delete;
+    Utf8Argv& operator=(const Utf8Argv&) = delete;
+
+    char** data() { return m_pointers.data(); }
+
+private:
+    std::vector<wxScopedCharBuffer> m_buffers;
+    std::vector<char*> m_pointers;
+};

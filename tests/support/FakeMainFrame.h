@@ -1,0 +1,45 @@
+#pragma once
+// A fake main window that records what code asks of it; usable in the core
+// tests (no display) and in the GUI tests alike.
+#include "helpers/MainFrameServices.h"
+#include "models/ProjectEnvironment.h"
+#include "settings/AppConfig.h"
+
+#include <utility>
+#include <vector>
+#include <wx/utils.h>
+
+class Project;
+
+namespace testsupport {
+
+class FakeMainFrame : public MainFrameServices {
+public:
+    FakeMainFrame() { environment.name = "Test"; }
+
+    bool OpenFileAtLine(const wxString& path, int line) override
+    {
+        opened.emplace_back(path, line);
+        return true;
+    }
+    void PrintLine(const wxString& text) override { printed.push_back(text); }
+    wxExecuteEnv& GetExecutionEnvironment() override { return env; }
+    wxString GetSelectedBrowser() const override { return browser; }
+    AppConfig* GetConfig() override { return &config; }
+    Project* GetProject() override { return project; }
+    ProjectEnvironment GetSelectedEnvironment() const override { return environment; }
+    wxString GetBaseUrl() override { return baseUrl; }
+    wxString GetTestExecutionPath() override { return testExecutionPath; }
+
+    std::vector<std::pair<wxString, int>> opened;
+    std::vector<wxString> printed;
+    wxExecuteEnv env;
+    wxString browser = "chrome";
+    AppConfig config;
+    Project* project = nullptr; // not owned
+    ProjectEnvironment environment;
+    wxString baseUrl;
+    wxString testExecutionPath;
+};
+
+} // namespace testsupport
