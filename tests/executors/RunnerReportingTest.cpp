@@ -1,8 +1,10 @@
 // The test side of each framework reports to the IDE while the real runner
 // runs: a project made by CreateNewProject gets a test file with a passing,
-// a failing and a non-ASCII test (no browser), the runner runs the file and
-// then one test case, and a loopback receiver records the messages in the
-// order they arrive.
+// a failing and a non-ASCII test (no browser), ExecuteTest runs the file and
+// then one test case, and a loopback receiver in place of the IDE's trace
+// server records the messages in the order they arrive.
+#include "executors/RunFixture.h"
+#include "executors/TestExecutor.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TestCaseFinders.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -43,8 +46,6 @@ using testsupport::WriteBytes;
 namespace {
 
 std::string Quote(const std::string& text) { return ToUtf8(QuoteShellArgument(FromUtf8(text))); }
-
-std::string RuntimeDir() { return ToUtf8(GetRuntimeFolder()); }
 
 std::string ToolsBin() { return SourceDir() + "/../tools/node_modules/.bin"; }
 
@@ -202,30 +203,23 @@ const char* const kCucumberSteps =
     "  raise \"expected #{n}, got #{@n + 1}\" unless @n + 1 == n.to_i\n"
     "end\n";
 
-// A project of the framework with the check's test file in it.
-void MakeProject(const TempDir& dir, const Framework& f)
+const TestExecutor& ExecutorOf(const Framework& f)
 {
-    ASSERT_TRUE(CreateNewProject("Shop", dir.wfile("shop.tpr"), f.test, f.syntax, "http://127.0.0.1:9/", 1, false,
-                                 false));
-    WriteBytes(dir.file(f.file), f.source);
     const std::string syntax = f.syntax;
-    if (syntax == "Cucumber") {
-        WriteBytes(dir.file("features/step_definitions/report_steps.rb"), kCucumberSteps);
-        WriteBytes(dir.file("features/support/hooks.rb"), "# no browser in these checks\n");
-    }
-    // The sample spec needs Selenium's package, which is not installed here.
+    if (syntax == "RSpec")
+        return RspecExecutor::Instance();
+    if (syntax == "Cucumber")
+        return CucumberExecutor::Instance();
+    if (syntax == "Pytest")
+        return PytestExecutor::Instance();
     if (syntax == "Mocha")
-        std::remove(dir.file("spec/new_spec.js").c_str());
-    if (syntax == "Mocha" || syntax == "PlaywrightTest") {
-        ASSERT_EQ(symlink((SourceDir() + "/../tools/node_modules").c_str(), dir.file("node_modules").c_str()), 0);
-    }
+        return MochaExecutor::Instance();
+    return NpxPlaywrightExecutor::Instance();
 }
 
-// The command a tester types for one test case, without the IDE's report
-// options.
-std::string PlainCommand(const TempDir& dir, const Framework& f, const std::string& name, int line)
+// The command a tester types for one test case, without the IDE.
+std::string PlainCommand(const std::string& file, const Framework& f, const std::string& name, int line)
 {
-    const std::string file = dir.file(f.file);
     const std::string syntax = f.syntax;
     if (syntax == "RSpec")
         return "rspec " + Quote(file + ":" + std::to_string(line));
@@ -238,46 +232,82 @@ std::string PlainCommand(const TempDir& dir, const Framework& f, const std::stri
     return "npx --no playwright test " + Quote(file) + " -g " + Quote(name);
 }
 
-// The runner's command for the file, or for the one test case named (at its
-// line), as the executors build it.
-std::string RunnerCommand(const TempDir& dir, const Framework& f, const std::string& name, int line)
-{
-    const std::string file = dir.file(f.file);
-    const std::string syntax = f.syntax;
-    const std::string result = dir.file("result.log");
-    if (syntax == "RSpec")
-        return "rspec --require " + Quote(RuntimeDir() + "/solvanta_rspec_formatter.rb") +
-               " --format SolvantaRSpecFormatter --out " + Quote(result) + " " +
-               Quote(name.empty() ? file : file + ":" + std::to_string(line));
-    if (syntax == "Cucumber")
-        return "cucumber --format SolvantaCucumberFormatter --out " + Quote(dir.path()) + " --format pretty --out " +
-               Quote(result) + " " + Quote(file) + (name.empty() ? "" : " --lines " + std::to_string(line));
-    if (syntax == "Pytest")
-        return "pytest -p no:cacheprovider --junit-xml=" + Quote(result) + " " + Quote(file) +
-               (name.empty() ? "" : " -k " + Quote(name));
-    if (syntax == "Mocha")
-        return "mocha " + Quote(file) + (name.empty() ? "" : " --fgrep " + Quote(name));
-    return "npx --no playwright test " + Quote(file) + (name.empty() ? "" : " -g " + Quote(name));
-}
+class RunnerReporting : public testsupport::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        // The private resources folder gets the templates and the rest of
+        // the runtime scripts; pause files go to its runtime "tmp".
+        const std::string resources = SourceDir() + "/../resources";
+        ASSERT_EQ(symlink((resources + "/templates").c_str(), m_dir.file("resources/templates").c_str()), 0);
+        for (const char* script : {"solvanta_trace.rb", "solvanta_pytest.py", "solvanta_trace.js", "solvanta_mocha.js",
+                                   "solvanta_playwright.js"})
+            ASSERT_EQ(symlink((resources + "/runtime/" + script).c_str(),
+                              m_dir.file(std::string("resources/runtime/") + script).c_str()),
+                      0);
+        MakeDirs(ToUtf8(GetRuntimeTmpFolder()));
+    }
 
-struct RunEnvironment {
-    bool inIde = true;
-    int port = 0;
-    std::string pauseDir;
+    // A project of the framework with the check's test file in it.
+    void MakeProject(const Framework& f)
+    {
+        ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(ProjectDir() + "/shop.tpr"), f.test, f.syntax,
+                                     "http://127.0.0.1:9/", 1, false, false));
+        WriteBytes(File(f), f.source);
+        const std::string syntax = f.syntax;
+        if (syntax == "Cucumber") {
+            WriteBytes(ProjectDir() + "/features/step_definitions/report_steps.rb", kCucumberSteps);
+            WriteBytes(ProjectDir() + "/features/support/hooks.rb", "# no browser in these checks\n");
+        }
+        // The sample spec needs Selenium's package, which is not installed here.
+        if (syntax == "Mocha")
+            std::remove((ProjectDir() + "/spec/new_spec.js").c_str());
+        if (syntax == "Mocha" || syntax == "PlaywrightTest") {
+            ASSERT_EQ(symlink((SourceDir() + "/../tools/node_modules").c_str(), (ProjectDir() + "/node_modules").c_str()),
+                      0);
+        }
+    }
+
+    std::string File(const Framework& f) const { return ProjectDir() + "/" + f.file; }
+
+    // The environment the main window gives a run, reporting to `port`.
+    void UseIde(int port)
+    {
+        const wxString path = FromUtf8(ToolsBin() + ":/usr/bin:/bin");
+        m_owner.testExecutionPath = path;
+        m_owner.config.browserHeadless = true;
+        auto& vars = m_owner.env.env;
+        vars["PATH"] = path;
+        vars.erase("STUB_RECORD");
+        vars["npm_config_update_notifier"] = "false";
+        vars["RUN_IN_SOLVANTA"] = "true";
+        vars["SOLVANTA_TRACE_EXECUTION"] = "true";
+        vars["SOLVANTA_TRACE_PORT"] = wxString::Format("%d", port);
+        vars["SOLVANTA_RUNTIME_DIR"] = GetRuntimeFolder();
+        vars["BROWSER_HEADLESS"] = "true";
+    }
+
+    // Runs the file (empty name) or one test case through ExecuteTest to the
+    // runner's end; its output, and its exit status in *status.
+    std::string RunToEnd(const Framework& f, const std::string& name, int line, int* status)
+    {
+        testing::internal::CaptureStdout();
+        TestExecution* run = ExecutorOf(f).ExecuteTest(&m_owner, FromUtf8(File(f)), FromUtf8(name), line);
+        m_pid = run ? run->m_processId : 0;
+        const bool ended = WaitForEnd(run, 300000);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ended);
+        if (!ended)
+            return std::string();
+        *status = run->m_process->GetExitStatus();
+        return run->m_process->GetOutputBytes() + run->m_process->GetErrorBytes();
+    }
+
+    void Check(const Framework& f);
+
+    std::atomic<int64_t> m_pid{0};
 };
-
-std::string RunRunner(const TempDir& dir, const std::string& command, const RunEnvironment& env, int* rc)
-{
-    std::string vars = "PATH=" + Quote(ToolsBin() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin")) +
-                       " BROWSER_HEADLESS=true SOLVANTA_TRACE_EXECUTION=true";
-    if (env.inIde)
-        vars += " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_PORT=" + std::to_string(env.port) +
-                " SOLVANTA_RUNTIME_DIR=" + Quote(RuntimeDir()) + " SOLVANTA_RUNTIME_TMP_DIR=" + Quote(env.pauseDir) +
-                " SOLVANTA_CUCUMBER_FORMATTER=" + Quote(RuntimeDir() + "/solvanta_cucumber_formatter.rb");
-    return RunCommand("cd " + Quote(dir.path()) + " && env -u RUN_IN_SOLVANTA -u SOLVANTA_TRACE_PORT " + vars + " " +
-                          command + " 2>&1",
-                      rc);
-}
 
 struct Reference {
     std::string file;
@@ -369,102 +399,101 @@ int CountOf(const std::vector<TraceMessage>& messages, const std::string& type)
     return n;
 }
 
-} // namespace
-
-TEST(RunnerReporting, EachFrameworkReportsItsTestsAsTheyRun)
+// One framework: the file run, a run of one test case, and two runs without
+// the IDE (nothing listening; run from the command line).
+void RunnerReporting::Check(const Framework& f)
 {
-    for (const Framework& f : kFrameworks) {
-        SCOPED_TRACE(std::string(f.test) + "/" + f.syntax);
-        TempDir dir;
-        TempDir pauseDir;
-        MakeProject(dir, f);
-        const std::string file = dir.file(f.file);
-        const std::set<std::string> names = ModelNames(f.syntax, file);
-        ASSERT_EQ(names.size(), 3u);
-        ASSERT_EQ(names.count(f.single), 1u) << [&] {
-            std::string listed;
-            for (const std::string& name : names)
-                listed += "[" + name + "]";
-            return listed;
-        }();
+    MakeProject(f);
+    const std::string file = File(f);
+    const std::set<std::string> names = ModelNames(f.syntax, file);
+    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.count(f.single), 1u);
 
-        TraceReceiver receiver;
-        const RunEnvironment env{true, receiver.port(), pauseDir.path()};
-        int rc = 0;
-        std::string out = RunRunner(dir, RunnerCommand(dir, f, "", -1), env, &rc);
-        EXPECT_NE(rc, 0) << "a test failed:\n" << out;
-        CheckMessages(receiver.messages(), f, dir.path(), file, names);
-        if (f.traces != Framework::kNone) {
-            EXPECT_GT(CountOf(receiver.messages(), "TRACE"), 0);
-        }
-        if (f.traces == Framework::kDeclarations) {
-            // Playwright Test traces each test's declaration line.
-            const std::string at = file + ":" + std::to_string(f.singleLine) + ":";
-            bool seen = false;
-            for (const TraceMessage& m : receiver.messages())
-                seen = seen || (m.type == "TRACE" && m.payload.rfind(at, 0) == 0);
-            EXPECT_TRUE(seen) << at;
-        }
-
-        // One test case, named as the model names it: the name arrives intact.
-        receiver.clear();
-        out = RunRunner(dir, RunnerCommand(dir, f, f.single, f.singleLine), env, &rc);
-        EXPECT_EQ(rc, 0) << out;
-        CheckMessages(receiver.messages(), f, dir.path(), file, {f.single});
-        EXPECT_EQ(out.find("Solvanta:"), std::string::npos) << out;
-
-        // Without the IDE: nothing listening, or run from the command line.
-        receiver.clear();
-        for (const bool inIde : {true, false}) {
-            const RunEnvironment away{inIde, testsupport::UnusedLoopbackPort(), pauseDir.path()};
-            const std::string command = inIde ? RunnerCommand(dir, f, f.single, f.singleLine)
-                                              : PlainCommand(dir, f, f.single, f.singleLine);
-            out = RunRunner(dir, command, away, &rc);
-            EXPECT_EQ(rc, 0) << out;
-            EXPECT_EQ(out.find("Solvanta"), std::string::npos) << out;
-        }
-        EXPECT_TRUE(receiver.messages().empty());
+    TraceReceiver receiver;
+    UseIde(receiver.port());
+    int status = 0;
+    std::string out = RunToEnd(f, "", -1, &status);
+    EXPECT_NE(status, 0) << "a test failed:\n" << out;
+    CheckMessages(receiver.messages(), f, ProjectDir(), file, names);
+    if (f.traces != Framework::kNone) {
+        EXPECT_GT(CountOf(receiver.messages(), "TRACE"), 0);
     }
+    if (f.traces == Framework::kDeclarations) {
+        // Playwright Test traces each test's declaration line.
+        const std::string at = file + ":" + std::to_string(f.singleLine) + ":";
+        bool seen = false;
+        for (const TraceMessage& m : receiver.messages())
+            seen = seen || (m.type == "TRACE" && m.payload.rfind(at, 0) == 0);
+        EXPECT_TRUE(seen) << at;
+    }
+
+    // One test case, named as the IDE names it: the name arrives intact.
+    receiver.clear();
+    out = RunToEnd(f, f.single, f.singleLine, &status);
+    EXPECT_EQ(status, 0) << out;
+    CheckMessages(receiver.messages(), f, ProjectDir(), file, {f.single});
+    EXPECT_EQ(out.find("Solvanta:"), std::string::npos) << out;
+
+    // Nothing listening: the run passes and the sender says nothing.
+    receiver.clear();
+    UseIde(testsupport::UnusedLoopbackPort());
+    out = RunToEnd(f, f.single, f.singleLine, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("Solvanta:"), std::string::npos) << out;
+
+    // From the command line, outside the IDE.
+    out = RunCommand("cd " + Quote(ProjectDir()) + " && env -u RUN_IN_SOLVANTA -u SOLVANTA_TRACE_PORT PATH=" +
+                         Quote(ToolsBin() + ":/usr/bin:/bin") + " " + PlainCommand(file, f, f.single, f.singleLine) +
+                         " 2>&1",
+                     &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("Solvanta:"), std::string::npos) << out;
+    EXPECT_TRUE(receiver.messages().empty());
 }
 
-// A pause file for the launched process (here the shell above the runner)
-// holds the run at its next traced line until it is removed.
-TEST(RunnerReporting, PauseFileHoldsTheRunUntilRemoved)
+} // namespace
+
+TEST_F(RunnerReporting, RSpec) { Check(kFrameworks[0]); }
+TEST_F(RunnerReporting, Cucumber) { Check(kFrameworks[1]); }
+TEST_F(RunnerReporting, Pytest) { Check(kFrameworks[2]); }
+TEST_F(RunnerReporting, Mocha) { Check(kFrameworks[3]); }
+TEST_F(RunnerReporting, PlaywrightTest) { Check(kFrameworks[4]); }
+
+// A pause file for the launched process holds the run at its next traced
+// line until it is removed.
+TEST_F(RunnerReporting, PauseFileHoldsTheRunUntilRemoved)
 {
     const Framework& f = kFrameworks[2];  // pytest
-    TempDir dir;
-    TempDir pauseDir;
-    MakeProject(dir, f);
-    std::string pauseFile;
-    std::chrono::steady_clock::time_point pausedAt;
+    MakeProject(f);
     std::mutex mutex;
-    std::string runnerPid;
+    std::string pauseFile;
     TraceReceiver receiver([&](const TraceMessage& m) {
+        if (m.type != "TRACE")
+            return;
         std::lock_guard<std::mutex> lock(mutex);
-        if (m.type == "PID")
-            runnerPid = m.payload;
-        if (m.type == "TRACE" && pauseFile.empty() && !runnerPid.empty()) {
-            // The parent of the runner: the process the IDE would have launched.
-            const std::string stat = ReadBytes("/proc/" + runnerPid + "/stat");
-            const std::string parent = stat.substr(stat.rfind(')') + 4);
-            pauseFile = pauseDir.file(parent.substr(0, parent.find(' ')) + ".pause");
-            WriteBytes(pauseFile, "");
-            pausedAt = std::chrono::steady_clock::now();
-        }
+        if (!pauseFile.empty())
+            return;
+        // As the IDE does at a pausepoint: named by the launched process.
+        for (int i = 0; i < 500 && m_pid == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pauseFile = ToUtf8(GetRuntimeTmpFolder()) + "/" + std::to_string(m_pid) + ".pause";
+        WriteBytes(pauseFile, "");
     });
-    const RunEnvironment env{true, receiver.port(), pauseDir.path()};
-    int rc = -1;
-    std::thread run([&] { RunRunner(dir, RunnerCommand(dir, f, "test_adds_one", -1), env, &rc); });
-    ASSERT_TRUE(receiver.waitFor("TRACE", std::chrono::seconds(120)));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(CountOf(receiver.messages(), "TESTPASS"), 0) << "the run went on while paused";
-    {
+    UseIde(receiver.port());
+    int passesWhilePaused = -1;
+    std::thread resume([&] {
+        if (!receiver.waitFor("TRACE", std::chrono::seconds(300)))
+            return;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        passesWhilePaused = CountOf(receiver.messages(), "TESTPASS");
         std::lock_guard<std::mutex> lock(mutex);
-        ASSERT_FALSE(pauseFile.empty());
         std::remove(pauseFile.c_str());
-    }
-    run.join();
-    EXPECT_EQ(rc, 0);
+    });
+    int status = -1;
+    const std::string out = RunToEnd(f, "test_adds_one", -1, &status);
+    resume.join();
+    EXPECT_EQ(passesWhilePaused, 0) << "the run went on while paused";
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(CountOf(receiver.messages(), "TESTPASS"), 1);
     EXPECT_EQ(receiver.messages().back().type, "CLOSE");
 }
