@@ -42,6 +42,29 @@ void AddHeaded(ArgumentVector& argv, const AppConfig* config)
         argv.push_back("--headed");
 }
 
+// The file (or filter) to run, then the option that picks one test by name
+// when a name is given; prints the log line.
+ArgumentVector Finish(ArgumentVector argv, const wxString& target, const char* option, const wxString& name)
+{
+    argv.push_back(target);
+    if (!name.empty())
+        argv.insert(argv.end(), {option, name});
+    PrintLog("[INFO] execute test command: ", argv);
+    return argv;
+}
+
+// RSpec's report: the IDE's formatter writing to the result file.
+void AddRspecReport(ArgumentVector& argv, const wxString& resultFile)
+{
+    argv.insert(argv.end(), {"--require", GetRuntimeFolder() + "/" + kRspecFormatterScript, "--format",
+                             kRspecFormatterClass, "--out", resultFile});
+}
+
+void AddMochaReport(ArgumentVector& argv, const wxString& resultFile)
+{
+    argv.insert(argv.end(), {"--reporter", "mocha-junit-reporter", "--reporter-options", "mochaFile=" + resultFile});
+}
+
 // The folder that holds the result file, without a trailing separator.
 wxString ResultFolderOf(const wxString& resultFile)
 {
@@ -82,8 +105,7 @@ ArgumentVector RspecExecutor::BuildTestArguments(const AppConfig*, const wxStrin
     if (resultFile.empty()) {
         PrintLine("[INFO]  no test exeuction passed");
     } else {
-        argv.insert(argv.end(), {"--require", GetRuntimeFolder() + "/" + kRspecFormatterScript, "--format",
-                                 kRspecFormatterClass, "--out", resultFile});
+        AddRspecReport(argv, resultFile);
     }
     argv.push_back(Located(file, line));
     PrintLog("[INFO] execute test command: ", argv);
@@ -97,8 +119,7 @@ ArgumentVector RspecExecutor::BuildTestsInDirArguments(const AppConfig*, const w
     if (resultFile.empty()) {
         PrintLine("[INFO] no test exeuction passed");
     } else {
-        argv.insert(argv.end(), {"--require", GetRuntimeFolder() + "/" + kRspecFormatterScript, "--format",
-                                 kRspecFormatterClass, "--out", resultFile});
+        AddRspecReport(argv, resultFile);
     }
     // The scratch file of "run selected steps" never runs with a folder.
     argv.insert(argv.end(), {folder, "--exclude-pattern", kRunDebuggingSpecs});
@@ -166,11 +187,7 @@ ArgumentVector PytestExecutor::BuildTestArguments(const AppConfig* config, const
     AddHeaded(argv, config);
     if (!resultFile.empty())
         argv.push_back("--junit-xml=" + resultFile);
-    argv.push_back(file);
-    if (!name.empty())
-        argv.insert(argv.end(), {"-k", name});
-    PrintLog("[INFO] execute test command: ", argv);
-    return argv;
+    return Finish(argv, file, "-k", name);
 }
 
 ArgumentVector PytestExecutor::BuildTestsInDirArguments(const AppConfig*, const wxString& folder,
@@ -202,14 +219,9 @@ ArgumentVector MochaExecutor::BuildTestArguments(const AppConfig*, const wxStrin
         // The finders keep a title's quotes; the reporter run wants it bare.
         if (!name.empty() && (name[0] == '\'' || name[0] == '"') && name.Last() == name[0])
             name = name.length() < 2 ? wxString() : name.Mid(1, name.length() - 2);
-        argv.insert(argv.end(), {"--reporter", "mocha-junit-reporter", "--reporter-options",
-                                 "mochaFile=" + resultFile});
+        AddMochaReport(argv, resultFile);
     }
-    argv.push_back(file);
-    if (!name.empty())
-        argv.insert(argv.end(), {"--fgrep", name});
-    PrintLog("[INFO] execute test command: ", argv);
-    return argv;
+    return Finish(argv, file, "--fgrep", name);
 }
 
 ArgumentVector MochaExecutor::BuildTestsInDirArguments(const AppConfig*, const wxString& folder,
@@ -219,8 +231,7 @@ ArgumentVector MochaExecutor::BuildTestsInDirArguments(const AppConfig*, const w
     if (resultFile.empty())
         PrintLine("[INFO] no test result file passed");
     else
-        argv.insert(argv.end(), {"--reporter", "mocha-junit-reporter", "--reporter-options",
-                                 "mochaFile=" + resultFile});
+        AddMochaReport(argv, resultFile);
     argv.push_back(folder);
     PrintLog("full command => ", argv);
     return argv;
@@ -249,11 +260,7 @@ ArgumentVector NpxPlaywrightExecutor::BuildTestArguments(const AppConfig* config
         if (name.empty())
             argv.push_back(EscapeRegexText(resultFile));
     }
-    argv.push_back(EscapeRegexText(file));
-    if (!name.empty())
-        argv.insert(argv.end(), {"-g", EscapeRegexText(name)});
-    PrintLog("[INFO] execute test command: ", argv);
-    return argv;
+    return Finish(argv, EscapeRegexText(file), "-g", EscapeRegexText(name));
 }
 
 ArgumentVector NpxPlaywrightExecutor::BuildTestsInDirArguments(const AppConfig* config, const wxString& folder,

@@ -302,3 +302,49 @@ TEST_F(TestExecutorRun, FreshDatabaseHasBothTablesAndNoRows)
     sqlite3_close(db);
     EXPECT_TRUE(ReadRows().empty());
 }
+
+TEST_F(TestExecutorRun, EndHandlerRunsOnceAlsoWhenSetAfterTheEnd)
+{
+    WriteStub("mocha", "echo done\nexit 2\n");
+    testing::internal::CaptureStdout();
+    TestExecution* run = MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/a.js"), "", -1);
+    ASSERT_NE(run, nullptr);
+    int calls = 0;
+    run->m_process->SetEndHandler([&](ExecutionProcess& process) {
+        ++calls;
+        EXPECT_EQ(process.GetExecution(), run);
+        EXPECT_EQ(process.GetOutputBytes(), "done\n");
+    });
+    ASSERT_TRUE(WaitForEnd(run));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(run->m_process->GetExitStatus(), 2);
+    // A handler set once the runner has ended (its tab came late) runs at once.
+    int lateCalls = 0;
+    run->m_process->SetEndHandler([&](ExecutionProcess&) { ++lateCalls; });
+    EXPECT_EQ(lateCalls, 1);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(TestExecutorRun, ChromedriverIsKilledAfterTheLaunchOfARealTestOnly)
+{
+    const std::string killed = m_dir.file("killed");
+    WriteStub("killall", "printf '%s ' \"$@\" >> \"" + killed + "\"\n");
+    wxString path;
+    wxGetEnv("PATH", &path);
+    // killall is found through the program's own PATH, as the desktop gives it.
+    testsupport::EnvVarOverride ownPath("PATH", Bin() + ":" + path);
+    m_owner.config.killChromedriverBeforeExecution = true;
+    testing::internal::CaptureStdout();
+
+    TestExecution* scratch =
+        RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/debugging_spec.rb"), "", -1);
+    ASSERT_TRUE(WaitForEnd(scratch));
+    m_loop.RunUntil([] { return false; }, 300);
+    EXPECT_NE(access(killed.c_str(), F_OK), 0);
+
+    TestExecution* run =
+        RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/a_spec.rb"), "", -1);
+    ASSERT_TRUE(WaitForEnd(run));
+    EXPECT_TRUE(m_loop.RunUntil([&] { return ReadBytes(killed) == "chromedriver "; }, 10000)) << ReadBytes(killed);
+    testing::internal::GetCapturedStdout();
+}

@@ -1,4 +1,4 @@
-// The runner argument vectors of the five executors, and the small pieces
+// The runner argument vectors of the five executors, and the small helpers
 // the start of a run names its files and folders with.
 #include "executors/TestExecutor.h"
 #include "helpers/Folders.h"
