@@ -55,9 +55,12 @@ void MakeDirs(const std::string& path)
     }
 }
 
-static int RemoveEntry(const char* p, const struct stat*, int, struct FTW*)
+static int RemoveEntry(const char* p, const struct stat*, int type, struct FTW*)
 {
-    chmod(p, 0700); // read-only folders made by tests must still go
+    // Read-only folders made by tests must still go. Only folders: chmod
+    // follows a symbolic link and would change the file it points to.
+    if (type == FTW_D || type == FTW_DP || type == FTW_DNR)
+        chmod(p, 0700);
     return remove(p);
 }
 
