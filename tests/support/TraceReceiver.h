@@ -4,8 +4,8 @@
 // stream, answers DEBUG and CHECK_BREAKPOINT with the framed echo of their
 // payload, and records every other message in arrival order. The real
 // server can take its place once tests run the IDE itself.
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/LoopbackHttpServer.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,9 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -34,35 +32,15 @@ public:
     // answers a later CHECK_BREAKPOINT).
     using Handler = std::function<void(const TraceMessage&)>;
 
-    explicit TraceReceiver(Handler handler = nullptr) : m_handler(std::move(handler))
+    explicit TraceReceiver(Handler handler = nullptr)
+        : m_handler(std::move(handler)), m_loop([this](int fd) { Handle(fd); }, SOMAXCONN)
     {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-            || listen(m_listen, SOMAXCONN) != 0
-            || getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || pipe(m_wakeup) != 0)
-            throw std::runtime_error("trace receiver: cannot listen");
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-
-    ~TraceReceiver()
-    {
-        const char byte = 0;
-        (void)!write(m_wakeup[1], &byte, 1);
-        m_thread.join();
-        close(m_listen);
-        close(m_wakeup[0]);
-        close(m_wakeup[1]);
     }
 
     TraceReceiver(const TraceReceiver&) = delete;
     TraceReceiver& operator=(const TraceReceiver&) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_loop.port(); }
 
     std::vector<TraceMessage> messages() const
     {
@@ -118,20 +96,6 @@ private:
         return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
     }
 
-    void Run()
-    {
-        for (;;) {
-            pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wakeup[0], POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0)
-                continue;
-            if (fds[1].revents)
-                return;
-            const int fd = accept(m_listen, nullptr, nullptr);
-            if (fd >= 0)
-                Handle(fd);
-        }
-    }
-
     // Reads one message to the end of its stream (at most 1 MiB, 10 s).
     void Handle(int fd)
     {
@@ -168,13 +132,10 @@ private:
     }
 
     Handler m_handler;
-    int m_listen = -1;
-    int m_port = 0;
-    int m_wakeup[2] = {-1, -1};
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<TraceMessage> m_messages;
+    LoopbackAcceptLoop m_loop;  // last: its thread uses the members above
 };
 
 } // namespace testsupport
