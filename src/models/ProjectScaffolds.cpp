@@ -74,6 +74,9 @@ void ScaffoldMocha(const wxString& x, const nlohmann::json& data, const wxString
     CopyTemplateFile("Rakefile.mocha", InFolder(projectDir, "Rakefile"));
     CopyTemplateFile(x + "_mocha_package_json.inja", InFolder(projectDir, "package.json"));
     WriteRendered(x + "_mocha_abstract_page.inja", data, InFolder(pagesDir, "abstract_page.js"));
+    // Mocha finds this file from any folder of the project and loads the
+    // IDE's reporter through it during IDE runs.
+    WriteRendered("mocha_mocharc.inja", data, InFolder(projectDir, ".mocharc.js"));
 }
 
 void ScaffoldPytest(const wxString& x, const nlohmann::json& data, const wxString& projectDir,
@@ -86,6 +89,8 @@ void ScaffoldPytest(const wxString& x, const nlohmann::json& data, const wxStrin
                     InFolder(projectDir, "test_helper.py"));
     WriteRendered(x + "_pytest_test.inja", data, InFolder(tests, "new_test.py"));
     CopyTemplateFile("Rakefile.python", InFolder(projectDir, "Rakefile"));
+    // Loads the IDE's reporter during IDE runs.
+    WriteRendered("pytest_conftest.inja", data, InFolder(projectDir, "conftest.py"));
 }
 
 } // namespace
@@ -197,6 +202,8 @@ void ScaffoldPlaywrightTest(nlohmann::json data, const wxString& projectDir, con
     WriteTestHelper("playwright_test_test_helper.inja", data, JsonLiteral(siteUrl),
                     InFolder(projectDir, "test_helper.js"));
     WriteRendered("playwright_test_spec.inja", data, InFolder(tests, "new.spec.ts"));
+    // The specs take `test` from here: it reports to the IDE during IDE runs.
+    WriteRendered("playwright_test_fixtures.inja", data, InFolder(projectDir, "fixtures.js"));
     CopyTemplateFile("playwright_test_package_json.inja", InFolder(projectDir, "package.json"));
     CopyTemplateFile("playwright.config.ts", InFolder(projectDir, "playwright.config.ts"));
     CopyTemplateFile("Rakefile", InFolder(projectDir, "Rakefile"));

@@ -89,6 +89,7 @@ nlohmann::json NewProjectTemplateData(const wxString& siteUrl)
         {"BASE_URL_RUBY", urlRuby},
         {"APP_ID_RUBY", urlRuby},
         {"SOLVANTA_RUNTIME_DIR_RUBY", ToUtf8(EscapeForRubySingleQuotedLiteral(GetRuntimeFolder()))},
+        {"SOLVANTA_RUNTIME_DIR_JSON", ToUtf8(EscapeForDoubleQuotedLiteral(GetRuntimeFolder()))},
     };
 }
 

@@ -26,8 +26,8 @@ wxString EscapeForRubySingleQuotedLiteral(const wxString& value);
 // The data object of a new project's templates. Besides the plain members it
 // carries "BASE_URL_JSON" / "APP_ID_JSON" (escaped for a double-quoted
 // JavaScript or Python literal) and "BASE_URL_RUBY" / "APP_ID_RUBY" (escaped
-// for a single-quoted Ruby literal), and "SOLVANTA_RUNTIME_DIR_RUBY" likewise
-// for the runtime folder: templates put the site URL and the app
+// for a single-quoted Ruby literal), and "SOLVANTA_RUNTIME_DIR_RUBY" /
+// "SOLVANTA_RUNTIME_DIR_JSON" likewise for the runtime folder: templates put the site URL and the app
 // id only inside string literals, through the form of their language, so a
 // quote or line break in the value cannot change the generated code.
 nlohmann::json NewProjectTemplateData(const wxString& siteUrl);

@@ -18,6 +18,76 @@
 
 namespace testsupport {
 
+// Accepts connections on 127.0.0.1 (port 0) on its own thread and hands
+// each to `onConnection`, which owns the descriptor. Shared by the loopback
+// servers of the tests.
+class LoopbackAcceptLoop {
+public:
+    LoopbackAcceptLoop(std::function<void(int fd)> onConnection, int backlog)
+        : m_onConnection(std::move(onConnection))
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        socklen_t len = sizeof addr;
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+            || listen(m_listen, backlog) != 0
+            || getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0
+            || pipe(m_wakeup) != 0)
+            throw std::runtime_error("loopback server: cannot listen");
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~LoopbackAcceptLoop()
+    {
+        Stop();
+        close(m_listen);
+        close(m_wakeup[0]);
+        close(m_wakeup[1]);
+    }
+
+    LoopbackAcceptLoop(const LoopbackAcceptLoop&) = delete;
+    LoopbackAcceptLoop& operator=(const LoopbackAcceptLoop&) = delete;
+
+    int port() const { return m_port; }
+
+    // Ends the thread after the connection in hand; later calls do nothing.
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        const char byte = 0;
+        (void)!write(m_wakeup[1], &byte, 1);
+        m_thread.join();
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wakeup[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0)
+                continue;
+            if (fds[1].revents)
+                return;
+            if (fds[0].revents & POLLIN) {
+                const int fd = accept(m_listen, nullptr, nullptr);
+                if (fd >= 0)
+                    m_onConnection(fd);
+            }
+        }
+    }
+
+    std::function<void(int)> m_onConnection;
+    int m_listen = -1;
+    int m_wakeup[2] = {-1, -1};
+    int m_port = 0;
+    std::thread m_thread;
+};
+
 struct HttpReply {
     int status = 200;
     std::string body;
@@ -30,42 +100,25 @@ class LoopbackHttpServer {
 public:
     using Handler = std::function<HttpReply(const std::string& path)>;
 
-    explicit LoopbackHttpServer(Handler handler) : m_handler(std::move(handler))
+    explicit LoopbackHttpServer(Handler handler)
+        : m_handler(std::move(handler)), m_loop([this](int fd) { Serve(fd); }, 16)
     {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        socklen_t len = sizeof addr;
-        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-            || listen(m_listen, 16) != 0
-            || getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0
-            || pipe(m_wakeup) != 0)
-            throw std::runtime_error("loopback server: cannot listen");
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { Run(); });
     }
 
     ~LoopbackHttpServer()
     {
-        const char byte = 0;
-        (void)!write(m_wakeup[1], &byte, 1);
-        m_thread.join();
+        m_loop.Stop();
         for (int fd : m_heldOpen)
             close(fd);
-        close(m_listen);
-        close(m_wakeup[0]);
-        close(m_wakeup[1]);
     }
 
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_loop.port(); }
     std::string url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return "http://127.0.0.1:" + std::to_string(port()) + path;
     }
     std::vector<std::string> requests() const
     {
@@ -132,30 +185,11 @@ private:
         close(fd);
     }
 
-    void Run()
-    {
-        for (;;) {
-            pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wakeup[0], POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0)
-                continue;
-            if (fds[1].revents)
-                return;
-            if (fds[0].revents & POLLIN) {
-                const int fd = accept(m_listen, nullptr, nullptr);
-                if (fd >= 0)
-                    Serve(fd);
-            }
-        }
-    }
-
     Handler m_handler;
-    int m_listen = -1;
-    int m_wakeup[2] = {-1, -1};
-    int m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_paths;
     std::vector<int> m_heldOpen;
+    LoopbackAcceptLoop m_loop;  // last: its thread serves with the members above
 };
 
 // A loopback port on which nothing listens (bound, read, released).

@@ -57,9 +57,9 @@ void MakeDirs(const std::string& path)
 
 static int RemoveEntry(const char* p, const struct stat*, int type, struct FTW*)
 {
-    // Read-only folders made by tests must still go; a link's target is not
-    // ours to change (chmod follows links).
-    if (type != FTW_SL)
+    // Read-only folders made by tests must still go. Only folders: chmod
+    // follows a symbolic link and would change the file it points to.
+    if (type == FTW_D || type == FTW_DP || type == FTW_DNR)
         chmod(p, 0700);
     return remove(p);
 }
