@@ -75,7 +75,7 @@ TEST(CrashLog, FilesLiveInTheLogsFolderAndGrowBlockByBlock)
     testsupport::TempDir dir;
     testsupport::MakeDirs(dir.file("app/share/solvanta"));
     testsupport::EnvVarOverride resources("SOLVANTA_RESOURCES_DIR", dir.wfile("app/share/solvanta"));
-    const wxString logs = dir.wfile("app/share/solvanta") + "/../logs";
+    const wxString logs = dir.wfile("app/share/logs");
     EXPECT_EQ(GetLogFilePath(), logs + "/solvanta.log");
     EXPECT_EQ(GetCrashLogFilePath(), logs + "/crash.log");
     EXPECT_EQ(GetCrashTraceFilePath(), logs + "/crash.log.trace");
