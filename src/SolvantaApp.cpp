@@ -53,11 +53,7 @@ wxBEGIN_EVENT_TABLE(SolvantaApp, wxApp)
     EVT_SOCKET(wxID_ANY, SolvantaApp::OnSocketEvent)
 wxEND_EVENT_TABLE()
 
-SolvantaApp::SolvantaApp()
-    : m_traceConnections(std::make_unique<TraceConnections>(
-          [this](const wxString& type, const wxString& payload) { HandOver(type, payload); }))
-{
-}
+SolvantaApp::SolvantaApp() = default;
 
 SolvantaApp::~SolvantaApp()
 {
@@ -293,6 +289,11 @@ void SolvantaApp::AcceptTraceConnections()
 {
     if (!m_socketServer->IsOk())
         return;
+    // Made here, not with the application object: its timer needs the
+    // toolkit running.
+    if (!m_traceConnections)
+        m_traceConnections = std::make_unique<TraceConnections>(
+            [this](const wxString& type, const wxString& payload) { HandOver(type, payload); });
     m_traceConnections->AcceptPending(m_socketServer->GetSocket());
     // The toolkit's own accept turns its connection notice back on; taking
     // the connections past it leaves that to a read of nothing.

@@ -69,8 +69,8 @@ private:
     wxString m_startFile;
     wxSocketServer* m_socketServer = nullptr;
     int m_tracePort = 7535;
-    // Kept for the life of the application: a handler of a message may still
-    // be running when the server is closed.
+    // Kept, once made, for the life of the application: a handler of a
+    // message may still be running when the server is closed.
     std::unique_ptr<TraceConnections> m_traceConnections;
 
     wxDECLARE_EVENT_TABLE();

@@ -5,7 +5,9 @@
 #include "SolvantaApp.h"
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
+#include "helpers/CrashLog.h"
 #include "helpers/Folders.h"
+#include "helpers/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
 #include "support/LogCapture.h"
@@ -250,8 +252,9 @@ TEST_F(TraceServer, WireTable)
         EXPECT_EQ(answer.reply, c.reply) << what;
         EXPECT_EQ(m_frame->received, c.received) << what;
         EXPECT_EQ(out.find("!!! Socket Read Empty\n") != std::string::npos, c.empty) << what << out;
-        if (!c.received.empty())
+        if (!c.received.empty()) {
             EXPECT_NE(out.find("MainFrame Receive: " + ToUtf8(c.received[0].first) + "\n"), std::string::npos) << out;
+        }
     }
     EXPECT_FALSE(m_frame->overlapped);
 }
