@@ -299,6 +299,7 @@ void SolvantaApp::AcceptTraceConnections()
     // the connections past it leaves that to a read of nothing.
     char none = 0;
     m_socketServer->Read(&none, 0);
+    m_traceConnections->ReadAccepted();
 }
 
 size_t SolvantaApp::GetOpenTraceConnections() const

@@ -134,9 +134,22 @@ void TraceConnections::Take(int fd)
         wxLogError("%s", "Cannot watch a trace connection");
         return;
     }
+    m_accepted.push_back(connection->m_id);
     m_open.emplace(connection->m_id, std::move(connection));
     if (!m_deadlineTimer.IsRunning())
         m_deadlineTimer.Start(kDeadlineTickMs);
+}
+
+void TraceConnections::ReadAccepted()
+{
+    std::vector<uint64_t> accepted;
+    accepted.swap(m_accepted);
+    // Handing a message over may change the open set: look each one up.
+    for (uint64_t id : accepted) {
+        auto it = m_open.find(id);
+        if (it != m_open.end() && it->second->m_state == Connection::State::Reading)
+            OnReadable(*it->second);
+    }
 }
 
 void TraceConnections::OnReadable(Connection& connection)
@@ -279,6 +292,7 @@ void TraceConnections::Close(uint64_t id)
 void TraceConnections::CloseAll()
 {
     m_finished.clear();
+    m_accepted.clear();
     while (!m_open.empty())
         Close(m_open.begin()->first);
 }

@@ -35,6 +35,9 @@ public:
     // Accepts every connection waiting on the listening socket `listenFd`
     // (non-blocking); returns how many were taken.
     int AcceptPending(int listenFd);
+    // Reads what the connections just accepted hold already: most messages
+    // are complete by then, which saves a turn of the event loop each.
+    void ReadAccepted();
     // Closes every connection; messages not handed over yet are dropped.
     void CloseAll();
     size_t OpenCount() const { return m_open.size(); }
@@ -70,6 +73,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_closed;
     bool m_purgeQueued = false;
     std::deque<Finished> m_finished;
+    std::vector<uint64_t> m_accepted;
     bool m_delivering = false;
     wxTimer m_deadlineTimer;
 };
