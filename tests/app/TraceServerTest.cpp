@@ -191,7 +191,7 @@ std::string LogSinceLaunch()
     return launched == std::string::npos ? std::string() : log.substr(launched);
 }
 
-class TraceServer : public ::testing::Test {
+class TraceSocketServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -219,7 +219,7 @@ protected:
 
 } // namespace
 
-TEST_F(TraceServer, WireTable)
+TEST_F(TraceSocketServer, WireTable)
 {
     using Message = std::pair<wxString, wxString>;
     struct Case {
@@ -259,7 +259,7 @@ TEST_F(TraceServer, WireTable)
     EXPECT_FALSE(m_frame->overlapped);
 }
 
-TEST_F(TraceServer, MessagesGoInTheOrderTheirSendersEndOneAtATime)
+TEST_F(TraceSocketServer, MessagesGoInTheOrderTheirSendersEndOneAtATime)
 {
     const int port = App().GetTracePort();
     std::promise<void> endFirst;
@@ -311,7 +311,7 @@ TEST_F(TraceServer, MessagesGoInTheOrderTheirSendersEndOneAtATime)
     EXPECT_EQ(first.second, 2);
 }
 
-TEST_F(TraceServer, AnExceptionInAHandlerIsLoggedAndTheServerGoesOn)
+TEST_F(TraceSocketServer, AnExceptionInAHandlerIsLoggedAndTheServerGoesOn)
 {
     testsupport::LogCapture log;
     m_frame->onMessage = [](const wxString& type, const wxString& payload) {
@@ -329,7 +329,7 @@ TEST_F(TraceServer, AnExceptionInAHandlerIsLoggedAndTheServerGoesOn)
     EXPECT_EQ(Send("DEBUG|ok").reply, Frame({'o', 'k'}));
 }
 
-TEST_F(TraceServer, HostilePeersNeitherBlockNorStopIt)
+TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
 {
     const int port = App().GetTracePort();
     testsupport::LogCapture log;
@@ -497,7 +497,7 @@ TEST_F(TraceServer, HostilePeersNeitherBlockNorStopIt)
 
 // Start-up through OnInit: the port it takes, the port file, what the main
 // window and the child environment get, and the case of no port at all.
-class TraceServerStart : public ::testing::Test {
+class TraceSocketServerStart : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -519,7 +519,7 @@ protected:
     testsupport::ModalBoxRecorder m_boxes;
 };
 
-TEST_F(TraceServerStart, TakesTheNextFreePortOnLoopbackOnly)
+TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
 {
     App().CloseTraceServer();
     PortHolder first(kFirstTracePort), second(kFirstTracePort + 1);
@@ -564,7 +564,7 @@ TEST_F(TraceServerStart, TakesTheNextFreePortOnLoopbackOnly)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("MainFrame Receive: PID\n"), std::string::npos);
 }
 
-TEST_F(TraceServerStart, WithoutAPortStartUpGoesOnAndNothingPointsAtOne)
+TEST_F(TraceSocketServerStart, WithoutAPortStartUpGoesOnAndNothingPointsAtOne)
 {
     App().CloseTraceServer();
     std::vector<std::unique_ptr<PortHolder>> held;
@@ -592,7 +592,7 @@ TEST_F(TraceServerStart, WithoutAPortStartUpGoesOnAndNothingPointsAtOne)
     EXPECT_NE(out.find("Open Solvanta Config: "), std::string::npos);
 }
 
-TEST_F(TraceServerStart, AnUnusableUserDataFolderIsReportedAndStartUpGoesOn)
+TEST_F(TraceSocketServerStart, AnUnusableUserDataFolderIsReportedAndStartUpGoesOn)
 {
     testsupport::WriteBytes(m_home.file("file"), "");
     testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", m_home.wfile("file"));
