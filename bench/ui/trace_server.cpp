@@ -188,19 +188,9 @@ int main(int argc, char** argv)
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return 1;
     // A fresh configuration and logs outside the source tree.
-    char tmpl[] = "/tmp/solvanta-trace-bench-XXXXXX";
-    if (!mkdtemp(tmpl))
+    const std::string home = testsupport::PrepareBenchHome("trace-bench", self);
+    if (home.empty())
         return 1;
-    const std::string home = tmpl;
-    std::string resources = std::string(self);
-    resources = resources.substr(0, resources.rfind('/')) + "/../share/solvanta";
-    if (const char* env = std::getenv("SOLVANTA_RESOURCES_DIR"))
-        resources = env;
-    const std::string mirror = testsupport::MakeResourceMirror(home + "/app", resources);
-    if (mirror.empty())
-        return 1;
-    setenv("SOLVANTA_RESOURCES_DIR", mirror.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
 
     wxApp::SetInstance(new BenchApp);
     int wxArgc = 1;

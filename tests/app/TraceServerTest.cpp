@@ -130,21 +130,31 @@ long ResidentKiB()
     return 0;
 }
 
+// A socket bound to host:port with address reuse (as lenient as the server:
+// connections of earlier tests lingering on a port do not keep it free), or
+// -1 when the port cannot be had.
+int BindPort(int port, uint32_t host)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(host);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A port held by this process (listening), or already held by another one.
 class PortHolder {
 public:
-    explicit PortHolder(int port)
+    explicit PortHolder(int port) : m_fd(BindPort(port, INADDR_LOOPBACK))
     {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        // As lenient as the server: connections of earlier tests lingering
-        // on the port do not keep it free.
-        int on = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_fd, 1) != 0) {
+        if (m_fd >= 0 && listen(m_fd, 1) != 0) {
             close(m_fd);
             m_fd = -1;
         }
@@ -154,25 +164,18 @@ public:
         if (m_fd >= 0)
             close(m_fd);
     }
-    bool ours() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;
 };
 
-// True when a socket (with address reuse, the most lenient) can bind the port.
+// True when a socket could bind the port now.
 bool CanBind(int port, uint32_t host = INADDR_LOOPBACK)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(host);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
+    const int fd = BindPort(port, host);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
 }
 
 size_t Count(const std::string& text, const std::string& what)

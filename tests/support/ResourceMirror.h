@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -51,6 +52,25 @@ inline std::string MakeResourceMirror(const std::string& root, const std::string
         !LinkEntries(resources + "/runtime", mirror + "/runtime", {"tmp", "solvanta.port"}))
         return std::string();
     return mirror;
+}
+
+// A fresh home for a benchmark: a temporary folder (returned; empty on
+// failure) holding the configuration and a resources mirror, which the
+// environment of this process then names. `name` marks the folder.
+inline std::string PrepareBenchHome(const std::string& name, const std::string& self)
+{
+    std::string tmpl = "/tmp/solvanta-" + name + "-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        return std::string();
+    std::string resources = self.substr(0, self.rfind('/')) + "/../share/solvanta";
+    if (const char* env = std::getenv("SOLVANTA_RESOURCES_DIR"))
+        resources = env;
+    const std::string mirror = MakeResourceMirror(tmpl + "/app", resources);
+    if (mirror.empty())
+        return std::string();
+    setenv("SOLVANTA_RESOURCES_DIR", mirror.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (tmpl + "/config").c_str(), 1);
+    return tmpl;
 }
 
 } // namespace testsupport
