@@ -77,6 +77,14 @@ public:
     RunPanel* GetCurrentRun() const { return m_currentRun; }
     Project* GetProject() const { return m_project.get(); }
 
+    // The trace server's port, handed to test processes as
+    // SOLVANTA_TRACE_PORT; 0 while no server listens.
+    void SetTraceSocketPort(int port);
+    int GetTraceSocketPort() const { return m_traceSocketPort; }
+    // One message of a running test (not DEBUG or CHECK_BREAKPOINT, which the
+    // server answers itself), on the GUI thread, one at a time.
+    virtual void OnExecutionMessage(const wxString& type, const wxString& payload);
+
     // The running caching thread; the thread clears it when it ends. Both
     // sides take the caching-thread lock.
     void SetCachingThread(wxThread* thread);

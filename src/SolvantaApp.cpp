@@ -1,6 +1,10 @@
 #include "SolvantaApp.h"
 
 #include "MainFrame.h"
+#include "executors/ResultsDatabase.h"
+#include "executors/TracePortFile.h"
+#include "executors/TraceWire.h"
+#include "executors/ui/TraceConnections.h"
 #include "helpers/AppInfo.h"
 #include "helpers/CrashLog.h"
 #include "helpers/FileKinds.h"
@@ -21,9 +25,13 @@
 #include <wx/version.h>
 #include <wx/xrc/xmlres.h>
 
+#include <sys/socket.h>
+
 #include <iostream>
 
 namespace {
+
+constexpr int kTraceServerId = 7535;
 
 class SolvantaTraits : public wxGUIAppTraits {
 public:
@@ -41,14 +49,29 @@ void AddImageHandler(wxImageHandler* handler)
 
 } // namespace
 
+wxBEGIN_EVENT_TABLE(SolvantaApp, wxApp)
+    EVT_SOCKET(wxID_ANY, SolvantaApp::OnSocketEvent)
+wxEND_EVENT_TABLE()
+
 SolvantaApp::SolvantaApp() = default;
 
 SolvantaApp::~SolvantaApp()
 {
     m_mainFrame = nullptr; // the toolkit destroys its top-level windows
     CloseTraceServer();
+    m_traceConnections.reset();
     m_startFile.clear();
     m_locale.reset();
+}
+
+MainFrame* SolvantaApp::GetMainFrame() const
+{
+    return static_cast<MainFrame*>(m_mainFrame.get());
+}
+
+void SolvantaApp::SetMainFrame(MainFrame* frame)
+{
+    m_mainFrame = frame;
 }
 
 wxAppTraits* SolvantaApp::CreateTraits()
@@ -143,12 +166,18 @@ bool SolvantaApp::OnInit()
     std::cout << "wxWidgets: " << wxMAJOR_VERSION << "." << wxMINOR_VERSION << "." << wxRELEASE_NUMBER
               << "\n";
 
-    m_mainFrame = new MainFrame(::GetAppName()); // not wxApp::GetAppName
-    m_mainFrame->SetThemeName("Classic");
-    m_mainFrame->Show(true);
-    SetTopWindow(m_mainFrame);
+    MainFrame* frame = new MainFrame(::GetAppName()); // not wxApp::GetAppName
+    m_mainFrame = frame;
+    frame->SetThemeName("Classic");
+    frame->Show(true);
+    SetTopWindow(frame);
+
+    CreateResultsDatabase();
 
     std::cout << "\nStart file: " << ToUtf8(m_startFile) << std::endl;
+
+    // Without a port test runs report nothing back; start-up goes on.
+    StartTraceServer();
 
     AppConfig config;
     const wxString configPath = GetConfigFilePath();
@@ -156,7 +185,7 @@ bool SolvantaApp::OnInit()
     config.Load();
     std::cout << "Open Solvanta Config: " << ToUtf8(configPath) << std::endl;
 
-    m_mainFrame->SetThemeName(config.theme.empty() ? wxString("Classic") : FromUtf8(config.theme));
+    frame->SetThemeName(config.theme.empty() ? wxString("Classic") : FromUtf8(config.theme));
     return true;
 }
 
@@ -168,10 +197,121 @@ int SolvantaApp::OnExit()
 
 void SolvantaApp::CloseTraceServer()
 {
+    if (m_traceConnections)
+        m_traceConnections->CloseAll();
     if (!m_socketServer)
         return;
     m_socketServer->Destroy();
     m_socketServer = nullptr;
+}
+
+bool SolvantaApp::startTraceSocketServer()
+{
+    // Loopback only: on every address, any host of the network could drive
+    // the IDE (open files, stop runs).
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    address.Service(static_cast<unsigned short>(m_tracePort));
+
+    // Address reuse lets a restarted program take its port back while the
+    // connections it closed linger; a port another socket listens on is
+    // still refused.
+    auto* server = new wxSocketServer(address, wxSOCKET_WAITALL_READ | wxSOCKET_REUSEADDR);
+    if (m_socketServer)
+        m_socketServer->Destroy();
+    m_socketServer = server;
+    server->SetEventHandler(*this, kTraceServerId);
+    server->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
+    server->Notify(true);
+
+    if (!server->IsOk()) {
+        const wxString text = wxString::Format("[Warn] Cannot bind listening socket: %d", m_tracePort);
+        std::cout << ToUtf8(text) << "\n";
+        wxLogMessage("%s", text);
+        return false;
+    }
+    // The toolkit listens with a backlog of 5; a parallel run opens more.
+    ::listen(server->GetSocket(), SOMAXCONN);
+    return true;
+}
+
+bool SolvantaApp::StartTraceServer()
+{
+    // A second start-up in one process (the tests do that) begins afresh.
+    CloseTraceServer();
+    m_tracePort = kFirstTracePort;
+    bool listening = startTraceSocketServer();
+    for (int retries = 0; !listening && retries < kLastTracePort - kFirstTracePort; ++retries) {
+        std::cout << "First try of socket failed, try again " << std::endl;
+        ++m_tracePort;
+        listening = startTraceSocketServer();
+    }
+    if (!listening) {
+        wxLogMessage("%s", "[WARN] Socket failed to start!!!");
+        CloseTraceServer();
+        // A port file of an earlier start would send test processes to a
+        // port that is not ours.
+        RemovePortFile();
+        return false;
+    }
+    std::cout << "Socket started on port " << m_tracePort << std::endl;
+    if (MainFrame* frame = GetMainFrame())
+        frame->SetTraceSocketPort(m_tracePort);
+    std::cout << "\n\n-----------------\n[INFO] Socket Server Started: " << 1 << "\n---------------" << std::endl;
+    WritePortFile(m_tracePort);
+    return true;
+}
+
+void SolvantaApp::OnSocketEvent(wxSocketEvent& event)
+{
+    // An event of a server closed meanwhile has nothing left to do.
+    if (!m_socketServer || event.GetSocket() != m_socketServer)
+        return;
+    switch (event.GetSocketEvent()) {
+    case wxSOCKET_INPUT:
+        wxLogError("%s", "Unexpected wxSOCKET_INPUT in wxSocketServer");
+        break;
+    case wxSOCKET_OUTPUT:
+        wxLogError("%s", "Unexpected wxSOCKET_OUTPUT in wxSocketServer");
+        break;
+    case wxSOCKET_LOST:
+        wxLogError("%s", "Unexpected wxSOCKET_LOST in wxSocketServer");
+        break;
+    case wxSOCKET_CONNECTION:
+        AcceptTraceConnections();
+        break;
+    default:
+        break;
+    }
+}
+
+void SolvantaApp::AcceptTraceConnections()
+{
+    if (!m_socketServer->IsOk())
+        return;
+    // Made here, not with the application object: its timer needs the
+    // toolkit running.
+    if (!m_traceConnections)
+        m_traceConnections = std::make_unique<TraceConnections>(
+            [this](const wxString& type, const wxString& payload) { HandOver(type, payload); });
+    m_traceConnections->AcceptPending(m_socketServer->GetSocket());
+    // The toolkit's own accept turns its connection notice back on; taking
+    // the connections past it leaves that to a read of nothing.
+    char none = 0;
+    m_socketServer->Read(&none, 0);
+    m_traceConnections->ReadAccepted();
+}
+
+size_t SolvantaApp::GetOpenTraceConnections() const
+{
+    return m_traceConnections ? m_traceConnections->OpenCount() : 0;
+}
+
+void SolvantaApp::HandOver(const wxString& type, const wxString& payload)
+{
+    MainFrame* frame = GetMainFrame();
+    if (frame && !frame->IsBeingDeleted())
+        frame->OnExecutionMessage(type, payload);
 }
 
 bool SolvantaApp::OnExceptionInMainLoop()

@@ -2,10 +2,14 @@
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/intl.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <memory>
 
 class MainFrame;
+class TraceConnections;
+class wxSocketEvent;
 class wxSocketServer;
 
 // The application object: start-up, command line, crash handling and exit.
@@ -21,12 +25,30 @@ public:
     void OnUnhandledException() override;
     bool OnExceptionInMainLoop() override;
 
-    MainFrame* GetMainFrame() const { return m_mainFrame; }
+    // The main window while it lives; null once the toolkit has destroyed it.
+    MainFrame* GetMainFrame() const;
+    // Puts another main window in place (tests record what reaches it).
+    void SetMainFrame(MainFrame* frame);
     const wxString& GetStartFile() const { return m_startFile; }
     wxLanguage GetUiLanguage() const { return m_language; }
     wxSocketServer* GetSocketServer() const { return m_socketServer; }
     void SetSocketServer(wxSocketServer* server) { m_socketServer = server; }
     int GetTracePort() const { return m_tracePort; }
+
+    // One attempt to listen on the trace port (127.0.0.1 only); true when
+    // the server listens.
+    bool startTraceSocketServer();
+    // The start-up's procedure: the trace port and up to ten ports above it,
+    // the main window told the port, the port file written. False when no
+    // port could be had: then no port file is left behind.
+    bool StartTraceServer();
+    // Socket events of the server: new connections are taken without waiting.
+    void OnSocketEvent(wxSocketEvent& event);
+    // Connections of running tests that are open now.
+    size_t GetOpenTraceConnections() const;
+    // Closes the server and its connections (the crash handling does it
+    // first; a second start-up begins with it).
+    void CloseTraceServer();
 
 protected:
     // Messages logged while no log file is attached go to standard error,
@@ -37,14 +59,21 @@ private:
     void InitLanguage();
     bool LoadLayoutFiles();
     void WarmRegistries();
-    void CloseTraceServer();
+    void AcceptTraceConnections();
+    void HandOver(const wxString& type, const wxString& payload);
 
-    MainFrame* m_mainFrame = nullptr;
+    // Weak: the toolkit destroys the window, and messages may still arrive.
+    wxWeakRef<wxWindow> m_mainFrame;
     std::unique_ptr<wxLocale> m_locale;
     wxLanguage m_language = wxLANGUAGE_ENGLISH;
     wxString m_startFile;
     wxSocketServer* m_socketServer = nullptr;
     int m_tracePort = 7535;
+    // Kept, once made, for the life of the application: a handler of a
+    // message may still be running when the server is closed.
+    std::unique_ptr<TraceConnections> m_traceConnections;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 wxDECLARE_APP(SolvantaApp);

@@ -134,19 +134,9 @@ int main(int argc, char** argv)
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return 1;
     // A fresh configuration and logs outside the source tree.
-    char tmpl[] = "/tmp/solvanta-startup-XXXXXX";
-    if (!mkdtemp(tmpl))
+    const std::string home = testsupport::PrepareBenchHome("startup", self);
+    if (home.empty())
         return 1;
-    const std::string home = tmpl;
-    std::string resources = std::string(self);
-    resources = resources.substr(0, resources.rfind('/')) + "/../share/solvanta";
-    if (const char* env = std::getenv("SOLVANTA_RESOURCES_DIR"))
-        resources = env;
-    const std::string mirror = testsupport::MakeResourceMirror(home + "/app", resources);
-    if (mirror.empty())
-        return 1;
-    setenv("SOLVANTA_RESOURCES_DIR", mirror.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
 
     std::vector<long long> program, bare;
     for (int i = 0; i < kRuns; ++i) {

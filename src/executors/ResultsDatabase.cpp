@@ -7,7 +7,9 @@
 #include <sqlite3.h>
 #include <wx/filefn.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -44,7 +46,9 @@ void CreateResultsDatabase()
     const wxString path = GetDatabaseFilePath();
     std::cout << "DB: " << path.utf8_str() << std::endl;
     const std::string bytes = ToUtf8(path);
-    std::remove(bytes.c_str());
+    // The runs of an earlier start must not stay behind unnoticed.
+    if (std::remove(bytes.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+        fprintf(stderr, "Can't remove database: %s\n", std::strerror(errno));
 
     sqlite3* db = nullptr;
     if (sqlite3_open(bytes.c_str(), &db) != SQLITE_OK) {

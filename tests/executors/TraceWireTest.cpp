@@ -1,0 +1,184 @@
+// The trace connection's wire format: splitting a message, the types the
+// server answers, the framed reply, the per-message byte cap and the port
+// file.
+#include "executors/TracePortFile.h"
+#include "executors/TraceWire.h"
+#include "helpers/Folders.h"
+#include "support/EnvVarOverride.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<wxUint32> Chars(const wxString& text)
+{
+    std::vector<wxUint32> chars;
+    for (wxUniChar c : text)
+        chars.push_back(c.GetValue());
+    return chars;
+}
+
+std::string Unit(wxUint32 value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+const std::string kHead("\xAD\xDE\xED\xFE", 4);
+const std::string kTail("\xED\xFE\xAD\xDE\0\0\0\0", 8);
+
+} // namespace
+
+TEST(TraceWire, SplitsTypeAndPayloadAtTheFirstBar)
+{
+    struct Case {
+        std::string bytes;
+        const char* type;              // UTF-8
+        std::vector<wxUint32> payload; // characters
+    } cases[] = {
+        {"TRACE|a.rb:12:click", "TRACE", Chars("a.rb:12:click")},
+        {"  CHECK_BREAKPOINT |p|q", "CHECK_BREAKPOINT ", Chars("p|q")},
+        {"A|b|c", "A", Chars("b|c")},
+        {"NOBAR", "NOBAR", {}},
+        {"\n\tOUTPUT| both ends \n", "OUTPUT", Chars(" both ends \n")},
+        {"PID|", "PID", {}},
+        {"|only payload", "", Chars("only payload")},
+        {"TRACE|/p/gr\xC3\xB6\xC3\x9F" "e_spec.rb:3:x", "TRACE", Chars(wxString::FromUTF8("/p/größe_spec.rb:3:x"))},
+        // Not UTF-8: each byte is its Latin-1 character, never a negative code.
+        {"TRACE|\xC3(\xFF\x80", "TRACE", {0xC3, '(', 0xFF, 0x80}},
+        {"\xE9T|x", "\xC3\xA9T", {'x'}},
+        {std::string("OUTPUT|a\0b", 10), "OUTPUT", {'a', 0, 'b'}},
+    };
+    for (const Case& c : cases) {
+        TraceWireMessage message;
+        ASSERT_TRUE(ParseTraceMessage(c.bytes, message)) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(message.type, wxString::FromUTF8(c.type)) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(Chars(message.payload), c.payload) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(TraceWire, NothingButWhiteSpaceIsNoMessage)
+{
+    for (const std::string bytes : {std::string(), std::string(" "), std::string(" \t\r\n "), std::string("\v\f")}) {
+        TraceWireMessage message{"kept", "kept"};
+        EXPECT_FALSE(ParseTraceMessage(bytes, message)) << testing::PrintToString(bytes);
+        EXPECT_EQ(message.type, "kept");
+    }
+    TraceWireMessage bar;
+    EXPECT_TRUE(ParseTraceMessage(" | ", bar));
+    EXPECT_EQ(bar.type, "");
+    EXPECT_EQ(bar.payload, " ");
+}
+
+TEST(TraceWire, ServerAnswersDebugAndCheckBreakpointOnly)
+{
+    struct Case {
+        const char* type;
+        bool echoed;
+    } cases[] = {
+        {"DEBUG", true},        {"CHECK_BREAKPOINT", true}, {"CHECK_BREAKPOINT ", true},
+        {"\tDEBUG\n", true},    {"debug", false},           {"DEBUGX", false},
+        {"DE BUG", false},      {"", false},                {"TRACE", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsEchoedTraceType(c.type), c.echoed) << c.type;
+}
+
+TEST(TraceWire, ReplyFramesEachCharacterAsALittleEndianUnit)
+{
+    // The two frames the protocol spells out byte by byte.
+    EXPECT_EQ(FrameTraceReply("x"), std::string("\xAD\xDE\xED\xFE\x08\0\0\0x\0\0\0\0\0\0\0\xED\xFE\xAD\xDE\0\0\0\0", 24));
+    EXPECT_EQ(FrameTraceReply("abc"),
+              std::string("\xAD\xDE\xED\xFE\x10\0\0\0a\0\0\0b\0\0\0c\0\0\0\0\0\0\0\xED\xFE\xAD\xDE\0\0\0\0", 32));
+
+    struct Case {
+        wxString payload;
+        std::vector<wxUint32> units; // before the terminating zero unit
+    } cases[] = {
+        {"", {}},
+        {wxString(wxUniChar(0xC3)), {0xC3}},   // a lone byte C3 on the wire
+        {wxString::FromUTF8("\xC3\xA9"), {0xE9}},
+        {wxString::FromUTF8("\xF0\x9F\x98\x80"), {0x1F600}},
+        {"p|q", {'p', '|', 'q'}},
+        {wxString("a\0b", 3), {'a'}}, // echoed up to its first zero character
+    };
+    for (const Case& c : cases) {
+        std::string expected = kHead + Unit(static_cast<wxUint32>(4 * (c.units.size() + 1)));
+        for (wxUint32 u : c.units)
+            expected += Unit(u);
+        expected += Unit(0) + kTail;
+        EXPECT_EQ(FrameTraceReply(c.payload), expected) << c.payload.utf8_string();
+    }
+}
+
+TEST(TraceWire, BufferKeepsOneMebibyteAndDropsTheRest)
+{
+    const std::string block(300 * 1024, 'x');
+    TraceMessageBuffer buffer;
+    EXPECT_TRUE(buffer.Append("TRACE|", 6));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(buffer.Append(block.data(), block.size()));
+    EXPECT_FALSE(buffer.Full());
+    EXPECT_FALSE(buffer.Append(block.data(), block.size()));
+    EXPECT_TRUE(buffer.Full());
+    EXPECT_EQ(buffer.Bytes().size(), kTraceMessageByteCap);
+    EXPECT_EQ(buffer.Bytes().substr(0, 6), "TRACE|");
+    EXPECT_FALSE(buffer.Append("y", 1));
+    EXPECT_EQ(buffer.Bytes().size(), kTraceMessageByteCap);
+    EXPECT_EQ(buffer.Bytes().back(), 'x');
+
+    TraceMessageBuffer exact;
+    const std::string whole(kTraceMessageByteCap - 1, 'a');
+    EXPECT_TRUE(exact.Append(whole.data(), whole.size()));
+    EXPECT_FALSE(exact.Append("bc", 2));
+    EXPECT_EQ(exact.Bytes(), whole + "b");
+}
+
+TEST(TracePortFile, HoldsTheDigitsAloneAndIsReplacedWhole)
+{
+    testsupport::TempDir resources;
+    testsupport::MakeDirs(resources.file("runtime"));
+    testsupport::EnvVarOverride dir("SOLVANTA_RESOURCES_DIR", resources.wpath());
+    EXPECT_EQ(GetPortFilePath(), resources.wfile("runtime/solvanta.port"));
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(WritePortFile(7537));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Writing the solvnata.port file: " + resources.file("runtime/solvanta.port") + "\n\n");
+    EXPECT_EQ(testsupport::ReadBytes(resources.file("runtime/solvanta.port")), "7537");
+
+    testsupport::WriteBytes(resources.file("runtime/solvanta.port"), "65535\n");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(WritePortFile(7535));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testsupport::ReadBytes(resources.file("runtime/solvanta.port")), "7535");
+
+    RemovePortFile();
+    EXPECT_FALSE(wxFileName::FileExists(GetPortFilePath()));
+    testsupport::LogCapture log;
+    RemovePortFile(); // nothing to remove: no complaint
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST(TracePortFile, AFailedWriteIsLoggedAndLeavesNoFile)
+{
+    testsupport::TempDir resources;
+    // "runtime" is a file here: nothing can be written below it.
+    testsupport::WriteBytes(resources.file("runtime"), "");
+    testsupport::EnvVarOverride dir("SOLVANTA_RESOURCES_DIR", resources.wpath());
+    testsupport::LogCapture log;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(WritePortFile(7535));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.Text().Find("Cannot write the port file"), wxNOT_FOUND) << log.Text();
+    EXPECT_EQ(testsupport::ReadBytes(resources.file("runtime")), "");
+}
