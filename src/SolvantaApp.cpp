@@ -2,6 +2,8 @@
 
 #include "MainFrame.h"
 #include "helpers/AppInfo.h"
+#include "helpers/FileKinds.h"
+#include "language/Bundle.h"
 #include "settings/Theme.h"
 
 #include <wx/dir.h>
@@ -68,7 +70,10 @@ bool SolvantaApp::OnInit()
     std::cout << "wxWidgets: " << wxMAJOR_VERSION << "." << wxMINOR_VERSION << "."
               << wxRELEASE_NUMBER << "\n";
 
-    // Theme files are parsed before the window shows, not on its first paint.
+    // Bundles and theme files are parsed before the window shows, not on
+    // the first editor's paint.
+    for (const wxString& name : GetLanguageNames())
+        Bundle::GetBundle(name);
     for (const wxString& name : GetBuiltinThemeNames())
         GetTheme(name);
 

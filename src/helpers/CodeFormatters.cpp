@@ -3,6 +3,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/JsonNesting.h"
 #include "helpers/Utf8.h"
 #include "models/MyXMLPrinter.h"
 
@@ -190,31 +191,6 @@ wxString RunExternalFormatter(const ExternalFormatter& f, const wxString& text, 
     }
     wxRemoveFile(tempFile);
     return result;
-}
-
-// Deepest nesting of arrays and objects, strings skipped. The JSON printer
-// recurses per level, so absurd depths are refused before parsing.
-bool JsonNestsDeeperThan(const std::string& bytes, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
 }
 
 // Indentation count for a feature line, and the level that follows it.

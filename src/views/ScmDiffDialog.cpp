@@ -1,6 +1,6 @@
 #include "views/ScmDiffDialog.h"
 
-#include "views/Bundle.h"
+#include "language/Bundle.h"
 #include "settings/Theme.h"
 
 #include <wx/sizer.h>

@@ -3,7 +3,7 @@
 #include "MainFrame.h"
 #include "helpers/Utf8.h"
 #include "settings/Theme.h"
-#include "views/Bundle.h"
+#include "language/Bundle.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
