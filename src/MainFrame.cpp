@@ -133,3 +133,14 @@ wxString MainFrame::GetTestExecutionPath()
 {
     return m_config ? m_config->testExecutionPath : wxString();
 }
+
+void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
+{
+    m_changeQueue.push_back(notification);
+}
+
+void MainFrame::ClearEditorInfo()
+{
+    // The one-field status bar shows no editor information yet; the editor
+    // fields and their clearing come with the full status bar.
+}

@@ -9,6 +9,7 @@
 #include "settings/AppConfig.h"
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 
 // The main window: the hub the panes, dialogs, editors and run views reach
@@ -33,6 +34,11 @@ public:
     wxString GetBaseUrl() override;
     wxString GetTestExecutionPath() override;
     wxString GetThemeName() const override { return m_themeName; }
+    void QueueFileChangeNotification(const FileChangeNotification& notification) override;
+    void ClearEditorInfo() override;
+
+    // File changes waiting for the timer, oldest first.
+    const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue; }
 
 private:
     void Init(const wxString& title);
@@ -51,6 +57,7 @@ private:
     wxString m_tempFolder;
     FILE* m_logFile = nullptr;
     wxLog* m_previousLog = nullptr;
+    std::deque<FileChangeNotification> m_changeQueue;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -31,6 +31,11 @@ public:
     wxString GetBaseUrl() override { return baseUrl; }
     wxString GetTestExecutionPath() override { return testExecutionPath; }
     wxString GetThemeName() const override { return themeName; }
+    void QueueFileChangeNotification(const FileChangeNotification& notification) override
+    {
+        queuedChanges.push_back(notification);
+    }
+    void ClearEditorInfo() override { ++editorInfoClears; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -42,6 +47,8 @@ public:
     wxString baseUrl;
     wxString testExecutionPath;
     wxString themeName = "Classic";
+    std::vector<FileChangeNotification> queuedChanges;
+    int editorInfoClears = 0;
 };
 
 } // namespace testsupport
