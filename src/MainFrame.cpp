@@ -10,11 +10,20 @@
 #include <wx/xrc/xmlres.h>
 
 #include <iostream>
+#include <set>
 
 namespace {
 constexpr int kMainTimerId = 11;
 constexpr int kDefaultWidth = 1152;
 constexpr int kDefaultHeight = 768;
+
+// The log-file targets of the windows alive now. Tests build several
+// windows at once; a window never deletes the target of another.
+std::set<wxLog*>& FileLogTargets()
+{
+    static std::set<wxLog*> targets;
+    return targets;
+}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
@@ -33,8 +42,17 @@ MainFrame::~MainFrame()
 {
     m_timer.Stop();
     m_paneManager.UnInit();
+    if (m_fileLog) {
+        // Read the active target without letting the toolkit create one;
+        // another window's target stays active.
+        wxLog* active = wxLog::SetActiveTarget(nullptr);
+        if (active != m_fileLog)
+            wxLog::SetActiveTarget(active);
+        FileLogTargets().erase(m_fileLog);
+        delete m_fileLog;
+        m_fileLog = nullptr;
+    }
     if (m_logFile) {
-        delete wxLog::SetActiveTarget(m_previousLog);
         fclose(m_logFile);
         m_logFile = nullptr;
     }
@@ -81,7 +99,11 @@ void MainFrame::OpenLogFile()
     m_logFile = fopen(path.utf8_str(), "a");
     if (!m_logFile)
         return;
-    m_previousLog = wxLog::SetActiveTarget(new wxLogStderr(m_logFile));
+    m_fileLog = new wxLogStderr(m_logFile);
+    wxLog* replaced = wxLog::SetActiveTarget(m_fileLog);
+    if (!FileLogTargets().count(replaced))
+        delete replaced;
+    FileLogTargets().insert(m_fileLog);
 }
 
 void MainFrame::RefreshStatusText()

@@ -56,7 +56,7 @@ private:
     wxString m_browser;
     wxString m_tempFolder;
     FILE* m_logFile = nullptr;
-    wxLog* m_previousLog = nullptr;
+    wxLog* m_fileLog = nullptr; // owned; active while no other window's is
     std::deque<FileChangeNotification> m_changeQueue;
 
     wxDECLARE_EVENT_TABLE();
