@@ -166,3 +166,14 @@ void MainFrame::DetachLogFile()
         std::fclose(m_logFile);
     m_logFile = nullptr;
 }
+
+void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
+{
+    m_changeQueue.push_back(notification);
+}
+
+void MainFrame::ClearEditorInfo()
+{
+    // The one-field status bar shows no editor information yet; the editor
+    // fields and their clearing come with the full status bar.
+}
