@@ -66,7 +66,6 @@ public:
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
     const wxString& GetTempFolder() const { return m_tempFolder; }
-    RunLock& GetRunLock() { return *m_runLock; }
     RunPanel* GetCurrentRun() const { return m_currentRun; }
     Project* GetProject() const { return m_project.get(); }
 
@@ -100,6 +99,15 @@ public:
 
     // File changes waiting for the timer, oldest first.
     const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue; }
+    EditorErrorMarks* FindEditorByFilePath(const wxString& path) override;
+    void RunTestFile(const wxString& path) override;
+    void RunTestAtLine(const wxString& path, int line) override;
+    RunLock& GetRunLock() override { return *m_runLock; }
+    void SetMainStatusText(const wxString& text) override;
+    RunPanel* GetCurrentRunTab() override { return m_currentRun; }
+    void SetCurrentRunTab(RunPanel* tab) override { m_currentRun = tab; }
+    wxString GetProjectFolder() override;
+    wxString FindTestCaseLocation(const wxString& name) override;
 
 private:
     void Init(const wxString& title);

@@ -8,7 +8,10 @@
 #include "models/ProjectEnvironment.h"
 
 class AppConfig;
+class EditorErrorMarks;
 class Project;
+class RunLock;
+class RunPanel;
 class wxWindow;
 
 class MainFrameServices {
@@ -44,4 +47,24 @@ public:
     // Clears the editor fields of the status bar: line and column,
     // overwrite, read-only and syntax-error marks, bundle name.
     virtual void ClearEditorInfo() = 0;
+    // The editor tab whose file path equals the path, or null.
+    virtual EditorErrorMarks* FindEditorByFilePath(const wxString& path) = 0;
+
+    // Runs the whole file; nothing for an empty path.
+    virtual void RunTestFile(const wxString& path) = 0;
+    // Runs the test case through the 1-based line, or the whole file when
+    // no test case is found there.
+    virtual void RunTestAtLine(const wxString& path, int line) = 0;
+    // The one-file-or-test-case-run-at-a-time state.
+    virtual RunLock& GetRunLock() = 0;
+    // The first field of the main window's status bar.
+    virtual void SetMainStatusText(const wxString& text) = 0;
+    // The run tab that run messages and the Run menu act on; null when none.
+    virtual RunPanel* GetCurrentRunTab() = 0;
+    virtual void SetCurrentRunTab(RunPanel* tab) = 0;
+    // The open project's folder; empty when no project is open.
+    virtual wxString GetProjectFolder() = 0;
+    // The "path:line" location of a test case or scenario of the open
+    // project; empty when the project's test index does not hold the name.
+    virtual wxString FindTestCaseLocation(const wxString& name) = 0;
 };

@@ -9,7 +9,7 @@ PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines)
 
 bool PageLineQueue::Add(const wxString& line)
 {
-    if (line == m_lastLine)
+    if (m_dropRepeats && line == m_lastLine)
         return false;
     m_lastLine = line;
     m_lines.push_back(line);

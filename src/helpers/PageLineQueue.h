@@ -25,6 +25,9 @@ public:
     // Queues a finished line. A line equal to the one added just before it
     // is dropped (false), however the caller composed it.
     bool Add(const wxString& line);
+    // Keeps a line equal to the one before it: pieces of a page that repeat
+    // on purpose (one mark per passed test).
+    void KeepRepeats() { m_dropRepeats = false; }
     // Forgets every line and the timing: the next line shows at once.
     void Clear();
 
@@ -50,6 +53,7 @@ private:
     size_t m_length = 0; // characters in m_lines
     size_t m_leftOut = 0;
     wxString m_lastLine;
+    bool m_dropRepeats = true;
     bool m_unshown = false;
     bool m_rendered = false;
     long long m_lastRenderEndMs = 0;

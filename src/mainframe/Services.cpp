@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "helpers/Utf8.h"
+#include "models/Project.h"
 
 #include <wx/filename.h>
 
@@ -42,4 +43,43 @@ wxWindow* MainFrame::GetCurrentEditor()
     // Editors live in the editor notebook, which comes with the editor tabs;
     // until it exists no editor tab can be selected.
     return nullptr;
+}
+
+EditorErrorMarks* MainFrame::FindEditorByFilePath(const wxString&)
+{
+    // No editor notebook yet, so no file is shown in an editor tab.
+    return nullptr;
+}
+
+void MainFrame::RunTestFile(const wxString& path)
+{
+    // The run commands arrive with the Run menu; until then a rerun can only
+    // say what it would have run.
+    if (!path.empty())
+        PrintLine("Run test file: " + path);
+}
+
+void MainFrame::RunTestAtLine(const wxString& path, int line)
+{
+    if (!path.empty())
+        PrintLine(wxString::Format("Run test at line %d: ", line) + path);
+}
+
+void MainFrame::SetMainStatusText(const wxString& text)
+{
+    SetStatusText(text, 0);
+}
+
+wxString MainFrame::GetProjectFolder()
+{
+    return m_project ? m_project->GetProjectDir() : wxString();
+}
+
+wxString MainFrame::FindTestCaseLocation(const wxString& name)
+{
+    if (!m_project)
+        return wxString();
+    // find(), not operator[]: looking a name up must not add it.
+    auto it = m_project->testCases.find(name);
+    return it == m_project->testCases.end() ? wxString() : it->second;
 }

@@ -17,6 +17,8 @@ public:
     // Queues a finished line and shows the queue when it is due; false when
     // the line repeated the previous one and was dropped.
     bool AddLine(const wxString& html);
+    // Lines equal to the one before them are kept, not dropped.
+    void KeepRepeats() { m_lines.KeepRepeats(); }
     // Shows every queued line now (the end of a run, tests).
     void Flush();
     // Empties the page now.

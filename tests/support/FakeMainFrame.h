@@ -1,10 +1,13 @@
 #pragma once
 // A fake main window that records what code asks of it; usable in the core
 // tests (no display) and in the GUI tests alike.
+#include "executors/RunLock.h"
+#include "helpers/EditorErrorMarks.h"
 #include "helpers/MainFrameServices.h"
 #include "models/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 #include <wx/utils.h>
@@ -12,6 +15,25 @@
 class Project;
 
 namespace testsupport {
+
+// An open editor that records the marks it is asked for.
+class FakeEditorMarks : public EditorErrorMarks {
+public:
+    void ClearErrorMarkers() override
+    {
+        calls.push_back("clear errors");
+        errorLines.clear();
+    }
+    void ClearExecutionMarker() override { calls.push_back("clear execution"); }
+    void MarkErrorLine(int line) override
+    {
+        calls.push_back(wxString::Format("mark %d", line));
+        errorLines.push_back(line);
+    }
+
+    std::vector<wxString> calls;
+    std::vector<int> errorLines; // marked since the last clearing
+};
 
 class FakeMainFrame : public MainFrameServices {
 public:
@@ -37,6 +59,23 @@ public:
         queuedChanges.push_back(notification);
     }
     void ClearEditorInfo() override { ++editorInfoClears; }
+    EditorErrorMarks* FindEditorByFilePath(const wxString& path) override
+    {
+        auto it = editors.find(path);
+        return it == editors.end() ? nullptr : it->second;
+    }
+    void RunTestFile(const wxString& path) override { runs.emplace_back(path, -1); }
+    void RunTestAtLine(const wxString& path, int line) override { runs.emplace_back(path, line); }
+    RunLock& GetRunLock() override { return runLock; }
+    void SetMainStatusText(const wxString& text) override { statusText = text; }
+    RunPanel* GetCurrentRunTab() override { return currentRunTab; }
+    void SetCurrentRunTab(RunPanel* tab) override { currentRunTab = tab; }
+    wxString GetProjectFolder() override { return projectFolder; }
+    wxString FindTestCaseLocation(const wxString& name) override
+    {
+        auto it = testIndex.find(name);
+        return it == testIndex.end() ? wxString() : it->second;
+    }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -51,6 +90,13 @@ public:
     wxWindow* currentEditor = nullptr; // not owned
     std::vector<FileChangeNotification> queuedChanges;
     int editorInfoClears = 0;
+    std::map<wxString, EditorErrorMarks*> editors; // by file path; not owned
+    std::vector<std::pair<wxString, int>> runs;    // RunTestFile gives line -1
+    RunLock runLock;
+    wxString statusText;
+    RunPanel* currentRunTab = nullptr; // not owned
+    wxString projectFolder;            // empty: no project open
+    std::map<wxString, wxString> testIndex;
 };
 
 } // namespace testsupport

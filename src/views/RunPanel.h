@@ -1,0 +1,144 @@
+#pragma once
+// The run tab: one page of the main window's run notebook per test run, with
+// its tools (rerun, pause, stop, failure navigation, close), its progress
+// line and the Summary and Test Output pages. It stays after the run ends so
+// old runs remain browsable.
+#include "executors/RunProgress.h"
+#include "helpers/Folders.h" // GetRuntimeTmpFolder: home of the pause files
+
+#include <wx/animate.h>
+#include <wx/generic/animate.h>
+#include <wx/panel.h>
+
+#include <memory>
+
+class MainFrameServices;
+class StatsListCtrl;
+class TestExecution;
+class ThrottledHtmlPage;
+class WrappedHtmlWindow;
+
+class wxBookCtrlBase;
+class wxBookCtrlEvent;
+class wxGauge;
+class wxNotebook;
+class wxStaticText;
+class wxTextCtrl;
+class wxToolBar;
+
+class RunPanel : public wxPanel {
+public:
+    enum {
+        ID_RERUN = 9090,
+        ID_STOP = 9091,
+        ID_CLOSE = 9092,
+        ID_PREV_FAILURE = 9095,
+        ID_NEXT_FAILURE = 9096,
+        ID_PAUSE = 9097,
+    };
+
+    // The main window is the notebook's parent unless given.
+    RunPanel(wxWindow* parentNotebook, const wxString& filePath, const wxString& executionType,
+             MainFrameServices* mainFrame = nullptr);
+    ~RunPanel() override;
+
+    void SetExecution(TestExecution* execution);
+    TestExecution* GetExecution() const { return m_execution; }
+    MainFrameServices* GetMainFrame() const { return m_mainFrame; }
+
+    void OnExecutionStarted();
+    void OnExecutionEnded();
+    // True while the Stop tool is enabled.
+    bool IsExecuting() const;
+
+    void OnStop(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+    void OnPause(wxCommandEvent& event);
+    void Rerun(wxCommandEvent& event);
+    void GoToPreviousFailure(wxCommandEvent& event);
+    void GoToNextFailure(wxCommandEvent& event);
+
+    // Frees the run lock when this run holds it and kills the runner with its
+    // children unless the run has ended.
+    void KillExecution();
+    // Creates the pause file (the runner holds at its next step) or removes it.
+    void TogglePause();
+    void MarkFailuresInEditors();
+    // 0 success, 1 failure, 2 warning.
+    void SetResultIcon(int kind);
+    void EnableFailureNavigation(bool enable);
+    void EnableStopTool(bool enable);
+    void EnablePauseTool(bool enable);
+
+    // Progress and results.
+    void SetTestCount(int n);
+    void SetCompletedCount(int n);
+    void OnTestStarted(const wxString& filePath, const wxString& testCaseName);
+    void IncrementProgressOk(const wxString& filePath, const wxString& testCaseName);
+    void IncrementProgressFailed(const wxString& filePath, const wxString& testCaseName);
+    void SetStatusText(const wxString& text);
+    void ClearResults();
+    void AddTestResult(const std::string& filePath, const std::string& testCaseName, int passed, double time);
+    void AppendRawOutput(const wxString& text);
+    void AppendStyledOutput(const wxString& html);
+    // Shows every queued styled fragment now (the end of a run).
+    void FlushStyledOutput();
+    wxString GetResultsAsCsv() const;
+    wxString GetStyledOutputText() const;
+    void UpdateGauge();
+
+    // The pause file of this run: "<pid>.pause" in the runtime tmp folder.
+    wxString GetPauseFilePath() const;
+
+    // Reported by a PID message; never signalled.
+    int32_t m_reportedProcessId = -1;
+
+    // For views and tests: the parts of the tab.
+    wxToolBar* GetToolBar() const { return m_toolbar; }
+    wxStaticText* GetStatusLabel() const { return m_statusLabel; }
+    wxGauge* GetGauge() const { return m_gauge; }
+    wxGenericAnimationCtrl* GetAnimationCtrl() const { return m_animationCtrl; }
+    StatsListCtrl* GetSummaryList() const { return m_summaryList; }
+    WrappedHtmlWindow* GetStyledView() const { return m_styledView; }
+    wxTextCtrl* GetRawView() const { return m_rawView; }
+    const RunProgress& GetProgress() const { return m_progress; }
+    int GetFailureIndex() const { return m_failureIndex; }
+    // The animation shown while the tests pass, and after a failure.
+    bool ShowsFailureAnimation() const { return m_showsFailureAnimation; }
+    const wxString& GetResultIconName() const { return m_resultIconName; }
+
+private:
+    void CreateToolbar();
+    wxSizer* CreateContent();
+    void CreateNotebook();
+    void OnOutputPageChanged(wxBookCtrlEvent& event);
+    void GoToFailure(int step);
+    void RemovePauseFile();
+    bool HasRunEnded() const;
+    void ShowGauge();
+
+    wxBookCtrlBase* m_parentNotebook;
+    MainFrameServices* m_mainFrame;
+    wxString m_filePath;
+    wxString m_executionType;
+    TestExecution* m_execution = nullptr;
+    wxToolBar* m_toolbar = nullptr;
+    wxStaticText* m_statusLabel = nullptr;
+    wxGauge* m_gauge = nullptr;
+    wxGenericAnimationCtrl* m_animationCtrl = nullptr;
+    wxAnimation m_runningAnimation;
+    wxAnimation m_failureAnimation;
+    wxNotebook* m_outputNotebook = nullptr;
+    wxNotebook* m_viewNotebook = nullptr;
+    StatsListCtrl* m_summaryList = nullptr;
+    WrappedHtmlWindow* m_styledView = nullptr;
+    std::unique_ptr<ThrottledHtmlPage> m_styledPage;
+    wxTextCtrl* m_rawView = nullptr;
+    RunProgress m_progress;
+    int m_failureIndex = -1;
+    bool m_ended = false;
+    bool m_showsFailureAnimation = false;
+    wxString m_resultIconName;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The Summary page of a run tab: one row per finished test with its file,
+// test case, result and duration. Activating a row opens the test.
+#include "executors/SummaryRows.h"
+
+#include <wx/listctrl.h>
+
+class MainFrameServices;
+
+class StatsListCtrl : public wxListCtrl {
+public:
+    // The main window is the one of the run tab that holds the list (the
+    // parent's parent) unless given.
+    explicit StatsListCtrl(wxWindow* parent, MainFrameServices* mainFrame = nullptr);
+    ~StatsListCtrl() override;
+
+    void SetupColumns();
+    void AddResult(const wxString& filePath, const wxString& testCase, int32_t result, float duration);
+    // Removes every row and column, sets the columns up again.
+    void Clear();
+    void OnItemActivated(wxListEvent& event);
+
+    const SummaryRows& GetRows() const { return m_rows; }
+    // Opens what activating the row opens (the handler's work).
+    void ActivateRow(long row);
+
+private:
+    MainFrameServices* m_mainFrame; // not owned
+    SummaryRows m_rows;
+};

@@ -1,0 +1,132 @@
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+#include "views/StatsListCtrl.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/uiaction.h>
+
+using testsupport::FakeMainFrame;
+using testsupport::PumpEvents;
+using testsupport::PumpEventsUntil;
+
+namespace {
+
+class StatsListCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::MakeDirs(m_dir.file("project/spec"));
+        testsupport::WriteBytes(m_dir.file("project/spec/cart_spec.rb"), "it 'adds' do\nend\n");
+        m_owner.projectFolder = m_dir.wfile("project");
+        m_owner.testIndex["indexed test"] = "/p/spec/login_spec.rb:12";
+        m_frame = new wxFrame(nullptr, wxID_ANY, "summary", wxPoint(0, 0), wxSize(800, 400));
+        m_list = new StatsListCtrl(m_frame, &m_owner);
+        m_frame->Show();
+        m_frame->Raise();
+        PumpEvents(100);
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+
+    // Double-clicks the row as a user would; true when something was opened.
+    bool DoubleClickRow(long row)
+    {
+        m_list->EnsureVisible(row);
+        PumpEvents(50);
+        wxRect rect;
+        if (!m_list->GetItemRect(row, rect))
+            return false;
+        const wxPoint point = m_list->ClientToScreen(wxPoint(rect.x + 40, rect.y + rect.height / 2));
+        wxUIActionSimulator sim;
+        sim.MouseMove(point);
+        PumpEvents(50);
+        sim.MouseDblClick();
+        return PumpEventsUntil([&] { return !m_owner.opened.empty(); }, 1500);
+    }
+
+    testsupport::TempDir m_dir;
+    FakeMainFrame m_owner;
+    wxFrame* m_frame = nullptr;
+    StatsListCtrl* m_list = nullptr;
+};
+
+} // namespace
+
+TEST_F(StatsListCtrlTest, DoubleClickedRowOpensItsTest)
+{
+    m_list->AddResult("/elsewhere/other_spec.rb", "indexed test", 1, 1.0f);
+    m_list->AddResult("spec/cart_spec.rb", "not indexed", 0, 2.0f);
+    m_list->AddResult("spec/missing_spec.rb", "not indexed either", 1, 2.0f);
+    ASSERT_EQ(m_list->GetItemCount(), 3);
+
+    struct Case { long row; bool opens; wxString path; int line; } cases[] = {
+        {0, true, "/p/spec/login_spec.rb", 12},                 // the index wins over the row's file
+        {1, true, m_dir.wfile("project/spec/cart_spec.rb"), 1}, // project-relative path resolved
+        {2, false, "", 0},
+    };
+    for (const auto& c : cases) {
+        m_owner.opened.clear();
+        EXPECT_EQ(DoubleClickRow(c.row), c.opens) << c.row;
+        if (c.opens) {
+            ASSERT_EQ(m_owner.opened.size(), 1u);
+            EXPECT_EQ(m_owner.opened[0], std::make_pair(c.path, c.line));
+        }
+    }
+    EXPECT_EQ(m_owner.testIndex.size(), 1u); // looking up added nothing
+
+    // Without a project nothing opens.
+    m_owner.projectFolder.clear();
+    m_owner.opened.clear();
+    EXPECT_FALSE(DoubleClickRow(0));
+}
+
+TEST_F(StatsListCtrlTest, RowsAfterClearOpenTheirOwnTests)
+{
+    m_list->AddResult("/p/old_spec.rb", "indexed test", 1, 1.0f);
+    m_list->Clear();
+    EXPECT_EQ(m_list->GetItemCount(), 0);
+    EXPECT_EQ(m_list->GetColumnCount(), 4);
+    EXPECT_EQ(m_list->GetRows().Count(), 0u);
+    m_list->AddResult("/p/new_spec.rb", "not indexed", 1, 1.0f);
+    m_list->AddResult(m_dir.file("project/spec/cart_spec.rb"), "second", 1, 1.0f);
+    m_list->ActivateRow(1);
+    ASSERT_EQ(m_owner.opened.size(), 1u);
+    EXPECT_EQ(m_owner.opened[0], std::make_pair(m_dir.wfile("project/spec/cart_spec.rb"), 1));
+    m_owner.opened.clear();
+    m_list->ActivateRow(2); // no such row
+    m_list->ActivateRow(-1);
+    EXPECT_TRUE(m_owner.opened.empty());
+}
+
+TEST_F(StatsListCtrlTest, ColumnsAndCells)
+{
+    struct Column { const char* heading; int width; wxListColumnFormat align; } columns[] = {
+        {"Test File", 160, wxLIST_FORMAT_LEFT},
+        {"Test Case", 350, wxLIST_FORMAT_LEFT},
+        {"Result", 60, wxLIST_FORMAT_RIGHT},
+        {"Duration", 95, wxLIST_FORMAT_RIGHT},
+    };
+    ASSERT_EQ(m_list->GetColumnCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
+        ASSERT_TRUE(m_list->GetColumn(i, item));
+        EXPECT_EQ(item.GetText(), columns[i].heading);
+        EXPECT_EQ(m_list->GetColumnWidth(i), columns[i].width);
+        EXPECT_EQ(item.GetAlign(), columns[i].align) << i;
+    }
+    m_list->AddResult("/p/spec/login_spec.rb", "signs in", 1, 2.04f);
+    m_list->AddResult("/p/spec/login_spec.rb", "breaks", 0, -3.0f);
+    EXPECT_EQ(m_list->GetItemText(0, 0), " login_spec.rb");
+    EXPECT_EQ(m_list->GetItemText(0, 1), " signs in");
+    EXPECT_EQ(m_list->GetItemText(0, 2), "OK");
+    EXPECT_EQ(m_list->GetItemText(0, 3), "2.0");
+    EXPECT_EQ(m_list->GetItemText(1, 2), "Failed");
+    EXPECT_EQ(m_list->GetItemText(1, 3), "N/A");
+    EXPECT_EQ(m_list->GetItemTextColour(1), wxColour(255, 0, 0));
+    EXPECT_FLOAT_EQ(m_list->GetRows().Row(1).m_duration, 0.0f);
+}
