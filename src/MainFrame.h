@@ -68,7 +68,6 @@ public:
     void RefreshStatusText();
     void OnCacheProjectFilesStarted(wxCommandEvent& event);
     void OnCacheProjectFilesFinished(wxCommandEvent& event);
-    wxXmlResource* GetXmlResource() const { return m_xmlResource; }
 
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
@@ -94,6 +93,10 @@ public:
     wxString GetTestExecutionPath() override;
     wxString GetThemeName() const override { return m_themeName; }
     wxWindow* GetCurrentEditor() override;
+    wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }
+    void WatchProjectDirectory(const wxString& folder) override;
+    bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
+    wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
 
 private:
     void Init(const wxString& title);

@@ -8,7 +8,9 @@
 
 class AppConfig;
 class Project;
+class wxFileSystemWatcher;
 class wxWindow;
+class wxXmlResource;
 
 class MainFrameServices {
 public:
@@ -38,4 +40,14 @@ public:
     virtual wxString GetThemeName() const = 0;
     // The editor of the selected editor tab, or null when no tab is selected.
     virtual wxWindow* GetCurrentEditor() = 0;
+    // The file-system watcher of the project folder; null when none exists.
+    virtual wxFileSystemWatcher* GetFileWatcher() = 0;
+    // Removes every watch and watches the folder tree again; nothing when
+    // there is no watcher.
+    virtual void WatchProjectDirectory(const wxString& folder) = 0;
+    // Writes the text (and a line end) to the path, opens the file in an
+    // editor tab and adds it to the project tree. False for an empty path.
+    virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
+    // The layout resources the dialogs load from.
+    virtual wxXmlResource* GetXmlResource() const = 0;
 };

@@ -1,7 +1,9 @@
 // What the panes, dialogs and runs ask of the main window.
 #include "MainFrame.h"
 
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
+#include "views/ProjectPanel.h"
 
 #include <wx/filename.h>
 
@@ -42,4 +44,16 @@ wxWindow* MainFrame::GetCurrentEditor()
     // Editors live in the editor notebook, which comes with the editor tabs;
     // until it exists no editor tab can be selected.
     return nullptr;
+}
+
+bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text)
+{
+    if (path.empty())
+        return false;
+    WriteStringToFile(path, text);
+    // The editor tab comes with the editor notebook; the tree shows the file
+    // as soon as the pane exists.
+    if (m_projectPanel)
+        m_projectPanel->AddFileNode(path, false);
+    return true;
 }

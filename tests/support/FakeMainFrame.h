@@ -1,6 +1,7 @@
 #pragma once
 // A fake main window that records what code asks of it; usable in the core
 // tests (no display) and in the GUI tests alike.
+#include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
 #include "models/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
@@ -32,6 +33,19 @@ public:
     wxString GetTestExecutionPath() override { return testExecutionPath; }
     wxString GetThemeName() const override { return themeName; }
     wxWindow* GetCurrentEditor() override { return currentEditor; }
+    wxFileSystemWatcher* GetFileWatcher() override { return fileWatcher; }
+    void WatchProjectDirectory(const wxString& folder) override { watchedFolders.push_back(folder); }
+    // Writes like the main window does (one line end added), so tests can
+    // read the file back.
+    bool CreateFileAndOpen(const wxString& path, const wxString& text) override
+    {
+        if (path.empty())
+            return false;
+        created.emplace_back(path, text);
+        WriteStringToFile(path, text);
+        return true;
+    }
+    wxXmlResource* GetXmlResource() const override { return xmlResource; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -44,6 +58,10 @@ public:
     wxString testExecutionPath;
     wxString themeName = "Classic";
     wxWindow* currentEditor = nullptr; // not owned
+    wxFileSystemWatcher* fileWatcher = nullptr; // not owned
+    std::vector<wxString> watchedFolders;
+    std::vector<std::pair<wxString, wxString>> created;
+    wxXmlResource* xmlResource = nullptr; // not owned
 };
 
 } // namespace testsupport
