@@ -1,6 +1,7 @@
 #pragma once
 // What code without a display needs of the main window. MainFrame implements
 // it; tests fake it.
+#include <wx/fswatcher.h> // wxFileSystemWatcher is a macro: no forward declaration
 #include <wx/string.h>
 #include <wx/utils.h>
 
@@ -8,7 +9,6 @@
 
 class AppConfig;
 class Project;
-class wxFileSystemWatcher;
 class wxWindow;
 class wxXmlResource;
 

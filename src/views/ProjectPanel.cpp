@@ -95,7 +95,8 @@ void ProjectPanel::BuildImageList()
     m_openFolderImage = add(LoadResourceBitmap("folder-horizontal-open.png"), "folder-horizontal-open.png");
     m_defaultFileImage = add(fileImage, "wxART_NORMAL_FILE");
 
-    for (const auto& [kind, icon] : GetFileIconMap()) {
+    m_kindIcons = GetFileIconMap();
+    for (const auto& [kind, icon] : m_kindIcons) {
         const wxString name = wxString::FromUTF8(icon);
         const wxString lower = name.Lower();
         if (lower.Contains(".gif"))
@@ -221,9 +222,8 @@ void ProjectPanel::AddFileNode(const wxString& path, bool highlight)
         return;
     wxTreeItemId node = GetNode(path);
     if (!node.IsOk()) {
-        const auto icons = GetFileIconMap();
-        auto icon = icons.find(ToUtf8(GetFileKind(path)));
-        std::string iconName = icon == icons.end() ? std::string() : icon->second;
+        auto icon = m_kindIcons.find(ToUtf8(GetFileKind(path)));
+        std::string iconName = icon == m_kindIcons.end() ? std::string() : icon->second;
         if (iconName.empty())
             iconName = kFallbackFileIcon;
         node = m_tree->AppendItem(folder, name.GetFullName(), GetIconImage(iconName));

@@ -63,6 +63,7 @@ private:
     wxTreeCtrl* m_tree = nullptr;
     wxBitmapButton* m_refreshButton = nullptr;
     std::map<std::string, int> m_iconImages;
+    std::map<std::string, std::string> m_kindIcons; // kind -> icon file name
     ProjectTreeIndex m_index;
     int m_rootImage = 0;
     int m_folderImage = 1;
