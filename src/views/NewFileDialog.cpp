@@ -95,6 +95,12 @@ void NewFileDialog::SetupControls()
     for (wxRadioButton* radio : {m_testRadio, m_pageRadio, m_featureRadio, m_blankRadio})
         radio->Bind(wxEVT_RADIOBUTTON, &NewFileDialog::OnKindSelected, this);
     m_fileNameText->Bind(wxEVT_TEXT_ENTER, &NewFileDialog::OnOK, this);
+    // The toolkit selects a whole entry when it gains focus; typing must
+    // replace only the base name and keep the suffix.
+    m_fileNameText->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        CallAfter([this] { m_fileNameText->SetSelection(0, m_baseLength); });
+    });
     Layout();
 
     UpdateFileName();
@@ -124,8 +130,9 @@ void NewFileDialog::UpdateFileName()
     m_fileNameText->ChangeValue(base + target.suffix);
     m_dirText->ChangeValue(target.folder);
     std::cout << "seting selection 0 to " << base.length() << std::endl;
+    m_baseLength = static_cast<long>(base.length());
     m_fileNameText->SetFocus();
-    m_fileNameText->SetSelection(0, static_cast<long>(base.length()));
+    m_fileNameText->SetSelection(0, m_baseLength);
 }
 
 void NewFileDialog::OnOK(wxCommandEvent&)

@@ -39,6 +39,7 @@ private:
     wxString m_kind;
     wxString m_folder;
     bool m_folderGiven = false;
+    long m_baseLength = 0; // the selected base name's length in the name field
     wxString m_newFilePath;
     wxTextCtrl* m_dirText = nullptr;
     wxTextCtrl* m_fileNameText = nullptr;

@@ -113,7 +113,9 @@ TEST(NewFileDialog, ProposesFolderAndNameAndWritesTheFile)
          "Feature: FEATURE\n\n  Scenario: SCENARIO\n    When STEP_1\n    Then STEP_2\n", ""},
         {"Pytest", "", "", "", true, false, "tests", "new_test.py", "login",
          "{{ TEST_SUITE }}|{{ TEST_CASE }}|{{ TestSuite }}|{{ test_case }}", "Login|login|Login|case_one\n", ""},
-        {"Mocha", "", "", "", true, false, "spec", "new_test.js", "search", "", "", "describe \"Search\" do"},
+        // Only "_spec.rb" leaves a test's suite name, whatever the framework.
+        {"Mocha", "", "", "", true, false, "spec", "new_test.js", "search", "describe('{{ TEST_SUITE }}', () => {});",
+         "describe('SearchTest.js', () => {});\n", ""},
         {"PlaywrightTest", "Test", "", "ID_RADIO_PAGE_CLASS", true, true, "pages", "new", "home", "",
          "TODO pages \n", ""},
     };
@@ -151,7 +153,7 @@ TEST(NewFileDialog, ProposesFolderAndNameAndWritesTheFile)
 
         wxString suffix = wxString(row.proposedName).Mid(3);
         const wxString path = expectedFolder + "/" + row.typed + suffix;
-        EXPECT_EQ(dialog.GetNewFilePath(), path);
+        EXPECT_EQ(dialog.GetNewFilePath(), path) << ToUtf8(dialog.GetNewFilePath()) << " vs " << ToUtf8(path);
         ASSERT_EQ(f.fake.created.size(), 1u);
         EXPECT_EQ(f.fake.created[0].first, path);
         const std::string text = ReadBytes(ToUtf8(path));

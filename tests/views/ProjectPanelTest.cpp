@@ -308,13 +308,14 @@ TEST(ProjectPanel, OperationsKeepTheTreeAndTheMapsInStep)
          [&] {
              tree->Collapse(f.panel->GetNode(s.Path("spec")));
              tree->Expand(f.panel->GetNode(s.Path("lib")));
-             tree->SelectItem(f.panel->GetNode(s.Path("lib/f10.rb")));
+             // In a single-selection tree the focused node is the selected one.
              tree->SetFocusedItem(f.panel->GetNode(s.Path("features")));
+             tree->SelectItem(f.panel->GetNode(s.Path("lib/f10.rb")));
              f.panel->LoadProjectTree(&project);
              EXPECT_TRUE(f.Expanded(s.Path("lib")));
              EXPECT_FALSE(f.Expanded(s.Path("spec")));
              EXPECT_EQ(index.PathOf(tree->GetSelection().GetID()), s.Path("lib/f10.rb"));
-             EXPECT_EQ(index.PathOf(tree->GetFocusedItem().GetID()), s.Path("features"));
+             EXPECT_EQ(index.PathOf(tree->GetFocusedItem().GetID()), s.Path("lib/f10.rb"));
          }},
         {"a file added twice has one node; highlight selects it",
          [&] {
