@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
         return 1;
     }
     wxInitAllImageHandlers();
+    // No log window may wait for a click in a benchmark.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     double ratio = 0;
     {
         wxGUIEventLoop loop;
