@@ -299,9 +299,7 @@ void ProjectPanel::RevealFile(const wxString& path)
     wxTreeItemId node = GetNode(path);
     if (!node.IsOk())
         return;
-    ClearHighlight();
-    m_tree->EnsureVisible(node);
-    m_tree->SetFocusedItem(node);
+    FocusFile(path);
     m_tree->SetItemBackgroundColour(node, wxColour(255, 255, 136));
     m_highlighted = node;
 }
