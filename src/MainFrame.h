@@ -61,7 +61,6 @@ public:
     void RefreshStatusText();
     void OnCacheProjectFilesStarted(wxCommandEvent& event);
     void OnCacheProjectFilesFinished(wxCommandEvent& event);
-    wxXmlResource* GetXmlResource() const { return m_xmlResource; }
 
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
@@ -108,6 +107,10 @@ public:
     void SetCurrentRunTab(RunPanel* tab) override { m_currentRun = tab; }
     wxString GetProjectFolder() override;
     wxString FindTestCaseLocation(const wxString& name) override;
+    wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }
+    void WatchProjectDirectory(const wxString& folder) override;
+    bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
+    wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
 
 private:
     void Init(const wxString& title);

@@ -1,6 +1,7 @@
 #pragma once
 // What code without a display needs of the main window. MainFrame implements
 // it; tests fake it.
+#include <wx/fswatcher.h> // wxFileSystemWatcher is a macro: no forward declaration
 #include <wx/string.h>
 #include <wx/utils.h>
 
@@ -13,6 +14,7 @@ class Project;
 class RunLock;
 class RunPanel;
 class wxWindow;
+class wxXmlResource;
 
 class MainFrameServices {
 public:
@@ -67,4 +69,14 @@ public:
     // The "path:line" location of a test case or scenario of the open
     // project; empty when the project's test index does not hold the name.
     virtual wxString FindTestCaseLocation(const wxString& name) = 0;
+    // The file-system watcher of the project folder; null when none exists.
+    virtual wxFileSystemWatcher* GetFileWatcher() = 0;
+    // Removes every watch and watches the folder tree again; nothing when
+    // there is no watcher.
+    virtual void WatchProjectDirectory(const wxString& folder) = 0;
+    // Writes the text (and a line end) to the path, opens the file in an
+    // editor tab and adds it to the project tree. False for an empty path.
+    virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
+    // The layout resources the dialogs load from.
+    virtual wxXmlResource* GetXmlResource() const = 0;
 };

@@ -1,8 +1,10 @@
 // What the panes, dialogs and runs ask of the main window.
 #include "MainFrame.h"
 
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
+#include "views/ProjectPanel.h"
 
 #include <wx/filename.h>
 
@@ -82,4 +84,16 @@ wxString MainFrame::FindTestCaseLocation(const wxString& name)
     // find(), not operator[]: looking a name up must not add it.
     auto it = m_project->testCases.find(name);
     return it == m_project->testCases.end() ? wxString() : it->second;
+}
+
+bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text)
+{
+    if (path.empty())
+        return false;
+    WriteStringToFile(path, text);
+    // The editor tab comes with the editor notebook; the tree shows the file
+    // as soon as the pane exists.
+    if (m_projectPanel)
+        m_projectPanel->AddFileNode(path, false);
+    return true;
 }

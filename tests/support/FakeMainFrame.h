@@ -3,6 +3,7 @@
 // tests (no display) and in the GUI tests alike.
 #include "executors/RunLock.h"
 #include "helpers/EditorErrorMarks.h"
+#include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
 #include "models/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
@@ -76,6 +77,19 @@ public:
         auto it = testIndex.find(name);
         return it == testIndex.end() ? wxString() : it->second;
     }
+    wxFileSystemWatcher* GetFileWatcher() override { return fileWatcher; }
+    void WatchProjectDirectory(const wxString& folder) override { watchedFolders.push_back(folder); }
+    // Writes like the main window does (one line end added), so tests can
+    // read the file back.
+    bool CreateFileAndOpen(const wxString& path, const wxString& text) override
+    {
+        if (path.empty())
+            return false;
+        created.emplace_back(path, text);
+        WriteStringToFile(path, text);
+        return true;
+    }
+    wxXmlResource* GetXmlResource() const override { return xmlResource; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -97,6 +111,10 @@ public:
     RunPanel* currentRunTab = nullptr; // not owned
     wxString projectFolder;            // empty: no project open
     std::map<wxString, wxString> testIndex;
+    wxFileSystemWatcher* fileWatcher = nullptr; // not owned
+    std::vector<wxString> watchedFolders;
+    std::vector<std::pair<wxString, wxString>> created;
+    wxXmlResource* xmlResource = nullptr; // not owned
 };
 
 } // namespace testsupport
