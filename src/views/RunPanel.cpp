@@ -206,6 +206,9 @@ void RunPanel::SetExecution(TestExecution* execution)
 
 void RunPanel::OnExecutionStarted()
 {
+    // A run that ended before its tab was linked has been shown ended.
+    if (m_ended)
+        return;
     EnableStopTool(true);
     EnablePauseTool(true);
     m_animationCtrl->Show();
