@@ -47,8 +47,9 @@ public:
 
     int GetTotal() const { return m_total; }
     int GetCompleted() const { return m_completed; }
-    // The progress bar's range and value.
-    int GetRange() const { return m_range; }
+    // The progress bar's range and value; the range never falls below the
+    // value (a bar cannot show more than full).
+    int GetRange() const { return m_range > m_completed ? m_range : m_completed; }
     int GetValue() const { return m_completed; }
     bool HasFailure() const { return m_failed; }
     size_t StartTimeCount() const { return m_startTimes.size(); }

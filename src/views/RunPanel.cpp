@@ -129,10 +129,16 @@ wxSizer* RunPanel::CreateContent()
     m_gauge->SetForegroundColour(kGaugeColour);
     m_gauge->SetSize(wxSize(200, 60));
 
+    // Animations of the kind the native control plays.
+    m_failureAnimation = wxGenericAnimationCtrl::CreateCompatibleAnimation();
+    m_runningAnimation = wxGenericAnimationCtrl::CreateCompatibleAnimation();
     m_failureAnimation.LoadFile(GetResourcePath("loading-red.gif"), wxANIMATION_TYPE_GIF);
     m_runningAnimation.LoadFile(GetResourcePath("loading-gray.gif"), wxANIMATION_TYPE_GIF);
-    m_animationCtrl = new wxAnimationCtrl(this, wxID_ANY, m_runningAnimation, wxDefaultPosition, wxDefaultSize,
+    m_animationCtrl = new wxGenericAnimationCtrl(this, wxID_ANY, m_runningAnimation, wxDefaultPosition, wxDefaultSize,
                                           wxAC_DEFAULT_STYLE | wxNO_BORDER, "animationctrl");
+    // The still image is drawn at the control's size: never let it be empty.
+    m_animationCtrl->SetMinSize(wxSize(16, 16));
+    m_animationCtrl->SetSize(wxSize(16, 16));
 
     m_statusLabel = new wxStaticText(this, wxID_ANY, " " + _("Starting") + " ...", wxDefaultPosition, wxDefaultSize,
                                      0, "staticText");
@@ -224,6 +230,8 @@ void RunPanel::OnExecutionEnded()
     EnableStopTool(false);
     EnablePauseTool(false);
     RemovePauseFile();
+    if (m_animationCtrl->GetSize().x <= 0 || m_animationCtrl->GetSize().y <= 0)
+        m_animationCtrl->SetSize(wxSize(16, 16));
     m_animationCtrl->Stop();
     m_animationCtrl->Hide();
     FlushStyledOutput();

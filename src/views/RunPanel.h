@@ -7,6 +7,7 @@
 #include "helpers/Folders.h" // GetRuntimeTmpFolder: home of the pause files
 
 #include <wx/animate.h>
+#include <wx/generic/animate.h>
 #include <wx/panel.h>
 
 #include <memory>
@@ -16,7 +17,7 @@ class StatsListCtrl;
 class TestExecution;
 class ThrottledHtmlPage;
 class WrappedHtmlWindow;
-class wxAnimationCtrl;
+
 class wxBookCtrlBase;
 class wxBookCtrlEvent;
 class wxGauge;
@@ -96,7 +97,7 @@ public:
     wxToolBar* GetToolBar() const { return m_toolbar; }
     wxStaticText* GetStatusLabel() const { return m_statusLabel; }
     wxGauge* GetGauge() const { return m_gauge; }
-    wxAnimationCtrl* GetAnimationCtrl() const { return m_animationCtrl; }
+    wxGenericAnimationCtrl* GetAnimationCtrl() const { return m_animationCtrl; }
     StatsListCtrl* GetSummaryList() const { return m_summaryList; }
     WrappedHtmlWindow* GetStyledView() const { return m_styledView; }
     wxTextCtrl* GetRawView() const { return m_rawView; }
@@ -124,7 +125,7 @@ private:
     wxToolBar* m_toolbar = nullptr;
     wxStaticText* m_statusLabel = nullptr;
     wxGauge* m_gauge = nullptr;
-    wxAnimationCtrl* m_animationCtrl = nullptr;
+    wxGenericAnimationCtrl* m_animationCtrl = nullptr;
     wxAnimation m_runningAnimation;
     wxAnimation m_failureAnimation;
     wxNotebook* m_outputNotebook = nullptr;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/animate.h>
+#include <wx/generic/animate.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
@@ -68,6 +69,12 @@ protected:
         return tab;
     }
 
+    // Before the run record it shows goes.
+    void DeleteTab(RunPanel* tab)
+    {
+        m_notebook->DeletePage(static_cast<size_t>(m_notebook->FindPage(tab)));
+    }
+
     static void Click(RunPanel* tab, int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -103,7 +110,7 @@ TEST_F(RunPanelTest, ImagesOfTheTabLoad)
         EXPECT_EQ(bitmap.GetSize(), wxSize(16, 16)) << name;
     }
     for (const char* name : {"loading-gray.gif", "loading-red.gif"}) {
-        wxAnimation animation;
+        wxAnimation animation = wxGenericAnimationCtrl::CreateCompatibleAnimation();
         ASSERT_TRUE(animation.LoadFile(GetResourcePath(name), wxANIMATION_TYPE_GIF)) << name;
         EXPECT_GT(animation.GetFrameCount(), 1u) << name;
     }
@@ -120,6 +127,7 @@ TEST_F(RunPanelTest, NewTabStartsStillWithNavigationOff)
     EXPECT_TRUE(m_tab->IsExecuting());
     EXPECT_TRUE(m_tab->GetAnimationCtrl()->IsShown());
     EXPECT_FALSE(m_tab->GetAnimationCtrl()->IsPlaying());
+    EXPECT_TRUE(m_tab->GetAnimationCtrl()->GetAnimation().IsOk());
     EXPECT_FALSE(m_tab->ShowsFailureAnimation());
     EXPECT_EQ(m_tab->GetGauge()->GetForegroundColour(), wxColour(53, 106, 160));
     EXPECT_EQ(m_tab->GetSummaryList()->GetColumnCount(), 4);
@@ -211,6 +219,7 @@ TEST_F(RunPanelTest, MessageSequencesShowLabelGaugeRowsAndCounters)
         EXPECT_EQ(run.m_tests, c.tests);
         EXPECT_EQ(run.m_passed, c.passed);
         EXPECT_EQ(run.m_failed, c.failed);
+        DeleteTab(tab);
     }
 }
 
@@ -255,6 +264,7 @@ TEST_F(RunPanelTest, FailureAnimationFollowsTheFirstFailure)
     EXPECT_EQ(tab->GetResultIconName(), "16_warning.png");
     EXPECT_TRUE(tab->GetAnimationCtrl()->IsShown());
     EXPECT_FALSE(tab->GetAnimationCtrl()->IsPlaying());
+    DeleteTab(tab);
 }
 
 TEST_F(RunPanelTest, OutputViewsAppendAndExport)
@@ -330,6 +340,7 @@ TEST_F(RunPanelTest, FailureNavigationWalksTheErrorLines)
         EXPECT_EQ(m_owner.opened[0], std::make_pair(wxString("/p/only_spec.rb"), 5));
         EXPECT_FALSE(tab->GetToolBar()->GetToolEnabled(RunPanel::ID_PREV_FAILURE));
         EXPECT_FALSE(tab->GetToolBar()->GetToolEnabled(RunPanel::ID_NEXT_FAILURE));
+        DeleteTab(tab);
     }
 }
 
@@ -374,7 +385,8 @@ TEST_F(RunPanelTest, PauseTogglesThePauseFileUntilTheRunEnds)
     m_run.m_processId = 424242;
     const wxString pauseFile = GetRuntimeTmpFolder() + "/424242.pause";
     ASSERT_EQ(m_tab->GetPauseFilePath(), pauseFile);
-    wxRemoveFile(pauseFile);
+    if (wxFileExists(pauseFile))
+        wxRemoveFile(pauseFile); // left by an aborted earlier run
 
     Click(m_tab, RunPanel::ID_PAUSE);
     EXPECT_TRUE(wxFileExists(pauseFile));
@@ -458,8 +470,7 @@ TEST_F(RunPanelTest, StopKillsTheRunnerAndWhatItStarted)
     EXPECT_FALSE(tab->GetToolBar()->GetToolEnabled(RunPanel::ID_STOP));
     EXPECT_FALSE(tab->GetToolBar()->GetToolEnabled(RunPanel::ID_PAUSE));
     EXPECT_EQ(m_owner.statusText, "Test execution ended");
-    tab->SetExecution(nullptr); // the record goes before the tab here
-    run->m_runTab = nullptr;
+    DeleteTab(tab);
 }
 
 TEST_F(RunPanelTest, CloseDeletesTheTabAfterItsHandlerAndUnlinksIt)
@@ -492,4 +503,6 @@ TEST_F(RunPanelTest, DeletingAnOlderTabKeepsTheCurrentRunTab)
     EXPECT_EQ(m_run.m_runTab, nullptr);
     EXPECT_EQ(m_owner.currentRunTab, current);
     EXPECT_EQ(newer.m_runTab, current);
+    DeleteTab(current);
+    EXPECT_EQ(m_owner.currentRunTab, nullptr);
 }
