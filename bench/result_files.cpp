@@ -34,7 +34,8 @@ std::string MakeReport()
         for (int c = 0; c < 100; ++c, ++n) {
             xml << "    <testcase name=\"Suite " << s << " case " << c << " does its thing\" time=\"0.015\">\n"
                 << "      <system-out>[12:30:45] step " << n << ": opened https://example.test/page/" << n
-                << " &amp; clicked &lt;button&gt;\n[12:30:46] step done</system-out>\n";
+                << " &amp; clicked &lt;button&gt;\n[12:30:46] filled the form of page " << n
+                << " and waited for the response of the server\n[12:30:46] step done</system-out>\n";
             if (c % 10 == 0) {
                 xml << "      <failure message=\"expected true\"><![CDATA[AssertionError: expected 'a' to equal 'b'\n"
                     << "    at Context.<anonymous> (test/suite" << s << "_spec.js:" << (c + 3) << ":12)\n"

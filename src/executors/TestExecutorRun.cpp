@@ -221,9 +221,9 @@ TestExecution* TestExecutor::ExecuteTestsInDir(MainFrameServices* owner, const w
     if (!Launch(*owner, *execution, argv, env, failure))
         return nullptr;
 
-    // Output paths are resolved against the chosen folder, also when the
-    // runner starts in its parent.
-    execution->m_workingFolder = folder;
+    // Runners print paths relative to where they run: a Cucumber or
+    // Playwright folder run starts in the folder's parent.
+    execution->m_workingFolder = env.cwd;
     SaveTestExecutionToDatabase(*execution);
     return execution.release();
 }

@@ -10,6 +10,8 @@
 #include "helpers/Utf8.h"
 #include "views/RunPanel.h"
 
+#include <wx/stattext.h>
+
 #include <iostream>
 
 void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult& end)
@@ -18,8 +20,11 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
     if (MainFrameServices* mainFrame = tab.GetMainFrame())
         mainFrame->GetRunLock().Release(&execution);
     std::cout << "=> ExecutionProcess::OnTerminate: Update RunPanel" << std::endl;
+    // A run the user stopped keeps saying so once its killed runner ends.
+    const bool stopped = tab.GetStatusLabel() && tab.GetStatusLabel()->GetLabelText() == "Stopped";
     tab.OnExecutionEnded();
-    tab.SetStatusText(BuildRunStatusText(execution));
+    if (!stopped)
+        tab.SetStatusText(BuildRunStatusText(execution));
     if (end.collected) {
         tab.ClearResults();
         int count = 0;
