@@ -1,9 +1,11 @@
 #include "executors/ExecutionProcess.h"
 
+#include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 
 #include <wx/time.h>
 
+#include <exception>
 #include <iostream>
 
 ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execution) {}
@@ -11,17 +13,34 @@ ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execu
 void ExecutionProcess::SetEndHandler(EndHandler handler)
 {
     m_endHandler = std::move(handler);
-    if (m_ended && m_endHandler)
-        m_endHandler(*this);
+    if (m_end.ended)
+        CallEndHandler();
 }
 
-void ExecutionProcess::OnEnded(int pid, int status)
+void ExecutionProcess::OnTerminate(int pid, int status)
 {
+    FinishDraining();
     std::cout << "=> ExecutionProcess::OnTerminate: " << pid << "|" << status << std::endl;
-    m_ended = true;
-    m_exitStatus = status;
-    if (m_execution)
+    if (m_execution) {
         m_execution->m_finishTime = wxGetUTCTimeMillis().GetValue();
-    if (m_endHandler)
+        m_end = FinishTestRun(*m_execution, status, GetOutputBytes(), GetErrorBytes());
+    } else {
+        m_end.ended = true;
+        m_end.exitStatus = status;
+    }
+    if (m_runLock)
+        m_runLock->Release(m_execution);
+    CallEndHandler();
+}
+
+void ExecutionProcess::CallEndHandler()
+{
+    if (!m_endHandler)
+        return;
+    // The toolkit's end notification must not be left by an exception.
+    try {
         m_endHandler(*this);
+    } catch (const std::exception& e) {
+        std::cerr << "[ERROR] ending the run failed: " << e.what() << std::endl;
+    }
 }

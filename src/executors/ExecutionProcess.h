@@ -1,12 +1,15 @@
 #pragma once
 // The process of one test run: started by TestExecutor, it keeps the runner's
-// output while the runner runs and, when the runner has ended, notes the
-// finish time and exit status in the run and hands the run to its end
-// handler. It lives as long as its run record.
+// output while the runner runs and, when the runner has ended, completes the
+// run record (finish time, results, counters, failure lines), frees the run
+// lock when this run holds it and hands the run to its end handler, the run
+// tab's part. It lives as long as its run record.
+#include "executors/RunEnd.h"
 #include "helpers/CapturedProcess.h"
 
 #include <functional>
 
+class RunLock;
 class TestExecution;
 
 class ExecutionProcess : public CapturedProcess {
@@ -16,19 +19,26 @@ public:
     explicit ExecutionProcess(TestExecution* execution);
 
     TestExecution* GetExecution() const { return m_execution; }
-    bool HasEnded() const { return m_ended; }
-    int GetExitStatus() const { return m_exitStatus; }
+    bool HasEnded() const { return m_end.ended; }
+    int GetExitStatus() const { return m_end.exitStatus; }
+    // What the end found, for the tab that shows it (also a tab linked late).
+    const RunEndResult& GetRunEnd() const { return m_end; }
 
     // What to do once the runner has ended. Set after the runner already
     // ended (a runner can end before its tab exists), it runs at once.
     void SetEndHandler(EndHandler handler);
+    // The main window's run lock. The end of the run frees it when this run
+    // holds it, whether a tab shows the run or not.
+    void SetRunLock(RunLock* lock) { m_runLock = lock; }
 
-protected:
-    void OnEnded(int pid, int status) override;
+    // Called by the toolkit on the GUI thread once the runner has ended.
+    void OnTerminate(int pid, int status) override;
 
 private:
+    void CallEndHandler();
+
     TestExecution* m_execution;
-    bool m_ended = false;
-    int m_exitStatus = 0;
+    RunLock* m_runLock = nullptr;
+    RunEndResult m_end;
     EndHandler m_endHandler;
 };

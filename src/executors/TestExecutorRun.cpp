@@ -57,7 +57,8 @@ void Fail(wxString* failure, const wxString& reason)
 // Launches the run's arguments under a new ExecutionProcess of the record.
 // The runner is looked up in the run's own PATH first, so a missing runner
 // is reported by name instead of ending as an anonymous failed child.
-bool Launch(TestExecution& execution, const ArgumentVector& argv, wxExecuteEnv& env, wxString* failure)
+bool Launch(MainFrameServices& owner, TestExecution& execution, const ArgumentVector& argv, wxExecuteEnv& env,
+            wxString* failure)
 {
     if (!wxFileName::DirExists(env.cwd)) {
         Fail(failure, "the working folder " + env.cwd + " does not exist");
@@ -69,6 +70,8 @@ bool Launch(TestExecution& execution, const ArgumentVector& argv, wxExecuteEnv& 
     }
     auto process = std::make_unique<ExecutionProcess>(&execution);
     execution.m_process = process.get();
+    // The end frees the lock when this run holds it, with or without a tab.
+    process->SetRunLock(&owner.GetRunLock());
     const long pid = process->Launch(argv, kRunFlags, &env);
     // The asynchronous launch reports failure as 0, not only as a negative value.
     if (pid <= 0) {
@@ -171,7 +174,7 @@ TestExecution* TestExecutor::ExecuteTest(MainFrameServices* owner, const wxStrin
     env.cwd = execution->m_workingFolder;
 
     wxLogMessage("%s", "[CMD] " + execution->m_command);
-    if (!Launch(*execution, argv, env, failure))
+    if (!Launch(*owner, *execution, argv, env, failure))
         return nullptr;
 
     const bool debugging = IsDebuggingTestFile(filePath);
@@ -215,12 +218,12 @@ TestExecution* TestExecutor::ExecuteTestsInDir(MainFrameServices* owner, const w
 
     const auto path = env.env.find("PATH");
     wxLogMessage("%s", "[DEBUG] Execute dir Env Path: " + (path != env.env.end() ? path->second : wxString()));
-    if (!Launch(*execution, argv, env, failure))
+    if (!Launch(*owner, *execution, argv, env, failure))
         return nullptr;
 
-    // Output paths are resolved against the chosen folder, also when the
-    // runner starts in its parent.
-    execution->m_workingFolder = folder;
+    // Runners print paths relative to where they run: a Cucumber or
+    // Playwright folder run starts in the folder's parent.
+    execution->m_workingFolder = env.cwd;
     SaveTestExecutionToDatabase(*execution);
     return execution.release();
 }

@@ -64,10 +64,15 @@ void CapturedProcess::OnDrainTimer(wxTimerEvent&)
     Drain();
 }
 
-void CapturedProcess::OnTerminate(int pid, int status)
+void CapturedProcess::FinishDraining()
 {
     m_terminated = true;
     m_drainTimer.Stop();
-    Drain(); // what the child wrote before it ended
+    Drain();
+}
+
+void CapturedProcess::OnTerminate(int pid, int status)
+{
+    FinishDraining();
     OnEnded(pid, status);
 }

@@ -20,7 +20,8 @@ public:
     // then never calls the object back.
     long Launch(const std::vector<wxString>& argv, int flags, const wxExecuteEnv* env);
 
-    // Stops draining, reads what is left and calls OnEnded.
+    // Reads what is left (FinishDraining) and calls OnEnded. A subclass that
+    // overrides it calls FinishDraining first.
     void OnTerminate(int pid, int status) override;
 
     const std::string& GetOutputBytes() const { return m_output; }
@@ -28,7 +29,9 @@ public:
 
 protected:
     // The child has ended and its whole output is in the buffers.
-    virtual void OnEnded(int pid, int status) = 0;
+    virtual void OnEnded(int /*pid*/, int /*status*/) {}
+    // Stops draining and reads what the child wrote before it ended.
+    void FinishDraining();
 
 private:
     void OnDrainTimer(wxTimerEvent& event);

@@ -36,6 +36,12 @@ bool ReadFileBytes(const wxString& path, std::string& bytes)
     return true;
 }
 
+bool IsRegularFile(const wxString& path)
+{
+    struct stat st;
+    return !path.empty() && stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 wxString DecodeFileBytes(const std::string& bytes)
 {
     if (bytes.empty())

@@ -13,6 +13,9 @@ wxString ReadFileContent(const wxString& path);
 // returns false when the file cannot be opened or read.
 bool ReadFileBytes(const wxString& path, std::string& bytes);
 wxString DecodeFileBytes(const std::string& bytes);
+// True when a regular file (symbolic links followed) is at the path: not a
+// folder, pipe or device.
+bool IsRegularFile(const wxString& path);
 
 // Writes bytes to a temporary file in the target's folder and renames it
 // over the target: the old file stays intact when anything fails. A new file

@@ -2,6 +2,8 @@
 
 #include "helpers/Utf8.h"
 
+#include <cstring>
+
 bool SearchLine(const std::string& line, const std::regex& re, std::smatch& match)
 {
     if (line.size() > kMaxRegexLineBytes)
@@ -74,4 +76,27 @@ bool StartsWithWordThen(const std::string& line, char next)
     while (i < line.size() && mayBeWord(line[i]))
         ++i;
     return i > word && i < line.size() && line[i] == next;
+}
+
+bool HoldsLocationEnding(const std::string& line, std::initializer_list<const char*> endings)
+{
+    for (const char* ending : endings) {
+        const size_t length = std::strlen(ending);
+        for (size_t at = line.find(ending); at != std::string::npos; at = line.find(ending, at + 1)) {
+            const size_t colon = at + length;
+            if (colon + 1 < line.size() && line[colon] == ':' && line[colon + 1] >= '0' && line[colon + 1] <= '9')
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HoldsColonDigit(const char* begin, const char* end)
+{
+    for (const char* colon = begin;
+         colon < end && (colon = static_cast<const char*>(std::memchr(colon, ':', end - colon))); ++colon) {
+        if (colon + 1 < end && colon[1] >= '0' && colon[1] <= '9')
+            return true;
+    }
+    return false;
 }

@@ -28,3 +28,10 @@ bool LineStartsWithAny(const wxString& line, std::initializer_list<const char*> 
 // leading blanks the line holds a run of word characters directly followed
 // by `next`. Non-ASCII characters count as word characters.
 bool StartsWithWordThen(const std::string& line, char next);
+
+// The cheap test before a pattern that ends in "<ending>:(\d+)": true when
+// one of `endings` occurs directly followed by ":" and a digit.
+bool HoldsLocationEnding(const std::string& line, std::initializer_list<const char*> endings);
+// The cheaper test before any file-and-line pattern: ":" followed by a digit
+// somewhere in [begin, end).
+bool HoldsColonDigit(const char* begin, const char* end);

@@ -1,6 +1,8 @@
 #include "helpers/NumberText.h"
 
 #include <climits>
+#include <locale>
+#include <sstream>
 
 int ParseLeadingInteger(const wxString& text)
 {
@@ -22,4 +24,14 @@ int ParseLeadingInteger(const wxString& text)
     if (negative)
         return static_cast<int>(-value);
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+std::string FormatFixed(int decimals, float value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.setf(std::ios::fixed, std::ios::floatfield);
+    out.precision(decimals < 0 ? 0 : decimals);
+    out << value;
+    return out.str();
 }

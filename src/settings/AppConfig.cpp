@@ -29,12 +29,6 @@ namespace {
 
 constexpr size_t kMaxRecentProjects = 10;
 
-bool IsRegularFile(const wxString& path)
-{
-    struct stat st;
-    return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // A decimal number at the start of the text (blanks and a sign allowed);
 // nothing when the text does not start with one or it does not fit 32 bits.
 std::optional<int> ParseDecimal(const char* text)

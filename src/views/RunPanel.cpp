@@ -4,6 +4,7 @@
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "executors/TraceStyles.h"
+#include "executors/ui/RunTabEnd.h"
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
@@ -204,10 +205,16 @@ void RunPanel::SetExecution(TestExecution* execution)
 {
     m_execution = execution;
     m_progress.SetExecution(execution);
+    // A run that already ended (a runner can end inside its launch) shows
+    // its end here at once.
+    LinkRunEndToTab(*this, execution);
 }
 
 void RunPanel::OnExecutionStarted()
 {
+    // A run that ended before its tab was linked has been shown ended.
+    if (m_ended)
+        return;
     EnableStopTool(true);
     EnablePauseTool(true);
     m_animationCtrl->Show();

@@ -139,7 +139,8 @@ TEST_F(TestExecutorRun, EveryExecutorAndKindReachesItsRunnerIntact)
                 EXPECT_EQ(run->m_syntaxFramework, kind == Folder ? c.projectFramework : c.program);
                 EXPECT_EQ(run->m_browser, "firefox");
                 EXPECT_EQ(run->m_environment, "staging");
-                EXPECT_EQ(run->m_workingFolder, kind == Folder ? tests : FromUtf8(ProjectDir()));
+                // Output paths are relative to where the runner runs.
+                EXPECT_EQ(run->m_workingFolder, expectedCwd);
                 EXPECT_EQ(run->m_filePath, kind == Folder ? wxString() : file);
                 EXPECT_EQ(run->m_folder, kind == Folder ? tests : wxString());
                 EXPECT_EQ(run->m_line, line);

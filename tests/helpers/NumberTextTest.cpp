@@ -13,3 +13,13 @@ TEST(NumberText, ReadsTheLeadingInteger)
     for (const auto& c : cases)
         EXPECT_EQ(ParseLeadingInteger(c.text), c.value) << c.text;
 }
+
+TEST(NumberText, FormatsFixedDecimals)
+{
+    struct Case { int decimals; float value; const char* text; } cases[] = {
+        {2, 7.25f, "7.25"}, {1, 0.0f, "0.0"}, {1, 12.345f, "12.3"}, {1, 0.05f, "0.1"}, {1, 0.049f, "0.0"},
+        {0, 2.5f, "2"}, {3, 1.0f, "1.000"}, {1, -1.25f, "-1.2"}, {-2, 3.7f, "4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFixed(c.decimals, c.value), c.text) << c.value << " with " << c.decimals;
+}

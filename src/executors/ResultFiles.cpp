@@ -1,0 +1,301 @@
+#include "executors/ResultFiles.h"
+
+#include "executors/TestExecution.h"
+#include "helpers/IOUtils.h"
+#include "helpers/LineRegex.h"
+#include "helpers/NumberText.h"
+#include "helpers/Utf8.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <iostream>
+#include <limits>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+
+bool IsFolder(const wxString& path)
+{
+    struct stat st;
+    return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+wxString Attribute(const XMLElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    return value ? FromUtf8(value) : wxString();
+}
+
+// A count as the report gives it: leading digits; a sign, a missing or a
+// wrong value counts 0, a huge one INT32_MAX.
+int32_t Count(const XMLElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    if (!value)
+        return 0;
+    return std::max(0, ParseLeadingInteger(FromUtf8(value)));
+}
+
+// Seconds, read the same in every locale; 0 when missing, not a number,
+// negative or not finite.
+double Seconds(const XMLElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    if (!value)
+        return 0.0;
+    while (*value == ' ' || *value == '\t' || *value == '\n' || *value == '\r')
+        ++value;
+    if (*value == '+')
+        ++value;
+    double seconds = 0.0;
+    const auto result = std::from_chars(value, value + std::strlen(value), seconds);
+    if (result.ec != std::errc() || !std::isfinite(seconds) || seconds < 0)
+        return 0.0;
+    return seconds;
+}
+
+// Appends the text inside the named child (its text and CDATA nodes);
+// false when there is no such child.
+bool ChildText(const XMLElement* parent, const char* name, std::string& into)
+{
+    const XMLElement* child = parent->FirstChildElement(name);
+    if (!child)
+        return false;
+    for (const XMLNode* node = child->FirstChild(); node; node = node->NextSibling())
+        if (node->ToText())
+            into += node->Value();
+    return true;
+}
+
+int32_t Saturate(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// The entries of a folder, hidden ones included, by name.
+std::vector<wxString> FolderEntries(const wxString& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(ToUtf8(folder).c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    // By name, so the Summary rows come in the same order on every file system.
+    std::sort(names.begin(), names.end());
+    std::vector<wxString> paths;
+    for (const std::string& name : names)
+        paths.push_back(folder + "/" + FromUtf8(name));
+    return paths;
+}
+
+// The failure locations runners print, tried in this order. Each needs its
+// file ending, ":" and a digit in the line, which a plain search finds far
+// faster than the expression can fail.
+struct LocationPattern {
+    const char* ending; // "<ending>:<digit>" must occur in the line
+    const char* alsoNeeded; // a second text the line must hold, or null
+    std::regex re;
+    // "at helper (/p/test/a_spec.js:3:5)": the capture starts with the
+    // function's name; the location is what the parenthesis opens.
+    bool nameBeforeLocation;
+};
+
+const std::vector<LocationPattern>& LocationPatterns()
+{
+    static const std::vector<LocationPattern> patterns = {
+        {"_spec.rb", "#", std::regex(R"(^\s*#\s*(.+)(_spec\.rb):(\d+):?)"), false},
+        {"_test.py", nullptr, std::regex(R"(^\s*(.+)(_test\.py):(\d+):?)"), false},
+        {"_spec.js", "Context.<anonymous>", std::regex(R"(^\s*at\s+Context\.<anonymous>\s+\((.+)(_spec\.js):(\d+):?)"),
+         false},
+        {"_spec.js", "at", std::regex(R"(^\s*at\s+(.+)(_spec\.js):(\d+):?)"), true},
+        {".feature", "./", std::regex(R"(^\s+\.\/(.+)(\.feature):(\d+):?)"), false},
+    };
+    return patterns;
+}
+
+// Decimal digits as a line number; false when they do not fit 32 bits.
+bool ParseLineNumber(const std::string& digits, int32_t& line)
+{
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), line);
+    return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+}
+
+} // namespace
+
+wxString ResolveRunPath(const wxString& workingFolder, const wxString& path)
+{
+    if (path.StartsWith("/") || workingFolder.empty())
+        return path;
+    wxString relative = path;
+    while (relative.StartsWith("./"))
+        relative.erase(0, 2);
+    wxString folder = workingFolder;
+    while (folder.length() > 1 && folder.EndsWith("/"))
+        folder.RemoveLast();
+    return folder == "/" ? "/" + relative : folder + "/" + relative;
+}
+
+wxString GetDefaultResultFile(const TestExecution& execution, const wxString& path)
+{
+    const int slash = path.Find('/', true);
+    wxString name = slash == wxNOT_FOUND ? path : path.Mid(slash + 1);
+    if (execution.m_syntaxFramework != "Cucumber")
+        return name;
+    const int features = name.Find("-features-");
+    if (features != wxNOT_FOUND)
+        name = name.Mid(features + std::strlen("-features-"));
+    const int dot = name.Find('.', true);
+    if (dot != wxNOT_FOUND)
+        name.Truncate(dot);
+    return name + ".feature";
+}
+
+bool CollectTestResults(TestExecution& execution)
+{
+    if (execution.m_results)
+        execution.m_results->clear();
+    else
+        execution.m_results = std::make_unique<std::vector<TestSuiteResult>>();
+
+    std::vector<wxString> files;
+    const bool cucumberFolderRun = execution.m_executionType == "test_dir" &&
+                                   execution.m_syntaxFramework == "Cucumber" && IsRegularFile(execution.m_resultFile);
+    const int slash = execution.m_resultFile.Find('/', true);
+    const wxString resultFolder = cucumberFolderRun && slash != wxNOT_FOUND ? execution.m_resultFile.Left(slash)
+                                                                            : wxString();
+    if (!resultFolder.empty() && IsFolder(resultFolder)) {
+        files = FolderEntries(resultFolder);
+    } else {
+        if (!IsRegularFile(execution.m_resultFile))
+            return false;
+        files.push_back(execution.m_resultFile);
+    }
+
+    execution.m_tests = 0;
+    execution.m_passed = 0;
+    execution.m_failed = 0;
+    for (const wxString& file : files)
+        ParseJUnitResultFile(execution, file);
+    return true;
+}
+
+void ParseJUnitResultFile(TestExecution& execution, const wxString& path)
+{
+    const wxString defaultFile = GetDefaultResultFile(execution, path);
+    // Only regular files: a folder, a pipe or a device among the entries of
+    // a result folder must neither block nor be read as a report.
+    std::string bytes;
+    if (!IsRegularFile(path) || !ReadFileBytes(path, bytes))
+        return;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
+        return;
+    const XMLElement* root = doc.RootElement();
+    if (!root)
+        return;
+    if (std::strcmp(root->Name(), "testsuite") == 0) {
+        ParseJUnitTestSuite(execution, root, defaultFile);
+        return;
+    }
+    for (const XMLElement* suite = root->FirstChildElement("testsuite"); suite;
+         suite = suite->NextSiblingElement("testsuite"))
+        ParseJUnitTestSuite(execution, suite, defaultFile);
+}
+
+void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, const wxString& defaultFile)
+{
+    if (!suite)
+        return;
+    const int32_t tests = Count(suite, "tests");
+    const int32_t errors = Count(suite, "errors");
+    const int32_t failures = Count(suite, "failures");
+    const double time = Seconds(suite, "time");
+
+    wxString suiteFile = Attribute(suite, "file");
+    if (suiteFile.empty()) {
+        const wxString name = Attribute(suite, "name");
+        if (name != "pytest" && !defaultFile.EndsWith(".feature"))
+            suiteFile = name;
+    }
+    if (suiteFile.empty())
+        suiteFile = defaultFile;
+
+    TestSuiteResult result(tests, errors, failures, time);
+    std::string output;
+    for (const XMLElement* testCase = suite->FirstChildElement("testcase"); testCase;
+         testCase = testCase->NextSiblingElement("testcase")) {
+        wxString file = Attribute(testCase, "file");
+        if (file.empty())
+            file = suiteFile;
+        output.clear();
+        ChildText(testCase, "system-out", output);
+        const bool failed = ChildText(testCase, "failure", output);
+        const bool inError = ChildText(testCase, "error", output);
+        if (file.Contains(".log"))
+            file = execution.m_fileName;
+        result.AddTestCase(TestCaseResult(file, Attribute(testCase, "name"), !failed && !inError, FromUtf8(output),
+                                          Seconds(testCase, "time")));
+    }
+    execution.m_results->push_back(std::move(result));
+
+    execution.m_tests = Saturate(int64_t{execution.m_tests} + tests);
+    execution.m_failed = Saturate(int64_t{execution.m_failed} + errors + failures);
+    execution.m_passed = Saturate(int64_t{execution.m_tests} - execution.m_failed);
+}
+
+bool ExtractErrorLines(TestExecution& execution, const wxString& output)
+{
+    execution.m_errorLines.clear();
+    const std::string text = ToUtf8(output);
+    std::string line;
+    std::smatch match;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const size_t length = end - start;
+        const size_t lineStart = start;
+        start = end + 1;
+        if (length == 0 || length > kMaxRegexLineBytes)
+            continue;
+        // Every pattern needs ":" and a digit; most lines have neither.
+        if (!HoldsColonDigit(text.data() + lineStart, text.data() + end))
+            continue;
+        line.assign(text, lineStart, length);
+        for (const LocationPattern& pattern : LocationPatterns()) {
+            if (!HoldsLocationEnding(line, {pattern.ending}) ||
+                (pattern.alsoNeeded && line.find(pattern.alsoNeeded) == std::string::npos))
+                continue;
+            if (!SearchLine(line, pattern.re, match))
+                continue;
+            int32_t number = 0;
+            if (ParseLineNumber(match[3].str(), number)) {
+                std::string path = match[1].str() + match[2].str();
+                const size_t paren = path.rfind('(');
+                if (pattern.nameBeforeLocation && paren != std::string::npos)
+                    path.erase(0, paren + 1);
+                execution.m_errorLines.push_back(
+                    ErrorLine{ResolveRunPath(execution.m_workingFolder, FromUtf8(path)), number, wxString()});
+            }
+            break;
+        }
+    }
+    std::cout << "\nError Lines count => " << execution.m_errorLines.size() << "\n\n";
+    return execution.m_errorLines.empty();
+}

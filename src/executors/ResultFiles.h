@@ -1,0 +1,39 @@
+#pragma once
+// What a runner leaves behind, read into the run record at its end: the
+// JUnit-style reports of pytest, Mocha, Playwright and Cucumber folder runs,
+// and the failure locations printed in any runner's output.
+#include <wx/string.h>
+
+class TestExecution;
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+// Reads the run's result file (or, for a Cucumber folder run, every entry of
+// its result folder) into the record's results and recomputes its counters
+// from them. False when there was no result file: the results are then empty
+// and the counters keep what the running test's messages counted.
+bool CollectTestResults(TestExecution& execution);
+
+// Reads one report into the record. A file that is missing, not a regular
+// file or not XML adds nothing.
+void ParseJUnitResultFile(TestExecution& execution, const wxString& path);
+
+// Reads one testsuite element, appends it to the record's results and adds
+// its counts to the record's counters (never below 0, never past INT32_MAX).
+void ParseJUnitTestSuite(TestExecution& execution, const tinyxml2::XMLElement* suite, const wxString& defaultFile);
+
+// The file a report's test cases belong to when neither they nor their suite
+// say: the report's name; for a Cucumber folder run the feature it came from
+// (TEST-features-login.xml gives login.feature).
+wxString GetDefaultResultFile(const TestExecution& execution, const wxString& path);
+
+// Fills the record's error lines with the failure locations RSpec, pytest,
+// Mocha and Cucumber print, relative paths made absolute against the run's
+// working folder. True when none was found.
+bool ExtractErrorLines(TestExecution& execution, const wxString& output);
+
+// A path printed by a runner, as a path to open: an absolute path as it is,
+// a relative one (with or without a leading "./") below the working folder.
+wxString ResolveRunPath(const wxString& workingFolder, const wxString& path);

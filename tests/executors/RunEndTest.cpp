@@ -1,0 +1,201 @@
+// The end of a run without a window: which runs read reports, the status
+// line, the result icon, the output texts, and the process end itself with
+// stub runners (finish time, the run lock, an end before the tab exists).
+#include "executors/ExecutionProcess.h"
+#include "executors/RunEnd.h"
+#include "executors/RunFixture.h"
+#include "executors/RunLock.h"
+#include "executors/TestExecution.h"
+#include "executors/TestExecutor.h"
+#include "helpers/Utf8.h"
+
+#include <wx/time.h>
+
+using testsupport::MakeDirs;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+TEST(RunEnd, WhichRunsReadTheirReports)
+{
+    struct Row { const char* framework; const char* type; bool collect; const char* printed; } rows[] = {
+        {"pytest", "test_case", true, ""},
+        {"mocha", "test_file", true, ""},
+        {"npx", "test_file", true, ""},
+        {"PlaywrightTest", "test_dir", true, ""},
+        {"Cucumber", "test_dir", true, ""},
+        {"cucumber", "test_file", false, "Unsupported test syntax framework: cucumber\n"},
+        {"Cucumber", "test_case", false, "Unsupported test syntax framework: cucumber\n"},
+        {"rspec", "test_dir", false, ""},
+        {"RSpec", "test_file", false, ""},
+        {"Jest", "test_dir", false, "Unsupported test syntax framework: jest\n"},
+    };
+    for (const auto& row : rows) {
+        TestExecution run;
+        run.m_syntaxFramework = row.framework;
+        run.m_executionType = row.type;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ShouldCollectTestResults(run), row.collect) << row.framework << " " << row.type;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed);
+    }
+}
+
+TEST(RunEnd, StatusTextFromTheCounters)
+{
+    struct Row { int tests, failed; int64_t ms; const char* environment; const char* text; } rows[] = {
+        {3, 1, 12345, "staging", "Done: 3 in total (12.3 s), Failed: 1 [staging]"},
+        {1, 0, 500, "", "Done: 1 test (0.5 s)"},
+        {1, 1, 500, "", "Done: 1 test (0.5 s), Failed: 1"},
+        {0, 0, 500, "", "No test cases found, check test output (0.5 s)"},
+        {0, 2, 500, "Test", "No test cases found, check test output (0.5 s) [Test]"},
+        {2, 0, 61234, "", "Done: 2 in total (61.2 s)"},
+    };
+    for (const auto& row : rows) {
+        TestExecution run;
+        run.m_tests = row.tests;
+        run.m_failed = row.failed;
+        run.m_startTime = 1000;
+        run.m_finishTime = 1000 + row.ms;
+        run.m_environment = row.environment;
+        EXPECT_EQ(BuildRunStatusText(run), row.text);
+    }
+}
+
+TEST(RunEnd, ResultIconIsFailureOnFailureLinesOrAnExitStatus)
+{
+    struct Row { bool noErrorLines; int status; int kind; } rows[] = {
+        {true, 0, 0}, {true, 1, 1}, {false, 0, 1}, {false, 2, 1}, {true, -1, 1},
+    };
+    for (const auto& row : rows) {
+        RunEndResult end;
+        end.noErrorLines = row.noErrorLines;
+        end.exitStatus = row.status;
+        EXPECT_EQ(GetResultIconKind(end), row.kind) << row.noErrorLines << " " << row.status;
+    }
+}
+
+TEST(RunEnd, OutputIsDecodedLineByLineAndNothingIsDropped)
+{
+    struct Row { std::string bytes; std::string text; } rows[] = {
+        {"", ""},
+        {"a\nb", "a\nb\n"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"50%\r100%\n", "50%\n100%\n"},
+        {"gr\xc3\xbc\xc3\x9f" "e \xe9t\xe9\n", "grüße \xc3\xa9t\xc3\xa9\n"},
+        {std::string("nul\0byte", 8), std::string("nul\0byte\n", 9)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ToUtf8(DecodeOutputLines(row.bytes)), row.text);
+}
+
+TEST(RunEnd, WithoutAReportTheRunnersOutputIsShownAndSearched)
+{
+    testsupport::TempDir dir;
+    TestExecution run;
+    run.m_syntaxFramework = "pytest";
+    run.m_executionType = "test_file";
+    run.m_workingFolder = "/w";
+    run.m_resultFile = dir.wfile("missing.log");
+    run.m_tests = 2;
+    run.m_passed = 1;
+    run.m_failed = 1;
+    testing::internal::CaptureStdout();
+    const RunEndResult end = FinishTestRun(run, 1, "tests/a_test.py:3: AssertionError\n", "warn\xff\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(end.ended);
+    EXPECT_TRUE(end.collected);
+    EXPECT_EQ(end.output, "tests/a_test.py:3: AssertionError\n");
+    EXPECT_EQ(ToUtf8(end.errors), "warn\xc3\xbf\n");
+    EXPECT_FALSE(end.noErrorLines);
+    ASSERT_NE(run.m_results, nullptr);
+    EXPECT_TRUE(run.m_results->empty());
+    EXPECT_EQ(run.m_tests, 2);
+    EXPECT_EQ(run.m_failed, 1);
+
+    // A pytest report without outputs shows nothing rather than the runner's text.
+    WriteBytes(dir.file("r.log"), "<testsuite name='pytest' tests='1'><testcase name='a'/></testsuite>");
+    run.m_resultFile = dir.wfile("r.log");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(FinishTestRun(run, 0, "runner text\n", "").output, "");
+    testing::internal::GetCapturedStdout();
+}
+
+namespace {
+
+class ProcessEnd : public testsupport::RunFixture {
+protected:
+    TestExecution* Start(const TestExecutor& executor, const std::string& relative)
+    {
+        testing::internal::CaptureStdout();
+        TestExecution* run = executor.ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/" + relative), "", -1);
+        m_printed = testing::internal::GetCapturedStdout();
+        return run;
+    }
+    std::string m_printed;
+};
+
+} // namespace
+
+TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
+{
+    WriteStub("pytest", "for a in \"$@\"; do case \"$a\" in --junit-xml=*) f=\"${a#--junit-xml=}\";; esac; done\n"
+                        "printf '%s' \"<testsuite name='pytest' tests='2' failures='1'><testcase name='a'/>"
+                        "<testcase name='b'><failure>tests/login_test.py:8: AssertionError</failure></testcase>"
+                        "</testsuite>\" > \"$f\"\n"
+                        "echo not shown\nexit 1\n");
+    RunLock lock;
+    TestExecution* run = Start(PytestExecutor::Instance(), "tests/login_test.py");
+    ASSERT_NE(run, nullptr) << m_printed;
+    ASSERT_TRUE(lock.TryTake(run));
+    run->m_process->SetRunLock(&lock);
+    const int64_t before = wxGetUTCTimeMillis().GetValue();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(WaitForEnd(run));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("=> ExecutionProcess::OnTerminate: " + std::to_string(run->m_processId) + "|1\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("\nError Lines count => 1\n\n"), std::string::npos) << printed;
+    EXPECT_GE(run->m_finishTime, before);
+    EXPECT_FALSE(lock.IsBusy());
+    const RunEndResult& end = run->m_process->GetRunEnd();
+    EXPECT_EQ(end.exitStatus, 1);
+    EXPECT_EQ(end.output, "tests/login_test.py:8: AssertionError\n\n");
+    EXPECT_EQ(run->m_tests, 2);
+    EXPECT_EQ(run->m_passed, 1);
+    ASSERT_EQ(run->m_errorLines.size(), 1u);
+    EXPECT_EQ(run->m_errorLines[0].m_filePath, FromUtf8(ProjectDir() + "/tests/login_test.py"));
+
+    // A folder run's end leaves a running file run's lock alone.
+    WriteStub("mocha", "exit 0\n");
+    MakeDirs(ProjectDir() + "/test");
+    testing::internal::CaptureStdout();
+    TestExecution* folderRun = MochaExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir() + "/test"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(folderRun, nullptr);
+    const int holder = 0;
+    ASSERT_TRUE(lock.TryTake(&holder));
+    folderRun->m_process->SetRunLock(&lock);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(WaitForEnd(folderRun));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lock.GetHolder(), &holder);
+}
+
+TEST_F(ProcessEnd, AnEndBeforeTheTabIsKeptForTheTab)
+{
+    WriteStub("rspec", "echo '# ./spec/a_spec.rb:3'\nexit 0\n");
+    TestExecution* run = Start(RspecExecutor::Instance(), "spec/a_spec.rb");
+    ASSERT_NE(run, nullptr) << m_printed;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(WaitForEnd(run));
+    testing::internal::GetCapturedStdout();
+    // The tab comes late: its end handler still sees the whole end at once.
+    RunEndResult seen;
+    run->m_process->SetEndHandler([&](ExecutionProcess& process) { seen = process.GetRunEnd(); });
+    EXPECT_TRUE(seen.ended);
+    EXPECT_EQ(seen.exitStatus, 0);
+    EXPECT_FALSE(seen.noErrorLines);
+    EXPECT_EQ(GetResultIconKind(seen), 1);
+    // The rspec report the formatter did not write: the runner's output is shown.
+    EXPECT_EQ(seen.output, "# ./spec/a_spec.rb:3\n");
+}
