@@ -157,6 +157,18 @@ bool SolvantaApp::OnInit()
     std::cout << "Open Solvanta Config: " << ToUtf8(configPath) << std::endl;
 
     m_mainFrame->SetThemeName(config.theme.empty() ? wxString("Classic") : FromUtf8(config.theme));
+
+    // Opening the last or given project comes with the project lifecycle;
+    // until then no project is open after start-up.
+    const bool projectOpened = m_mainFrame->GetProject() != nullptr;
+    if (!config.alwaysShowStartPage) {
+        if (!projectOpened)
+            m_mainFrame->ShowStartPage();
+    } else {
+        m_mainFrame->ShowStartPage();
+        if (projectOpened)
+            m_mainFrame->ShowPane("project_pane", true);
+    }
     return true;
 }
 

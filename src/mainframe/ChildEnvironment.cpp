@@ -10,3 +10,8 @@ wxExecuteEnv& MainFrame::GetExecutionEnvironment()
     m_executionEnv.env["BROWSER"] = m_browser;
     return m_executionEnv;
 }
+
+void MainFrame::OnEnvironmentChoice(wxCommandEvent&)
+{
+    // Filled with the project's target environments.
+}

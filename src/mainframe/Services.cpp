@@ -3,6 +3,7 @@
 
 #include "helpers/Utf8.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/filename.h>
 
 #include <iostream>
@@ -39,7 +40,6 @@ wxString MainFrame::GetTestExecutionPath()
 
 wxWindow* MainFrame::GetCurrentEditor()
 {
-    // Editors live in the editor notebook, which comes with the editor tabs;
-    // until it exists no editor tab can be selected.
-    return nullptr;
+    // Every page of the editor notebook is an editor.
+    return m_editorNotebook ? m_editorNotebook->GetCurrentPage() : nullptr;
 }
