@@ -71,13 +71,19 @@ ICONS = {
 }
 
 
-def main():
+def write(icons):
+    """Writes name -> pixels as PNG files into the folder given on the
+    command line, else the resources folder."""
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', 'resources')
-    for name, pixels in sorted(ICONS.items()):
+    for name, pixels in sorted(icons.items()):
         with open(os.path.join(out, name), 'wb') as f:
             f.write(png(pixels))
-    print('wrote %d icons to %s' % (len(ICONS), os.path.normpath(out)))
+    print('wrote %d icons to %s' % (len(icons), os.path.normpath(out)))
+
+
+def main():
+    write(ICONS)
 
 
 if __name__ == '__main__':

@@ -6,6 +6,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "helpers/FileChangeNotification.h"
 #include "helpers/MainFrameServices.h"
 #include "models/Project.h"
 #include "models/SourceLocation.h"
@@ -52,15 +53,6 @@ enum : int {
     kProjectPanelId = 4000,
     kRunNotebookId = 4005,
     kEditorNotebookId = 4006,
-};
-
-// One queued change of a file or folder, processed by the main timer.
-struct FileChangeNotification {
-    wxString path;
-    bool madeByProgram = false;
-    bool isDirectory = false;
-    int kind = -1; // the watcher's change kind; -1 for the program's own writes
-    wxLongLong queuedAtMs = 0;
 };
 
 // Posted by the project-caching thread before and after it builds the models.
@@ -131,6 +123,11 @@ public:
     wxString GetTestExecutionPath() override;
     wxString GetThemeName() const override { return m_themeName; }
     wxWindow* GetCurrentEditor() override;
+    void QueueFileChangeNotification(const FileChangeNotification& notification) override;
+    void ClearEditorInfo() override;
+
+    // File changes waiting for the timer, oldest first.
+    const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue; }
 
 private:
     void Init(const wxString& title);

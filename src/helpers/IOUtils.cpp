@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cwctype>
 #include <fcntl.h>
+#include <memory>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,16 @@ bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mod
         return fail("cannot replace " + path);
     }
     return true;
+}
+
+wxString WriteTargetOf(const wxString& path)
+{
+    const std::string bytes = ToUtf8(path);
+    struct stat st;
+    if (lstat(bytes.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(bytes.c_str(), nullptr), &std::free);
+    return resolved ? FromUtf8(resolved.get()) : path;
 }
 
 static bool WriteAndReport(const wxString& path, const std::string& bytes)

@@ -21,6 +21,10 @@ wxString DecodeFileBytes(const std::string& bytes);
 bool WriteFileAtomically(const wxString& path, const std::string& bytes,
                          int mode = 0666, wxString* error = nullptr);
 
+// Where a rewrite of `path` must go: the final target of a symbolic link
+// (so the link stays a link), else the path itself.
+wxString WriteTargetOf(const wxString& path);
+
 // The generated-file writer: the text followed by exactly one line feed.
 // Failures are logged and reported through the result.
 bool WriteStringToFile(const wxString& path, const wxString& text);

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 #include <wx/utils.h>
 
+#include "helpers/FileChangeNotification.h"
 #include "models/ProjectEnvironment.h"
 
 class AppConfig;
@@ -38,4 +39,9 @@ public:
     virtual wxString GetThemeName() const = 0;
     // The editor of the selected editor tab, or null when no tab is selected.
     virtual wxWindow* GetCurrentEditor() = 0;
+    // Appends a copy to the queue of file changes the main timer processes.
+    virtual void QueueFileChangeNotification(const FileChangeNotification& notification) = 0;
+    // Clears the editor fields of the status bar: line and column,
+    // overwrite, read-only and syntax-error marks, bundle name.
+    virtual void ClearEditorInfo() = 0;
 };

@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "helpers/Utf8.h"
+#include "views/MyStatusBar.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
@@ -42,4 +43,15 @@ wxWindow* MainFrame::GetCurrentEditor()
 {
     // Every page of the editor notebook is an editor.
     return m_editorNotebook ? m_editorNotebook->GetCurrentPage() : nullptr;
+}
+
+void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
+{
+    m_changeQueue.push_back(notification);
+}
+
+void MainFrame::ClearEditorInfo()
+{
+    if (m_statusBar)
+        m_statusBar->ClearEditorInfo();
 }

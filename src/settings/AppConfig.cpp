@@ -167,18 +167,6 @@ wxString BuildExecutionPath(std::initializer_list<const char*> folders)
     return path;
 }
 
-// A configuration file that is a symbolic link (settings kept with the
-// user's other dotfiles) stays one: the new text goes where it points.
-wxString WriteTarget(const wxString& path)
-{
-    const std::string bytes = ToUtf8(path);
-    struct stat st;
-    if (lstat(bytes.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(bytes.c_str(), nullptr), &std::free);
-    return resolved ? FromUtf8(resolved.get()) : path;
-}
-
 XMLElement* AddChild(XMLDocument& doc, XMLElement* parent, const char* name)
 {
     XMLElement* child = doc.NewElement(name);
@@ -349,7 +337,7 @@ bool AppConfig::Save()
         std::cout << "[INFO] Kept the unreadable configuration file as " << ToUtf8(backup) << std::endl;
     }
     wxString why;
-    if (!WriteFileAtomically(WriteTarget(path), bytes, 0600, &why))
+    if (!WriteFileAtomically(WriteTargetOf(path), bytes, 0600, &why))
         return fail("Cannot save the configuration: " + why);
     m_unreadableFileOnDisk = false;
     return true;

@@ -136,6 +136,31 @@ TEST(IOUtils, AtomicWriteThroughLinksWritesTheTargetAndKeepsTheLinks)
     EXPECT_FALSE(error.empty());
 }
 
+TEST(IOUtils, WriteTargetOfFollowsLinkChainsToTheFinalFile)
+{
+    TempDir dir;
+    WriteBytes(dir.file("real.rb"), "x");
+    ASSERT_EQ(symlink(dir.file("real.rb").c_str(), dir.file("one.rb").c_str()), 0);
+    ASSERT_EQ(symlink("one.rb", dir.file("two.rb").c_str()), 0); // relative, through another link
+    ASSERT_EQ(symlink(dir.file("gone.rb").c_str(), dir.file("dangling.rb").c_str()), 0);
+    struct Case { std::string path; std::string target; } cases[] = {
+        {dir.file("real.rb"), dir.file("real.rb")},
+        {dir.file("one.rb"), dir.file("real.rb")},
+        {dir.file("two.rb"), dir.file("real.rb")},
+        {dir.file("new.rb"), dir.file("new.rb")},
+        {dir.file("dangling.rb"), dir.file("dangling.rb")},
+    };
+    char* real = realpath(dir.path().c_str(), nullptr); // the temporary folder may itself sit behind a link
+    const std::string realDir(real);
+    std::free(real);
+    for (const Case& c : cases) {
+        std::string expected = c.target;
+        if (c.path != c.target)
+            expected = realDir + c.target.substr(dir.path().size());
+        EXPECT_EQ(ToUtf8(WriteTargetOf(FromUtf8(c.path))), expected) << c.path;
+    }
+}
+
 TEST(IOUtils, NonAsciiNameAndTextSurviveUnderCLocale)
 {
     const char* oldLang = std::getenv("LANG");

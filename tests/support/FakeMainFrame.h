@@ -32,6 +32,11 @@ public:
     wxString GetTestExecutionPath() override { return testExecutionPath; }
     wxString GetThemeName() const override { return themeName; }
     wxWindow* GetCurrentEditor() override { return currentEditor; }
+    void QueueFileChangeNotification(const FileChangeNotification& notification) override
+    {
+        queuedChanges.push_back(notification);
+    }
+    void ClearEditorInfo() override { ++editorInfoClears; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -44,6 +49,8 @@ public:
     wxString testExecutionPath;
     wxString themeName = "Classic";
     wxWindow* currentEditor = nullptr; // not owned
+    std::vector<FileChangeNotification> queuedChanges;
+    int editorInfoClears = 0;
 };
 
 } // namespace testsupport

@@ -29,6 +29,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot start the GUI (is there a display?)\n");
         return 1;
     }
+    // A toolkit assertion (wxTEST_DIALOG's unmet expectations among them)
+    // fails the running test instead of opening a dialog nobody answers.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str().data(), line)
+            << "toolkit assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+            << msg.utf8_str().data();
+    });
     int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
     testsupport::CleanupTestEnvironment();

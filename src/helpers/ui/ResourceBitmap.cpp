@@ -33,3 +33,11 @@ wxBitmap LoadResourceGifBitmap(const wxString& name)
 {
     return LoadResourceImage(name, wxBITMAP_TYPE_GIF, [] { return static_cast<wxImageHandler*>(new wxGIFHandler); });
 }
+
+wxBitmap GetIdleBitmap()
+{
+    wxBitmap bitmap = LoadResourceBitmap("idle-mac.png");
+    if (bitmap.IsOk() && bitmap.HasAlpha())
+        bitmap.UseAlpha();
+    return bitmap;
+}

@@ -8,3 +8,7 @@ wxBitmap LoadResourceBitmap(const wxString& name);
 
 // The same for a GIF file.
 wxBitmap LoadResourceGifBitmap(const wxString& name);
+
+// The default image of editor tabs and the status bar's idle image
+// ("idle-mac.png", alpha channel kept).
+wxBitmap GetIdleBitmap();
