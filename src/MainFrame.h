@@ -72,7 +72,6 @@ public:
     void RefreshStatusText();
     void OnCacheProjectFilesStarted(wxCommandEvent& event);
     void OnCacheProjectFilesFinished(wxCommandEvent& event);
-    wxXmlResource* GetXmlResource() const { return m_xmlResource; }
 
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
@@ -128,6 +127,10 @@ public:
 
     // File changes waiting for the timer, oldest first.
     const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue; }
+    wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }
+    void WatchProjectDirectory(const wxString& folder) override;
+    bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
+    wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
 
 private:
     void Init(const wxString& title);

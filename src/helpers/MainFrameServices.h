@@ -1,6 +1,7 @@
 #pragma once
 // What code without a display needs of the main window. MainFrame implements
 // it; tests fake it.
+#include <wx/fswatcher.h> // wxFileSystemWatcher is a macro: no forward declaration
 #include <wx/string.h>
 #include <wx/utils.h>
 
@@ -10,6 +11,7 @@
 class AppConfig;
 class Project;
 class wxWindow;
+class wxXmlResource;
 
 class MainFrameServices {
 public:
@@ -44,4 +46,14 @@ public:
     // Clears the editor fields of the status bar: line and column,
     // overwrite, read-only and syntax-error marks, bundle name.
     virtual void ClearEditorInfo() = 0;
+    // The file-system watcher of the project folder; null when none exists.
+    virtual wxFileSystemWatcher* GetFileWatcher() = 0;
+    // Removes every watch and watches the folder tree again; nothing when
+    // there is no watcher.
+    virtual void WatchProjectDirectory(const wxString& folder) = 0;
+    // Writes the text (and a line end) to the path, opens the file in an
+    // editor tab and adds it to the project tree. False for an empty path.
+    virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
+    // The layout resources the dialogs load from.
+    virtual wxXmlResource* GetXmlResource() const = 0;
 };

@@ -1,8 +1,10 @@
 // What the panes, dialogs and runs ask of the main window.
 #include "MainFrame.h"
 
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "views/MyStatusBar.h"
+#include "views/ProjectPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
@@ -54,4 +56,16 @@ void MainFrame::ClearEditorInfo()
 {
     if (m_statusBar)
         m_statusBar->ClearEditorInfo();
+}
+
+bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text)
+{
+    if (path.empty())
+        return false;
+    WriteStringToFile(path, text);
+    // The editor tab comes with the editor notebook; the tree shows the file
+    // as soon as the pane exists.
+    if (m_projectPanel)
+        m_projectPanel->AddFileNode(path, false);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A fake main window that records what code asks of it; usable in the core
 // tests (no display) and in the GUI tests alike.
+#include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
 #include "models/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
@@ -37,6 +38,19 @@ public:
         queuedChanges.push_back(notification);
     }
     void ClearEditorInfo() override { ++editorInfoClears; }
+    wxFileSystemWatcher* GetFileWatcher() override { return fileWatcher; }
+    void WatchProjectDirectory(const wxString& folder) override { watchedFolders.push_back(folder); }
+    // Writes like the main window does (one line end added), so tests can
+    // read the file back.
+    bool CreateFileAndOpen(const wxString& path, const wxString& text) override
+    {
+        if (path.empty())
+            return false;
+        created.emplace_back(path, text);
+        WriteStringToFile(path, text);
+        return true;
+    }
+    wxXmlResource* GetXmlResource() const override { return xmlResource; }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -51,6 +65,10 @@ public:
     wxWindow* currentEditor = nullptr; // not owned
     std::vector<FileChangeNotification> queuedChanges;
     int editorInfoClears = 0;
+    wxFileSystemWatcher* fileWatcher = nullptr; // not owned
+    std::vector<wxString> watchedFolders;
+    std::vector<std::pair<wxString, wxString>> created;
+    wxXmlResource* xmlResource = nullptr; // not owned
 };
 
 } // namespace testsupport

@@ -1,0 +1,121 @@
+#include "models/NewFileContent.h"
+
+#include "helpers/IOUtils.h"
+#include "helpers/TemplateRenderer.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+
+#include <wx/filename.h>
+
+#include <iostream>
+
+namespace {
+
+// Templates shorter than this are taken for left-over placeholders.
+constexpr size_t kMinTemplateLength = 11;
+
+wxString Join(const wxString& folder, const wxString& name)
+{
+    return name.empty() ? folder : folder + wxFileName::GetPathSeparator() + name;
+}
+
+} // namespace
+
+NewFileTarget GetNewFileTarget(const wxString& kind, const wxString& syntaxFramework,
+                               const wxString& projectDir, const wxString& givenFolder)
+{
+    const wxString framework = syntaxFramework.Lower();
+    wxString subfolder;
+    NewFileTarget target;
+    if (kind == "Test") {
+        if (framework == "rspec") {
+            subfolder = "spec";
+            target.suffix = "_spec.rb";
+        } else if (framework == "pytest") {
+            subfolder = "tests";
+            target.suffix = "_test.py";
+        } else if (framework == "mocha") {
+            subfolder = "spec";
+            target.suffix = "_test.js";
+        }
+    } else if (kind == "Page Class") {
+        subfolder = "pages";
+        if (framework == "rspec" || framework == "cucumber")
+            target.suffix = "_page.rb";
+        else if (framework == "pytest")
+            target.suffix = "_page.py";
+        else if (framework == "mocha")
+            target.suffix = "_page.js";
+    } else if (kind == "Cucumber Feature") {
+        subfolder = "features";
+        target.suffix = ".feature";
+    } else {
+        target.suffix = ".txt";
+    }
+    target.folder = givenFolder.empty() ? Join(projectDir, subfolder) : givenFolder;
+    return target;
+}
+
+wxString GetNewFileBaseName(const wxString& fileName)
+{
+    wxString base;
+    int underscore = fileName.Find('_');
+    int dot = fileName.Find('.');
+    if (underscore != wxNOT_FOUND)
+        base = fileName.Left(underscore);
+    else if (dot != wxNOT_FOUND)
+        base = fileName.Left(dot);
+    return base.empty() ? wxString("new") : base;
+}
+
+std::string BuildNewFileContent(const Project& project, const wxString& kind, const wxString& fileName,
+                                const wxString& templatesFolder)
+{
+    nlohmann::json data = nlohmann::json::object();
+    wxString text;
+    if (kind == "Test") {
+        if (project.specTemplate.length() >= kMinTemplateLength)
+            text = project.specTemplate;
+        else
+            text = ReadFileContent(templatesFolder + "/selenium_rspec_spec.inja");
+        wxString name = fileName;
+        if (project.syntaxFramework.Lower() != "pytest") {
+            name.Replace("_spec.rb", "");
+            data["TEST_SUITE"] = ToUtf8(ToCamelCase(name));
+            data["TEST_CASE"] = "Test Case Name";
+        } else {
+            name.Replace("_test.py", "");
+            name.Replace("_spec.py", "");
+            data["TEST_SUITE"] = ToUtf8(ToCamelCase(name));
+            data["TEST_CASE"] = ToUtf8(ToSnakeCase(name));
+            data["TestSuite"] = ToUtf8(ToCamelCase(name));
+            data["test_case"] = "case_one";
+        }
+    } else if (kind == "Page Class") {
+        if (project.pageTemplate.length() < kMinTemplateLength) {
+            text = "TODO pages ";
+        } else {
+            wxString name = fileName;
+            name.Replace(".rb", "");
+            name.Replace(".py", "");
+            name.Replace(".js", "");
+            text = project.pageTemplate;
+            text.Replace("{{ PAGE_NAME }}", ToCamelCase(name));
+        }
+    } else if (kind == "Cucumber Feature") {
+        text = "Feature: FEATURE\n\n  Scenario: SCENARIO\n    When STEP_1\n    Then STEP_2";
+    }
+
+    try {
+        return RenderTemplateString(ToUtf8(text), data);
+    } catch (const std::exception& error) {
+        // A user's template the renderer cannot read still gives a file with
+        // the usual placeholders filled in.
+        std::cout << "[WARN] new file template: " << error.what() << std::endl;
+        text.Replace("{{ TEST_SUITE }}", "Test Suite");
+        text.Replace("{{ TEST_CASE }}", "Test Case Name");
+        text.Replace("{{ test_case }}", "case_one");
+        text.Replace("{{ TestSuite }}", "Suite");
+        return ToUtf8(text);
+    }
+}

@@ -1,0 +1,113 @@
+#include "models/ProjectTreeIndex.h"
+
+#include <wx/filename.h>
+
+void ProjectTreeIndex::Record(const wxString& path, Node node)
+{
+    auto oldNode = m_nodes.find(path);
+    if (oldNode != m_nodes.end())
+        m_paths.erase(oldNode->second);
+    auto oldPath = m_paths.find(node);
+    if (oldPath != m_paths.end())
+        m_nodes.erase(oldPath->second);
+    m_nodes[path] = node;
+    m_paths[node] = path;
+}
+
+void ProjectTreeIndex::Forget(const wxString& path)
+{
+    auto it = m_nodes.find(path);
+    if (it == m_nodes.end())
+        return;
+    m_paths.erase(it->second);
+    m_nodes.erase(it);
+}
+
+size_t ProjectTreeIndex::ForgetBelow(const wxString& folder)
+{
+    const wxString prefix = folder + "/";
+    size_t count = 0;
+    // Paths below a folder sort together right after the prefix.
+    auto it = m_nodes.lower_bound(prefix);
+    while (it != m_nodes.end() && it->first.StartsWith(prefix)) {
+        m_paths.erase(it->second);
+        it = m_nodes.erase(it);
+        ++count;
+    }
+    return count;
+}
+
+void ProjectTreeIndex::Clear()
+{
+    m_nodes.clear();
+    m_paths.clear();
+}
+
+ProjectTreeIndex::Node ProjectTreeIndex::NodeOf(const wxString& path) const
+{
+    auto it = m_nodes.find(path);
+    return it == m_nodes.end() ? nullptr : it->second;
+}
+
+wxString ProjectTreeIndex::PathOf(Node node) const
+{
+    auto it = m_paths.find(node);
+    return it == m_paths.end() ? wxString() : it->second;
+}
+
+wxString ProjectTreeIndex::ParentOf(const wxString& path)
+{
+    int slash = path.Find('/', true);
+    return slash == wxNOT_FOUND ? wxString() : path.Left(slash);
+}
+
+wxString ProjectTreeIndex::NameOf(const wxString& path)
+{
+    int slash = path.Find('/', true);
+    return slash == wxNOT_FOUND ? path : path.Mid(slash + 1);
+}
+
+wxString ProjectTreeIndex::WithoutTrailingSeparator(const wxString& path)
+{
+    if (path.length() > 1 && path.EndsWith("/"))
+        return path.Left(path.length() - 1);
+    return path;
+}
+
+bool ProjectTreeIndex::IsSkippedOnReload(const wxString& folder)
+{
+    const wxString name = wxFileName(folder).GetName();
+    return name == "test-results" || name == "playwright-report" || name == "node_modules";
+}
+
+bool ProjectTreeIndex::IsKeptOnRemove(const wxString& path)
+{
+    return path.Contains("rust_mozprofile") || NameOf(path) == "tmp.spec.ts";
+}
+
+bool ProjectTreeIndex::ParseGitStatusLine(const wxString& line, wxString* status, wxString* relativePath)
+{
+    wxString text = line;
+    text.Trim(false);
+    int blank = text.Find(' ');
+    if (blank == wxNOT_FOUND)
+        return false;
+    *status = text.Left(blank);
+    *relativePath = text.Mid(blank + 1).Trim(true).Trim(false);
+    return !relativePath->empty();
+}
+
+long ProjectTreeIndex::GitStatusColour(const wxString& status)
+{
+    if (status == "M")
+        return 0x0309EE;
+    if (status == "D")
+        return 0xD01F2C;
+    if (status == "A")
+        return 0x006E2E;
+    if (status == "?")
+        return 0xD15600;
+    if (status == "C")
+        return 0xCC0000;
+    return -1;
+}

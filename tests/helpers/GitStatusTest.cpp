@@ -1,0 +1,83 @@
+#include "helpers/GitStatus.h"
+
+#include "helpers/GitLibrary.h"
+#include "support/TestSupport.h"
+
+#include <git2.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using testsupport::MakeDirs;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+void Git(const std::string& dir, const std::string& args)
+{
+    int code = -1;
+    RunCommand("cd '" + dir + "' && git -c user.name=t -c user.email=t@example.com " + args, &code);
+    ASSERT_EQ(code, 0) << args;
+}
+
+} // namespace
+
+TEST(GitStatus, ShortStatusLinesOfEveryKindOfChange)
+{
+    TempDir dir;
+    const std::string root = dir.path();
+    MakeDirs(root + "/spec");
+    WriteBytes(root + "/spec/login_spec.rb", "a\n");
+    WriteBytes(root + "/spec/cart_spec.rb", "a\n");
+    WriteBytes(root + "/spec/gone_spec.rb", "a\n");
+    WriteBytes(root + "/spec/käse_spec.rb", "a\n");
+    Git(root, "init -q -b main .");
+    Git(root, "add -A");
+    Git(root, "commit -q -m init");
+    WriteBytes(root + "/spec/login_spec.rb", "b\n");   // modified
+    WriteBytes(root + "/spec/käse_spec.rb", "b\n");    // modified, non-ASCII
+    WriteBytes(root + "/spec/new_spec.rb", "a\n");     // staged new
+    WriteBytes(root + "/spec/both_spec.rb", "a\n");    // staged, then modified
+    Git(root, "add spec/new_spec.rb spec/both_spec.rb");
+    WriteBytes(root + "/spec/both_spec.rb", "b\n");
+    WriteBytes(root + "/notes.txt", "x\n");            // untracked
+    std::remove((root + "/spec/gone_spec.rb").c_str()); // deleted in the worktree
+
+    EnsureGitLibrary();
+    git_repository* repo = nullptr;
+    ASSERT_EQ(git_repository_open(&repo, root.c_str()), 0);
+    wxArrayString lines = GetGitStatusLines(repo);
+    git_repository_free(repo);
+
+    std::vector<wxString> got(lines.begin(), lines.end());
+    std::sort(got.begin(), got.end());
+    const std::vector<wxString> want = {
+        " M spec/login_spec.rb\n",
+        " M " + wxString::FromUTF8("spec/käse_spec.rb") + "\n",
+        "? notes.txt\n",
+        "A  spec/new_spec.rb\n",
+        "AM spec/both_spec.rb\n",
+        " D spec/gone_spec.rb\n",
+    };
+    std::vector<wxString> sortedWant = want;
+    std::sort(sortedWant.begin(), sortedWant.end());
+    EXPECT_EQ(got, sortedWant);
+}
+
+TEST(GitStatus, CleanRepositoryAndNoRepositoryGiveNoLines)
+{
+    TempDir dir;
+    Git(dir.path(), "init -q -b main .");
+    WriteBytes(dir.file("a.txt"), "a\n");
+    Git(dir.path(), "add -A");
+    Git(dir.path(), "commit -q -m init");
+    EnsureGitLibrary();
+    git_repository* repo = nullptr;
+    ASSERT_EQ(git_repository_open(&repo, dir.path().c_str()), 0);
+    EXPECT_TRUE(GetGitStatusLines(repo).empty());
+    git_repository_free(repo);
+    EXPECT_TRUE(GetGitStatusLines(nullptr).empty());
+}
