@@ -6,6 +6,7 @@
 #include "helpers/ui/ResourceBitmap.h"
 #include "language/Bundle.h"
 #include "settings/Theme.h"
+#include "views/ScriptEditor.h"
 
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -75,6 +76,8 @@ void BundleStatusPanel::OnBundleChosen(wxCommandEvent& event)
     if (!editor || !bundle)
         return;
     editor->StyleResetDefault();
+    if (auto* scriptEditor = dynamic_cast<ScriptEditor*>(editor))
+        scriptEditor->SetBundle(bundle);
     bundle->ApplyLexer(editor);
     bundle->Prepare();
     bundle->ApplyStyles(editor, GetCurrentTheme(m_mainFrame));

@@ -4,6 +4,8 @@
 #include "helpers/ui/ResourceBitmap.h"
 #include "views/BundleStatusPanel.h"
 #include "views/EnvStatusPanel.h"
+#include "views/ScriptEditor.h"
+#include "language/Bundle.h"
 
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -124,15 +126,22 @@ void MyStatusBar::Clear()
     ClearEnvironment();
 }
 
-void MyStatusBar::UpdateFromEditor(wxWindow* editor)
+void MyStatusBar::UpdateFromEditor(wxWindow* window)
 {
+    auto* editor = dynamic_cast<ScriptEditor*>(window);
     if (!editor)
         return;
+    if (editor->GetBundle())
+        m_bundlePanel->SetBundleName(editor->GetBundle()->GetName());
+    const auto [line, column] = editor->GetCaretLineColumn();
+    SetLineColumn(line, column);
+    SetReadOnly(editor->GetReadOnly());
 }
 
 void MyStatusBar::OnSyntaxMarkClicked(wxMouseEvent&)
 {
-    // Without an editor there are no error details to show.
-    if (!m_mainFrame->GetCurrentEditor())
+    // Without an editor there are no error details to show; the details
+    // dialog of an editor comes with the syntax checks.
+    if (!dynamic_cast<ScriptEditor*>(m_mainFrame->GetCurrentEditor()))
         return;
 }

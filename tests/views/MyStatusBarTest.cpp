@@ -5,6 +5,7 @@
 #include "views/BundleStatusPanel.h"
 #include "views/EnvStatusPanel.h"
 #include "views/MyStatusBar.h"
+#include "views/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -146,7 +147,7 @@ TEST_F(StatusBarFixture, FieldControlsFollowTheirFieldsAfterAResize)
 
 TEST_F(StatusBarFixture, ChoosingABundleRestylesTheOpenEditor)
 {
-    auto* editor = new wxStyledTextCtrl(frame);
+    auto* editor = new ScriptEditor(frame);
     mainFrame.currentEditor = editor;
     Bundle::GetBundle("RSpec")->ApplyLexer(editor);
     const int rubyLexer = editor->GetLexer();
@@ -155,6 +156,7 @@ TEST_F(StatusBarFixture, ChoosingABundleRestylesTheOpenEditor)
     EXPECT_EQ(editor->GetLexer(), wxSTC_LEX_PYTHON);
     EXPECT_NE(editor->GetLexer(), rubyLexer);
     EXPECT_EQ(bar->GetBundlePanel()->GetBundleName(), "Python");
+    EXPECT_EQ(editor->GetBundle(), Bundle::GetBundle("Python"));
 
     // The next click shows Python, and only Python, checked.
     bar->GetBundlePanel()->CheckCurrentBundle();
