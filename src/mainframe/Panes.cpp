@@ -65,6 +65,20 @@ wxAuiPaneInfo LeftPane(const wxString& name, const wxString& caption, int positi
         .Dockable(false);
 }
 
+// The editor notebook and the start page share the centre, one shown at a time.
+wxAuiPaneInfo CentrePane(const wxString& name)
+{
+    return wxAuiPaneInfo()
+        .Name(name)
+        .CaptionVisible(false)
+        .Center()
+        .Layer(0)
+        .Row(0)
+        .Position(0)
+        .CloseButton(false)
+        .PaneBorder(false);
+}
+
 } // namespace
 
 void MainFrame::BuildPanes()
@@ -133,15 +147,7 @@ void MainFrame::BuildPanes()
     m_editorNotebook->SetSelectedFont(
         wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString));
     m_editorNotebook->SetDropTarget(new ListFileDropTarget(this));
-    m_paneManager.AddPane(m_editorNotebook, wxAuiPaneInfo()
-                                                .Name("notebook_pane")
-                                                .CaptionVisible(false)
-                                                .Center()
-                                                .Layer(0)
-                                                .Row(0)
-                                                .Position(0)
-                                                .CloseButton(false)
-                                                .PaneBorder(false));
+    m_paneManager.AddPane(m_editorNotebook, CentrePane("notebook_pane"));
 
     m_runNotebook =
         new wxNotebook(this, kRunNotebookId, wxDefaultPosition, wxDefaultSize, wxNB_TOP | wxBORDER_NONE, "notebook");
@@ -204,15 +210,7 @@ void MainFrame::BuildPanes()
         ShowPane(name, false);
 
     m_startPagePanel = new StartPagePanel(this);
-    m_paneManager.AddPane(m_startPagePanel, wxAuiPaneInfo()
-                                                .Name("start_page_pane")
-                                                .CaptionVisible(false)
-                                                .Center()
-                                                .Layer(0)
-                                                .Row(0)
-                                                .Position(0)
-                                                .CloseButton(false)
-                                                .PaneBorder(false));
+    m_paneManager.AddPane(m_startPagePanel, CentrePane("start_page_pane"));
     ShowPane("start_page_pane", false);
 }
 
