@@ -6,10 +6,12 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "language/Bundle.h"
+#include "views/MyStatusBar.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/statusbr.h>
+#include <wx/imaglist.h>
+#include <wx/notebook.h>
 #include <wx/xrc/xh_richtext.h>
 #include <wx/xrc/xmlres.h>
 
@@ -75,9 +77,11 @@ void MainFrame::Init(const wxString& title)
         wxInitAllImageHandlers();
     }
 
-    // The menus and toolbar come here. Until the status bar with its
-    // environment and bundle fields exists, a plain one holds the status text.
-    CreateStatusBar(1);
+    BuildMenuBar();
+    BuildToolBar();
+
+    m_statusBar = new MyStatusBar(this, this);
+    SetStatusBar(m_statusBar);
     SetStatusText(_("Ready"), 0);
 
     m_xmlResource = wxXmlResource::Get();
@@ -88,8 +92,9 @@ void MainFrame::Init(const wxString& title)
     else
         std::cout << "Warning: XRC file not exists: " << ToUtf8(GetResourcesFolder()) << std::endl;
 
-    m_paneManager.SetManagedWindow(this);
-    m_paneManager.Update();
+    BuildPanes();
+    SetupAccelerators();
+    DisablePendingCommands();
 
     RefreshStatusText();
 
@@ -128,6 +133,9 @@ MainFrame::~MainFrame()
 
     m_timer.Stop();
     m_paneManager.UnInit();
+    // The run notebook outlives this body; it must not keep the borrowed images.
+    if (m_runNotebook)
+        m_runNotebook->SetImageList(nullptr);
     // Panes, notebooks, the console and the status bar are child windows:
     // the toolkit destroys them with the frame.
     m_config.reset();
@@ -165,15 +173,4 @@ void MainFrame::DetachLogFile()
     if (m_logFile)
         std::fclose(m_logFile);
     m_logFile = nullptr;
-}
-
-void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
-{
-    m_changeQueue.push_back(notification);
-}
-
-void MainFrame::ClearEditorInfo()
-{
-    // The one-field status bar shows no editor information yet; the editor
-    // fields and their clearing come with the full status bar.
 }

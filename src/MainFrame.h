@@ -35,7 +35,12 @@ class StartPagePanel;
 class TodoListWindow;
 class TraceHtmlWindow;
 class wxAuiNotebook;
-class wxAuiToolBar;
+class wxAuiNotebookEvent;
+class wxBookCtrlEvent;
+class wxFindDialogEvent;
+class wxImageList;
+class wxNotebook;
+class wxToolBar;
 class wxChoice;
 class wxFileSystemWatcher;
 class wxMenu;
@@ -43,6 +48,12 @@ class wxMenuBar;
 class wxMenuItem;
 class wxXmlResource;
 
+// Fixed window and command ids the panes and tests address.
+enum : int {
+    kProjectPanelId = 4000,
+    kRunNotebookId = 4005,
+    kEditorNotebookId = 4006,
+};
 
 // Posted by the project-caching thread before and after it builds the models.
 wxDECLARE_EVENT(EVT_CACHE_PROJECT_FILES_STARTED, wxCommandEvent);
@@ -81,6 +92,31 @@ public:
     void SetCachingThread(wxThread* thread);
     wxThread* GetCachingThread();
 
+
+    // Pane layout: panes are addressed by their layout names.
+    void ShowPane(const wxString& name, bool show);
+    void TogglePane(const wxString& name);
+    void ShowBottomPanes();
+    void ShowLibraryPane(bool show);
+    void ShowStartPage();
+    void HideStartPage();
+    void ToggleStartPage();
+    void ShowProjectPanes(Project* project);
+    void ActivateNavPane(const wxString& name);
+    // True when the named pane exists and is not hidden.
+    bool IsPaneShown(const wxString& name);
+
+    wxAuiManager& GetPaneManager() { return m_paneManager; }
+    wxToolBar* GetMainToolBar() const { return m_mainToolBar; }
+    NavToolBar* GetNavToolBar() const { return m_navToolBar; }
+    MyStatusBar* GetMyStatusBar() const { return m_statusBar; }
+    wxChoice* GetEnvironmentChoice() const { return m_environmentChoice; }
+    wxAuiNotebook* GetEditorNotebook() const { return m_editorNotebook; }
+    wxNotebook* GetRunNotebook() const { return m_runNotebook; }
+    wxImageList* GetRunImages() const { return m_runImages.get(); }
+    wxMenu* GetToolsMenu() const { return m_toolsMenu; }
+    TraceHtmlWindow* GetConsole() const { return m_console; }
+
     // MainFrameServices
     bool OpenFileAtLine(const wxString& path, int line) override;
     void PrintLine(const wxString& text) override;
@@ -114,6 +150,193 @@ public:
 
 private:
     void Init(const wxString& title);
+    void BuildMenuBar();
+    void BuildToolBar();
+    void BuildPanes();
+    void SetupAccelerators();
+    void UpdateRecentProjectsMenu();
+    // Disables every command whose work is not built yet.
+    void DisablePendingCommands();
+
+    // Command handlers, one group per file in src/mainframe.
+    // File
+    void OnNewProject(wxCommandEvent& event);
+    void OnNewFile(wxCommandEvent& event);
+    void OnOpenProject(wxCommandEvent& event);
+    void OnOpenFile(wxCommandEvent& event);
+    void OnSaveFile(wxCommandEvent& event);
+    void OnSaveAll(wxCommandEvent& event);
+    void OnSaveProject(wxCommandEvent& event);
+    void OnCloseProject(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    // Edit
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnSelectLine(wxCommandEvent& event);
+    void OnSelectQuotedString(wxCommandEvent& event);
+    void OnSelectScope(wxCommandEvent& event);
+    void OnChangeCases(wxCommandEvent& event);
+    void OnChangeUnderscore(wxCommandEvent& event);
+    void OnJoinLines(wxCommandEvent& event);
+    void OnDeleteLine(wxCommandEvent& event);
+    void OnDuplicate(wxCommandEvent& event);
+    // Search
+    void OnFind(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
+    void OnFindPrevious(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    void OnFindInProject(wxCommandEvent& event);
+    void OnReplaceInProject(wxCommandEvent& event);
+    // View
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
+    void OnToggleFolding(wxCommandEvent& event);
+    void OnToggleOutline(wxCommandEvent& event);
+    void OnWrapLines(wxCommandEvent& event);
+    void OnShowLineNumbers(wxCommandEvent& event);
+    void OnShowIndentationGuides(wxCommandEvent& event);
+    void OnShowWhiteSpace(wxCommandEvent& event);
+    void OnShowLineEndings(wxCommandEvent& event);
+    void OnToggleToolbar(wxCommandEvent& event);
+    void OnToggleStatusBar(wxCommandEvent& event);
+    // Navigate
+    void OnGotoFile(wxCommandEvent& event);
+    void OnGotoTestCase(wxCommandEvent& event);
+    void OnGotoPage(wxCommandEvent& event);
+    void OnGotoFunction(wxCommandEvent& event);
+    void OnGotoLine(wxCommandEvent& event);
+    void OnGotoDeclaration(wxCommandEvent& event);
+    void OnGotoLastModified(wxCommandEvent& event);
+    void OnPopupStructure(wxCommandEvent& event);
+    void OnRevealInProject(wxCommandEvent& event);
+    void OnRecentFiles(wxCommandEvent& event);
+    void OnNavProject(wxCommandEvent& event);
+    void OnNavSourceControl(wxCommandEvent& event);
+    void OnNavFindInProject(wxCommandEvent& event);
+    void OnNavTodo(wxCommandEvent& event);
+    void OnNavRequirement(wxCommandEvent& event);
+    void OnNavRefactorPreview(wxCommandEvent& event);
+    // Script
+    void OnCommentLine(wxCommandEvent& event);
+    void OnCommentBlock(wxCommandEvent& event);
+    void OnInsertSnippets(wxCommandEvent& event);
+    void OnValidateSyntax(wxCommandEvent& event);
+    void OnReformat(wxCommandEvent& event);
+    void OnIndentSelected(wxCommandEvent& event);
+    void OnSortSelectedLines(wxCommandEvent& event);
+    void OnShowAutocomplete(wxCommandEvent& event);
+    // Refactor
+    void OnRefactorCopyFile(wxCommandEvent& event);
+    void OnRefactorRename(wxCommandEvent& event);
+    void OnRefactorMove(wxCommandEvent& event);
+    void OnRefactorMoveFunctionToHelper(wxCommandEvent& event);
+    void OnRefactorExtractFunction(wxCommandEvent& event);
+    void OnRefactorExtractPageFunction(wxCommandEvent& event);
+    void OnRefactorIntroducePageObject(wxCommandEvent& event);
+    // Run
+    void OnRunTestFile(wxCommandEvent& event);
+    void OnRunTestCase(wxCommandEvent& event);
+    void OnRunSelectedScriptsAgainstCurrentBrowser(wxCommandEvent& event);
+    void OnRunTestUpToLine(wxCommandEvent& event);
+    void OnTogglePausepoint(wxCommandEvent& event);
+    void OnClearAllPausepoints(wxCommandEvent& event);
+    void OnClearRunOutput(wxCommandEvent& event);
+    void OnPreviousError(wxCommandEvent& event);
+    void OnNextError(wxCommandEvent& event);
+    void OnStopExecution(wxCommandEvent& event);
+    void OnPauseContinueExecution(wxCommandEvent& event);
+    void OnRerun(wxCommandEvent& event);
+    // Tools
+    void OnReloadBundles(wxCommandEvent& event);
+    void OnKillBrowserDriverProcesses(wxCommandEvent& event);
+    void OnExportTestToText(wxCommandEvent& event);
+    void OnExportProjectToPython(wxCommandEvent& event);
+    void OnConvertLineEndings(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnProjectPreferences(wxCommandEvent& event);
+    void OnLanguageEnglish(wxCommandEvent& event);
+    void OnLanguageChineseTraditional(wxCommandEvent& event);
+    void OnLanguageChineseSimplified(wxCommandEvent& event);
+    void OnLanguageJapanese(wxCommandEvent& event);
+    void OnRefreshProject(wxCommandEvent& event);
+    void OnLibraryTool(wxCommandEvent& event);
+    void OnBrowserChrome(wxCommandEvent& event);
+    void OnBrowserFirefox(wxCommandEvent& event);
+    void OnBrowserSafari(wxCommandEvent& event);
+    void OnBrowserEdge(wxCommandEvent& event);
+    // Display
+    void OnToggleProjectPane(wxCommandEvent& event);
+    void OnToggleRunPane(wxCommandEvent& event);
+    void OnToggleConsolePane(wxCommandEvent& event);
+    void OnShowEditorPane(wxCommandEvent& event);
+    void OnToggleBottomPanes(wxCommandEvent& event);
+    void OnToggleMaximizeEditor(wxCommandEvent& event);
+    void OnToggleStartPage(wxCommandEvent& event);
+    void OnShowTips(wxCommandEvent& event);
+    void OnSelectPreviousTab(wxCommandEvent& event);
+    void OnSelectNextTab(wxCommandEvent& event);
+    void OnCloseCurrentEditor(wxCommandEvent& event);
+    void OnCloseOtherEditors(wxCommandEvent& event);
+    void OnCloseAllEditors(wxCommandEvent& event);
+    void OnToggleStructurePane(wxCommandEvent& event);
+    void OnToggleFindPane(wxCommandEvent& event);
+    void OnToggleSourceControlPane(wxCommandEvent& event);
+    void OnToggleRefactorPreviewPane(wxCommandEvent& event);
+    void OnToggleTodoPane(wxCommandEvent& event);
+    void OnToggleLibraryPane(wxCommandEvent& event);
+    void OnShowBottomPanes(wxCommandEvent& event);
+    // Help
+    void OnUserGuide(wxCommandEvent& event);
+    void OnVideoTutorials(wxCommandEvent& event);
+    void OnCheckForUpdates(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // Develop
+    void OnSaveCurrentLine(wxCommandEvent& event);
+    void OnSaveEditor(wxCommandEvent& event);
+    void OnSaveEditorFilePath(wxCommandEvent& event);
+    void OnSaveAllEditorNames(wxCommandEvent& event);
+    void OnSaveConsole(wxCommandEvent& event);
+    void OnSaveCurrentRunSummary(wxCommandEvent& event);
+    void OnSaveCurrentRunResults(wxCommandEvent& event);
+    void OnSaveCurrentRunOutput(wxCommandEvent& event);
+    void OnSaveSourceControlPanel(wxCommandEvent& event);
+    void OnCrash(wxCommandEvent& event);
+    // Bookmarks and recent projects
+    void OnGotoBookmark1(wxCommandEvent& event);
+    void OnGotoBookmark2(wxCommandEvent& event);
+    void OnGotoBookmark3(wxCommandEvent& event);
+    void OnGotoBookmark4(wxCommandEvent& event);
+    void OnGotoBookmark5(wxCommandEvent& event);
+    void OnOpenRecentProject0(wxCommandEvent& event);
+    void OnOpenRecentProject1(wxCommandEvent& event);
+    void OnOpenRecentProject2(wxCommandEvent& event);
+    void OnOpenRecentProject3(wxCommandEvent& event);
+    void OnOpenRecentProject4(wxCommandEvent& event);
+    void OnOpenRecentProject5(wxCommandEvent& event);
+    void OnOpenRecentProject6(wxCommandEvent& event);
+    void OnOpenRecentProject7(wxCommandEvent& event);
+    void OnOpenRecentProject8(wxCommandEvent& event);
+    void OnOpenRecentProject9(wxCommandEvent& event);
+    void OnClearRecentProjects(wxCommandEvent& event);
+    // Run tabs
+    void OnCloseRun(wxCommandEvent& event);
+    void OnCloseOtherRunTabs(wxCommandEvent& event);
+    void OnCloseAllRunTabs(wxCommandEvent& event);
+    // Target environments
+    void OnEnvironmentChoice(wxCommandEvent& event);
+    void OnFindDialogEvent(wxFindDialogEvent& event);
+    void OnEditorPageChanged(wxAuiNotebookEvent& event);
+    void OnEditorPageChanging(wxAuiNotebookEvent& event);
+    void OnEditorPageClose(wxAuiNotebookEvent& event);
+    void OnRunPageChanged(wxBookCtrlEvent& event);
+    void OnRunTabRightClick(wxMouseEvent& event);
+    void OnClose(wxCloseEvent& event);
+
     void AttachLogFile();
     void DetachLogFile();
     void OnTimer(wxTimerEvent& event);
@@ -133,14 +356,15 @@ private:
     wxTimer m_timer;
     std::deque<FileChangeNotification> m_changeQueue;
     wxString m_themeName = "Classic";
-    wxAuiToolBar* m_mainToolBar = nullptr;
+    wxToolBar* m_mainToolBar = nullptr;
     NavToolBar* m_navToolBar = nullptr;
     wxAuiManager m_paneManager;
     ProjectPanel* m_projectPanel = nullptr;
     CodeLibraryPanel* m_libraryPanel = nullptr;
     wxXmlResource* m_xmlResource = nullptr;
     wxAuiNotebook* m_editorNotebook = nullptr;
-    wxAuiNotebook* m_runNotebook = nullptr;
+    wxNotebook* m_runNotebook = nullptr;
+    std::unique_ptr<wxImageList> m_runImages; // lent to the run notebook
     RunPanel* m_currentRun = nullptr;
     TraceHtmlWindow* m_console = nullptr;
     TodoListWindow* m_todoPane = nullptr;

@@ -186,6 +186,18 @@ bool SolvantaApp::OnInit()
     std::cout << "Open Solvanta Config: " << ToUtf8(configPath) << std::endl;
 
     frame->SetThemeName(config.theme.empty() ? wxString("Classic") : FromUtf8(config.theme));
+
+    // Opening the last or given project comes with the project lifecycle;
+    // until then no project is open after start-up.
+    const bool projectOpened = frame->GetProject() != nullptr;
+    if (!config.alwaysShowStartPage) {
+        if (!projectOpened)
+            frame->ShowStartPage();
+    } else {
+        frame->ShowStartPage();
+        if (projectOpened)
+            frame->ShowPane("project_pane", true);
+    }
     return true;
 }
 

@@ -16,3 +16,8 @@ wxExecuteEnv& MainFrame::GetExecutionEnvironment()
         m_executionEnv.env.erase("SOLVANTA_TRACE_PORT");
     return m_executionEnv;
 }
+
+void MainFrame::OnEnvironmentChoice(wxCommandEvent&)
+{
+    // Filled with the project's target environments.
+}

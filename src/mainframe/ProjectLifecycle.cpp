@@ -1,6 +1,8 @@
 // Opening, loading and closing projects.
 #include "MainFrame.h"
 
+#include <wx/menu.h>
+
 void MainFrame::SetCachingThread(wxThread* thread)
 {
     wxMutexLocker lock(m_cachingThreadLock);
@@ -11,4 +13,12 @@ wxThread* MainFrame::GetCachingThread()
 {
     wxMutexLocker lock(m_cachingThreadLock);
     return m_cachingThread;
+}
+
+void MainFrame::UpdateRecentProjectsMenu()
+{
+    // File > Reopen Project holds this menu; its entries come with the
+    // recent-projects list.
+    if (!m_recentProjectsMenu)
+        m_recentProjectsMenu = new wxMenu;
 }

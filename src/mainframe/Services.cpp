@@ -4,8 +4,10 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
+#include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/filename.h>
 
 #include <iostream>
@@ -42,9 +44,19 @@ wxString MainFrame::GetTestExecutionPath()
 
 wxWindow* MainFrame::GetCurrentEditor()
 {
-    // Editors live in the editor notebook, which comes with the editor tabs;
-    // until it exists no editor tab can be selected.
-    return nullptr;
+    // Every page of the editor notebook is an editor.
+    return m_editorNotebook ? m_editorNotebook->GetCurrentPage() : nullptr;
+}
+
+void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
+{
+    m_changeQueue.push_back(notification);
+}
+
+void MainFrame::ClearEditorInfo()
+{
+    if (m_statusBar)
+        m_statusBar->ClearEditorInfo();
 }
 
 EditorErrorMarks* MainFrame::FindEditorByFilePath(const wxString&)

@@ -601,3 +601,10 @@ wxString ScriptEditor::GetIndentString() const
     const int size = GetIndentSize();
     return size < 1 ? wxString() : wxString(' ', size);
 }
+
+std::pair<int, int> ScriptEditor::GetCaretLineColumn() const
+{
+    const int position = GetCurrentPos();
+    const int line = LineFromPosition(position);
+    return {line + 1, position - PositionFromLine(line) + 1};
+}

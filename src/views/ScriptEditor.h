@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // The source editor of one open file: one per tab of the main window's
 // editor notebook. A styled-text control plus what the IDE keeps per file:
 // the path, the language bundle, the snippets of the project's framework and
@@ -89,6 +90,11 @@ public:
 
     const wxString& GetFilePath() const { return m_filePath; }
     Bundle* GetBundle() const { return m_bundle; }
+    // Chosen in the status bar; the caller restyles the text.
+    void SetBundle(Bundle* bundle) { m_bundle = bundle; }
+    // The caret's line and column, both 1-based; the column counts the
+    // control's positions (bytes of the UTF-8 text) from the line start.
+    std::pair<int, int> GetCaretLineColumn() const;
     const std::vector<Snippet>& GetSnippets() const { return m_snippets; }
     MainFrameServices* GetMainFrame() const { return m_mainFrame; }
     int GetLineNumberMarginWidth() const { return m_lineNumberMarginWidth; }

@@ -1,0 +1,13 @@
+// Script menu commands: comments, snippets, syntax, reformatting.
+// Commands whose work is not built yet stay empty; their items are disabled
+// (DisablePendingCommands) until it is.
+#include "MainFrame.h"
+
+void MainFrame::OnCommentLine(wxCommandEvent&) {}
+void MainFrame::OnCommentBlock(wxCommandEvent&) {}
+void MainFrame::OnInsertSnippets(wxCommandEvent&) {}
+void MainFrame::OnValidateSyntax(wxCommandEvent&) {}
+void MainFrame::OnReformat(wxCommandEvent&) {}
+void MainFrame::OnIndentSelected(wxCommandEvent&) {}
+void MainFrame::OnSortSelectedLines(wxCommandEvent&) {}
+void MainFrame::OnShowAutocomplete(wxCommandEvent&) {}

@@ -1,0 +1,40 @@
+// Tools menu commands and the toolbar's project, library and browser tools.
+// Commands whose work is not built yet stay empty; their items are disabled
+// (DisablePendingCommands) until it is.
+#include "MainFrame.h"
+
+void MainFrame::OnReloadBundles(wxCommandEvent&) {}
+void MainFrame::OnKillBrowserDriverProcesses(wxCommandEvent&) {}
+void MainFrame::OnExportTestToText(wxCommandEvent&) {}
+void MainFrame::OnExportProjectToPython(wxCommandEvent&) {}
+void MainFrame::OnConvertLineEndings(wxCommandEvent&) {}
+void MainFrame::OnSettings(wxCommandEvent&) {}
+void MainFrame::OnProjectPreferences(wxCommandEvent&) {}
+void MainFrame::OnLanguageEnglish(wxCommandEvent&) {}
+void MainFrame::OnLanguageChineseTraditional(wxCommandEvent&) {}
+void MainFrame::OnLanguageChineseSimplified(wxCommandEvent&) {}
+void MainFrame::OnLanguageJapanese(wxCommandEvent&) {}
+void MainFrame::OnRefreshProject(wxCommandEvent&) {}
+void MainFrame::OnLibraryTool(wxCommandEvent&) {}
+
+// The browser tools form one radio group; the choice goes to test processes
+// through the child-process environment.
+void MainFrame::OnBrowserChrome(wxCommandEvent&)
+{
+    m_browser = "chrome";
+}
+
+void MainFrame::OnBrowserFirefox(wxCommandEvent&)
+{
+    m_browser = "firefox";
+}
+
+void MainFrame::OnBrowserSafari(wxCommandEvent&)
+{
+    m_browser = "safari";
+}
+
+void MainFrame::OnBrowserEdge(wxCommandEvent&)
+{
+    m_browser = "edge";
+}

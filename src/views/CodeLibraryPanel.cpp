@@ -1,0 +1,6 @@
+#include "views/CodeLibraryPanel.h"
+
+CodeLibraryPanel::CodeLibraryPanel(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY)
+{
+}

@@ -1,0 +1,6 @@
+#include "views/TodoListWindow.h"
+
+TodoListWindow::TodoListWindow(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY)
+{
+}
