@@ -5,6 +5,7 @@
 // reached.
 //
 // Last line: ratio_to_setpage=X
+#include "GuiBench.h"
 #include "executors/TraceStyles.h"
 #include "support/GuiTestSupport.h"
 #include "views/TraceHtmlWindow.h"
@@ -44,26 +45,15 @@ std::vector<Piece> Row(int i)
     };
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void RunEventLoopOnce()
-{
-    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-}
-
 } // namespace
+
+using bench::RunEventLoopOnce;
+using bench::Seconds;
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "cannot start the GUI (is there a display?)\n");
+    if (!bench::StartPlainGui(argv))
         return 1;
-    }
     (void)argc;
     {
         wxGUIEventLoop loop;

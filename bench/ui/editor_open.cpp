@@ -3,6 +3,7 @@
 // same bytes from disk, best of three runs each, in the same process.
 //
 // Last line: ratio_to_read=X
+#include "GuiBench.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/app.h>
@@ -45,11 +46,6 @@ std::string RubySpec()
     return text;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 std::string ReadAll(const std::string& path)
 {
     std::string bytes;
@@ -70,6 +66,9 @@ public:
 };
 
 } // namespace
+
+using bench::RunEventLoopOnce;
+using bench::Seconds;
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 // the median of 5 runs in this process.
 //
 // Last line: project tree ratio: R (tree load over scan)
+#include "GuiBench.h"
 #include "helpers/MainFrameServices.h"
 #include "models/Project.h"
 #include "support/FakeMainFrame.h"
@@ -56,15 +57,14 @@ double Median(std::vector<double> values)
 
 } // namespace
 
+using bench::RunEventLoopOnce;
+using bench::Seconds;
+
 int main(int argc, char** argv)
 {
     (void)argc;
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "cannot start the GUI (is there a display?)\n");
+    if (!bench::StartPlainGui(argv))
         return 1;
-    }
     wxInitAllImageHandlers();
     // No log window may wait for a click in a benchmark.
     delete wxLog::SetActiveTarget(new wxLogStderr);

@@ -6,6 +6,7 @@
 // run.
 //
 // Last line: ratio_to_list=X
+#include "GuiBench.h"
 #include "executors/TestExecution.h"
 #include "support/GuiTestSupport.h"
 #include "views/RunPanel.h"
@@ -30,26 +31,15 @@ constexpr int kTests = 2000;
 constexpr int kTestsPerEventLoop = 10;
 const char kPassMark[] = "<font color='green'>&#10004;</font>";
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void RunEventLoopOnce()
-{
-    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-}
-
 } // namespace
+
+using bench::RunEventLoopOnce;
+using bench::Seconds;
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "cannot start the GUI (is there a display?)\n");
+    if (!bench::StartPlainGui(argv))
         return 1;
-    }
     (void)argc;
     {
         wxGUIEventLoop loop;

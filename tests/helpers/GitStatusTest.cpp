@@ -18,9 +18,7 @@ namespace {
 
 void Git(const std::string& dir, const std::string& args)
 {
-    int code = -1;
-    RunCommand("cd '" + dir + "' && git -c user.name=t -c user.email=t@example.com " + args, &code);
-    ASSERT_EQ(code, 0) << args;
+    ASSERT_TRUE(testsupport::RunGit(dir, args)) << args;
 }
 
 } // namespace

@@ -121,4 +121,11 @@ void CleanupTestEnvironment()
     RemoveTree(g_configHome);
 }
 
+bool RunGit(const std::string& dir, const std::string& args)
+{
+    int code = -1;
+    RunCommand("cd '" + dir + "' && git -c user.name=t -c user.email=t@example.com " + args, &code);
+    return code == 0;
+}
+
 } // namespace testsupport

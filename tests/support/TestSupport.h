@@ -31,6 +31,8 @@ void RemoveTree(const std::string& path);
 
 // Runs a command through /bin/sh and returns its standard output.
 std::string RunCommand(const std::string& command, int* exitCode = nullptr);
+// Runs `git ARGS` in the folder with a fixed author; false when git fails.
+bool RunGit(const std::string& dir, const std::string& args);
 
 // The folder of the test sources (fixtures live under it).
 std::string SourceDir();
