@@ -1,43 +1,12 @@
 #include "helpers/EditorFileText.h"
 
+#include "helpers/Utf8.h"
+
 #include <cstring>
 
 namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-// Length of the well-formed sequence starting at p (1 to 4), 0 when none.
-size_t SequenceLength(const unsigned char* p, size_t left)
-{
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0; // overlong
-        else if (c == 0xED)
-            high = 0x9F; // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90; // overlong
-        else if (c == 0xF4)
-            high = 0x8F; // past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (left < length || p[1] < low || p[1] > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
 
 void AppendLatin1(std::string& out, unsigned char c)
 {
@@ -56,7 +25,7 @@ size_t FindInvalidUtf8(const char* data, size_t size)
             ++i;
             continue;
         }
-        const size_t length = SequenceLength(p + i, size - i);
+        const size_t length = Utf8SequenceLength(p + i, size - i);
         if (length == 0)
             return i;
         i += length;
@@ -85,7 +54,7 @@ EditorFileText DecodeEditorFile(const std::string& bytes)
         result.text.reserve(size + size / 8);
         result.text.append(data, bad);
         for (size_t i = bad; i < size;) {
-            const size_t length = p[i] < 0x80 ? 1 : SequenceLength(p + i, size - i);
+            const size_t length = p[i] < 0x80 ? 1 : Utf8SequenceLength(p + i, size - i);
             if (length == 0) {
                 AppendLatin1(result.text, p[i]);
                 ++i;
