@@ -300,9 +300,10 @@ protected:
         // The sample spec needs Selenium's package, which is not installed here.
         if (syntax == "Mocha")
             std::remove((project + "/spec/new_spec.js").c_str());
-        if (syntax == "Mocha" || syntax == "PlaywrightTest")
+        if (syntax == "Mocha" || syntax == "PlaywrightTest") {
             EXPECT_EQ(symlink((SourceDir() + "/../tools/node_modules").c_str(), (project + "/node_modules").c_str()),
                       0);
+        }
         return project;
     }
 
@@ -320,8 +321,11 @@ protected:
         vars["npm_config_update_notifier"] = "false";
         vars["RUN_IN_SOLVANTA"] = "true";
         vars["SOLVANTA_TRACE_EXECUTION"] = "true";
+        // The port as the main window got it from the server at its start.
+        const wxString served = m_frame->GetExecutionEnvironment().env["SOLVANTA_TRACE_PORT"];
+        EXPECT_EQ(served, wxString::Format("%d", App().GetTracePort()));
         if (portVariable)
-            vars["SOLVANTA_TRACE_PORT"] = wxString::Format("%d", port ? port : App().GetTracePort());
+            vars["SOLVANTA_TRACE_PORT"] = port ? wxString::Format("%d", port) : served;
         vars["SOLVANTA_RUNTIME_DIR"] = GetRuntimeFolder();
         vars["BROWSER_HEADLESS"] = "true";
     }
