@@ -27,7 +27,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -107,6 +109,10 @@ struct Framework {
     bool sendsStart;
     enum { kProjectLines, kDeclarations, kNone } traces;
     int failingLine;       // the failing test's line, as the run's error lines must hold it; 0: not checked
+    // LANG of the run. RSpec and Cucumber themselves cannot run from a
+    // folder whose name is not ASCII without a UTF-8 locale; the others run
+    // without one.
+    const char* locale;
 };
 
 const char* const kFailing = "fails on purpose";
@@ -130,7 +136,7 @@ const Framework kFrameworks[] = {
      "    expect(add_one(2)).to eq 3\n"
      "  end\n"
      "end\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 14, true, Framework::kProjectLines, 11},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 14, true, Framework::kProjectLines, 11, "C.UTF-8"},
     {"Selenium", "Cucumber", "features/report.feature",
      "Feature: Reporting\n"
      "\n"
@@ -145,7 +151,7 @@ const Framework kFrameworks[] = {
      "  Scenario: pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93\n"
      "    Given the number 2\n"
      "    Then one more is 3\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 11, true, Framework::kProjectLines, 0},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 11, true, Framework::kProjectLines, 0, "C.UTF-8"},
     // The model reads ASCII method names only: here the file's name is not
     // ASCII.
     {"Selenium", "Pytest", "tests/test_pr\xC3\xBC" "fung.py",
@@ -163,7 +169,7 @@ const Framework kFrameworks[] = {
      "\n"
      "    def test_in_a_named_file(self):\n"
      "        assert add_one(2) == 3\n",
-     "test_in_a_named_file", 13, true, Framework::kProjectLines, 0},
+     "test_in_a_named_file", 13, true, Framework::kProjectLines, 0, nullptr},
     {"Selenium", "Mocha", "spec/report_spec.js",
      "const assert = require('assert');\n"
      "\n"
@@ -178,7 +184,7 @@ const Framework kFrameworks[] = {
      "    assert.strictEqual(2 + 1, 3);\n"
      "  });\n"
      "});\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, true, Framework::kNone, 0},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, true, Framework::kNone, 0, nullptr},
     {"Playwright", "PlaywrightTest", "tests/report.spec.ts",
      "import { test, expect } from '../fixtures';\n"
      "\n"
@@ -193,7 +199,7 @@ const Framework kFrameworks[] = {
      "    expect(2 + 1).toBe(3);\n"
      "  });\n"
      "});\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, false, Framework::kDeclarations, 0},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, false, Framework::kDeclarations, 0, nullptr},
 };
 
 // Step definitions for the feature; the generated hooks start a browser per
@@ -249,6 +255,10 @@ struct RunOutcome {
     std::string output; // standard output and error of the runner
 };
 
+// A blank and a letter outside ASCII: paths reach the runners and come back
+// in the messages, without a locale where the runner allows it.
+const char* const kProjectFolder = "my pr\xC3\xBC" "fung";
+
 class LiveReports : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { s_projects.clear(); }
@@ -284,9 +294,9 @@ protected:
     {
         std::unique_ptr<TempDir>& dir = s_projects[f.syntax];
         if (dir)
-            return dir->file("my project");
+            return dir->file(kProjectFolder);
         dir = std::make_unique<TempDir>();
-        const std::string project = dir->file("my project");
+        const std::string project = dir->file(kProjectFolder);
         MakeDirs(project);
         MakeDirs(dir->file("home"));
         EXPECT_TRUE(CreateNewProject("Shop", FromUtf8(project + "/shop.tpr"), f.test, f.syntax, "http://127.0.0.1:9/",
@@ -309,7 +319,7 @@ protected:
 
     // The environment the main window gives a run. Without `portVariable`
     // the test side finds the port in the port file the server wrote.
-    void UseIde(const std::string& project, bool portVariable, int port = 0)
+    void UseIde(const Framework& f, const std::string& project, bool portVariable, int port = 0)
     {
         const wxString path = FromUtf8(ToolsBin() + ":/usr/bin:/bin");
         m_owner.testExecutionPath = path;
@@ -328,6 +338,8 @@ protected:
             vars["SOLVANTA_TRACE_PORT"] = port ? wxString::Format("%d", port) : served;
         vars["SOLVANTA_RUNTIME_DIR"] = GetRuntimeFolder();
         vars["BROWSER_HEADLESS"] = "true";
+        if (f.locale)
+            vars["LANG"] = f.locale;
     }
 
     // Runs the file (empty name) or one test case through ExecuteTest; the
@@ -423,8 +435,9 @@ std::string Listing(const std::vector<Message>& messages)
 
 // Checks one run's messages against the tests that were to run.
 void CheckMessages(const std::vector<Message>& messages, const Framework& f, const std::string& projectDir,
-                   const std::string& file, const std::set<std::string>& expected)
+                   const std::string& file, const std::set<std::string>& expected, const std::string& output)
 {
+    SCOPED_TRACE("runner output:\n" + output);
     SCOPED_TRACE(Listing(messages));
     ASSERT_FALSE(messages.empty());
     if (f.sendsStart) {
@@ -495,11 +508,11 @@ TEST_P(RunnerReporting, ReportsEachTestLive)
     ASSERT_EQ(names.size(), 3u);
     ASSERT_EQ(names.count(f.single), 1u);
 
-    UseIde(project, true);
+    UseIde(f, project, true);
     RunOutcome out = RunToEnd(file, f, "", -1);
     ASSERT_TRUE(out.ended);
     EXPECT_NE(out.status, 0) << "a test failed:\n" << out.output;
-    CheckMessages(Recorded(), f, project, file, names);
+    CheckMessages(Recorded(), f, project, file, names, out.output);
     if (f.traces != Framework::kNone) {
         EXPECT_GT(CountOf("TRACE"), 0);
     }
@@ -522,14 +535,14 @@ TEST_P(RunnerReporting, ReportsEachTestLive)
 
     // One test case, named as the IDE names it, the port taken from the
     // port file: the name arrives intact.
-    UseIde(project, false);
+    UseIde(f, project, false);
     out = RunToEnd(file, f, f.single, f.singleLine);
     EXPECT_EQ(out.status, 0) << out.output;
-    CheckMessages(Recorded(), f, project, file, {f.single});
+    CheckMessages(Recorded(), f, project, file, {f.single}, out.output);
     EXPECT_EQ(out.output.find("Solvanta:"), std::string::npos) << out.output;
 
     // Nothing listening: the run passes and the sender says nothing.
-    UseIde(project, true, testsupport::UnusedLoopbackPort());
+    UseIde(f, project, true, testsupport::UnusedLoopbackPort());
     out = RunToEnd(file, f, f.single, f.singleLine);
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_EQ(out.output.find("Solvanta:"), std::string::npos) << out.output;
@@ -539,7 +552,8 @@ TEST_P(RunnerReporting, ReportsEachTestLive)
     // port file is in place: nothing is sent.
     int status = -1;
     const std::string said =
-        RunCommand("cd " + Quote(project) + " && env -u RUN_IN_SOLVANTA -u SOLVANTA_TRACE_PORT HOME=" +
+        RunCommand("cd " + Quote(project) + " && env -u RUN_IN_SOLVANTA -u SOLVANTA_TRACE_PORT -u LANG -u LC_ALL " +
+                       (f.locale ? "LANG=" + std::string(f.locale) + " " : std::string()) + "HOME=" +
                        Quote(project.substr(0, project.rfind('/')) + "/home") +
                        " PATH=" + Quote(ToolsBin() + ":/usr/bin:/bin") + " " +
                        PlainCommand(file, f, f.single, f.singleLine) + " 2>&1",
@@ -565,7 +579,7 @@ TEST_F(LiveReports, PauseFileHoldsTheRunUntilRemoved)
         const Framework& f = FrameworkNamed(c.syntax);
         const std::string project = ProjectOf(f);
         const std::string file = project + "/" + f.file;
-        UseIde(project, true);
+        UseIde(f, project, true);
         TestExecution* run = Start(file, f, c.test, c.line);
         ASSERT_NE(run, nullptr);
 
@@ -591,6 +605,47 @@ TEST_F(LiveReports, PauseFileHoldsTheRunUntilRemoved)
         ASSERT_FALSE(m_frame->received.empty());
         EXPECT_EQ(m_frame->received.back().first, "CLOSE");
     }
+}
+
+// Ruby without a locale takes file names as US-ASCII: the reporting code
+// must still report a test in a folder named outside ASCII, and never fail
+// the test it reports.
+TEST_F(LiveReports, RubyReportsWithoutALocale)
+{
+    TempDir dir;
+    const std::string project = dir.file(kProjectFolder);
+    const std::string file = project + "/spec/locale_spec.rb";
+    MakeDirs(project + "/spec");
+    WriteBytes(project + "/shop.tpr", "<project/>\n");
+    WriteBytes(file, "def add_one(x)\n"
+                     "  x + 1\n"
+                     "end\n"
+                     "\n"
+                     "name = 'pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93'\n"
+                     "SolvantaTrace.run_started(2)\n"
+                     "SolvantaTrace.test_started(__FILE__, name)\n"
+                     "add_one(1)\n"
+                     "SolvantaTrace.test_finished(__FILE__, name, false)\n"
+                     "SolvantaTrace.test_started(__FILE__, 'fails on purpose')\n"
+                     "SolvantaTrace.test_finished(__FILE__, 'fails on purpose', true, ['expected 3, got 2 in pr\xC3\xBC" "fung'])\n"
+                     "SolvantaTrace.run_finished\n");
+    const std::string command = "cd " + Quote(project) + " && env -i PATH=/usr/bin:/bin RUN_IN_SOLVANTA=true " +
+                                "SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
+                                std::to_string(App().GetTracePort()) + " ruby -r " +
+                                Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_trace.rb") + " spec/locale_spec.rb 2>&1";
+    int status = -1;
+    auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                60000));
+    const std::string output = ran.get();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("Solvanta:"), std::string::npos) << output;
+    CheckMessages(Recorded(), FrameworkNamed("RSpec"), project, file,
+                  {"pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", kFailing}, output);
+    bool traced = false;
+    for (const Message& m : Recorded())
+        traced = traced || (m.type == "TRACE" && m.payload == file + ":2:x + 1");
+    EXPECT_TRUE(traced) << Listing(Recorded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frameworks, RunnerReporting, ::testing::ValuesIn(kFrameworks),
