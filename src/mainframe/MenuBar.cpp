@@ -85,6 +85,7 @@ const std::set<int>& EnabledCommandIds()
     static const std::set<int> ids = {
         wxID_EXIT,
         3031, 3032, 3033, 3034, // the browser tools
+        2138, 2139,             // Script > Comment/Uncomment Line, Comment Block
     };
     return ids;
 }
