@@ -235,8 +235,8 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         else
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
-    // Only Exit works before the other command groups are built.
-    const std::set<int> enabled = {wxID_EXIT};
+    // Only Exit and the command groups built so far work.
+    const std::set<int> enabled = {wxID_EXIT, 2138, 2139}; // 2138, 2139: Script's comment commands
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);
         ExpectItems(bar->GetMenu(m), *top[m], enabled);
