@@ -180,6 +180,10 @@ public:
     // File changes waiting for the timer, oldest first.
     const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue; }
     EditorErrorMarks* FindEditorMarks(const wxString& path) override;
+    bool ToggleBookmark(int number, const SourceLocation& location) override;
+    void RemoveBookmark(int number) override;
+    // Bookmarks 1 to 5 that are set.
+    const std::map<int, SourceLocation>& GetBookmarks() const { return m_bookmarks; }
     void RunTestFile(const wxString& path) override;
     void RunTestAtLine(const wxString& path, int line) override;
     RunLock& GetRunLock() override { return *m_runLock; }

@@ -7,6 +7,7 @@
 
 #include "helpers/FileChangeNotification.h"
 #include "models/ProjectEnvironment.h"
+#include "models/SourceLocation.h"
 
 class AppConfig;
 class EditorErrorMarks;
@@ -79,4 +80,8 @@ public:
     virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
     // The layout resources the dialogs load from.
     virtual wxXmlResource* GetXmlResource() const = 0;
+    // Bookmark n (1 to 5) set to the place: true, and its marker is gone
+    // from every editor tab. Already at that place: removed, false.
+    virtual bool ToggleBookmark(int number, const SourceLocation& location) = 0;
+    virtual void RemoveBookmark(int number) = 0;
 };

@@ -90,6 +90,7 @@ const std::set<int>& EnabledCommandIds()
         2081, 2082, 2087, // Duplicate, Select Line, Delete Line
         2517, 2518, 2519, 2520, 2521, // editor tabs
         2205, 2601, 2602, 2603, // run tabs
+        2138, 2139,             // Script > Comment/Uncomment Line, Comment Block
     };
     return ids;
 }

@@ -142,6 +142,8 @@ ScriptEditor::ScriptEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         StyleSetHotSpot(hotspotStyle, true);
         StyleSetVisible(hotspotStyle, true);
     }
+
+    Bind(wxEVT_STC_CHARADDED, &ScriptEditor::OnCharAdded, this);
 }
 
 ScriptEditor::~ScriptEditor() = default;

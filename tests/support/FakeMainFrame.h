@@ -90,6 +90,19 @@ public:
         return true;
     }
     wxXmlResource* GetXmlResource() const override { return xmlResource; }
+    // Keeps the bookmarks as the main window does; editor markers are the
+    // real window's part.
+    bool ToggleBookmark(int number, const SourceLocation& location) override
+    {
+        auto it = bookmarks.find(number);
+        if (it != bookmarks.end() && it->second.path == location.path && it->second.line == location.line) {
+            bookmarks.erase(it);
+            return false;
+        }
+        bookmarks[number] = location;
+        return true;
+    }
+    void RemoveBookmark(int number) override { bookmarks.erase(number); }
 
     std::vector<std::pair<wxString, int>> opened;
     wxWindow* openedEditor = nullptr; // what OpenFileAtLine answers; not owned
@@ -116,6 +129,7 @@ public:
     std::vector<wxString> watchedFolders;
     std::vector<std::pair<wxString, wxString>> created;
     wxXmlResource* xmlResource = nullptr; // not owned
+    std::map<int, SourceLocation> bookmarks;
 };
 
 } // namespace testsupport
