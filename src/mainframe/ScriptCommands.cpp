@@ -3,8 +3,19 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
-void MainFrame::OnCommentLine(wxCommandEvent&) {}
-void MainFrame::OnCommentBlock(wxCommandEvent&) {}
+#include "views/ScriptEditor.h"
+
+void MainFrame::OnCommentLine(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->ToggleLineComment();
+}
+
+void MainFrame::OnCommentBlock(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->CommentBlock();
+}
 void MainFrame::OnInsertSnippets(wxCommandEvent&) {}
 void MainFrame::OnValidateSyntax(wxCommandEvent&) {}
 void MainFrame::OnReformat(wxCommandEvent&) {}
