@@ -61,9 +61,24 @@ void MainFrame::OnSelectLine(wxCommandEvent&)
 
 void MainFrame::OnSelectQuotedString(wxCommandEvent&) {}
 void MainFrame::OnSelectScope(wxCommandEvent&) {}
-void MainFrame::OnChangeCases(wxCommandEvent&) {}
-void MainFrame::OnChangeUnderscore(wxCommandEvent&) {}
-void MainFrame::OnJoinLines(wxCommandEvent&) {}
+
+void MainFrame::OnChangeCases(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->ToggleCase();
+}
+
+void MainFrame::OnChangeUnderscore(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->ToggleUnderscore();
+}
+
+void MainFrame::OnJoinLines(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->JoinLines();
+}
 
 void MainFrame::OnDeleteLine(wxCommandEvent&)
 {
