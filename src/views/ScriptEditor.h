@@ -218,9 +218,9 @@ private:
     wxString LineText(int line);
     // The start of a line; the text's end for the line after the last.
     int LineStartOrEnd(int line) const;
-    // The word at the caret (as the control's word moves see it) and its
-    // range; empty when the caret is between words.
-    wxString WordAtCaret(int& start, int& end);
+    // Replaces the word at the caret (as the control's word moves see it)
+    // by its conversion; the caret stays. Nothing without a word.
+    void ConvertWordAtCaret(wxString (*convert)(const wxString&));
     // Lines of the pausepoints from their markers, before any use.
     void RefreshPausepoints();
     // The untitled editor's "Save file" dialog; false when not confirmed.
