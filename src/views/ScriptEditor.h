@@ -82,6 +82,14 @@ public:
     bool CheckSaveBeforeClose();
     // The notebook's close button: pop-ups closed, then the close check.
     bool TryClose();
+
+    // ---- Selection commands ----
+    // Selects the text between the quotes around the caret on its line; of a
+    // single- and a double-quoted string around it, the inner one.
+    void SelectQuotedString();
+    // Selects the body of the block around the caret line, without its
+    // header and its closing line.
+    void SelectScope();
     // Adds " *" to the tab's title while the text is modified and removes
     // it once saved.
     void UpdateTabTitle();

@@ -35,6 +35,9 @@ TEST(EditorMenuCommands, CommandsActOnTheSelectedEditor)
     ASSERT_TRUE(editor->LoadFile(testsupport::WriteFixture(dir, "a.rb", "")));
     frame->GetEditorNotebook()->AddPage(editor, "a.rb", true);
     ASSERT_EQ(frame->GetCurrentEditor(), editor);
+    // The Edit commands act only while the editor has the keyboard focus.
+    editor->SetFocus();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return wxWindow::FindFocus() == editor; }, 2000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         editor->SetText("x_value = 1\nyValue = 2\n");
