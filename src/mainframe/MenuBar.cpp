@@ -85,6 +85,8 @@ const std::set<int>& EnabledCommandIds()
     static const std::set<int> ids = {
         wxID_EXIT,
         3031, 3032, 3033, 3034, // the browser tools
+        2000, 3001, 2002, 2003, 2031, // New File, Open, Save and Close Project
+        2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project
     };
     return ids;
 }

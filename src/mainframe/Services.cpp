@@ -50,7 +50,7 @@ wxWindow* MainFrame::GetCurrentEditor()
 
 void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
 {
-    m_changeQueue.push_back(notification);
+    m_changeQueue.Push(notification);
 }
 
 void MainFrame::ClearEditorInfo()

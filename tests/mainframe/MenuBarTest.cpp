@@ -235,8 +235,8 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         else
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
-    // Only Exit works before the other command groups are built.
-    const std::set<int> enabled = {wxID_EXIT};
+    // Exit and the project commands work; the other command groups are not built yet.
+    const std::set<int> enabled = {wxID_EXIT, 2000, 2002, 2003, 2031};
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);
         ExpectItems(bar->GetMenu(m), *top[m], enabled);
@@ -246,11 +246,16 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
     ASSERT_NE(languageItem->GetSubMenu(), nullptr);
     ExpectItems(languageItem->GetSubMenu(), *language, enabled);
 
-    // Run's two run items carry their icons; Reopen Project holds the (empty) recent list.
+    // Run's two run items carry their icons; Reopen Project holds the (empty)
+    // recent list, a separator and Clear Menu.
     EXPECT_TRUE(bar->FindItem(2131)->GetBitmap().IsOk());
     EXPECT_TRUE(bar->FindItem(2132)->GetBitmap().IsOk());
-    ASSERT_NE(bar->FindItem(2010)->GetSubMenu(), nullptr);
-    EXPECT_EQ(bar->FindItem(2010)->GetSubMenu()->GetMenuItemCount(), 0u);
+    wxMenu* reopen = bar->FindItem(2010)->GetSubMenu();
+    ASSERT_NE(reopen, nullptr);
+    ASSERT_EQ(reopen->GetMenuItemCount(), 2u);
+    EXPECT_TRUE(reopen->FindItemByPosition(0)->IsSeparator());
+    EXPECT_EQ(reopen->FindItemByPosition(1)->GetId(), 2011);
+    EXPECT_TRUE(reopen->FindItemByPosition(1)->IsEnabled());
 }
 
 TEST(MenuBar, DevelopMenuOnlyForExactlyTrue)
