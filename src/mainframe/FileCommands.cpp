@@ -3,6 +3,7 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
+#include "helpers/FileKinds.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/Workspace.h"
@@ -10,6 +11,7 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 #include <iostream>
@@ -25,13 +27,64 @@ void MainFrame::OnOpenProject(wxCommandEvent&)
 {
     wxFileDialog dialog(this, _("Open an Existing Project"), wxEmptyString, wxEmptyString, "Project file (*.tpr)|*.tpr",
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() == wxID_OK)
+    if (dialog.ShowModal() == wxID_OK && ConfirmUnsavedEditors())
         OpenProject(dialog.GetPath());
     m_recentFiles.Clear();
 }
-void MainFrame::OnOpenFile(wxCommandEvent&) {}
-void MainFrame::OnSaveFile(wxCommandEvent&) {}
-void MainFrame::OnSaveAll(wxCommandEvent&) {}
+
+void MainFrame::OnOpenFile(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, _("Choose a file to open"), wxEmptyString, wxEmptyString,
+                        _("Ruby files (*.rb;*.rbw)|*.rb;*.rbw|Python files (*.py)|*.py|*.feature|*.js"), wxFD_OPEN,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = NormalizeFilePath(dialog.GetPath());
+    if (IsFileOpen(path)) {
+        SelectEditorByFilePath(path);
+        return;
+    }
+    if (!m_editorNotebook)
+        return;
+    // A quiet open: the tab is added behind the current one, and the file
+    // joins no recent-files list.
+    auto* editor = new ScriptEditor(m_editorNotebook);
+    editor->LoadFile(path);
+    m_editorNotebook->AddPage(editor, wxFileName(path).GetFullName(), false);
+}
+
+void MainFrame::OnSaveFile(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const wxString path = editor->GetFilePath();
+    if (path.empty()) {
+        std::cerr << "Failed to save file: " << std::endl;
+        return;
+    }
+    if (path == "Untitled.txt") {
+        std::cerr << "OnSaveAs not implemented" << std::endl;
+        return;
+    }
+    // A failed save has said why in a warning; "saved OK" would be untrue.
+    if (editor->SaveFile())
+        SetStatusText("File: " + path + " saved OK", 0);
+}
+
+void MainFrame::OnSaveAll(wxCommandEvent&)
+{
+    for (ScriptEditor* editor : GetEditors()) {
+        const wxString path = editor->GetFilePath();
+        if (path.empty())
+            continue;
+        if (!wxFileName::FileExists(path))
+            editor->SaveFile(true); // deleted on disk: written again, changed or not
+        else if (editor->HasUnsavedChanges())
+            editor->Save();
+    }
+}
+
 void MainFrame::OnSaveProject(wxCommandEvent&)
 {
     std::cout << "save project" << std::endl;
@@ -45,6 +98,8 @@ void MainFrame::OnSaveProject(wxCommandEvent&)
 void MainFrame::OnCloseProject(wxCommandEvent&)
 {
     std::cout << "close project" << std::endl;
+    if (!ConfirmUnsavedEditors())
+        return;
     CloseProject();
     ToggleStartPage();
 }
@@ -54,10 +109,8 @@ void MainFrame::OnPrint(wxCommandEvent&) {}
 wxArrayString MainFrame::OpenEditorPaths() const
 {
     wxArrayString paths;
-    for (size_t i = 0; m_editorNotebook && i < m_editorNotebook->GetPageCount(); ++i) {
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
-            paths.Add(editor->GetFilePath());
-    }
+    for (const ScriptEditor* editor : GetEditors())
+        paths.Add(editor->GetFilePath());
     return paths;
 }
 
@@ -71,15 +124,12 @@ void MainFrame::StoreSession()
     if (!m_project)
         return; // the size is written by the next save
     m_config->lastProject = m_project->projectFilePath;
-    const int selected = m_editorNotebook ? m_editorNotebook->GetSelection() : -1;
-    if (selected >= 0) {
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(selected))) {
-            m_config->lastFile = editor->GetFilePath();
-            m_config->caretPosition = editor->GetCurrentPos();
-            const wxPoint at = editor->GetPosition();
-            m_config->cursorX = at.x;
-            m_config->cursorY = at.y;
-        }
+    if (ScriptEditor* editor = GetCurrentEditor()) {
+        m_config->lastFile = editor->GetFilePath();
+        m_config->caretPosition = editor->GetCurrentPos();
+        const wxPoint at = editor->GetPosition();
+        m_config->cursorX = at.x;
+        m_config->cursorY = at.y;
     }
     m_config->Save();
 }

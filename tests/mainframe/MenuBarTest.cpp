@@ -235,8 +235,17 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         else
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
-    // Exit and the project commands work; the other command groups are not built yet.
-    const std::set<int> enabled = {wxID_EXIT, 2000, 2002, 2003, 2031};
+    // Exit, the project commands and the editor commands work; the other
+    // command groups are not built yet.
+    const std::set<int> enabled = {
+        wxID_EXIT,
+        2000, 2002, 2003, 2031, // New File, Open, Save and Close Project
+        2008, wxID_SAVE, 2005, // Open File, Save File, Save All
+        2061, 2062, 2063, 2064, 2065, 2081, 2082, 2087, // Edit commands on the editor
+        2517, 2518, 2519, 2520, 2521, // editor tabs
+        2205, // Close Run
+        2138, 2139, // Script > Comment/Uncomment Line, Comment Block
+    };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);
         ExpectItems(bar->GetMenu(m), *top[m], enabled);
