@@ -458,8 +458,9 @@ private:
     void AttachLogFile();
     void DetachLogFile();
     void OnTimer(wxTimerEvent& event);
-    // The file paths of the editor tabs, in tab order.
-    wxArrayString OpenEditorPaths() const;
+    // Writes the file paths of the editor tabs, in tab order, as the
+    // workspace's opened files.
+    void SaveOpenedFiles();
     // Window size and, with a project open, the last session; written to
     // the configuration file only when a project is open.
     void StoreSession();

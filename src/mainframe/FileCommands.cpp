@@ -106,12 +106,18 @@ void MainFrame::OnCloseProject(wxCommandEvent&)
 void MainFrame::OnPrintPreview(wxCommandEvent&) {}
 void MainFrame::OnPrint(wxCommandEvent&) {}
 
-wxArrayString MainFrame::OpenEditorPaths() const
+void MainFrame::SaveOpenedFiles()
 {
+    Workspace* workspace = m_project ? m_project->GetWorkspace() : nullptr;
+    if (!workspace)
+        return;
     wxArrayString paths;
     for (const ScriptEditor* editor : GetEditors())
         paths.Add(editor->GetFilePath());
-    return paths;
+    workspace->SetOpenedFiles(paths);
+    wxString why;
+    if (!workspace->Save(&why))
+        wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
 }
 
 void MainFrame::StoreSession()
@@ -146,14 +152,7 @@ void MainFrame::OnExit(wxCommandEvent&)
     std::cout << "\nExit the program" << std::endl;
     m_closing = true;
     StoreSession();
-    if (m_project) {
-        if (Workspace* workspace = m_project->GetWorkspace()) {
-            workspace->SetOpenedFiles(OpenEditorPaths());
-            wxString why;
-            if (!workspace->Save(&why))
-                wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
-        }
-    }
+    SaveOpenedFiles();
     Close(true);
 }
 

@@ -259,12 +259,7 @@ void MainFrame::CloseProject()
     }
 
     if (m_project) {
-        if (Workspace* workspace = m_project->GetWorkspace()) {
-            workspace->SetOpenedFiles(OpenEditorPaths());
-            wxString why;
-            if (!workspace->Save(&why))
-                wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
-        }
+        SaveOpenedFiles();
         if (m_config) {
             m_config->AddRecentProject(m_project->projectFilePath);
             m_config->Save();
