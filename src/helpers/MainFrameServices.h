@@ -7,10 +7,14 @@
 
 #include "helpers/FileChangeNotification.h"
 #include "models/ProjectEnvironment.h"
+#include "models/SearchHit.h"
+
+#include <vector>
 
 class AppConfig;
 class EditorErrorMarks;
 class Project;
+class ProjectFile;
 class RunLock;
 class RunPanel;
 class wxWindow;
@@ -79,4 +83,10 @@ public:
     virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
     // The layout resources the dialogs load from.
     virtual wxXmlResource* GetXmlResource() const = 0;
+    // The hits of the word in one file, in line order: the text of the
+    // file's editor tab when one is open (unsaved edits count), else the
+    // model's lines when one is given, else the file on disk. The
+    // regular-expression option finds nothing.
+    virtual std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
+                                                  bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
 };

@@ -75,16 +75,21 @@ std::string Narrow(const wxString& text, bool lower)
 
 } // namespace
 
-bool IsSmallTextFile(const wxString& path)
+bool HasBinaryFileExtension(const wxString& path)
 {
-    if (path.empty())
-        return false;
     static const char* const binary[] = {"xls", "pdf", "jpg", "mp4", "mp3", "gif", "png", "psd",
                                          "ppt", "doc", "docx", "tar", "zip", "gz", "7z", "rar"};
     const wxString ext = wxFileName(path).GetExt().Lower();
     for (const char* b : binary)
         if (ext == b)
-            return false;
+            return true;
+    return false;
+}
+
+bool IsSmallTextFile(const wxString& path)
+{
+    if (path.empty() || HasBinaryFileExtension(path))
+        return false;
     const wxULongLong size = wxFileName::GetSize(path);
     if (size == wxInvalidSize)
         return false;

@@ -1,11 +1,13 @@
 // What the panes, dialogs and runs ask of the main window.
 #include "MainFrame.h"
 
+#include "helpers/EditorErrorMarks.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
+#include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
@@ -102,10 +104,35 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text)
 {
     if (path.empty())
         return false;
-    WriteStringToFile(path, text);
-    // The editor tab comes with the editor notebook; the tree shows the file
-    // as soon as the pane exists.
+    // A file that could not be written is not opened as if it had been.
+    if (!WriteStringToFile(path, text))
+        return false;
+    OpenFileAtLine(path, 0);
     if (m_projectPanel)
         m_projectPanel->AddFileNode(path, false);
+    // The new test's name is selected, ready to be typed over.
+    auto* editor = dynamic_cast<ScriptEditor*>(FindEditorByFilePath(path));
+    if (editor && path.EndsWith("_spec.rb"))
+        editor->SelectQuotedTextOnThirdLine();
     return true;
+}
+
+void MainFrame::LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress)
+{
+    // The requirement pane shows issues once it can fetch them; until then
+    // the request is only recorded.
+    if (m_requirementPanel)
+        PrintLine("Load requirement story " + issueKey + " from " + trackerAddress);
+}
+
+int MainFrame::GetActiveNavToolId()
+{
+    static const std::pair<const char*, int> order[] = {
+        {"project_pane", 3041}, {"find_pane", 3043}, {"todo_pane", 3044},
+        {"source_control_pane", 3042}, {"requirement_pane", 3045},
+    };
+    for (const auto& [pane, id] : order)
+        if (IsPaneShown(pane))
+            return id;
+    return -1;
 }
