@@ -40,17 +40,17 @@ const char* const kWord = "zorblax";
 std::string FileText(int n)
 {
     static const char* const body[] = {
-        "  it \"checks the login form %d\" do",
-        "    page = LoginPage.new(@driver)",
-        "    page.enter_user(\"user%d\")",
-        "    expect(page.title).to eq(\"Home\")",
-        "    # TODO tidy up the waits %d",
+        "  it \"checks that the login form accepts a valid user, case %d\" do",
+        "    page = LoginPage.new(@driver, timeout: 30, retries: 2, base: BASE_URL)",
+        "    page.enter_user(\"user%d@example.com\", password: ENV.fetch(\"PASSWORD\"))",
+        "    expect(page.title).to eq(\"Home\"), \"the landing page title is wrong\"",
+        "    # TODO tidy up the waits once the page loads faster, see ticket %d",
         "  end",
-        "    @driver.find_element(:id, \"submit_%d\").click",
-        "",
+        "    @driver.find_element(:id, \"submit_%d\").click if page.ready? && !page.busy?",
+        "    wait_until(page, :loaded) { |p| p.spinner.hidden? && p.banner.shown? }",
     };
     std::string text;
-    char line[160];
+    char line[200];
     for (int i = 0; i < kLinesPerFile; ++i) {
         const int k = n * kLinesPerFile + i;
         if (k % 100 == 37) {
@@ -65,8 +65,9 @@ std::string FileText(int n)
     return text;
 }
 
-std::vector<std::string> BuildProject(const std::string& root)
+std::vector<std::string> BuildProject(const std::string& root, size_t& bytes)
 {
+    bytes = 0;
     std::vector<std::string> files;
     for (int n = 0; n < kFiles; ++n) {
         const std::string dir = root + "/spec/area" + std::to_string(n / kFilesPerFolder);
@@ -74,6 +75,7 @@ std::vector<std::string> BuildProject(const std::string& root)
             mkdir((root + "/spec").c_str(), 0700), mkdir(dir.c_str(), 0700);
         const std::string path = dir + "/case_" + std::to_string(n) + "_spec.rb";
         const std::string text = FileText(n);
+        bytes += text.size();
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
             std::cerr << "cannot write " << path << "\n";
@@ -154,8 +156,9 @@ int main()
         return 1;
     }
     const std::string root = made;
-    std::cout << "building " << kFiles << " files in " << root << std::endl;
-    const std::vector<std::string> files = BuildProject(root);
+    size_t bytes = 0;
+    const std::vector<std::string> files = BuildProject(root, bytes);
+    std::printf("%d files, %.1f MB, in %s\n", kFiles, bytes / 1e6, root.c_str());
     std::vector<wxString> paths;
     for (const std::string& f : files)
         paths.push_back(wxString::FromUTF8(f));

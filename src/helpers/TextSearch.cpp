@@ -79,7 +79,15 @@ bool HasBinaryFileExtension(const wxString& path)
 {
     static const char* const binary[] = {"xls", "pdf", "jpg", "mp4", "mp3", "gif", "png", "psd",
                                          "ppt", "doc", "docx", "tar", "zip", "gz", "7z", "rar"};
-    const wxString ext = wxFileName(path).GetExt().Lower();
+    // The text after the last dot of the name; a leading dot starts no
+    // extension (".gitignore" has none). Cut by hand: searches ask this of
+    // every project file.
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == wxString::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot == wxString::npos || dot <= nameStart)
+        return false;
+    const wxString ext = path.Mid(dot + 1).Lower();
     for (const char* b : binary)
         if (ext == b)
             return true;

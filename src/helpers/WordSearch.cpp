@@ -159,7 +159,9 @@ namespace {
 bool ReadSmallRegularFile(const wxString& path, std::string& bytes)
 {
     bytes.clear();
-    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    static thread_local std::string name;
+    AssignUtf8(name, path);
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
