@@ -10,6 +10,7 @@
 #include "models/SearchHit.h"
 
 #include <vector>
+#include "models/SourceLocation.h"
 
 class AppConfig;
 class EditorErrorMarks;
@@ -25,8 +26,8 @@ public:
     virtual ~MainFrameServices() = default;
 
     // Opens (or selects) the file's editor; a line of 1 or more moves the
-    // caret there. False when the file does not exist.
-    virtual bool OpenFileAtLine(const wxString& path, int line) = 0;
+    // caret there. The editor, or null when the file does not exist.
+    virtual wxWindow* OpenFileAtLine(const wxString& path, int line) = 0;
     // Writes the text and a line end on standard output.
     virtual void PrintLine(const wxString& text) = 0;
     // The one shared environment of child processes, BROWSER refreshed.
@@ -53,8 +54,8 @@ public:
     // Clears the editor fields of the status bar: line and column,
     // overwrite, read-only and syntax-error marks, bundle name.
     virtual void ClearEditorInfo() = 0;
-    // The editor tab whose file path equals the path, or null.
-    virtual EditorErrorMarks* FindEditorByFilePath(const wxString& path) = 0;
+    // The failure marks of the editor tab of the path, or null.
+    virtual EditorErrorMarks* FindEditorMarks(const wxString& path) = 0;
 
     // Runs the whole file; nothing for an empty path.
     virtual void RunTestFile(const wxString& path) = 0;
@@ -89,4 +90,8 @@ public:
     // regular-expression option finds nothing.
     virtual std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                                   bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
+    // Bookmark n (1 to 5) set to the place: true, and its marker is gone
+    // from every editor tab. Already at that place: removed, false.
+    virtual bool ToggleBookmark(int number, const SourceLocation& location) = 0;
+    virtual void RemoveBookmark(int number) = 0;
 };

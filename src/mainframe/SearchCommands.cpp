@@ -3,7 +3,6 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
-#include "helpers/EditorErrorMarks.h"
 #include "helpers/WordSearch.h"
 #include "models/ProjectFile.h"
 #include "views/ScriptEditor.h"
@@ -25,7 +24,7 @@ std::vector<SearchHit> MainFrame::FindWordInFile(const wxString& word, const wxS
     if (word.empty())
         return {};
     wxArrayString editorLines;
-    auto* editor = dynamic_cast<ScriptEditor*>(FindEditorByFilePath(path));
+    ScriptEditor* editor = FindEditorByFilePath(path);
     if (editor)
         editorLines = editor->GetAllLines();
     return SearchWordInFile(word, path, editor ? &editorLines : nullptr, model ? &model->m_lines : nullptr,

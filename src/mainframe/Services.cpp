@@ -1,7 +1,6 @@
 // What the panes, dialogs and runs ask of the main window.
 #include "MainFrame.h"
 
-#include "helpers/EditorErrorMarks.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
@@ -14,40 +13,9 @@
 
 #include <iostream>
 
-bool MainFrame::OpenFileAtLine(const wxString& path, int)
-{
-    // Editors come with the editor notebook; until then only existence counts.
-    return wxFileName::FileExists(path);
-}
-
 void MainFrame::PrintLine(const wxString& text)
 {
     std::cout << ToUtf8(text) << std::endl;
-}
-
-ProjectEnvironment MainFrame::GetSelectedEnvironment() const
-{
-    // The toolbar's environment choice comes with the project environments;
-    // until one is chosen every run targets the default one.
-    ProjectEnvironment environment;
-    environment.name = "Test";
-    return environment;
-}
-
-wxString MainFrame::GetBaseUrl()
-{
-    return m_project ? GetSelectedEnvironment().baseUrl : wxString();
-}
-
-wxString MainFrame::GetTestExecutionPath()
-{
-    return m_config ? m_config->testExecutionPath : wxString();
-}
-
-wxWindow* MainFrame::GetCurrentEditor()
-{
-    // Every page of the editor notebook is an editor.
-    return m_editorNotebook ? m_editorNotebook->GetCurrentPage() : nullptr;
 }
 
 void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
@@ -61,10 +29,9 @@ void MainFrame::ClearEditorInfo()
         m_statusBar->ClearEditorInfo();
 }
 
-EditorErrorMarks* MainFrame::FindEditorByFilePath(const wxString&)
+wxArrayString MainFrame::GetRecentFiles()
 {
-    // No editor notebook yet, so no file is shown in an editor tab.
-    return nullptr;
+    return m_recentFiles;
 }
 
 void MainFrame::RunTestFile(const wxString& path)
@@ -107,11 +74,10 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text)
     // A file that could not be written is not opened as if it had been.
     if (!WriteStringToFile(path, text))
         return false;
-    OpenFileAtLine(path, 0);
+    ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
     if (m_projectPanel)
         m_projectPanel->AddFileNode(path, false);
     // The new test's name is selected, ready to be typed over.
-    auto* editor = dynamic_cast<ScriptEditor*>(FindEditorByFilePath(path));
     if (editor && path.EndsWith("_spec.rb"))
         editor->SelectQuotedTextOnThirdLine();
     return true;

@@ -32,7 +32,7 @@ wxFont ResultFont(bool comment)
 
 ScriptEditor* EditorOf(MainFrameServices* mainFrame, const wxString& path)
 {
-    return dynamic_cast<ScriptEditor*>(mainFrame->FindEditorByFilePath(path));
+    return dynamic_cast<ScriptEditor*>(mainFrame->FindEditorMarks(path));
 }
 
 } // namespace
@@ -211,10 +211,8 @@ void FindResultsWindow::OnOpenHit(wxTreeEvent& event)
     const NodeData* data = DataOf(event.GetItem());
     if (!data || data->line <= 0)
         return;
-    if (m_mainFrame->OpenFileAtLine(data->path, data->line)) {
-        if (ScriptEditor* editor = EditorOf(m_mainFrame, data->path))
-            editor->HighlightOccurrences(m_searchText);
-    }
+    if (auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame->OpenFileAtLine(data->path, data->line)))
+        editor->HighlightOccurrences(m_searchText);
 }
 
 void FindResultsWindow::OnSelectionChanged(wxTreeEvent& event)

@@ -1,12 +1,15 @@
 // The main window's search services in the real window: the word search of
 // one file, creating and opening a file, and the active navigation tool.
 #include "MainFrame.h"
+#include "helpers/Utf8.h"
 #include "models/ProjectFile.h"
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestSupport.h"
+#include "views/ScriptEditor.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 
 using testsupport::TempDir;
 
@@ -50,6 +53,15 @@ TEST(SearchServices, FindWordInFileTakesModelOrDiskLines)
     EXPECT_TRUE(frame->FindWordInFile("old", dir.wfile("nowhere.rb"), nullptr, false, false, false).empty());
     EXPECT_TRUE(frame->FindWordInFile("old", dir.wfile("a.rb"), &model, false, true, false).empty());
     EXPECT_TRUE(frame->FindWordInFile("", dir.wfile("a.rb"), nullptr, false, false, false).empty());
+
+    // An open file with unsaved edits is searched in the editor's text,
+    // ahead of the model and the disk.
+    ScriptEditor* editor = frame->OpenFileInEditor(dir.wfile("a.rb"));
+    ASSERT_NE(editor, nullptr);
+    editor->SetText("new\nstill old here\n");
+    EXPECT_EQ(frame->FindWordInFile("old", dir.wfile("a.rb"), &model, false, false, true),
+              (Hits{{2, "still old here"}}));
+    EXPECT_EQ(testsupport::ReadBytes(dir.file("a.rb")), "old = 1\nx = old\n");
 }
 
 TEST(SearchServices, CreateFileAndOpenRefusesWhatItCannotWrite)
@@ -65,6 +77,25 @@ TEST(SearchServices, CreateFileAndOpenRefusesWhatItCannotWrite)
         EXPECT_TRUE(log.Text().Contains(dir.wfile("plain"))) << log.Text();
     }
     EXPECT_EQ(testsupport::ReadBytes(dir.file("plain")), "keep\n");
-    EXPECT_TRUE(frame->CreateFileAndOpen(dir.wfile("new_spec.rb"), "describe 'x' do\nend"));
-    EXPECT_EQ(testsupport::ReadBytes(dir.file("new_spec.rb")), "describe 'x' do\nend\n");
+    EXPECT_EQ(frame->GetEditorNotebook()->GetPageCount(), 0u);
+}
+
+TEST(SearchServices, CreateFileAndOpenSelectsTheNewTestsName)
+{
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    TempDir dir;
+    const wxString text = "require 'spec_helper'\n\ndescribe \"New test\" do\nend";
+    ASSERT_TRUE(frame->CreateFileAndOpen(dir.wfile("x_spec.rb"), text));
+    EXPECT_EQ(testsupport::ReadBytes(dir.file("x_spec.rb")), ToUtf8(text) + "\n");
+    ScriptEditor* editor = frame->FindEditorByFilePath(dir.wfile("x_spec.rb"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(frame->GetCurrentEditor(), editor);
+    EXPECT_EQ(editor->GetSelectedText(), "New test");
+
+    // Any other name opens with nothing selected.
+    ASSERT_TRUE(frame->CreateFileAndOpen(dir.wfile("x_page.rb"), text));
+    ScriptEditor* page = frame->FindEditorByFilePath(dir.wfile("x_page.rb"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetSelectedText(), "");
 }

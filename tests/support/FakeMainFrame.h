@@ -42,10 +42,10 @@ class FakeMainFrame : public MainFrameServices {
 public:
     FakeMainFrame() { environment.name = "Test"; }
 
-    bool OpenFileAtLine(const wxString& path, int line) override
+    wxWindow* OpenFileAtLine(const wxString& path, int line) override
     {
         opened.emplace_back(path, line);
-        return true;
+        return openedEditor;
     }
     void PrintLine(const wxString& text) override { printed.push_back(text); }
     wxExecuteEnv& GetExecutionEnvironment() override { return env; }
@@ -62,7 +62,7 @@ public:
         queuedChanges.push_back(notification);
     }
     void ClearEditorInfo() override { ++editorInfoClears; }
-    EditorErrorMarks* FindEditorByFilePath(const wxString& path) override
+    EditorErrorMarks* FindEditorMarks(const wxString& path) override
     {
         auto it = editors.find(path);
         return it == editors.end() ? nullptr : it->second;
@@ -100,8 +100,22 @@ public:
         return SearchWordInFile(word, path, open == editorLines.end() ? nullptr : &open->second,
                                 model ? &model->m_lines : nullptr, ignoreCase, regularExpression, wholeWord);
     }
+    // Keeps the bookmarks as the main window does; editor markers are the
+    // real window's part.
+    bool ToggleBookmark(int number, const SourceLocation& location) override
+    {
+        auto it = bookmarks.find(number);
+        if (it != bookmarks.end() && it->second.path == location.path && it->second.line == location.line) {
+            bookmarks.erase(it);
+            return false;
+        }
+        bookmarks[number] = location;
+        return true;
+    }
+    void RemoveBookmark(int number) override { bookmarks.erase(number); }
 
     std::vector<std::pair<wxString, int>> opened;
+    wxWindow* openedEditor = nullptr; // what OpenFileAtLine answers; not owned
     std::vector<wxString> printed;
     wxExecuteEnv env;
     wxString browser = "chrome";
@@ -126,6 +140,7 @@ public:
     std::vector<std::pair<wxString, wxString>> created;
     wxXmlResource* xmlResource = nullptr; // not owned
     std::map<wxString, wxArrayString> editorLines; // by file path
+    std::map<int, SourceLocation> bookmarks;
 };
 
 } // namespace testsupport

@@ -22,11 +22,6 @@ using testsupport::WriteBytes;
 
 namespace {
 
-// An editor tab the fake main window can hand out by path.
-struct OpenEditor : public ScriptEditor, public testsupport::FakeEditorMarks {
-    explicit OpenEditor(wxWindow* parent) : ScriptEditor(parent) {}
-};
-
 // The find pane in a fake main window over a temporary project folder.
 struct FindPane {
     FakeMainWindowHolder window;
@@ -61,9 +56,9 @@ struct FindPane {
         }
         return found;
     }
-    OpenEditor* Open(const std::string& name)
+    ScriptEditor* Open(const std::string& name)
     {
-        auto* editor = new OpenEditor(window->notebook);
+        auto* editor = new ScriptEditor(window->notebook);
         editor->LoadFile(Path(name));
         window->notebook->AddPage(editor, name, true);
         window->editors[Path(name)] = editor;
@@ -162,7 +157,8 @@ TEST(FindResultsWindow, ActivatingAHitOpensItsLineAndMarksTheText)
         text += i == 7 ? "  puts x\n" : "  y = " + std::to_string(i) + "\n";
     text += "PUTS done\n";
     f.Write("spec/a_spec.rb", text);
-    OpenEditor* editor = f.Open("spec/a_spec.rb");
+    ScriptEditor* editor = f.Open("spec/a_spec.rb");
+    f.window->openedEditor = editor;
     f.results->ShowSearchResults("puts", f.Search("puts", false, {"spec/a_spec.rb"}));
     const auto files = f.Files();
     ASSERT_EQ(files.size(), 1u);
@@ -193,7 +189,7 @@ TEST(FindResultsWindow, ReplaceAllInClosedAndOpenFiles)
     f.Write("closed.rb", "a = 1\r\nfoo(foo)\r\nb = 2\r\n");
     f.Write("open.rb", "x\nfoo(foo)\n");
     f.Write("upper.rb", "foo = 1\n");
-    OpenEditor* editor = f.Open("open.rb");
+    ScriptEditor* editor = f.Open("open.rb");
     f.results->ShowReplaceResults("foo", "bar", f.Search("foo", false, {"closed.rb", "open.rb"}));
     EXPECT_TRUE(f.results->IsReplaceMode());
 
