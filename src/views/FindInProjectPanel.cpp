@@ -124,7 +124,7 @@ void FindInProjectPanel::RunSearch()
 
 void FindInProjectPanel::Clear()
 {
-    m_results->ClearTree();
+    m_results->ForgetResults();
 }
 
 void FindInProjectPanel::ExpandAll()

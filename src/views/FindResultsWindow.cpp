@@ -185,6 +185,17 @@ void FindResultsWindow::ClearTree()
     m_tree->DeleteAllItems();
 }
 
+void FindResultsWindow::ForgetResults()
+{
+    ClearTree();
+    m_results.clear();
+    m_replaceMode = false;
+    m_summary->Hide();
+    m_replaceAll->Disable();
+    m_replaceSelected->Disable();
+    Layout();
+}
+
 void FindResultsWindow::ExpandAll()
 {
     if (m_tree->GetRootItem().IsOk())
@@ -232,26 +243,24 @@ void FindResultsWindow::OnTreeKeyDown(wxTreeEvent& event)
     event.Skip();
 }
 
-void FindResultsWindow::ReportReplaced(int total, int files)
+void FindResultsWindow::ReplaceAndReport(const SearchResults& chosen)
 {
+    int total = 0, files = 0;
+    for (const auto& [path, hits] : chosen) {
+        if (hits.empty())
+            continue;
+        const int n = ReplaceInFile(path, hits);
+        if (n < 0) // logged; a file left as it was is not counted
+            continue;
+        total += n;
+        ++files;
+    }
     m_mainFrame->SetMainStatusText(wxString::Format("Replaced %d occurrences in %d files", total, files));
 }
 
 void FindResultsWindow::OnReplaceAll(wxCommandEvent&)
 {
-    int total = 0, files = 0;
-    if (m_replaceMode) {
-        for (const auto& [path, hits] : m_results) {
-            if (hits.empty())
-                continue;
-            const int n = ReplaceInFile(path, hits);
-            if (n < 0)
-                continue;
-            total += n;
-            ++files;
-        }
-    }
-    ReportReplaced(total, files);
+    ReplaceAndReport(m_replaceMode ? m_results : SearchResults());
 }
 
 void FindResultsWindow::OnReplaceSelected(wxCommandEvent&)
@@ -269,21 +278,12 @@ void FindResultsWindow::OnReplaceSelected(wxCommandEvent&)
         if (data && data->line > 0)
             selected.emplace(data->path, data->line);
     }
-    int total = 0, files = 0;
-    for (const auto& [path, hits] : m_results) {
-        std::vector<SearchHit> chosen;
+    SearchResults chosen;
+    for (const auto& [path, hits] : m_results)
         for (const SearchHit& hit : hits)
             if (selected.count({path, hit.line}))
-                chosen.push_back(hit);
-        if (chosen.empty())
-            continue;
-        const int n = ReplaceInFile(path, chosen);
-        if (n < 0)
-            continue;
-        total += n;
-        ++files;
-    }
-    ReportReplaced(total, files);
+                chosen[path].push_back(hit);
+    ReplaceAndReport(chosen);
 }
 
 int FindResultsWindow::ReplaceInFile(const wxString& path, std::vector<SearchHit> hits)

@@ -34,6 +34,9 @@ public:
     // any node. Replace mode itself does not change.
     void ShowReplaceButtons(bool replace);
     void ClearTree();
+    // Empties the tree and forgets the kept results, so that nothing of a
+    // closed project can be replaced any more.
+    void ForgetResults();
     void ExpandAll();
     void CollapseAll();
     // Replaces the search text in the hit lines of one file; returns the
@@ -66,7 +69,8 @@ private:
     const NodeData* DataOf(const wxTreeItemId& item) const;
     void BuildImageList();
     int ReplaceInEditor(ScriptEditor* editor, const std::vector<SearchHit>& hits);
-    void ReportReplaced(int total, int files);
+    // Replaces in every file of `chosen` and shows the count in the status bar.
+    void ReplaceAndReport(const SearchResults& chosen);
 
     FindInProjectPanel* m_pane = nullptr;     // not owned
     MainFrameServices* m_mainFrame = nullptr; // not owned

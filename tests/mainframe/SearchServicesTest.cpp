@@ -3,6 +3,9 @@
 #include "MainFrame.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectFile.h"
+#include "models/ProjectTemplates.h"
+#include "views/FindInProjectPanel.h"
+#include "views/FindResultsWindow.h"
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestSupport.h"
@@ -10,6 +13,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 using testsupport::TempDir;
 
@@ -98,4 +104,63 @@ TEST(SearchServices, CreateFileAndOpenSelectsTheNewTestsName)
     ScriptEditor* page = frame->FindEditorByFilePath(dir.wfile("x_page.rb"));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetSelectedText(), "");
+}
+
+// The find pane of the real window over a loaded project: a hit opens its
+// file at the line with the text marked, Replace All changes an open file in
+// its editor only, and closing the project forgets the results.
+TEST(SearchServices, FindPaneInTheRealWindow)
+{
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    TempDir dir;
+    const wxString tpr = dir.wfile("shop/shop.tpr");
+    testsupport::MakeDirs(dir.file("shop"));
+    wxString error;
+    ASSERT_TRUE(CreateNewProject("Shop", tpr, "Selenium", "RSpec", "http://localhost", 0, false, false, &error))
+        << ToUtf8(error);
+    std::string text;
+    for (int i = 1; i <= 9; ++i)
+        text += i == 7 ? "    zorb x\n" : "    # line " + std::to_string(i) + "\n";
+    testsupport::MakeDirs(dir.file("shop/spec"));
+    testsupport::WriteBytes(dir.file("shop/spec/a_spec.rb"), text);
+    frame->OpenProject(tpr);
+    ASSERT_NE(frame->GetProject(), nullptr);
+
+    FindInProjectPanel* pane = frame->GetFindPanel();
+    pane->StartReplace("zorb");
+    pane->GetReplaceBox()->ChangeValue("blip");
+    pane->RunSearch();
+    FindResultsWindow* results = pane->GetResultsWindow();
+    EXPECT_EQ(results->GetSummaryLabel()->GetLabel(), "Found 1 occurrences in 1 files");
+    wxTreeCtrl* tree = results->GetTree();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId file = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    ASSERT_TRUE(file.IsOk());
+    EXPECT_EQ(tree->GetItemText(file), "spec/a_spec.rb");
+    const wxTreeItemId hit = tree->GetFirstChild(file, cookie);
+    ASSERT_TRUE(hit.IsOk());
+
+    wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, hit);
+    tree->GetEventHandler()->ProcessEvent(activate);
+    ScriptEditor* editor = frame->FindEditorByFilePath(dir.wfile("shop/spec/a_spec.rb"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(frame->GetCurrentEditor(), editor);
+    EXPECT_EQ(editor->GetCurrentLine(), 6);
+    EXPECT_NE(editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, editor->PositionFromLine(6) + 5), 0);
+
+    wxCommandEvent click(wxEVT_BUTTON, results->GetReplaceAllButton()->GetId());
+    results->GetReplaceAllButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Replaced 1 occurrences in 1 files");
+    EXPECT_EQ(editor->GetLine(6), "    blip x\n");
+    EXPECT_EQ(testsupport::ReadBytes(dir.file("shop/spec/a_spec.rb")), text);
+    editor->Undo();
+    EXPECT_EQ(editor->GetLine(6), "    zorb x\n");
+
+    // Once the project is closed nothing of it can be replaced.
+    frame->CloseProject();
+    EXPECT_FALSE(tree->GetRootItem().IsOk());
+    results->GetReplaceAllButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Replaced 0 occurrences in 0 files");
+    EXPECT_EQ(testsupport::ReadBytes(dir.file("shop/spec/a_spec.rb")), text);
 }
