@@ -252,6 +252,18 @@ public:
     void WatchProjectDirectory(const wxString& folder) override;
     bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
+    std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
+                                          bool ignoreCase, bool regularExpression, bool wholeWord) override;
+
+    // Hands an issue of the tracker to the requirement pane.
+    void LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress);
+    // The navigation tool whose pane is shown (project 3041, find 3043,
+    // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
+    // none is.
+    int GetActiveNavToolId();
+    // A copy of the recently opened files, most recent first.
+    wxArrayString GetRecentFiles() const { return m_recentFiles; }
+    FindInProjectPanel* GetFindPanel() const { return m_findPanel; }
 
 private:
     friend struct MainFrameTestAccess; // tests put a project in place without loading it

@@ -7,11 +7,15 @@
 
 #include "helpers/FileChangeNotification.h"
 #include "models/ProjectEnvironment.h"
+#include "models/SearchHit.h"
+
+#include <vector>
 #include "models/SourceLocation.h"
 
 class AppConfig;
 class EditorErrorMarks;
 class Project;
+class ProjectFile;
 class RunLock;
 class RunPanel;
 class wxWindow;
@@ -80,6 +84,12 @@ public:
     virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
     // The layout resources the dialogs load from.
     virtual wxXmlResource* GetXmlResource() const = 0;
+    // The hits of the word in one file, in line order: the text of the
+    // file's editor tab when one is open (unsaved edits count), else the
+    // model's lines when one is given, else the file on disk. The
+    // regular-expression option finds nothing.
+    virtual std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
+                                                  bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
     // Bookmark n (1 to 5) set to the place: true, and its marker is gone
     // from every editor tab. Already at that place: removed, false.
     virtual bool ToggleBookmark(int number, const SourceLocation& location) = 0;

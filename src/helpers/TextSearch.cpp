@@ -75,16 +75,29 @@ std::string Narrow(const wxString& text, bool lower)
 
 } // namespace
 
-bool IsSmallTextFile(const wxString& path)
+bool HasBinaryFileExtension(const wxString& path)
 {
-    if (path.empty())
-        return false;
     static const char* const binary[] = {"xls", "pdf", "jpg", "mp4", "mp3", "gif", "png", "psd",
                                          "ppt", "doc", "docx", "tar", "zip", "gz", "7z", "rar"};
-    const wxString ext = wxFileName(path).GetExt().Lower();
+    // The text after the last dot of the name; a leading dot starts no
+    // extension (".gitignore" has none). Cut by hand: searches ask this of
+    // every project file.
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == wxString::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot == wxString::npos || dot <= nameStart)
+        return false;
+    const wxString ext = path.Mid(dot + 1).Lower();
     for (const char* b : binary)
         if (ext == b)
-            return false;
+            return true;
+    return false;
+}
+
+bool IsSmallTextFile(const wxString& path)
+{
+    if (path.empty() || HasBinaryFileExtension(path))
+        return false;
     const wxULongLong size = wxFileName::GetSize(path);
     if (size == wxInvalidSize)
         return false;

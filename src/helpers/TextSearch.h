@@ -17,6 +17,10 @@
 // The word pattern, as an ECMAScript expression.
 extern const char* const kWordPattern;
 
+// True for the file kinds searches never read (pdf, png, zip ...), by the
+// extension alone, without regard to case.
+bool HasBinaryFileExtension(const wxString& path);
+
 // False for binary kinds (pdf, png, zip ...) and for files over 1 MiB or
 // whose size cannot be read.
 bool IsSmallTextFile(const wxString& path);

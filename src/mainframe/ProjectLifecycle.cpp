@@ -18,6 +18,7 @@
 #include "views/NavToolBar.h"
 #include "views/NewFileDialog.h"
 #include "views/ProjectPanel.h"
+#include "views/FindInProjectPanel.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
@@ -277,6 +278,8 @@ void MainFrame::CloseProject()
 
     if (m_projectPanel)
         m_projectPanel->Clear();
+    if (m_findPanel)
+        m_findPanel->Clear();
     ActivateNavPane("project_pane");
     ShowPane("project_pane", false);
 

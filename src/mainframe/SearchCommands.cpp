@@ -3,6 +3,10 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
+#include "helpers/WordSearch.h"
+#include "models/ProjectFile.h"
+#include "views/ScriptEditor.h"
+
 #include <wx/fdrepdlg.h>
 
 void MainFrame::OnFind(wxCommandEvent&) {}
@@ -13,3 +17,16 @@ void MainFrame::OnFindInProject(wxCommandEvent&) {}
 void MainFrame::OnReplaceInProject(wxCommandEvent&) {}
 
 void MainFrame::OnFindDialogEvent(wxFindDialogEvent&) {}
+
+std::vector<SearchHit> MainFrame::FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
+                                                 bool ignoreCase, bool regularExpression, bool wholeWord)
+{
+    if (word.empty())
+        return {};
+    wxArrayString editorLines;
+    ScriptEditor* editor = FindEditorByFilePath(path);
+    if (editor)
+        editorLines = editor->GetAllLines();
+    return SearchWordInFile(word, path, editor ? &editorLines : nullptr, model ? &model->m_lines : nullptr,
+                            ignoreCase, regularExpression, wholeWord);
+}

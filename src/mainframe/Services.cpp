@@ -6,6 +6,7 @@
 #include "models/Project.h"
 #include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
+#include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
@@ -70,10 +71,34 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text)
 {
     if (path.empty())
         return false;
-    WriteStringToFile(path, text);
-    // The editor tab comes with the editor notebook; the tree shows the file
-    // as soon as the pane exists.
+    // A file that could not be written is not opened as if it had been.
+    if (!WriteStringToFile(path, text))
+        return false;
+    ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
     if (m_projectPanel)
         m_projectPanel->AddFileNode(path, false);
+    // The new test's name is selected, ready to be typed over.
+    if (editor && path.EndsWith("_spec.rb"))
+        editor->SelectQuotedTextOnThirdLine();
     return true;
+}
+
+void MainFrame::LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress)
+{
+    // The requirement pane shows issues once it can fetch them; until then
+    // the request is only recorded.
+    if (m_requirementPanel)
+        PrintLine("Load requirement story " + issueKey + " from " + trackerAddress);
+}
+
+int MainFrame::GetActiveNavToolId()
+{
+    static const std::pair<const char*, int> order[] = {
+        {"project_pane", 3041}, {"find_pane", 3043}, {"todo_pane", 3044},
+        {"source_control_pane", 3042}, {"requirement_pane", 3045},
+    };
+    for (const auto& [pane, id] : order)
+        if (IsPaneShown(pane))
+            return id;
+    return -1;
 }

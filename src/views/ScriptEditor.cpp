@@ -570,6 +570,50 @@ bool ScriptEditor::HasUnsavedChanges() const
     return GetModify() && !GetReadOnly();
 }
 
+void ScriptEditor::HighlightOccurrences(const wxString& text)
+{
+    SetIndicatorCurrent(INDICATOR_OCCURRENCE);
+    if (text.empty()) {
+        IndicatorClearRange(0, GetLength());
+        return;
+    }
+    IndicatorSetStyle(INDICATOR_OCCURRENCE, wxSTC_INDIC_ROUNDBOX);
+    IndicatorSetForeground(INDICATOR_OCCURRENCE, *wxRED);
+    const int length = GetLength();
+    int from = 0;
+    while (from < length) {
+        int end = -1;
+        const int start = FindText(from, length, text, 0, &end);
+        if (start < 0 || end <= start)
+            break;
+        IndicatorFillRange(start, end - start);
+        from = end;
+    }
+}
+
+void ScriptEditor::SelectFirstQuotedText()
+{
+    const int line = GetCurrentLine();
+    const wxString text = GetLine(line);
+    const size_t open = text.find('"');
+    if (open == wxString::npos)
+        return;
+    const size_t close = text.find('"', open + 1);
+    if (close == wxString::npos || close == open + 1)
+        return;
+    // Control positions count UTF-8 bytes; the quotes are counted in characters.
+    const int lineStart = PositionFromLine(line);
+    const int start = lineStart + static_cast<int>(text.Left(open + 1).utf8_str().length());
+    const int end = start + static_cast<int>(text.Mid(open + 1, close - open - 1).utf8_str().length());
+    SetSelection(start, end);
+}
+
+void ScriptEditor::SelectQuotedTextOnThirdLine()
+{
+    GotoPos(PositionFromLine(2));
+    SelectFirstQuotedText();
+}
+
 wxArrayString ScriptEditor::GetAllLines() const
 {
     wxArrayString lines;

@@ -98,6 +98,17 @@ public:
     // Every line of the text, without line ends.
     wxArrayString GetAllLines() const;
 
+    // ---- Search marks and selections ----
+    // Marks every occurrence of the text (case ignored) with the occurrence
+    // indicator; an empty text removes all occurrence marks.
+    void HighlightOccurrences(const wxString& text);
+    // Selects the text between the first two double quotes of the caret
+    // line; nothing when there are fewer than two or they are adjacent.
+    void SelectFirstQuotedText();
+    // Caret to the start of the third line, then SelectFirstQuotedText: a
+    // new test's name is ready to be typed over.
+    void SelectQuotedTextOnThirdLine();
+
     // ---- Indentation ----
     // The configured indentation width, or 2 without a configuration.
     int GetIndentSize() const;

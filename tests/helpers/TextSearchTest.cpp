@@ -92,3 +92,14 @@ TEST(TextSearch, IsSmallTextFile)
     EXPECT_FALSE(IsSmallTextFile(""));
     EXPECT_FALSE(IsSmallTextFile(dir.wfile("missing.txt")));
 }
+
+TEST(TextSearch, BinaryExtensionsByNameAlone)
+{
+    struct Case { const char* path; bool binary; } cases[] = {
+        {"/p/report.PDF", true}, {"/p/archive.tar.gz", true}, {"/p/a.docx", true}, {"x.7z", true},
+        {"/p/photo.jpeg", false}, {"/p/Gemfile", false}, {"/p/.png", false}, {"/p/images.zip/logo", false},
+        {"/p/name.", false}, {"/p/a.rb", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasBinaryFileExtension(c.path), c.binary) << c.path;
+}

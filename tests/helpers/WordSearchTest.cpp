@@ -132,3 +132,78 @@ TEST(FindWordInLines, HugeSingleLine)
     EXPECT_EQ(hits[0].line, 1);
     EXPECT_TRUE(FindWordInLines(lines, "needl", false, true, 0).empty());
 }
+
+// The disk search scans bytes and decodes only the lines that hold the word;
+// it must give exactly the hits of the line search over ReadFileLines.
+TEST(FindWordInFileOnDisk, AgreesWithTheLineSearch)
+{
+    const std::string filler(13, 'z'); // moves words across 16-byte steps
+    struct File { const char* name; std::string bytes; } files[] = {
+        {"plain.rb", "user = 1\nuser_name = 2\n  @user.save\nUSER\n"},
+        {"crlf.rb", "a\r\nuser\r\n\r\nx user\r\n"},
+        {"cr.rb", "a\ruser\r\ruser"},
+        {"mixed.rb", "a\r\n\rb\n\r\nuser\n"},
+        {"bom.rb", "\xEF\xBB\xBFuser first\nsecond user\n"},
+        {"utf8.rb", "# \xC3\xA9t\xC3\xA9 user\nUser \xE2\x82\xAC\n"},
+        {"latin1.rb", "# \xE9t\xE9 user\n"},
+        {"nul.txt", std::string("us\0er\nuser\0\n", 12)},
+        {"utf16.txt", std::string("\xFF\xFE" "u\0s\0e\0r\0\n\0", 12)},
+        // U+0130 and U+212A lower-case to "i" and "k".
+        {"dotted.rb", "L\xC4\xB0NK = 1\nlink\nLIN\xE2\x84\xAA\n"},
+        {"edges.rb", "user" + filler + "user\n" + filler + filler + "user\n\n\nuser"},
+        {"tabs.rb", "\tuser\t\n \t user \n"},
+        {"empty.rb", ""},
+        {"only_ends.rb", "\n\r\n\r"},
+    };
+    const char* words[] = {"user", "User", "USER", "@user", "user_name", "link", "er", "x user", "\xC3\xA9t\xC3\xA9"};
+    testsupport::TempDir dir;
+    for (const auto& f : files) {
+        WriteBytes(dir.file(f.name), f.bytes);
+        const wxArrayString lines = ReadFileLines(dir.wfile(f.name));
+        for (const char* w : words) {
+            const wxString word = wxString::FromUTF8(w);
+            for (int flags = 0; flags < 4; ++flags) {
+                const bool ignoreCase = flags & 1, wholeWord = flags & 2;
+                EXPECT_EQ(FindWordInFileOnDisk(dir.wfile(f.name), word, ignoreCase, wholeWord),
+                          FindWordInLines(lines, word, ignoreCase, wholeWord, 0))
+                    << f.name << " / " << w << " ignoreCase=" << ignoreCase << " wholeWord=" << wholeWord;
+            }
+        }
+    }
+    // Spot checks that the agreement is about real hits.
+    using Hits = std::vector<SearchHit>;
+    EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("crlf.rb"), "user", false, false),
+              (Hits{{2, "user"}, {4, "x user"}}));
+    EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("mixed.rb"), "user", false, false), (Hits{{5, "user"}}));
+    EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("bom.rb"), "user", false, false),
+              (Hits{{1, "user first"}, {2, "second user"}}));
+}
+
+TEST(FindWordInFileOnDisk, FilesThatAreNotReadGiveNothing)
+{
+    testsupport::TempDir dir;
+    WriteBytes(dir.file("photo.PNG"), "user\n");
+    WriteBytes(dir.file("big.txt"), "user\n" + std::string(1048576, 'x'));
+    testsupport::MakeDirs(dir.file("folder.rb"));
+    for (const char* name : {"photo.PNG", "big.txt", "folder.rb", "missing.rb"})
+        EXPECT_TRUE(FindWordInFileOnDisk(dir.wfile(name), "user", false, false).empty()) << name;
+}
+
+TEST(SearchWordInFile, TakesTheFirstSourceOfLines)
+{
+    testsupport::TempDir dir;
+    WriteBytes(dir.file("a.rb"), "disk word\n");
+    const wxArrayString editor = Lines({"x", "editor word"});
+    const wxArrayString model = Lines({"model word", ""});
+    using Hits = std::vector<SearchHit>;
+    const wxString path = dir.wfile("a.rb");
+    EXPECT_EQ(SearchWordInFile("word", path, &editor, &model, false, false, false), (Hits{{2, "editor word"}}));
+    EXPECT_EQ(SearchWordInFile("word", path, nullptr, &model, false, false, false), (Hits{{1, "model word"}}));
+    EXPECT_EQ(SearchWordInFile("word", path, nullptr, nullptr, false, false, false), (Hits{{1, "disk word"}}));
+    EXPECT_EQ(SearchWordInFile("WORD", path, nullptr, nullptr, true, false, true), (Hits{{1, "disk word"}}));
+    // A path that exists nowhere, an empty word and the regular-expression
+    // option find nothing.
+    EXPECT_TRUE(SearchWordInFile("word", dir.wfile("nowhere.rb"), nullptr, nullptr, false, false, false).empty());
+    EXPECT_TRUE(SearchWordInFile("", path, &editor, nullptr, false, false, false).empty());
+    EXPECT_TRUE(SearchWordInFile("word", path, &editor, &model, false, true, false).empty());
+}

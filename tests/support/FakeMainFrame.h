@@ -5,6 +5,8 @@
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/WordSearch.h"
+#include "models/ProjectFile.h"
 #include "models/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
 
@@ -90,6 +92,14 @@ public:
         return true;
     }
     wxXmlResource* GetXmlResource() const override { return xmlResource; }
+    // Searches like the main window: `editorLines` stands for open editors.
+    std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
+                                          bool ignoreCase, bool regularExpression, bool wholeWord) override
+    {
+        auto open = editorLines.find(path);
+        return SearchWordInFile(word, path, open == editorLines.end() ? nullptr : &open->second,
+                                model ? &model->m_lines : nullptr, ignoreCase, regularExpression, wholeWord);
+    }
     // Keeps the bookmarks as the main window does; editor markers are the
     // real window's part.
     bool ToggleBookmark(int number, const SourceLocation& location) override
@@ -129,6 +139,7 @@ public:
     std::vector<wxString> watchedFolders;
     std::vector<std::pair<wxString, wxString>> created;
     wxXmlResource* xmlResource = nullptr; // not owned
+    std::map<wxString, wxArrayString> editorLines; // by file path
     std::map<int, SourceLocation> bookmarks;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// Replacing found words: the line rule both replace paths share (the open
+// editor and the file on disk) and the on-disk rewrite.
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "models/SearchHit.h"
+
+// Rewrites a text file from lines: UTF-8 without byte-order mark, "\n" after
+// every line (the last one too), whatever line ends and encoding the file
+// had. Written to a temporary file beside the target and renamed over it: on
+// failure the result is false, *error says why and the old file is intact.
+// A missing file is created.
+bool WriteLinesToFile(const wxString& path, const wxArrayString& lines, wxString* error = nullptr);
+
+// Highest line first, so replacing one line never moves another. Hits of the
+// same line keep their order.
+void SortHitsHighestFirst(std::vector<SearchHit>& hits);
+
+// The hit's line after replacing every occurrence of `search` (plain text,
+// case-sensitive, no word test). False when `current` is no longer the text
+// the search found (the line changed since) or nothing would change.
+bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
+                      const wxString& replacement, wxString& replaced);
+
+// Replaces in the file on disk the hit lines that still hold the text the
+// search found. Returns the number of hits processed (hits past the end of
+// the file and changed lines are left alone but counted), or -1 with *error
+// when the file cannot be read whole (vanished, over 1 MiB, a binary kind,
+// not valid UTF-8) or cannot be written; such a file is never written. A
+// file in which nothing changes is not rewritten.
+int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const wxString& search,
+                      const wxString& replacement, wxString* error = nullptr);

@@ -1,0 +1,106 @@
+#include "helpers/SearchReplace.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+std::vector<SearchHit> Hits(std::initializer_list<std::pair<int, const char*>> items)
+{
+    std::vector<SearchHit> hits;
+    for (const auto& [line, text] : items)
+        hits.emplace_back(line, wxString::FromUTF8(text));
+    return hits;
+}
+
+} // namespace
+
+TEST(ReplaceHitsOnDisk, RewritesOnlyTheHitLinesThatStillMatch)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::vector<SearchHit> hits;
+        int processed;
+        std::string after;
+    } cases[] = {
+        {"call.rb", "x = 1\nfoo(foo)\n", Hits({{2, "foo(foo)"}}), 1, "x = 1\nbar(bar)\n"},
+        // Windows line ends come out as "\n"; no empty line is added.
+        {"crlf.rb", "foo\r\nb\r\n", Hits({{1, "foo"}}), 1, "bar\nb\n"},
+        {"no_end.rb", "a\nfoo", Hits({{2, "foo"}}), 1, "a\nbar\n"},
+        // Found ignoring case: the case-sensitive replace changes nothing,
+        // the hit still counts and the file is left as it was.
+        {"case.rb", "Foo = 1\r\n", Hits({{1, "Foo = 1"}}), 1, "Foo = 1\r\n"},
+        // The file changed since the search: its changed line is kept.
+        {"changed.rb", "foo changed\nfoo\n", Hits({{1, "foo"}, {2, "foo"}}), 2, "foo changed\nbar\n"},
+        // A hit past the end of a file that shrank is skipped.
+        {"shrank.rb", "foo\n", Hits({{1, "foo"}, {7, "foo"}}), 2, "bar\n"},
+        {"unchanged.rb", "a\n", Hits({}), 0, "a\n"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteBytes(dir.file(c.name), c.before);
+        wxString error;
+        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), c.hits, "foo", "bar", &error), c.processed) << c.name;
+        EXPECT_EQ(ReadBytes(dir.file(c.name)), c.after) << c.name;
+        EXPECT_TRUE(error.empty()) << c.name << ": " << error;
+    }
+}
+
+TEST(ReplaceHitsOnDisk, TwoReplacesAddNoTrailingLines)
+{
+    TempDir dir;
+    WriteBytes(dir.file("a.rb"), "foo\nfoo\n");
+    EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile("a.rb"), Hits({{1, "foo"}}), "foo", "bar"), 1);
+    EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile("a.rb"), Hits({{2, "foo"}}), "foo", "bar"), 1);
+    EXPECT_EQ(ReadBytes(dir.file("a.rb")), "bar\nbar\n");
+}
+
+TEST(ReplaceHitsOnDisk, FilesNotReadWholeAreNeverWritten)
+{
+    TempDir dir;
+    const std::string big = "foo\n" + std::string(1048577, 'x');
+    const std::string latin1 = "foo \xE9t\xE9\n";
+    const std::string nul = std::string("foo\0\n", 5);
+    WriteBytes(dir.file("big.rb"), big);
+    WriteBytes(dir.file("latin1.rb"), latin1);
+    WriteBytes(dir.file("nul.rb"), nul);
+    WriteBytes(dir.file("photo.png"), "foo\n");
+    struct Case { const char* name; std::string bytes; } cases[] = {
+        {"big.rb", big}, {"latin1.rb", latin1}, {"nul.rb", nul}, {"photo.png", "foo\n"}, {"gone.rb", ""},
+    };
+    for (const auto& c : cases) {
+        wxString error;
+        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), Hits({{1, "foo"}}), "foo", "bar", &error), -1) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(ReadBytes(dir.file(c.name)), c.bytes) << c.name;
+        }
+    }
+    EXPECT_EQ(testsupport::RunCommand("ls '" + dir.path() + "'"), "big.rb\nlatin1.rb\nnul.rb\nphoto.png\n");
+}
+
+TEST(WriteLinesToFile, WritesUtf8LinesAndFailsWithoutHarm)
+{
+    TempDir dir;
+    wxArrayString lines;
+    lines.Add(wxString::FromUTF8("caf\xC3\xA9"));
+    lines.Add("");
+    lines.Add("end");
+    EXPECT_TRUE(WriteLinesToFile(dir.wfile("new.rb"), lines));
+    EXPECT_EQ(ReadBytes(dir.file("new.rb")), "caf\xC3\xA9\n\nend\n");
+    EXPECT_TRUE(WriteLinesToFile(dir.wfile("new.rb"), wxArrayString()));
+    EXPECT_EQ(ReadBytes(dir.file("new.rb")), "");
+
+    // A path under a plain file fails for every user, root included.
+    WriteBytes(dir.file("plain"), "keep\n");
+    wxString error;
+    EXPECT_FALSE(WriteLinesToFile(dir.wfile("plain/x.rb"), lines, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadBytes(dir.file("plain")), "keep\n");
+    EXPECT_EQ(testsupport::RunCommand("ls -A '" + dir.path() + "'"), "new.rb\nplain\n");
+}
