@@ -86,6 +86,8 @@ const std::set<int>& EnabledCommandIds()
         wxID_EXIT,
         3031, 3032, 3033, 3034, // the browser tools
         2138, 2139,             // Script > Comment/Uncomment Line, Comment Block
+        // Run menu (the toolbar run tools follow the activated file)
+        2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206,
     };
     return ids;
 }

@@ -22,3 +22,11 @@ void MainFrame::UpdateRecentProjectsMenu()
     if (!m_recentProjectsMenu)
         m_recentProjectsMenu = new wxMenu;
 }
+
+void MainFrame::OpenProject(const wxString& path)
+{
+    if (path.empty())
+        return;
+    m_project = std::make_unique<Project>(path);
+    ShowProjectPanes(m_project.get());
+}

@@ -6,16 +6,23 @@
 #include "models/Project.h"
 #include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
+#include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 
 #include <iostream>
 
-bool MainFrame::OpenFileAtLine(const wxString& path, int)
+bool MainFrame::OpenFileAtLine(const wxString& path, int line)
 {
-    // Editors come with the editor notebook; until then only existence counts.
-    return wxFileName::FileExists(path);
+    ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path, false);
+    if (!editor)
+        return false;
+    if (line > 0) {
+        editor->GotoLine(line - 1);
+        editor->EnsureCaretVisible();
+    }
+    return true;
 }
 
 void MainFrame::PrintLine(const wxString& text)
@@ -63,20 +70,6 @@ EditorErrorMarks* MainFrame::FindEditorByFilePath(const wxString&)
 {
     // No editor notebook yet, so no file is shown in an editor tab.
     return nullptr;
-}
-
-void MainFrame::RunTestFile(const wxString& path)
-{
-    // The run commands arrive with the Run menu; until then a rerun can only
-    // say what it would have run.
-    if (!path.empty())
-        PrintLine("Run test file: " + path);
-}
-
-void MainFrame::RunTestAtLine(const wxString& path, int line)
-{
-    if (!path.empty())
-        PrintLine(wxString::Format("Run test at line %d: ", line) + path);
 }
 
 void MainFrame::SetMainStatusText(const wxString& text)
