@@ -22,8 +22,8 @@ public:
     virtual ~MainFrameServices() = default;
 
     // Opens (or selects) the file's editor; a line of 1 or more moves the
-    // caret there. False when the file does not exist.
-    virtual bool OpenFileAtLine(const wxString& path, int line) = 0;
+    // caret there. The editor, or null when the file does not exist.
+    virtual wxWindow* OpenFileAtLine(const wxString& path, int line) = 0;
     // Writes the text and a line end on standard output.
     virtual void PrintLine(const wxString& text) = 0;
     // The one shared environment of child processes, BROWSER refreshed.
@@ -50,8 +50,8 @@ public:
     // Clears the editor fields of the status bar: line and column,
     // overwrite, read-only and syntax-error marks, bundle name.
     virtual void ClearEditorInfo() = 0;
-    // The editor tab whose file path equals the path, or null.
-    virtual EditorErrorMarks* FindEditorByFilePath(const wxString& path) = 0;
+    // The failure marks of the editor tab of the path, or null.
+    virtual EditorErrorMarks* FindEditorMarks(const wxString& path) = 0;
 
     // Runs the whole file; nothing for an empty path.
     virtual void RunTestFile(const wxString& path) = 0;

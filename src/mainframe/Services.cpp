@@ -13,46 +13,9 @@
 
 #include <iostream>
 
-bool MainFrame::OpenFileAtLine(const wxString& path, int line)
-{
-    ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path, false);
-    if (!editor)
-        return false;
-    if (line > 0) {
-        editor->GotoLine(line - 1);
-        editor->EnsureCaretVisible();
-    }
-    return true;
-}
-
 void MainFrame::PrintLine(const wxString& text)
 {
     std::cout << ToUtf8(text) << std::endl;
-}
-
-ProjectEnvironment MainFrame::GetSelectedEnvironment() const
-{
-    // The toolbar's environment choice comes with the project environments;
-    // until one is chosen every run targets the default one.
-    ProjectEnvironment environment;
-    environment.name = "Test";
-    return environment;
-}
-
-wxString MainFrame::GetBaseUrl()
-{
-    return m_project ? GetSelectedEnvironment().baseUrl : wxString();
-}
-
-wxString MainFrame::GetTestExecutionPath()
-{
-    return m_config ? m_config->testExecutionPath : wxString();
-}
-
-wxWindow* MainFrame::GetCurrentEditor()
-{
-    // Every page of the editor notebook is an editor.
-    return m_editorNotebook ? m_editorNotebook->GetCurrentPage() : nullptr;
 }
 
 void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
@@ -66,10 +29,9 @@ void MainFrame::ClearEditorInfo()
         m_statusBar->ClearEditorInfo();
 }
 
-EditorErrorMarks* MainFrame::FindEditorByFilePath(const wxString&)
+wxArrayString MainFrame::GetRecentFiles()
 {
-    // No editor notebook yet, so no file is shown in an editor tab.
-    return nullptr;
+    return m_recentFiles;
 }
 
 void MainFrame::SetMainStatusText(const wxString& text)

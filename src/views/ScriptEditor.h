@@ -68,11 +68,20 @@ public:
     // written back.
     bool LoadFile(const wxString& path);
     bool Save() { return SaveFile(); }
-    // Writes the text when it is modified, atomically and through a
-    // symbolic link to its target; asks for a path when the editor is
-    // untitled. False when the user cancelled or the write failed (a
-    // warning says why; the file and the modified state stay as they were).
-    bool SaveFile();
+    // Writes the text when it is modified (or always, when asked: a file
+    // deleted on disk), atomically and through a symbolic link to its
+    // target; asks for a path when the editor is untitled. False when the
+    // user cancelled or the write failed (a warning says why; the file and
+    // the modified state stay as they were).
+    bool SaveFile(bool evenWhenUnmodified = false);
+
+    // ---- Closing ----
+    // Offers to save modified text: Yes saves (a failed save keeps the
+    // editor open, so nothing is lost), No discards, Cancel keeps it open.
+    // True when the editor may close.
+    bool CheckSaveBeforeClose();
+    // The notebook's close button: pop-ups closed, then the close check.
+    bool TryClose();
     // Adds " *" to the tab's title while the text is modified and removes
     // it once saved.
     void UpdateTabTitle();

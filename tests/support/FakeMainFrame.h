@@ -40,10 +40,10 @@ class FakeMainFrame : public MainFrameServices {
 public:
     FakeMainFrame() { environment.name = "Test"; }
 
-    bool OpenFileAtLine(const wxString& path, int line) override
+    wxWindow* OpenFileAtLine(const wxString& path, int line) override
     {
         opened.emplace_back(path, line);
-        return true;
+        return openedEditor;
     }
     void PrintLine(const wxString& text) override { printed.push_back(text); }
     wxExecuteEnv& GetExecutionEnvironment() override { return env; }
@@ -60,7 +60,7 @@ public:
         queuedChanges.push_back(notification);
     }
     void ClearEditorInfo() override { ++editorInfoClears; }
-    EditorErrorMarks* FindEditorByFilePath(const wxString& path) override
+    EditorErrorMarks* FindEditorMarks(const wxString& path) override
     {
         auto it = editors.find(path);
         return it == editors.end() ? nullptr : it->second;
@@ -106,6 +106,7 @@ public:
     void RemoveBookmark(int number) override { bookmarks.erase(number); }
 
     std::vector<std::pair<wxString, int>> opened;
+    wxWindow* openedEditor = nullptr; // what OpenFileAtLine answers; not owned
     std::vector<wxString> printed;
     wxExecuteEnv env;
     wxString browser = "chrome";
