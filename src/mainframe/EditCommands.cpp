@@ -1,7 +1,5 @@
 // Edit menu commands on the current editor. Most act only while the editor
 // has the keyboard focus, so that they do not steal a text field's keys.
-// Commands whose work is not built yet stay empty; their items are disabled
-// (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
 namespace {
@@ -59,11 +57,35 @@ void MainFrame::OnSelectLine(wxCommandEvent&)
     editor->SetSelection(editor->PositionFromLine(line), editor->GetLineEndPosition(line));
 }
 
-void MainFrame::OnSelectQuotedString(wxCommandEvent&) {}
-void MainFrame::OnSelectScope(wxCommandEvent&) {}
-void MainFrame::OnChangeCases(wxCommandEvent&) {}
-void MainFrame::OnChangeUnderscore(wxCommandEvent&) {}
-void MainFrame::OnJoinLines(wxCommandEvent&) {}
+void MainFrame::OnSelectQuotedString(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->SelectQuotedString();
+}
+
+void MainFrame::OnSelectScope(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->SelectScope();
+}
+
+void MainFrame::OnChangeCases(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->ToggleCase();
+}
+
+void MainFrame::OnChangeUnderscore(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->ToggleUnderscore();
+}
+
+void MainFrame::OnJoinLines(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->JoinLines();
+}
 
 void MainFrame::OnDeleteLine(wxCommandEvent&)
 {

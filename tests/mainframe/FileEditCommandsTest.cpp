@@ -3,6 +3,7 @@
 #include "support/ModalBoxRecorder.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -87,13 +88,19 @@ TEST_F(FileEditCommands, EditCommandsNeedTheFocusUndoDoesNot)
     ScriptEditor* editor = Open("edit.rb", "one\ntwo\nthree\n");
     ASSERT_NE(editor, nullptr);
     editor->GotoLine(1);
-    frame()->GetEditorNotebook()->SetFocus(); // the notebook, not the editor
-    testsupport::PumpEvents(50);
-    if (wxWindow::FindFocus() == editor)
-        GTEST_SKIP() << "the editor keeps the focus";
+    // A text field elsewhere in the window holds the focus.
+    auto* field = new wxTextCtrl(frame(), wxID_ANY);
+    field->SetFocus();
+    const bool moved = testsupport::PumpEventsUntil([&] { return wxWindow::FindFocus() == field; }, 2000);
+    if (!moved) {
+        field->Destroy();
+        GTEST_SKIP() << "no keyboard focus on this display";
+    }
     Command(2087); // Delete Line, unfocused: nothing
     Command(2081); // Duplicate, unfocused: nothing
     EXPECT_EQ(editor->GetText(), "one\ntwo\nthree\n");
+    EXPECT_EQ(field->GetValue(), "");
+    field->Destroy();
 
     if (!Focus(editor))
         GTEST_SKIP() << "no keyboard focus on this display";
@@ -108,6 +115,8 @@ TEST_F(FileEditCommands, EditCommandsNeedTheFocusUndoDoesNot)
         {2081, "one\ntwotwo\nthree\n", 3},   // Duplicate the selection
         {2061, "one\ntwo\nthree\n", -1},     // Undo, focus or not
         {2062, "one\ntwotwo\nthree\n", -1},  // Redo
+        {2084, "one\nTWOTWO\nthree\n", -1},  // Change Cases on the selection
+        {2086, "one\nTWOTWOthree\n", -1},     // Join Lines
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
@@ -121,6 +130,6 @@ TEST_F(FileEditCommands, EditCommandsNeedTheFocusUndoDoesNot)
     editor->GotoLine(1);
     editor->MarkerAdd(1, ScriptEditor::MARKER_ERROR_LINE);
     Command(2087);
-    EXPECT_EQ(editor->GetText(), "one\nthree\n");
+    EXPECT_EQ(editor->GetText(), "one\n");
     EXPECT_EQ(editor->MarkerNext(0, 1 << ScriptEditor::MARKER_ERROR_LINE), -1);
 }
