@@ -97,6 +97,8 @@ void MainFrame::OnSaveProject(wxCommandEvent&)
 void MainFrame::OnCloseProject(wxCommandEvent&)
 {
     std::cout << "close project" << std::endl;
+    if (!ConfirmUnsavedEditors())
+        return;
     CloseProject();
     ToggleStartPage();
 }
@@ -106,10 +108,8 @@ void MainFrame::OnPrint(wxCommandEvent&) {}
 wxArrayString MainFrame::OpenEditorPaths() const
 {
     wxArrayString paths;
-    for (size_t i = 0; m_editorNotebook && i < m_editorNotebook->GetPageCount(); ++i) {
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
-            paths.Add(editor->GetFilePath());
-    }
+    for (const ScriptEditor* editor : GetEditors())
+        paths.Add(editor->GetFilePath());
     return paths;
 }
 
@@ -123,15 +123,12 @@ void MainFrame::StoreSession()
     if (!m_project)
         return; // the size is written by the next save
     m_config->lastProject = m_project->projectFilePath;
-    const int selected = m_editorNotebook ? m_editorNotebook->GetSelection() : -1;
-    if (selected >= 0) {
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(selected))) {
-            m_config->lastFile = editor->GetFilePath();
-            m_config->caretPosition = editor->GetCurrentPos();
-            const wxPoint at = editor->GetPosition();
-            m_config->cursorX = at.x;
-            m_config->cursorY = at.y;
-        }
+    if (ScriptEditor* editor = GetCurrentEditor()) {
+        m_config->lastFile = editor->GetFilePath();
+        m_config->caretPosition = editor->GetCurrentPos();
+        const wxPoint at = editor->GetPosition();
+        m_config->cursorX = at.x;
+        m_config->cursorY = at.y;
     }
     m_config->Save();
 }
