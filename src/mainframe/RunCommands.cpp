@@ -208,6 +208,8 @@ void MainFrame::RunAllSpecsInFolder(const wxString& folder)
         return;
     const wxString lastName = dir.AfterLast('/');
 
+    // The folder run's runner is looked up in the configured PATH, as a file run's is.
+    GetExecutionEnvironment().env["PATH"] = GetTestExecutionPath();
     const TestExecutor& executor = m_project ? m_project->GetTestExecutor() : RspecExecutor::Instance();
     TestExecution* execution = executor.ExecuteTestsInDir(this, dir);
     if (!execution) {
