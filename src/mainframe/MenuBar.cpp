@@ -93,6 +93,8 @@ const std::set<int>& EnabledCommandIds()
         2517, 2518, 2519, 2520, 2521, // editor tabs
         2205, 2601, 2602, 2603, // run tabs
         2138, 2139,             // Script > Comment/Uncomment Line, Comment Block
+        // Run menu (the toolbar run tools follow the activated file)
+        2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206,
     };
     return ids;
 }

@@ -97,6 +97,9 @@ public:
     bool HasUnsavedChanges() const;
     // Every line of the text, without line ends.
     wxArrayString GetAllLines() const;
+    // The text from its start through the 0-based line, its line end
+    // included; the whole text for the last line or beyond.
+    wxString GetTextUpToLine(int line);
 
     // ---- Search marks and selections ----
     // Marks every occurrence of the text (case ignored) with the occurrence
