@@ -147,6 +147,15 @@ public:
     void WatchProjectDirectory(const wxString& folder) override;
     bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
+    bool IsFileOpen(const wxString& path) override;
+    wxWindow* SelectEditorByFilePath(const wxString& path) override;
+    wxWindow* OpenFileInEditor(const wxString& path, bool openWhenMissing) override;
+    void CloseEditorsOfFile(const wxString& path) override;
+    void EnableRunTools(bool enable) override;
+    void RunAllSpecsInFolder(const wxString& folder) override;
+    void ReformatFile(const wxString& path) override;
+    void RetargetEditors(const wxString& from, const wxString& to) override;
+    ProjectPanel* GetProjectPanel() const { return m_projectPanel; }
 
 private:
     void Init(const wxString& title);

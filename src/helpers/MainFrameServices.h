@@ -79,4 +79,25 @@ public:
     virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
     // The layout resources the dialogs load from.
     virtual wxXmlResource* GetXmlResource() const = 0;
+
+    // Editor tabs, by file path (paths compared as exact texts).
+    virtual bool IsFileOpen(const wxString& path) = 0;
+    // Selects the path's tab; its editor, or null when no tab holds it.
+    virtual wxWindow* SelectEditorByFilePath(const wxString& path) = 0;
+    // Opens the file in a new tab; null when it cannot (a missing file
+    // unless `openWhenMissing`).
+    virtual wxWindow* OpenFileInEditor(const wxString& path, bool openWhenMissing) = 0;
+    // Closes every tab of the path, each after its close check (which may
+    // keep it open).
+    virtual void CloseEditorsOfFile(const wxString& path) = 0;
+    // Enables or disables the Run Test File and Run Test Case tools.
+    virtual void EnableRunTools(bool enable) = 0;
+    // Runs every test below the folder.
+    virtual void RunAllSpecsInFolder(const wxString& folder) = 0;
+    // Reformats the file by its kind: in its editor when one is open, else
+    // on disk.
+    virtual void ReformatFile(const wxString& path) = 0;
+    // After a rename on disk: every editor of `from`, or of a file below the
+    // folder `from`, takes the path re-rooted at `to` and the new tab title.
+    virtual void RetargetEditors(const wxString& from, const wxString& to) = 0;
 };

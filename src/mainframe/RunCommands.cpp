@@ -15,3 +15,10 @@ void MainFrame::OnNextError(wxCommandEvent&) {}
 void MainFrame::OnStopExecution(wxCommandEvent&) {}
 void MainFrame::OnPauseContinueExecution(wxCommandEvent&) {}
 void MainFrame::OnRerun(wxCommandEvent&) {}
+
+void MainFrame::RunAllSpecsInFolder(const wxString& folder)
+{
+    // The folder runs arrive with the run orchestration.
+    if (!folder.empty())
+        PrintLine("Run all in folder: " + folder);
+}

@@ -8,6 +8,7 @@
 #include "models/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -90,6 +91,31 @@ public:
         return true;
     }
     wxXmlResource* GetXmlResource() const override { return xmlResource; }
+    bool IsFileOpen(const wxString& path) override
+    {
+        return std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end();
+    }
+    wxWindow* SelectEditorByFilePath(const wxString& path) override
+    {
+        selected.push_back(path);
+        return nullptr;
+    }
+    wxWindow* OpenFileInEditor(const wxString& path, bool) override
+    {
+        openedInEditor.push_back(path);
+        return nullptr;
+    }
+    // A path listed in refuseClose stays open, as when its close check says no.
+    void CloseEditorsOfFile(const wxString& path) override
+    {
+        closeRequests.push_back(path);
+        if (std::find(refuseClose.begin(), refuseClose.end(), path) == refuseClose.end())
+            openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), path), openFiles.end());
+    }
+    void EnableRunTools(bool enable) override { runTools.push_back(enable); }
+    void RunAllSpecsInFolder(const wxString& folder) override { folderRuns.push_back(folder); }
+    void ReformatFile(const wxString& path) override { reformatted.push_back(path); }
+    void RetargetEditors(const wxString& from, const wxString& to) override { retargeted.emplace_back(from, to); }
 
     std::vector<std::pair<wxString, int>> opened;
     std::vector<wxString> printed;
@@ -115,6 +141,15 @@ public:
     std::vector<wxString> watchedFolders;
     std::vector<std::pair<wxString, wxString>> created;
     wxXmlResource* xmlResource = nullptr; // not owned
+    std::vector<wxString> openFiles; // paths with an editor tab
+    std::vector<wxString> refuseClose;
+    std::vector<wxString> selected;
+    std::vector<wxString> openedInEditor;
+    std::vector<wxString> closeRequests;
+    std::vector<bool> runTools;
+    std::vector<wxString> folderRuns;
+    std::vector<wxString> reformatted;
+    std::vector<std::pair<wxString, wxString>> retargeted;
 };
 
 } // namespace testsupport

@@ -1,0 +1,76 @@
+// What the project tree's commands ask of the editor tabs: reformatting a
+// file and following a rename on disk.
+#include "MainFrame.h"
+
+#include "helpers/CodeFormatters.h"
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "models/ProjectTreeCommands.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/filename.h>
+
+namespace {
+
+ScriptEditor* EditorOfPath(wxAuiNotebook* notebook, const wxString& path)
+{
+    if (!notebook)
+        return nullptr;
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* editor = dynamic_cast<ScriptEditor*>(notebook->GetPage(i)))
+            if (editor->GetFilePath() == path)
+                return editor;
+    return nullptr;
+}
+
+} // namespace
+
+void MainFrame::ReformatFile(const wxString& path)
+{
+    if (!IsRegularFile(path))
+        return;
+    const int indent = m_config ? m_config->indentationSpaces : 2;
+    if (ScriptEditor* editor = EditorOfPath(m_editorNotebook, path)) {
+        // The open editor's text is what the user sees; the file on disk
+        // waits for the next save.
+        const wxString result = ReformatForPath(path, editor->GetText(), GetExecutionEnvironment(), indent);
+        if (result.empty())
+            return;
+        const int line = editor->GetCurrentLine();
+        editor->SetText(result);
+        editor->GotoPos(editor->PositionFromLine(std::min(line, editor->GetLineCount() - 1)));
+        return;
+    }
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return;
+    // Writing back decoded text would change every byte that is not UTF-8.
+    if (!IsValidUtf8(bytes)) {
+        PrintLine("[WARN] not reformatted, the file is not UTF-8: " + path);
+        return;
+    }
+    wxString result = ReformatForPath(path, DecodeFileBytes(bytes), GetExecutionEnvironment(), indent);
+    if (result.empty())
+        return;
+    // The writer adds the one line end, so a second run gives the same file.
+    while (result.EndsWith("\n"))
+        result.RemoveLast();
+    WriteStringToFile(path, result);
+}
+
+void MainFrame::RetargetEditors(const wxString& from, const wxString& to)
+{
+    if (!m_editorNotebook)
+        return;
+    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
+        auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
+        if (!editor)
+            continue;
+        const wxString moved = RebasePath(editor->GetFilePath(), from, to);
+        if (moved.empty())
+            continue;
+        editor->SetFilePath(moved);
+        m_editorNotebook->SetPageText(i, wxFileName(moved).GetFullName());
+    }
+}
