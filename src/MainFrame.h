@@ -11,11 +11,13 @@
 #include "models/Project.h"
 #include "models/SourceLocation.h"
 #include "settings/AppConfig.h"
+#include "views/ScriptEditor.h" // the current editor is one (covariant return)
 
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 // Classes the panes, menus and runs bring; the members stay empty until then.
 class CacheProjectFilesThread;
@@ -58,6 +60,10 @@ enum : int {
 // Posted by the project-caching thread before and after it builds the models.
 wxDECLARE_EVENT(EVT_CACHE_PROJECT_FILES_STARTED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_CACHE_PROJECT_FILES_FINISHED, wxCommandEvent);
+
+// The run tab's context menu: "Close this" and "Close All" while the run
+// is not executing, "Close others" when there is more than one tab.
+wxMenu* CreateRunTabMenu(RunPanel* tab);
 
 // Registers the layout (XRC) handlers; once per process, however often called.
 void InitLayoutHandlers();
@@ -117,8 +123,47 @@ public:
     wxMenu* GetToolsMenu() const { return m_toolsMenu; }
     TraceHtmlWindow* GetConsole() const { return m_console; }
 
+    // ---- Editor tabs ----
+    // Tabs are found by the normalised path, so "dir/../a_spec.rb" finds the
+    // tab of "a_spec.rb": two editors on one file would lose edits at save.
+    ScriptEditor* FindEditorByFilePath(const wxString& path);
+    bool IsFileOpen(const wxString& path) override;
+    ScriptEditor* SelectEditorByFilePath(const wxString& path) override;
+    // A new tab for the file, selected; null for an empty path or, unless
+    // asked to, a missing file. Callers check IsFileOpen first.
+    ScriptEditor* OpenFileInEditor(const wxString& path, bool openWhenMissing = false) override;
+    // Selects or opens the file, reveals it in the project tree and puts the
+    // caret on the 1-based line (unchanged below 1); null when the file does
+    // not exist.
+    ScriptEditor* OpenFileAtLine(const wxString& path, int line) override;
+    // Closes after the editor's close check; false when it refused.
+    bool CloseEditor(ScriptEditor* editor);
+    // Every tab of the file, each after its close check.
+    void CloseEditorsOfFile(const wxString& path) override;
+    void SetEditorTabTitle(ScriptEditor* editor, const wxString& title);
+    void ShowCaretPosition(int line, int column);
+    void ClearPopupsOfOtherEditors();
+    // The toolbar's Run Test File and Run Test Case tools.
+    void EnableRunTools(bool enable) override;
+    // "<project> - [<file>] - <app> <version>"; also refreshes the status bar.
+    void UpdateTitle(ScriptEditor* editor);
+    // Editors in tab order.
+    std::vector<ScriptEditor*> GetEditors() const;
+    // A copy of the paths opened in editor tabs, most recent first.
+    wxArrayString GetRecentFiles();
+
+    // ---- Run tabs ----
+    // The tab of a new run, first and selected. Kinds: "test_case",
+    // "test_file", "test_dir", "test_suite".
+    RunPanel* AddRunTab(const wxString& target, const wxString& kind);
+
+    // ---- Child-process environment and target environments ----
+    // The next GetExecutionEnvironment builds the record anew (settings changed).
+    void ResetExecutionEnvironment();
+    // Fills the toolbar's environment choice and selects the default one.
+    void LoadEnvironments(Project* project);
+
     // MainFrameServices
-    bool OpenFileAtLine(const wxString& path, int line) override;
     void PrintLine(const wxString& text) override;
     wxExecuteEnv& GetExecutionEnvironment() override;
     wxString GetSelectedBrowser() const override { return m_browser; }
@@ -128,13 +173,17 @@ public:
     wxString GetBaseUrl() override;
     wxString GetTestExecutionPath() override;
     wxString GetThemeName() const override { return m_themeName; }
-    wxWindow* GetCurrentEditor() override;
+    ScriptEditor* GetCurrentEditor() override;
     void QueueFileChangeNotification(const FileChangeNotification& notification) override;
     void ClearEditorInfo() override;
 
     // File changes waiting for the timer, oldest first.
     const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue; }
-    EditorErrorMarks* FindEditorByFilePath(const wxString& path) override;
+    EditorErrorMarks* FindEditorMarks(const wxString& path) override;
+    bool ToggleBookmark(int number, const SourceLocation& location) override;
+    void RemoveBookmark(int number) override;
+    // Bookmarks 1 to 5 that are set.
+    const std::map<int, SourceLocation>& GetBookmarks() const { return m_bookmarks; }
     void RunTestFile(const wxString& path) override;
     void RunTestAtLine(const wxString& path, int line) override;
     RunLock& GetRunLock() override { return *m_runLock; }
@@ -147,17 +196,14 @@ public:
     void WatchProjectDirectory(const wxString& folder) override;
     bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
-    bool IsFileOpen(const wxString& path) override;
-    wxWindow* SelectEditorByFilePath(const wxString& path) override;
-    wxWindow* OpenFileInEditor(const wxString& path, bool openWhenMissing) override;
-    void CloseEditorsOfFile(const wxString& path) override;
-    void EnableRunTools(bool enable) override;
     void RunAllSpecsInFolder(const wxString& folder) override;
     void ReformatFile(const wxString& path) override;
     void RetargetEditors(const wxString& from, const wxString& to) override;
     ProjectPanel* GetProjectPanel() const { return m_projectPanel; }
 
 private:
+    friend struct MainFrameTestAccess; // tests put a project in place without loading it
+
     void Init(const wxString& title);
     void BuildMenuBar();
     void BuildToolBar();
@@ -345,6 +391,18 @@ private:
     void OnRunPageChanged(wxBookCtrlEvent& event);
     void OnRunTabRightClick(wxMouseEvent& event);
     void OnClose(wxCloseEvent& event);
+    // Deletes the run tab at the index; forgets the current run with it.
+    void DeleteRunTab(size_t index);
+    // Closes each editor after its close check; a refusal keeps only that tab.
+    void CloseEditors(const std::vector<ScriptEditor*>& editors);
+    // Tools > Human Readable Format: only for RSpec files, once built.
+    void EnableHumanReadableFormat(bool enable);
+    // Selects the editor tab `step` places on, wrapping around.
+    void SelectTabBy(int step);
+    // The current editor while it has the keyboard focus, else null.
+    ScriptEditor* GetFocusedEditor();
+    // The selected target environment in the status bar.
+    void ShowSelectedEnvironment();
 
     void AttachLogFile();
     void DetachLogFile();
@@ -395,6 +453,7 @@ private:
     SourceControlPanel* m_sourceControlPanel = nullptr;
     wxExecuteEnv m_executionEnv;
     bool m_executionEnvBuilt = false;
+    int m_executionEnvPort = 0; // the trace port the record was built with
     bool m_closing = false;
 
     wxDECLARE_EVENT_TABLE();

@@ -7,6 +7,7 @@
 
 #include "helpers/FileChangeNotification.h"
 #include "models/ProjectEnvironment.h"
+#include "models/SourceLocation.h"
 
 class AppConfig;
 class EditorErrorMarks;
@@ -21,8 +22,8 @@ public:
     virtual ~MainFrameServices() = default;
 
     // Opens (or selects) the file's editor; a line of 1 or more moves the
-    // caret there. False when the file does not exist.
-    virtual bool OpenFileAtLine(const wxString& path, int line) = 0;
+    // caret there. The editor, or null when the file does not exist.
+    virtual wxWindow* OpenFileAtLine(const wxString& path, int line) = 0;
     // Writes the text and a line end on standard output.
     virtual void PrintLine(const wxString& text) = 0;
     // The one shared environment of child processes, BROWSER refreshed.
@@ -49,8 +50,8 @@ public:
     // Clears the editor fields of the status bar: line and column,
     // overwrite, read-only and syntax-error marks, bundle name.
     virtual void ClearEditorInfo() = 0;
-    // The editor tab whose file path equals the path, or null.
-    virtual EditorErrorMarks* FindEditorByFilePath(const wxString& path) = 0;
+    // The failure marks of the editor tab of the path, or null.
+    virtual EditorErrorMarks* FindEditorMarks(const wxString& path) = 0;
 
     // Runs the whole file; nothing for an empty path.
     virtual void RunTestFile(const wxString& path) = 0;
@@ -100,4 +101,8 @@ public:
     // After a rename on disk: every editor of `from`, or of a file below the
     // folder `from`, takes the path re-rooted at `to` and the new tab title.
     virtual void RetargetEditors(const wxString& from, const wxString& to) = 0;
+    // Bookmark n (1 to 5) set to the place: true, and its marker is gone
+    // from every editor tab. Already at that place: removed, false.
+    virtual bool ToggleBookmark(int number, const SourceLocation& location) = 0;
+    virtual void RemoveBookmark(int number) = 0;
 };

@@ -3,6 +3,32 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
+#include "views/ScriptEditor.h"
+
+#include <wx/aui/auibook.h>
+
+bool MainFrame::ToggleBookmark(int number, const SourceLocation& location)
+{
+    const auto it = m_bookmarks.find(number);
+    if (it != m_bookmarks.end() && it->second.path == location.path && it->second.line == location.line) {
+        m_bookmarks.erase(it);
+        return false;
+    }
+    m_bookmarks[number] = location;
+    // One place per bookmark: the caller marks the new line afterwards.
+    if (m_editorNotebook) {
+        for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i)
+            if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
+                editor->MarkerDeleteAll(number + 10);
+    }
+    return true;
+}
+
+void MainFrame::RemoveBookmark(int number)
+{
+    m_bookmarks.erase(number);
+}
+
 void MainFrame::OnGotoBookmark1(wxCommandEvent&) {}
 void MainFrame::OnGotoBookmark2(wxCommandEvent&) {}
 void MainFrame::OnGotoBookmark3(wxCommandEvent&) {}

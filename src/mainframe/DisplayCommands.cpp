@@ -3,6 +3,10 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
+#include <wx/aui/auibook.h>
+
+#include <algorithm>
+
 void MainFrame::OnToggleProjectPane(wxCommandEvent&) {}
 void MainFrame::OnToggleRunPane(wxCommandEvent&) {}
 void MainFrame::OnToggleConsolePane(wxCommandEvent&) {}
@@ -11,11 +15,50 @@ void MainFrame::OnToggleBottomPanes(wxCommandEvent&) {}
 void MainFrame::OnToggleMaximizeEditor(wxCommandEvent&) {}
 void MainFrame::OnToggleStartPage(wxCommandEvent&) {}
 void MainFrame::OnShowTips(wxCommandEvent&) {}
-void MainFrame::OnSelectPreviousTab(wxCommandEvent&) {}
-void MainFrame::OnSelectNextTab(wxCommandEvent&) {}
-void MainFrame::OnCloseCurrentEditor(wxCommandEvent&) {}
-void MainFrame::OnCloseOtherEditors(wxCommandEvent&) {}
-void MainFrame::OnCloseAllEditors(wxCommandEvent&) {}
+
+void MainFrame::SelectTabBy(int step)
+{
+    if (!m_editorNotebook || m_editorNotebook->GetPageCount() == 0)
+        return;
+    const int count = static_cast<int>(m_editorNotebook->GetPageCount());
+    const int current = std::max(m_editorNotebook->GetSelection(), 0);
+    // Both directions wrap around.
+    m_editorNotebook->SetSelection(static_cast<size_t>((current + step + count) % count));
+}
+
+void MainFrame::OnSelectPreviousTab(wxCommandEvent&)
+{
+    SelectTabBy(-1);
+}
+
+void MainFrame::OnSelectNextTab(wxCommandEvent&)
+{
+    SelectTabBy(1);
+}
+
+void MainFrame::OnCloseCurrentEditor(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        CloseEditors({editor});
+}
+
+void MainFrame::OnCloseOtherEditors(wxCommandEvent&)
+{
+    ScriptEditor* current = GetCurrentEditor();
+    if (!current)
+        return;
+    ClearPopupsOfOtherEditors();
+    std::vector<ScriptEditor*> others;
+    for (ScriptEditor* editor : GetEditors())
+        if (editor != current)
+            others.push_back(editor);
+    CloseEditors(others);
+}
+
+void MainFrame::OnCloseAllEditors(wxCommandEvent&)
+{
+    CloseEditors(GetEditors());
+}
 void MainFrame::OnToggleStructurePane(wxCommandEvent&) {}
 void MainFrame::OnToggleFindPane(wxCommandEvent&) {}
 void MainFrame::OnToggleSourceControlPane(wxCommandEvent&) {}

@@ -1,61 +1,302 @@
-// The editor notebook's tabs.
-// Page events stay empty until the editor tabs are built.
+// The editor notebook's tabs: finding, opening, selecting and closing them,
+// and the window title that follows the current one.
 #include "MainFrame.h"
 
+#include "Constants.h"
+#include "helpers/AppInfo.h"
+#include "helpers/EditorErrorMarks.h"
+#include "helpers/FileKinds.h"
+#include "models/Workspace.h"
+#include "views/MyStatusBar.h"
+#include "views/ProjectPanel.h"
+
 #include <wx/aui/auibook.h>
-
-void MainFrame::OnEditorPageChanged(wxAuiNotebookEvent&) {}
-void MainFrame::OnEditorPageChanging(wxAuiNotebookEvent&) {}
-void MainFrame::OnEditorPageClose(wxAuiNotebookEvent&) {}
-
-// The smallest forms the project tree needs until the editor tabs arrive.
-#include "views/ScriptEditor.h"
-
+#include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
-bool MainFrame::IsFileOpen(const wxString& path)
+#include <iostream>
+#include <set>
+
+const std::set<int>& EnabledCommandIds();
+
+namespace {
+
+constexpr int kShowLineNumbersId = 2516;
+constexpr int kHumanReadableFormatId = 2311;
+constexpr int kRunTestFileTool = 3020;
+constexpr int kRunTestCaseTool = 3021;
+
+// The form tabs are looked up by; empty stays empty (it would otherwise
+// become the working folder).
+wxString LookupForm(const wxString& path)
 {
-    if (!m_editorNotebook)
-        return false;
-    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i)
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
-            if (editor->GetFilePath() == path)
-                return true;
-    return false;
+    return path.empty() ? wxString() : NormalizeFilePath(path);
 }
 
-wxWindow* MainFrame::SelectEditorByFilePath(const wxString& path)
+void CancelPopups(ScriptEditor* editor)
+{
+    // The editor's only pop-ups so far: the completion list and the call tip.
+    if (editor->AutoCompActive())
+        editor->AutoCompCancel();
+    if (editor->CallTipActive())
+        editor->CallTipCancel();
+}
+
+} // namespace
+
+ScriptEditor* MainFrame::GetCurrentEditor()
 {
     if (!m_editorNotebook)
         return nullptr;
+    const int page = m_editorNotebook->GetSelection();
+    if (page == wxNOT_FOUND)
+        return nullptr;
+    return dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(static_cast<size_t>(page)));
+}
+
+std::vector<ScriptEditor*> MainFrame::GetEditors() const
+{
+    std::vector<ScriptEditor*> editors;
+    if (!m_editorNotebook)
+        return editors;
     for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i)
         if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
-            if (editor->GetFilePath() == path) {
-                m_editorNotebook->SetSelection(i);
-                return editor;
-            }
+            editors.push_back(editor);
+    return editors;
+}
+
+ScriptEditor* MainFrame::FindEditorByFilePath(const wxString& path)
+{
+    const wxString wanted = LookupForm(path);
+    if (wanted.empty())
+        return nullptr;
+    for (ScriptEditor* editor : GetEditors())
+        if (LookupForm(editor->GetFilePath()) == wanted)
+            return editor;
     return nullptr;
 }
 
-wxWindow* MainFrame::OpenFileInEditor(const wxString&, bool)
+EditorErrorMarks* MainFrame::FindEditorMarks(const wxString& path)
 {
+    // Null until the editor keeps failure marks of its own.
+    return dynamic_cast<EditorErrorMarks*>(FindEditorByFilePath(path));
+}
+
+bool MainFrame::IsFileOpen(const wxString& path)
+{
+    return FindEditorByFilePath(path) != nullptr;
+}
+
+ScriptEditor* MainFrame::SelectEditorByFilePath(const wxString& path)
+{
+    HideStartPage();
+    if (!m_editorNotebook || m_editorNotebook->GetPageCount() == 0)
+        return nullptr;
+    const wxString wanted = LookupForm(path);
+    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
+        auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
+        if (!editor)
+            continue;
+        if (editor->AutoCompActive())
+            editor->AutoCompCancel();
+        if (wanted.empty() || LookupForm(editor->GetFilePath()) != wanted)
+            continue;
+        m_editorNotebook->SetSelection(i);
+        if (!editor->GetBundle())
+            editor->SetupEditor();
+        UpdateTitle(editor);
+        return editor;
+    }
     return nullptr;
+}
+
+ScriptEditor* MainFrame::OpenFileInEditor(const wxString& givenPath, bool openWhenMissing)
+{
+    const wxString path = LookupForm(givenPath);
+    HideStartPage();
+    if (path.empty() || (!wxFileName::FileExists(path) && !openWhenMissing) || !m_editorNotebook)
+        return nullptr;
+
+    auto* editor = new ScriptEditor(m_editorNotebook);
+    editor->LoadFile(path);
+
+    const int known = m_recentFiles.Index(path);
+    if (known != wxNOT_FOUND)
+        m_recentFiles.RemoveAt(static_cast<size_t>(known));
+    m_recentFiles.Insert(path, 0);
+    if (m_project && m_project->GetWorkspace())
+        m_project->GetWorkspace()->AddRecentFile(path);
+
+    m_editorNotebook->AddPage(editor, wxFileName(path).GetFullName(), true, editor->GetTabIcon());
+    editor->SetModificationTracking(true);
+
+    if (m_config && m_config->showLineNumbers && m_menuBar && m_menuBar->FindItem(kShowLineNumbersId))
+        m_menuBar->Check(kShowLineNumbersId, true);
+    EnableHumanReadableFormat(IsRSpecFile(path));
+    UpdateTitle(editor);
+    return editor;
+}
+
+ScriptEditor* MainFrame::OpenFileAtLine(const wxString& path, int line)
+{
+    if (!wxFileName::FileExists(path)) {
+        UpdateTitle(nullptr);
+        return nullptr;
+    }
+    ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path, false);
+    if (!editor) {
+        UpdateTitle(nullptr);
+        return nullptr;
+    }
+    editor->SetFocus();
+    if (m_projectPanel)
+        m_projectPanel->FocusFile(editor->GetFilePath());
+    UpdateTitle(editor);
+    if (line < 1)
+        return editor;
+
+    const int target = line - 1;
+    editor->GotoLine(target);
+    // The target sits about fifteen lines below the top, so what leads to
+    // it stays in view.
+    editor->SetFirstVisibleLine(line < 16 ? 0 : line - 15);
+    if (editor->GetLineText(target).length() > 1)
+        editor->WordRight(); // past the indentation
+    editor->SetFocus();
+    return editor;
+}
+
+void MainFrame::EnableHumanReadableFormat(bool enable)
+{
+    // The export is offered for RSpec files once it is built.
+    if (!m_menuBar || !m_menuBar->FindItem(kHumanReadableFormatId))
+        return;
+    m_menuBar->Enable(kHumanReadableFormatId, enable && EnabledCommandIds().count(kHumanReadableFormatId) > 0);
+}
+
+void MainFrame::CloseEditors(const std::vector<ScriptEditor*>& editors)
+{
+    // A close check is a modal question: the event loop runs meanwhile, so
+    // hold the others weakly.
+    std::vector<wxWeakRef<ScriptEditor>> pending(editors.begin(), editors.end());
+    for (wxWeakRef<ScriptEditor>& ref : pending) {
+        ScriptEditor* editor = ref.get();
+        if (!editor || !m_editorNotebook)
+            continue;
+        CancelPopups(editor);
+        if (!editor->CheckSaveBeforeClose())
+            continue;
+        const int page = m_editorNotebook->GetPageIndex(editor);
+        if (page != wxNOT_FOUND)
+            m_editorNotebook->DeletePage(static_cast<size_t>(page));
+    }
+    if (m_editorNotebook && m_editorNotebook->GetPageCount() == 0)
+        UpdateTitle(nullptr);
+}
+
+bool MainFrame::CloseEditor(ScriptEditor* editor)
+{
+    if (!editor)
+        return false;
+    wxWeakRef<ScriptEditor> ref(editor);
+    CloseEditors({editor});
+    return !ref;
 }
 
 void MainFrame::CloseEditorsOfFile(const wxString& path)
 {
-    if (!m_editorNotebook)
+    const wxString wanted = LookupForm(path);
+    if (wanted.empty())
         return;
-    for (size_t i = m_editorNotebook->GetPageCount(); i-- > 0;)
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
-            if (editor->GetFilePath() == path)
-                m_editorNotebook->DeletePage(i);
+    std::vector<ScriptEditor*> matching;
+    for (ScriptEditor* editor : GetEditors())
+        if (LookupForm(editor->GetFilePath()) == wanted)
+            matching.push_back(editor);
+    CloseEditors(matching);
+}
+
+void MainFrame::SetEditorTabTitle(ScriptEditor* editor, const wxString& title)
+{
+    if (!editor || !m_editorNotebook)
+        return;
+    const int page = m_editorNotebook->GetPageIndex(editor);
+    if (page != wxNOT_FOUND)
+        m_editorNotebook->SetPageText(static_cast<size_t>(page), title);
+}
+
+void MainFrame::ShowCaretPosition(int line, int column)
+{
+    if (m_statusBar)
+        m_statusBar->SetLineColumn(line, column);
+}
+
+void MainFrame::ClearPopupsOfOtherEditors()
+{
+    ScriptEditor* current = GetCurrentEditor();
+    if (!current)
+        return;
+    for (ScriptEditor* editor : GetEditors())
+        if (editor != current)
+            CancelPopups(editor);
 }
 
 void MainFrame::EnableRunTools(bool enable)
 {
     if (!m_mainToolBar)
         return;
-    m_mainToolBar->EnableTool(3020, enable);
-    m_mainToolBar->EnableTool(3021, enable);
+    m_mainToolBar->EnableTool(kRunTestFileTool, enable);
+    m_mainToolBar->EnableTool(kRunTestCaseTool, enable);
+}
+
+void MainFrame::UpdateTitle(ScriptEditor* editor)
+{
+    wxString title;
+    if (m_project)
+        title << m_project->name << " - ";
+    if (editor)
+        title << "[" << editor->GetFilePath() << "] - ";
+    title << GetAppName() << " " << SOLVANTA_VERSION;
+    SetTitle(title);
+    if (m_statusBar)
+        m_statusBar->UpdateFromEditor(editor);
+}
+
+void MainFrame::OnEditorPageChanging(wxAuiNotebookEvent& event)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        CancelPopups(editor);
+    event.Skip();
+}
+
+void MainFrame::OnEditorPageChanged(wxAuiNotebookEvent& event)
+{
+    event.Skip();
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const wxString& path = editor->GetFilePath();
+    EnableRunTools(IsTestFile(path));
+    EnableHumanReadableFormat(IsRSpecFile(path));
+    UpdateTitle(editor);
+}
+
+void MainFrame::OnEditorPageClose(wxAuiNotebookEvent& event)
+{
+    std::cout << "Close Editor" << std::endl;
+    const int page = event.GetSelection();
+    auto* editor = page == wxNOT_FOUND ? nullptr
+                                       : dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(static_cast<size_t>(page)));
+    if (editor && !editor->TryClose()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+    // The notebook removes the page after this handler; a window left
+    // without editors names no file.
+    CallAfter([this] {
+        if (m_editorNotebook && m_editorNotebook->GetPageCount() == 0)
+            UpdateTitle(nullptr);
+    });
 }

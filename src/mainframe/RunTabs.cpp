@@ -1,13 +1,159 @@
 // The run notebook's tabs and their pop-up menu.
-// Commands whose work is not built yet stay empty; their items are disabled
-// (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
+#include "helpers/FileKinds.h"
+#include "views/RunPanel.h"
+
+#include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 
-void MainFrame::OnCloseRun(wxCommandEvent&) {}
-void MainFrame::OnCloseOtherRunTabs(wxCommandEvent&) {}
-void MainFrame::OnCloseAllRunTabs(wxCommandEvent&) {}
+#include <iostream>
 
-void MainFrame::OnRunPageChanged(wxBookCtrlEvent&) {}
-void MainFrame::OnRunTabRightClick(wxMouseEvent&) {}
+namespace {
+
+// Run-kind images of the run notebook; each grey one follows its colour one.
+enum RunImage {
+    kImageTestCase = 0,
+    kImageFolder = 2,
+    kImageTestSuite = 4,
+    kImageFeature = 6,
+    kImageTestFile = 8,
+};
+
+int ColouredImage(const RunPanel& tab)
+{
+    const wxString& kind = tab.GetExecutionType();
+    if (kind == "test_file")
+        return IsFeatureFile(tab.GetTargetText()) ? kImageFeature : kImageTestFile;
+    if (kind == "test_dir")
+        return kImageFolder;
+    if (kind == "test_suite")
+        return kImageTestSuite;
+    return kImageTestCase;
+}
+
+int GreyImage(const RunPanel& tab)
+{
+    // Kinds without an image of their own stay coloured.
+    const int coloured = ColouredImage(tab);
+    return tab.GetExecutionType() == "test_case" || coloured != kImageTestCase ? coloured + 1 : coloured;
+}
+
+RunPanel* RunTabAt(wxNotebook* notebook, int index)
+{
+    if (!notebook || index < 0 || static_cast<size_t>(index) >= notebook->GetPageCount())
+        return nullptr;
+    return dynamic_cast<RunPanel*>(notebook->GetPage(static_cast<size_t>(index)));
+}
+
+} // namespace
+
+wxMenu* CreateRunTabMenu(RunPanel* tab)
+{
+    auto* menu = new wxMenu;
+    if (!tab)
+        return menu;
+    const bool executing = tab->IsExecuting();
+    auto* notebook = dynamic_cast<wxBookCtrlBase*>(tab->GetParent());
+    if (!executing)
+        menu->Append(2601, _("Close this"));
+    if (notebook && notebook->GetPageCount() > 1)
+        menu->Append(2603, _("Close others"));
+    if (!executing)
+        menu->Append(2602, _("Close All"));
+    return menu;
+}
+
+RunPanel* MainFrame::AddRunTab(const wxString& target, const wxString& kind)
+{
+    if (!m_runNotebook)
+        return nullptr;
+    auto* tab = new RunPanel(m_runNotebook, target, kind, this);
+    wxString title;
+    int image;
+    if (kind == "test_dir") {
+        title = wxFileName(target).GetName();
+        image = kImageFolder;
+    } else if (kind == "test_file") {
+        title = wxFileName(target).GetName();
+        image = IsFeatureFile(target) ? kImageFeature : kImageTestFile;
+    } else {
+        title = target;
+        image = IsFeatureFile(target) ? kImageFeature : kImageTestCase;
+    }
+    // Short titles get one blank, which keeps a tab from looking clipped.
+    if (title.length() <= 17)
+        title += " ";
+    m_runNotebook->InsertPage(0, tab, title, true, image);
+    return tab;
+}
+
+void MainFrame::DeleteRunTab(size_t index)
+{
+    if (!m_runNotebook || index >= m_runNotebook->GetPageCount())
+        return;
+    if (m_currentRun && m_runNotebook->GetPage(index) == m_currentRun)
+        m_currentRun = nullptr;
+    // The tab's destruction detaches it from its run: the run goes on and
+    // its end still releases the run lock it holds.
+    m_runNotebook->DeletePage(index);
+}
+
+void MainFrame::OnCloseRun(wxCommandEvent&)
+{
+    if (!m_currentRun || !m_runNotebook)
+        return;
+    const int selected = m_runNotebook->GetSelection();
+    if (selected != wxNOT_FOUND)
+        DeleteRunTab(static_cast<size_t>(selected));
+}
+
+void MainFrame::OnCloseOtherRunTabs(wxCommandEvent&)
+{
+    std::cout << "close all other run tab" << std::endl;
+    if (!m_runNotebook)
+        return;
+    const int selected = m_runNotebook->GetSelection();
+    if (selected == wxNOT_FOUND)
+        return;
+    for (int i = 0; i < selected; ++i)
+        DeleteRunTab(0);
+    while (m_runNotebook->GetPageCount() > 1)
+        DeleteRunTab(1);
+}
+
+void MainFrame::OnCloseAllRunTabs(wxCommandEvent&)
+{
+    if (!m_runNotebook)
+        return;
+    while (m_runNotebook->GetPageCount() > 0)
+        DeleteRunTab(0);
+    m_currentRun = nullptr;
+}
+
+void MainFrame::OnRunPageChanged(wxBookCtrlEvent& event)
+{
+    event.Skip();
+    if (!m_runNotebook)
+        return;
+    const int selected = event.GetSelection();
+    // Every other tab grey, not only the previous one: a tab inserted in
+    // front has moved the previous selection's index.
+    for (size_t i = 0; i < m_runNotebook->GetPageCount(); ++i) {
+        RunPanel* tab = RunTabAt(m_runNotebook, static_cast<int>(i));
+        if (tab)
+            m_runNotebook->SetPageImage(i, static_cast<int>(i) == selected ? ColouredImage(*tab) : GreyImage(*tab));
+    }
+}
+
+void MainFrame::OnRunTabRightClick(wxMouseEvent& event)
+{
+    event.Skip();
+    RunPanel* tab = m_runNotebook ? RunTabAt(m_runNotebook, m_runNotebook->GetSelection()) : nullptr;
+    if (!tab)
+        return;
+    std::unique_ptr<wxMenu> menu(CreateRunTabMenu(tab));
+    if (menu->GetMenuItemCount() > 0)
+        PopupMenu(menu.get());
+}

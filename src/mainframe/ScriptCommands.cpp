@@ -3,8 +3,19 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
-void MainFrame::OnCommentLine(wxCommandEvent&) {}
-void MainFrame::OnCommentBlock(wxCommandEvent&) {}
+#include "views/ScriptEditor.h"
+
+void MainFrame::OnCommentLine(wxCommandEvent&)
+{
+    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+        editor->ToggleLineComment();
+}
+
+void MainFrame::OnCommentBlock(wxCommandEvent&)
+{
+    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+        editor->CommentBlock();
+}
 void MainFrame::OnInsertSnippets(wxCommandEvent&) {}
 void MainFrame::OnValidateSyntax(wxCommandEvent&) {}
 void MainFrame::OnReformat(wxCommandEvent&) {}

@@ -12,40 +12,9 @@
 
 #include <iostream>
 
-bool MainFrame::OpenFileAtLine(const wxString& path, int)
-{
-    // Editors come with the editor notebook; until then only existence counts.
-    return wxFileName::FileExists(path);
-}
-
 void MainFrame::PrintLine(const wxString& text)
 {
     std::cout << ToUtf8(text) << std::endl;
-}
-
-ProjectEnvironment MainFrame::GetSelectedEnvironment() const
-{
-    // The toolbar's environment choice comes with the project environments;
-    // until one is chosen every run targets the default one.
-    ProjectEnvironment environment;
-    environment.name = "Test";
-    return environment;
-}
-
-wxString MainFrame::GetBaseUrl()
-{
-    return m_project ? GetSelectedEnvironment().baseUrl : wxString();
-}
-
-wxString MainFrame::GetTestExecutionPath()
-{
-    return m_config ? m_config->testExecutionPath : wxString();
-}
-
-wxWindow* MainFrame::GetCurrentEditor()
-{
-    // Every page of the editor notebook is an editor.
-    return m_editorNotebook ? m_editorNotebook->GetCurrentPage() : nullptr;
 }
 
 void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
@@ -59,10 +28,9 @@ void MainFrame::ClearEditorInfo()
         m_statusBar->ClearEditorInfo();
 }
 
-EditorErrorMarks* MainFrame::FindEditorByFilePath(const wxString&)
+wxArrayString MainFrame::GetRecentFiles()
 {
-    // No editor notebook yet, so no file is shown in an editor tab.
-    return nullptr;
+    return m_recentFiles;
 }
 
 void MainFrame::RunTestFile(const wxString& path)

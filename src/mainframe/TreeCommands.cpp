@@ -8,30 +8,14 @@
 #include "models/ProjectTreeCommands.h"
 #include "views/ScriptEditor.h"
 
-#include <wx/aui/auibook.h>
 #include <wx/filename.h>
-
-namespace {
-
-ScriptEditor* EditorOfPath(wxAuiNotebook* notebook, const wxString& path)
-{
-    if (!notebook)
-        return nullptr;
-    for (size_t i = 0; i < notebook->GetPageCount(); ++i)
-        if (auto* editor = dynamic_cast<ScriptEditor*>(notebook->GetPage(i)))
-            if (editor->GetFilePath() == path)
-                return editor;
-    return nullptr;
-}
-
-} // namespace
 
 void MainFrame::ReformatFile(const wxString& path)
 {
     if (!IsRegularFile(path))
         return;
     const int indent = m_config ? m_config->indentationSpaces : 2;
-    if (ScriptEditor* editor = EditorOfPath(m_editorNotebook, path)) {
+    if (ScriptEditor* editor = FindEditorByFilePath(path)) {
         // The open editor's text is what the user sees; the file on disk
         // waits for the next save.
         const wxString result = ReformatForPath(path, editor->GetText(), GetExecutionEnvironment(), indent);
@@ -61,16 +45,12 @@ void MainFrame::ReformatFile(const wxString& path)
 
 void MainFrame::RetargetEditors(const wxString& from, const wxString& to)
 {
-    if (!m_editorNotebook)
-        return;
-    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
-        auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
-        if (!editor)
-            continue;
+    for (ScriptEditor* editor : GetEditors()) {
         const wxString moved = RebasePath(editor->GetFilePath(), from, to);
         if (moved.empty())
             continue;
         editor->SetFilePath(moved);
-        m_editorNotebook->SetPageText(i, wxFileName(moved).GetFullName());
+        SetEditorTabTitle(editor, wxFileName(moved).GetFullName());
     }
+    UpdateTitle(GetCurrentEditor());
 }

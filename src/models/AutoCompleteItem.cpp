@@ -1,5 +1,7 @@
 #include "models/AutoCompleteItem.h"
 
+#include <algorithm>
+
 AutoCompleteItem::AutoCompleteItem(const std::string& itemName)
     : name(itemName), displayText(itemName), callText(itemName)
 {
@@ -23,4 +25,13 @@ AutoCompleteItem::AutoCompleteItem(const std::string& itemName, const std::strin
         start = comma + 1;
     }
     callText = displayText + "(" + parameterText + ")";
+}
+
+bool CompareCompletionItemsByDisplay(const AutoCompleteItem& a, const AutoCompleteItem& b)
+{
+    const std::string& left = a.displayText.empty() ? a.name : a.displayText;
+    const std::string& right = b.displayText.empty() ? b.name : b.displayText;
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
 }

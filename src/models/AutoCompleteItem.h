@@ -21,3 +21,7 @@ struct AutoCompleteItem {
     std::string returnType;
     std::string extraText;       // the declaring line
 };
+
+// Completion lists sort by display text, byte by byte as unsigned values;
+// a prefix sorts first.
+bool CompareCompletionItemsByDisplay(const AutoCompleteItem& a, const AutoCompleteItem& b);

@@ -9,6 +9,6 @@ bool ListFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& file
     // Folders and vanished files are skipped; the drop counts when one opened.
     bool opened = false;
     for (const wxString& file : files)
-        opened = m_mainFrame->OpenFileAtLine(file, 0) || opened;
+        opened = m_mainFrame->OpenFileAtLine(file, 0) != nullptr || opened;
     return opened;
 }

@@ -394,13 +394,13 @@ void RunPanel::MarkFailuresInEditors()
     const std::vector<ErrorLine> failures = m_execution->m_errorLines;
     // Clear everything first, so several failures of one file all stay.
     for (const ErrorLine& failure : failures) {
-        if (EditorErrorMarks* editor = m_mainFrame->FindEditorByFilePath(failure.m_filePath)) {
+        if (EditorErrorMarks* editor = m_mainFrame->FindEditorMarks(failure.m_filePath)) {
             editor->ClearErrorMarkers();
             editor->ClearExecutionMarker();
         }
     }
     for (const ErrorLine& failure : failures) {
-        if (EditorErrorMarks* editor = m_mainFrame->FindEditorByFilePath(failure.m_filePath))
+        if (EditorErrorMarks* editor = m_mainFrame->FindEditorMarks(failure.m_filePath))
             editor->MarkErrorLine(failure.m_line - 1);
     }
     if (!failures.empty()) {

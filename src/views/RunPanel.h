@@ -44,6 +44,10 @@ public:
 
     void SetExecution(TestExecution* execution);
     TestExecution* GetExecution() const { return m_execution; }
+    // What the run covers (a file or folder path, or a test-case name) and
+    // its kind ("test_case", "test_file", "test_dir", "test_suite").
+    const wxString& GetTargetText() const { return m_filePath; }
+    const wxString& GetExecutionType() const { return m_executionType; }
     MainFrameServices* GetMainFrame() const { return m_mainFrame; }
 
     void OnExecutionStarted();

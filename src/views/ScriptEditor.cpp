@@ -142,6 +142,8 @@ ScriptEditor::ScriptEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         StyleSetHotSpot(hotspotStyle, true);
         StyleSetVisible(hotspotStyle, true);
     }
+
+    Bind(wxEVT_STC_CHARADDED, &ScriptEditor::OnCharAdded, this);
 }
 
 ScriptEditor::~ScriptEditor() = default;
@@ -475,13 +477,13 @@ bool ScriptEditor::AskSavePath(wxString& path)
     return !path.empty();
 }
 
-bool ScriptEditor::SaveFile()
+bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
 {
     m_externalChangeGuard = true;
     const time_t now = std::time(nullptr);
     m_lastSaveTime = now == static_cast<time_t>(-1) ? -1 : static_cast<long long>(now);
 
-    if (!GetModify() || GetReadOnly())
+    if ((!GetModify() && !evenWhenUnmodified) || GetReadOnly())
         return true;
     if (!m_canWriteBack) {
         Warn(wxString::Format("\"%s\" was opened read-only and is not saved.", m_filePath));

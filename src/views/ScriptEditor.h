@@ -4,6 +4,8 @@
 // editor notebook. A styled-text control plus what the IDE keeps per file:
 // the path, the language bundle, the snippets of the project's framework and
 // how the file's bytes are written back.
+#include "helpers/EditorErrorMarks.h"
+#include "helpers/PausepointList.h"
 #include "language/Snippet.h"
 #include "language/SnippetEditor.h"
 
@@ -18,7 +20,7 @@ struct EditorFileText;
 class MainFrameServices;
 class wxBookCtrlBase;
 
-class ScriptEditor : public wxStyledTextCtrl, public SnippetEditor {
+class ScriptEditor : public wxStyledTextCtrl, public SnippetEditor, public EditorErrorMarks {
 public:
     // Markers, indicators and margins every part of the editor shares.
     enum {
@@ -66,11 +68,20 @@ public:
     // written back.
     bool LoadFile(const wxString& path);
     bool Save() { return SaveFile(); }
-    // Writes the text when it is modified, atomically and through a
-    // symbolic link to its target; asks for a path when the editor is
-    // untitled. False when the user cancelled or the write failed (a
-    // warning says why; the file and the modified state stay as they were).
-    bool SaveFile();
+    // Writes the text when it is modified (or always, when asked: a file
+    // deleted on disk), atomically and through a symbolic link to its
+    // target; asks for a path when the editor is untitled. False when the
+    // user cancelled or the write failed (a warning says why; the file and
+    // the modified state stay as they were).
+    bool SaveFile(bool evenWhenUnmodified = false);
+
+    // ---- Closing ----
+    // Offers to save modified text: Yes saves (a failed save keeps the
+    // editor open, so nothing is lost), No discards, Cancel keeps it open.
+    // True when the editor may close.
+    bool CheckSaveBeforeClose();
+    // The notebook's close button: pop-ups closed, then the close check.
+    bool TryClose();
     // Adds " *" to the tab's title while the text is modified and removes
     // it once saved.
     void UpdateTabTitle();
@@ -115,7 +126,97 @@ public:
     // (not UTF-8, binary, or unreadable); the control is then read-only.
     bool CanWriteBack() const { return m_canWriteBack; }
 
+    // ---- Editing commands ----
+    // Joins the caret line and the next; the next line's indentation stays.
+    void JoinLines();
+    // The selection to snake case; without one the word at the caret
+    // between snake and camel case.
+    void ToggleUnderscore();
+    // Lower case to upper case and back, on the selection or the word.
+    void ToggleCase();
+    // Folds the blocks one level inside the outermost ones, or unfolds them.
+    void ToggleOutline();
+    // Headers of those blocks (a header may come more than once).
+    std::vector<int> GetSecondLevelFoldHeaders() const;
+    void ExpandAllBlocks();
+    void CollapseAllBlocks();
+    // Bookmark n (1 to 5) to the caret line, or off when it is there.
+    void ToggleBookmark(int number);
+    // Tab at the start of a blank line takes the indentation of the line
+    // above; true when the key is handled.
+    bool IndentBlankLineOnTab();
+    // The word before the caret with a leading "@" or "$", and its start;
+    // empty text and the caret position when there is none.
+    std::pair<wxString, int> GetWordBeforeCaret();
+    void GoToLineTextStart(int line);
+    void GoToLineEnd(int line);
+    // Shown pop-ups, and every pop-up that exists, in key-handling order.
+    std::vector<wxWindow*> GetOpenPopups() const;
+    std::vector<wxWindow*> GetCreatedPopups() const;
+    void ShowSymbolMargin(bool show);
+    // "Open file" dialog and load, for an editor without a file.
+    void OpenFile();
+    // The open project has a model of this file.
+    void EnsureFileModel();
+    // Occurrences of the character on the caret line.
+    int CountCharOnCaretLine(wxUniChar c);
+
+    // ---- Comments ----
+    void ToggleLineComment();
+    void ToggleLineCommentAt(int line);
+    void CommentBlock();
+
+    // ---- Indentation and bracket pairs ----
+    // Enter (Shift+Enter with `toLineEnd`): outdents a closing line, then
+    // starts a new, indented line.
+    void HandleEnter(bool toLineEnd);
+    void OnNewLineAdded();
+    void IndentNewLine(int line);
+    void ReindentPreviousLine();
+    // The nearest line above that is not blank, trimmed; (0, "") when none.
+    std::pair<int, wxString> FindNonBlankLineAbove(int line);
+    // The same with the line's text untrimmed (line end excluded).
+    std::pair<int, wxString> FindNonBlankLineAboveRaw(int line);
+    static std::vector<std::pair<wxUniChar, wxUniChar>> GetBracketPairs();
+    static bool IsOpeningBracketKey(int keyCode);
+    static bool IsArrowKey(int keyCode);
+    // Typing an opening bracket or quote: wraps the selection, or adds the
+    // closing partner after the caret; skips the event when the key is to
+    // be typed.
+    void InsertBracketPair(wxKeyEvent& event, wxUniChar opening);
+    // Trimmed lines above the caret up to its fold parent, nearest first.
+    std::vector<wxString> GetLinesAboveInScope();
+    // Replaces the line's text (and its line end with `withLineEnd`).
+    int ReplaceLine(int line, const wxString& text, bool withLineEnd);
+
+    // ---- Execution marker and pausepoints ----
+    // A traced 1-based line of the running test: moves the execution marker
+    // there (when tracing is on or the editor has pausepoints) and asks the
+    // current run tab to pause when the run reaches an armed pausepoint.
+    void trace_to_line(int line);
+    void ClearExecutionMarker() override;
+    void ClearErrorMarkers() override;
+    // A line outside the text gets no marker.
+    void MarkErrorLine(int line) override;
+    // Arms every pausepoint again before a run.
+    void ResetPausepoints();
+    void ClearAllPausepoints();
+    // Sets or removes the pausepoint of the caret line.
+    void TogglePausepoint();
+    // Sorted by line; the lines are those of their markers now.
+    const std::vector<Pausepoint>& GetPausepoints();
+
 private:
+    void OnCharAdded(wxStyledTextEvent& event);
+    // The text of a line without its line end.
+    wxString LineText(int line);
+    // The start of a line; the text's end for the line after the last.
+    int LineStartOrEnd(int line) const;
+    // The word at the caret (as the control's word moves see it) and its
+    // range; empty when the caret is between words.
+    wxString WordAtCaret(int& start, int& end);
+    // Lines of the pausepoints from their markers, before any use.
+    void RefreshPausepoints();
     // The untitled editor's "Save file" dialog; false when not confirmed.
     bool AskSavePath(wxString& path);
     void ApplyDefaultColours();
@@ -147,4 +248,14 @@ private:
     long long m_lastSaveTime = -1;
     bool m_byteOrderMark = false;
     bool m_canWriteBack = true;
+    PausepointList m_pausepoints;
+    bool m_outlineCollapsed = false;
+    // The insert pop-ups; none exists until they are built.
+    wxWindow* m_pageMethodPopup = nullptr;
+    wxWindow* m_frameworkMethodPopup = nullptr;
+    wxWindow* m_helperFunctionPopup = nullptr;
+    wxWindow* m_modelMemberPopup = nullptr;
+    wxWindow* m_pageClassPopup = nullptr;
+    wxWindow* m_snippetPopup = nullptr;
+    wxWindow* m_intentionPopup = nullptr;
 };

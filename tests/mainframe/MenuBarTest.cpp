@@ -236,7 +236,14 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
     // Only Exit works before the other command groups are built.
-    const std::set<int> enabled = {wxID_EXIT};
+    const std::set<int> enabled = {
+        wxID_EXIT,
+        2008, wxID_SAVE, 2005, // Open File, Save File, Save All
+        2061, 2062, 2063, 2064, 2065, 2081, 2082, 2084, 2085, 2086, 2087, // Edit commands on the editor
+        2517, 2518, 2519, 2520, 2521, // editor tabs
+        2205, // Close Run
+        2138, 2139, // comments
+    };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);
         ExpectItems(bar->GetMenu(m), *top[m], enabled);

@@ -23,12 +23,12 @@ TEST(ToolBar, ToolsInOrderWithLabelsHelpAndKinds)
         bool enabled;
     } tools[] = {
         {3001, "New File", "New File", wxITEM_NORMAL, false},
-        {3006, "Save All", "Save Files", wxITEM_NORMAL, false},
-        {3003, "Undo", "Undo", wxITEM_NORMAL, false},
-        {3004, "Redo", "Redo", wxITEM_NORMAL, false},
-        {3007, "Cut", "Cut", wxITEM_NORMAL, false},
-        {3008, "Copy", "Copy", wxITEM_NORMAL, false},
-        {3009, "Paste", "Paste", wxITEM_NORMAL, false},
+        {3006, "Save All", "Save Files", wxITEM_NORMAL, true},
+        {3003, "Undo", "Undo", wxITEM_NORMAL, true},
+        {3004, "Redo", "Redo", wxITEM_NORMAL, true},
+        {3007, "Cut", "Cut", wxITEM_NORMAL, true},
+        {3008, "Copy", "Copy", wxITEM_NORMAL, true},
+        {3009, "Paste", "Paste", wxITEM_NORMAL, true},
         {3010, "Sync", "Refresh project", wxITEM_NORMAL, false},
         {3024, "Validate syntax", "Validate Syntax", wxITEM_NORMAL, false},
         {3025, "Reformat", "Reformat Scripts", wxITEM_NORMAL, false},

@@ -20,3 +20,25 @@ TEST(AutoCompleteItem, BuildsCallTextAndParameters)
     EXPECT_EQ(nameOnly.callText, "LoginPage");
     EXPECT_TRUE(nameOnly.owner.empty());
 }
+
+TEST(AutoCompleteItem, CompletionListsSortByDisplayTextAsUnsignedBytes)
+{
+    AutoCompleteItem noDisplay("zeta");
+    noDisplay.displayText.clear(); // falls back to the name
+    const AutoCompleteItem byDisplay("b_name", "alpha", "", "");
+    const AutoCompleteItem prefix("click");
+    const AutoCompleteItem longer("click_on");
+    const AutoCompleteItem upper("Zoom");
+    const AutoCompleteItem accented("\xc3\xa9tat"); // a byte above 127 sorts after ASCII
+    struct Case {
+        const AutoCompleteItem& a;
+        const AutoCompleteItem& b;
+        bool before;
+    } cases[] = {
+        {byDisplay, noDisplay, true}, {noDisplay, byDisplay, false}, {prefix, longer, true},
+        {longer, prefix, false},      {upper, prefix, true},         {noDisplay, accented, true},
+        {accented, noDisplay, false}, {prefix, prefix, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareCompletionItemsByDisplay(c.a, c.b), c.before) << c.a.name << " / " << c.b.name;
+}

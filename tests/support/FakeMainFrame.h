@@ -41,10 +41,10 @@ class FakeMainFrame : public MainFrameServices {
 public:
     FakeMainFrame() { environment.name = "Test"; }
 
-    bool OpenFileAtLine(const wxString& path, int line) override
+    wxWindow* OpenFileAtLine(const wxString& path, int line) override
     {
         opened.emplace_back(path, line);
-        return true;
+        return openedEditor;
     }
     void PrintLine(const wxString& text) override { printed.push_back(text); }
     wxExecuteEnv& GetExecutionEnvironment() override { return env; }
@@ -61,7 +61,7 @@ public:
         queuedChanges.push_back(notification);
     }
     void ClearEditorInfo() override { ++editorInfoClears; }
-    EditorErrorMarks* FindEditorByFilePath(const wxString& path) override
+    EditorErrorMarks* FindEditorMarks(const wxString& path) override
     {
         auto it = editors.find(path);
         return it == editors.end() ? nullptr : it->second;
@@ -116,8 +116,22 @@ public:
     void RunAllSpecsInFolder(const wxString& folder) override { folderRuns.push_back(folder); }
     void ReformatFile(const wxString& path) override { reformatted.push_back(path); }
     void RetargetEditors(const wxString& from, const wxString& to) override { retargeted.emplace_back(from, to); }
+    // Keeps the bookmarks as the main window does; editor markers are the
+    // real window's part.
+    bool ToggleBookmark(int number, const SourceLocation& location) override
+    {
+        auto it = bookmarks.find(number);
+        if (it != bookmarks.end() && it->second.path == location.path && it->second.line == location.line) {
+            bookmarks.erase(it);
+            return false;
+        }
+        bookmarks[number] = location;
+        return true;
+    }
+    void RemoveBookmark(int number) override { bookmarks.erase(number); }
 
     std::vector<std::pair<wxString, int>> opened;
+    wxWindow* openedEditor = nullptr; // what OpenFileAtLine answers; not owned
     std::vector<wxString> printed;
     wxExecuteEnv env;
     wxString browser = "chrome";
@@ -150,6 +164,7 @@ public:
     std::vector<wxString> folderRuns;
     std::vector<wxString> reformatted;
     std::vector<std::pair<wxString, wxString>> retargeted;
+    std::map<int, SourceLocation> bookmarks;
 };
 
 } // namespace testsupport

@@ -1,16 +1,21 @@
 #include "support/GuiTestSupport.h"
 #include "views/ListFileDropTarget.h"
 
+#include <wx/window.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 class RefusingMainFrame : public testsupport::FakeMainFrame {
 public:
-    bool OpenFileAtLine(const wxString& path, int line) override
+    wxWindow* OpenFileAtLine(const wxString& path, int line) override
     {
         opened.emplace_back(path, line);
-        return path.EndsWith(".rb");
+        return path.EndsWith(".rb") ? &m_editor : nullptr;
     }
+
+private:
+    wxWindow m_editor; // stands for the editor a file opens in; never shown
 };
 } // namespace
 

@@ -1,0 +1,312 @@
+// Editor tabs in the real main window, with real files.
+#include "helpers/AppInfo.h"
+#include "models/Workspace.h"
+#include "support/MainFrameTestAccess.h"
+#include "support/MainWindowFixture.h"
+#include "support/ModalBoxRecorder.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/toolbar.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using testsupport::TempDir;
+
+// A project folder with a few files and a project file beside them.
+class EditorTabs : public ::testing::Test {
+protected:
+    EditorTabs()
+    {
+        for (const char* folder : {"spec", "features", "lib"})
+            testsupport::MakeDirs(m_dir.file(folder));
+        testsupport::WriteBytes(m_dir.file("spec/login_spec.rb"), "describe 'login' do\n  it 'works' do\n  end\nend\n");
+        testsupport::WriteBytes(m_dir.file("features/search.feature"), "Feature: search\n");
+        testsupport::WriteBytes(m_dir.file("lib/helper.py"), "def helper():\n    pass\n");
+        testsupport::WriteBytes(m_dir.file("demo.tpr"), "<?xml version=\"1.0\"?>\n<project/>\n");
+    }
+
+    MainFrame* frame() const { return m_window.frame(); }
+    wxAuiNotebook* notebook() const { return frame()->GetEditorNotebook(); }
+    wxString path(const char* name) const { return m_dir.wfile(name); }
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame()->ProcessWindowEvent(event);
+    }
+
+    std::vector<wxString> TabTitles() const
+    {
+        std::vector<wxString> titles;
+        for (size_t i = 0; i < notebook()->GetPageCount(); ++i)
+            titles.push_back(notebook()->GetPageText(i));
+        return titles;
+    }
+
+    TempDir m_dir;
+    testsupport::MainWindowFixture m_window;
+};
+
+std::vector<wxString> Strings(const wxArrayString& list)
+{
+    return std::vector<wxString>(list.begin(), list.end());
+}
+
+bool SameImage(const wxBitmap& a, const wxBitmap& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return false;
+    const wxImage ia = a.ConvertToImage();
+    const wxImage ib = b.ConvertToImage();
+    return std::equal(ia.GetData(), ia.GetData() + ia.GetWidth() * ia.GetHeight() * 3, ib.GetData());
+}
+
+} // namespace
+
+TEST_F(EditorTabs, OpeningFilesGivesTitlesIconsAndRecentFiles)
+{
+    MainFrameTestAccess::SetProject(*frame(), std::make_unique<Project>(path("demo.tpr")));
+    Workspace* workspace = frame()->GetProject()->GetWorkspace();
+    ASSERT_NE(workspace, nullptr);
+
+    const char* files[] = {"spec/login_spec.rb", "features/search.feature", "lib/helper.py"};
+    for (const char* file : files) {
+        ScriptEditor* editor = frame()->OpenFileInEditor(path(file));
+        ASSERT_NE(editor, nullptr) << file;
+        EXPECT_EQ(frame()->GetCurrentEditor(), editor);
+        EXPECT_EQ(editor->GetFilePath(), path(file));
+        EXPECT_FALSE(editor->GetModify());
+    }
+    EXPECT_EQ(TabTitles(), (std::vector<wxString>{"login_spec.rb", "search.feature", "helper.py"}));
+    for (size_t i = 0; i < 3; ++i) {
+        auto* editor = static_cast<ScriptEditor*>(notebook()->GetPage(i));
+        EXPECT_TRUE(SameImage(notebook()->GetPageBitmap(i), editor->GetTabIcon())) << i;
+    }
+    // The three kinds show three different icons.
+    EXPECT_FALSE(SameImage(notebook()->GetPageBitmap(0), notebook()->GetPageBitmap(1)));
+    EXPECT_FALSE(SameImage(notebook()->GetPageBitmap(1), notebook()->GetPageBitmap(2)));
+
+    const std::vector<wxString> newestFirst = {path("lib/helper.py"), path("features/search.feature"),
+                                               path("spec/login_spec.rb")};
+    EXPECT_EQ(Strings(frame()->GetRecentFiles()), newestFirst);
+    EXPECT_EQ(Strings(workspace->recentFiles), newestFirst);
+    EXPECT_EQ(frame()->GetTitle(), "demo - [" + path("lib/helper.py") + "] - " + GetAppName() + " 7.0.7");
+
+    // Opening again moves the file to the front without a duplicate (and,
+    // asked directly, gives a second tab: callers check IsFileOpen first).
+    ASSERT_NE(frame()->OpenFileInEditor(path("spec/login_spec.rb")), nullptr);
+    const std::vector<wxString> reordered = {path("spec/login_spec.rb"), path("lib/helper.py"),
+                                             path("features/search.feature")};
+    EXPECT_EQ(Strings(frame()->GetRecentFiles()), reordered);
+    EXPECT_EQ(Strings(workspace->recentFiles), reordered);
+    EXPECT_EQ(notebook()->GetPageCount(), 4u);
+
+    // Missing files and empty paths open nothing, unless asked to.
+    EXPECT_EQ(frame()->OpenFileInEditor(path("spec/new_spec.rb")), nullptr);
+    EXPECT_EQ(frame()->OpenFileInEditor(""), nullptr);
+    EXPECT_EQ(notebook()->GetPageCount(), 4u);
+    ScriptEditor* fresh = frame()->OpenFileInEditor(path("spec/new_spec.rb"), true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetText(), "");
+    EXPECT_EQ(notebook()->GetPageCount(), 5u);
+}
+
+TEST_F(EditorTabs, APathWithDotsFindsTheOpenTab)
+{
+    ScriptEditor* editor = frame()->OpenFileInEditor(path("spec/login_spec.rb"));
+    ASSERT_NE(editor, nullptr);
+    frame()->OpenFileInEditor(path("lib/helper.py"));
+    ASSERT_EQ(notebook()->GetPageCount(), 2u);
+
+    const wxString dotted = path("lib/../spec/./login_spec.rb");
+    EXPECT_TRUE(frame()->IsFileOpen(dotted));
+    EXPECT_EQ(frame()->FindEditorByFilePath(dotted), editor);
+    EXPECT_EQ(frame()->OpenFileAtLine(dotted, 0), editor);
+    EXPECT_EQ(notebook()->GetPageCount(), 2u); // no second editor on the same file
+    EXPECT_EQ(frame()->GetCurrentEditor(), editor);
+
+    EXPECT_FALSE(frame()->IsFileOpen(path("spec/other_spec.rb")));
+    EXPECT_EQ(frame()->FindEditorByFilePath(""), nullptr);
+    EXPECT_EQ(frame()->SelectEditorByFilePath(path("features/search.feature")), nullptr);
+}
+
+TEST_F(EditorTabs, OpenFileAtLineScrollsTheTargetIntoView)
+{
+    std::string text;
+    for (int i = 1; i <= 300; ++i)
+        text += "    step " + std::to_string(i) + "\n";
+    testsupport::WriteBytes(m_dir.file("spec/long_spec.rb"), text);
+    const wxString file = path("spec/long_spec.rb");
+
+    const struct {
+        int line;
+        int firstVisible;
+        int caretLine;
+    } cases[] = {{10, 0, 9}, {100, 85, 99}, {16, 1, 15}, {15, 0, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScriptEditor* editor = frame()->OpenFileAtLine(file, c.line);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetFirstVisibleLine(), c.firstVisible);
+        EXPECT_EQ(editor->GetCurrentLine(), c.caretLine);
+        // Past the indentation, at the first word.
+        EXPECT_EQ(editor->GetCurrentPos() - editor->PositionFromLine(c.caretLine), 4);
+    }
+    EXPECT_EQ(notebook()->GetPageCount(), 1u);
+
+    // A line below 1 leaves the caret where it was.
+    ScriptEditor* editor = frame()->OpenFileAtLine(file, 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetCurrentLine(), 14);
+
+    // A missing file: nothing, and the title names no file.
+    EXPECT_EQ(frame()->OpenFileAtLine(path("spec/gone_spec.rb"), 3), nullptr);
+    EXPECT_EQ(frame()->GetTitle(), GetAppName() + " 7.0.7");
+}
+
+TEST_F(EditorTabs, NextAndPreviousWrapAround)
+{
+    const struct {
+        int tabs;
+        int start;
+        int command;
+        int expected;
+    } cases[] = {
+        {3, 0, 2518, 2}, // Previous on the first selects the last
+        {3, 2, 2517, 0}, // Next on the last selects the first
+        {3, 1, 2517, 2},
+        {3, 1, 2518, 0},
+        {1, 0, 2517, 0},
+        {1, 0, 2518, 0},
+    };
+    const char* files[] = {"spec/login_spec.rb", "features/search.feature", "lib/helper.py"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tabs << " tabs, from " << c.start << ", command " << c.command);
+        Command(2519);
+        ASSERT_EQ(notebook()->GetPageCount(), 0u);
+        for (int i = 0; i < c.tabs; ++i)
+            ASSERT_NE(frame()->OpenFileInEditor(path(files[i])), nullptr);
+        notebook()->SetSelection(static_cast<size_t>(c.start));
+        Command(c.command);
+        EXPECT_EQ(notebook()->GetSelection(), c.expected);
+    }
+    // Without tabs both do nothing.
+    Command(2519);
+    Command(2517);
+    Command(2518);
+    EXPECT_EQ(notebook()->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(EditorTabs, CloseOtherEditorsKeepsTheOneWhoseQuestionIsCancelled)
+{
+    const char* files[] = {"spec/login_spec.rb", "features/search.feature", "lib/helper.py", "demo.tpr"};
+    for (const char* file : files)
+        ASSERT_NE(frame()->OpenFileInEditor(path(file)), nullptr);
+    ScriptEditor* modified = frame()->FindEditorByFilePath(path("lib/helper.py"));
+    modified->AppendText("# more\n");
+    notebook()->SetSelection(0);
+
+    testsupport::ModalBoxRecorder cancel(wxID_CANCEL);
+    Command(2521);
+
+    EXPECT_EQ(TabTitles(), (std::vector<wxString>{"login_spec.rb", "helper.py"}));
+    ASSERT_EQ(cancel.boxes().size(), 1u);
+    EXPECT_EQ(cancel.boxes()[0].message, path("lib/helper.py") + " has not been saved yet, do you wish to save?");
+    EXPECT_EQ(cancel.boxes()[0].caption, "File modified");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("lib/helper.py")), "def helper():\n    pass\n");
+    EXPECT_TRUE(modified->GetModify());
+}
+
+TEST_F(EditorTabs, TheCloseCheckSavesDiscardsOrKeeps)
+{
+    const char* original = "def helper():\n    pass\n";
+    const struct {
+        const char* what;
+        bool modify;
+        int answer;
+        bool blockSave; // the file's folder is gone, so saving fails
+        bool closes;
+        size_t questions;
+        const char* onDisk;
+    } cases[] = {
+        {"unmodified: no question", false, wxID_CANCEL, false, true, 0, original},
+        {"Yes saves and closes", true, wxID_YES, false, true, 1, "def helper():\n    pass\n# more\n"},
+        {"No closes without writing", true, wxID_NO, false, true, 1, original},
+        {"Cancel keeps it", true, wxID_CANCEL, false, false, 1, original},
+        {"Yes whose save fails keeps it", true, wxID_YES, true, false, 2, original}, // the question, then the warning
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteBytes(m_dir.file("lib/helper.py"), original);
+        ScriptEditor* editor = frame()->OpenFileInEditor(path("lib/helper.py"));
+        ASSERT_NE(editor, nullptr);
+        if (c.modify)
+            editor->AppendText("# more\n");
+        if (c.blockSave)
+            ASSERT_EQ(rename(m_dir.file("lib").c_str(), m_dir.file("away").c_str()), 0);
+        bool closed;
+        size_t questions;
+        {
+            testsupport::ModalBoxRecorder answer(c.answer);
+            closed = frame()->CloseEditor(editor);
+            questions = answer.boxes().size();
+        }
+        if (c.blockSave)
+            ASSERT_EQ(rename(m_dir.file("away").c_str(), m_dir.file("lib").c_str()), 0);
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(frame()->IsFileOpen(path("lib/helper.py")), !c.closes);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(testsupport::ReadBytes(m_dir.file("lib/helper.py")), c.onDisk);
+        if (!closed) {
+            EXPECT_TRUE(editor->GetModify()); // nothing lost
+            testsupport::ModalBoxRecorder discard(wxID_NO);
+            frame()->CloseEditor(editor);
+        }
+        ASSERT_EQ(notebook()->GetPageCount(), 0u);
+    }
+}
+
+TEST_F(EditorTabs, CloseEditorsOfFileClosesEveryTabOfIt)
+{
+    frame()->OpenFileInEditor(path("spec/login_spec.rb"));
+    frame()->OpenFileInEditor(path("lib/helper.py"));
+    frame()->OpenFileInEditor(path("spec/login_spec.rb"));
+    frame()->CloseEditorsOfFile(path("lib/../spec/login_spec.rb"));
+    EXPECT_EQ(TabTitles(), (std::vector<wxString>{"helper.py"}));
+    EXPECT_EQ(frame()->GetTitle(), "[" + path("lib/helper.py") + "] - " + GetAppName() + " 7.0.7");
+    Command(2520); // Close Current Editor
+    EXPECT_EQ(notebook()->GetPageCount(), 0u);
+    EXPECT_EQ(frame()->GetCurrentEditor(), nullptr);
+    EXPECT_EQ(frame()->GetTitle(), GetAppName() + " 7.0.7");
+}
+
+TEST_F(EditorTabs, ChangingPagesEnablesTheRunToolsForTestFilesOnly)
+{
+    wxToolBar* bar = frame()->GetMainToolBar();
+    const struct {
+        const char* file;
+        bool testFile;
+    } files[] = {
+        {"spec/login_spec.rb", true},
+        {"lib/helper.py", false},
+        {"features/search.feature", true},
+        {"demo.tpr", false},
+    };
+    for (const auto& f : files)
+        ASSERT_NE(frame()->OpenFileInEditor(path(f.file)), nullptr);
+    // Every page change, whichever way it comes, in both directions.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < std::size(files); ++i) {
+            const size_t page = pass == 0 ? i : std::size(files) - 1 - i;
+            SCOPED_TRACE(files[page].file);
+            notebook()->SetSelection(page);
+            EXPECT_EQ(bar->GetToolEnabled(3020), files[page].testFile);
+            EXPECT_EQ(bar->GetToolEnabled(3021), files[page].testFile);
+            EXPECT_EQ(frame()->GetTitle(), "[" + path(files[page].file) + "] - " + GetAppName() + " 7.0.7");
+        }
+    }
+}

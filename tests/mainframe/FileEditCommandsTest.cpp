@@ -1,0 +1,135 @@
+// Save File, Save All and the Edit commands on the current editor.
+#include "support/MainWindowFixture.h"
+#include "support/ModalBoxRecorder.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+class FileEditCommands : public ::testing::Test {
+protected:
+    MainFrame* frame() const { return m_window.frame(); }
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame()->ProcessWindowEvent(event);
+    }
+
+    ScriptEditor* Open(const char* name, const std::string& text)
+    {
+        testsupport::WriteBytes(m_dir.file(name), text);
+        return frame()->OpenFileInEditor(m_dir.wfile(name));
+    }
+
+    // Keyboard focus in the editor; false when the display cannot give it.
+    bool Focus(ScriptEditor* editor)
+    {
+        frame()->Raise();
+        editor->SetFocus();
+        return testsupport::PumpEventsUntil([&] { return wxWindow::FindFocus() == editor; }, 2000);
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::MainWindowFixture m_window;
+};
+
+} // namespace
+
+TEST_F(FileEditCommands, SaveAllWritesChangedAndDeletedFilesOnly)
+{
+    ScriptEditor* changed = Open("changed.rb", "a\n");
+    ScriptEditor* deleted = Open("deleted.rb", "b\n");
+    ScriptEditor* untouched = Open("untouched.rb", "c\n");
+    ASSERT_TRUE(changed && deleted && untouched);
+    changed->AppendText("more\n");
+    ASSERT_EQ(std::remove(m_dir.file("deleted.rb").c_str()), 0);
+    // Written behind the editor's back: Save All must leave it alone.
+    testsupport::WriteBytes(m_dir.file("untouched.rb"), "outside\n");
+
+    Command(2005);
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("changed.rb")), "a\nmore\n");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("deleted.rb")), "b\n");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("untouched.rb")), "outside\n");
+    EXPECT_FALSE(changed->GetModify());
+}
+
+TEST_F(FileEditCommands, SaveFileSavesTheCurrentEditorAndSaysSo)
+{
+    Command(wxID_SAVE); // no editor: nothing happens
+    ScriptEditor* first = Open("first.rb", "1\n");
+    ScriptEditor* second = Open("second.rb", "2\n");
+    first->AppendText("x\n");
+    second->AppendText("y\n");
+    Command(wxID_SAVE); // the current editor is the second
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("second.rb")), "2\ny\n");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("first.rb")), "1\n");
+    EXPECT_EQ(frame()->GetStatusBar()->GetStatusText(0), "File: " + m_dir.wfile("second.rb") + " saved OK");
+
+    // A failed save warns and does not claim success.
+    frame()->SetStatusText("Ready", 0);
+    second->AppendText("z\n");
+    ASSERT_EQ(std::rename(m_dir.file("second.rb").c_str(), m_dir.file("gone").c_str()), 0);
+    testsupport::MakeDirs(m_dir.file("second.rb")); // a folder now stands where the file was
+    testsupport::ModalBoxRecorder warning;
+    Command(wxID_SAVE);
+    EXPECT_EQ(warning.boxes().size(), 1u);
+    EXPECT_EQ(frame()->GetStatusBar()->GetStatusText(0), "Ready");
+    EXPECT_TRUE(second->GetModify());
+}
+
+TEST_F(FileEditCommands, EditCommandsNeedTheFocusUndoDoesNot)
+{
+    ScriptEditor* editor = Open("edit.rb", "one\ntwo\nthree\n");
+    ASSERT_NE(editor, nullptr);
+    editor->GotoLine(1);
+    // A text field elsewhere in the window holds the focus.
+    auto* field = new wxTextCtrl(frame(), wxID_ANY);
+    field->SetFocus();
+    const bool moved = testsupport::PumpEventsUntil([&] { return wxWindow::FindFocus() == field; }, 2000);
+    if (!moved) {
+        field->Destroy();
+        GTEST_SKIP() << "no keyboard focus on this display";
+    }
+    Command(2087); // Delete Line, unfocused: nothing
+    Command(2081); // Duplicate, unfocused: nothing
+    EXPECT_EQ(editor->GetText(), "one\ntwo\nthree\n");
+    EXPECT_EQ(field->GetValue(), "");
+    field->Destroy();
+
+    if (!Focus(editor))
+        GTEST_SKIP() << "no keyboard focus on this display";
+    const struct {
+        int command;
+        const char* text;
+        int selectionLength;
+    } steps[] = {
+        {2081, "one\ntwo\ntwo\nthree\n", 0}, // Duplicate the caret line
+        {2087, "one\ntwo\nthree\n", 0},      // Delete Line
+        {2082, "one\ntwo\nthree\n", 3},      // Select Line: "two" without its line end
+        {2081, "one\ntwotwo\nthree\n", 3},   // Duplicate the selection
+        {2061, "one\ntwo\nthree\n", -1},     // Undo, focus or not
+        {2062, "one\ntwotwo\nthree\n", -1},  // Redo
+        {2084, "one\nTWOTWO\nthree\n", -1},  // Change Cases on the selection
+        {2086, "one\nTWOTWOthree\n", -1},     // Join Lines
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        Command(step.command);
+        EXPECT_EQ(editor->GetText(), step.text);
+        if (step.selectionLength >= 0)
+            EXPECT_EQ(editor->GetSelectionEnd() - editor->GetSelectionStart(), step.selectionLength);
+    }
+
+    // The failure mark of a deleted line goes with it.
+    editor->GotoLine(1);
+    editor->MarkerAdd(1, ScriptEditor::MARKER_ERROR_LINE);
+    Command(2087);
+    EXPECT_EQ(editor->GetText(), "one\n");
+    EXPECT_EQ(editor->MarkerNext(0, 1 << ScriptEditor::MARKER_ERROR_LINE), -1);
+}
