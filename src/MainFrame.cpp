@@ -102,7 +102,7 @@ void MainFrame::Init(const wxString& title)
 
     m_executionEnv = wxExecuteEnv();
     m_executionEnvBuilt = false;
-    m_changeQueue.clear();
+    m_changeQueue.Clear();
 
     AttachLogFile();
 
@@ -120,16 +120,12 @@ MainFrame::~MainFrame()
     Bundle::ReleaseAll();
     DetachLogFile();
 
-    {
-        wxMutexLocker lock(m_cachingThreadLock);
-        if (m_cachingThread && m_cachingThread->Delete() != wxTHREAD_NO_ERROR)
-            wxLogError("%s", "Can't delete the thread!");
-    }
     // The thread never checks for a stop request and posts to this window
     // when it ends: wait until its destructor has cleared the pointer, so
     // it cannot reach a window that is gone.
-    while (GetCachingThread())
-        wxMilliSleep(1);
+    StopCachingThread("Can't delete the thread!");
+    delete m_fileWatcher;
+    m_fileWatcher = nullptr;
 
     m_timer.Stop();
     m_paneManager.UnInit();

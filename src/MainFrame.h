@@ -7,17 +7,21 @@
 #include <wx/utils.h>
 
 #include "helpers/FileChangeNotification.h"
+#include "helpers/FileChangeQueue.h"
 #include "helpers/MainFrameServices.h"
 #include "models/Project.h"
 #include "models/SourceLocation.h"
 #include "settings/AppConfig.h"
 #include "views/ScriptEditor.h" // the current editor is one (covariant return)
+#include "views/CacheProjectFilesThread.h"
 
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
 #include <vector>
+#include <string>
+#include <utility>
 
 // Classes the panes, menus and runs bring; the members stay empty until then.
 class CacheProjectFilesThread;
@@ -57,10 +61,6 @@ enum : int {
     kEditorNotebookId = 4006,
 };
 
-// Posted by the project-caching thread before and after it builds the models.
-wxDECLARE_EVENT(EVT_CACHE_PROJECT_FILES_STARTED, wxCommandEvent);
-wxDECLARE_EVENT(EVT_CACHE_PROJECT_FILES_FINISHED, wxCommandEvent);
-
 // The run tab's context menu: "Close this" and "Close All" while the run
 // is not executing, "Close others" when there is more than one tab.
 wxMenu* CreateRunTabMenu(RunPanel* tab);
@@ -68,9 +68,12 @@ wxMenu* CreateRunTabMenu(RunPanel* tab);
 // Registers the layout (XRC) handlers; once per process, however often called.
 void InitLayoutHandlers();
 
+// True when the path is not empty and its extension, in any case, is "tpr".
+bool IsProjectFile(const wxString& path);
+
 // The main window: the hub the panes, dialogs, editors and run views reach
 // one another through.
-class MainFrame : public wxFrame, public MainFrameServices {
+class MainFrame : public wxFrame, public MainFrameServices, public CachingThreadHost {
 public:
     explicit MainFrame(const wxString& title);
     ~MainFrame() override;
@@ -98,6 +101,55 @@ public:
     void SetCachingThread(wxThread* thread);
     wxThread* GetCachingThread();
 
+    // ---- Project lifecycle (ProjectLifecycle.cpp) ----
+    // Reads the project file at the path and loads it; an open project is
+    // closed first, so its workspace and recent entry are saved.
+    void OpenProject(const wxString& path);
+    // Makes the project (owned from now on) the open one and sets the window
+    // up for it: tree, framework check, model cache, session files, watching.
+    void LoadProject(Project* project);
+    // Closes the open project, if any, after any caching has ended; writes
+    // its open tabs to the workspace and puts it first in the recent projects.
+    void CloseProject();
+    // Closes the current project and opens the project file at the path,
+    // when it names an existing ".tpr" file.
+    void SwitchToProject(const wxString& path);
+    // Opens entry `index` (0-based) of the configuration's recent projects.
+    void OpenRecentProject(int index);
+    // Rebuilds File > Reopen Project from the configuration.
+    void UpdateRecentProjectsMenu();
+    wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
+    void ShowNewTestFileDialog();
+    // True from a close of the project or the window until the next load.
+    bool IsClosing() const { return m_closing; }
+
+    // ---- Framework detection (ProjectLifecycle.cpp) ----
+    // Warns when the project's test runner does not answer its version command.
+    void VerifyProjectFramework(Project* project);
+    // (detected, version text) of the project's runner.
+    std::pair<bool, wxString> DetectFrameworkVersion(Project* project);
+    // Runs the shell command (as one argument of /bin/sh -c) with the child
+    // environment, working folder the application home, and returns its
+    // output lines, an empty line and its error lines. Throws
+    // std::runtime_error when it cannot start or does not end in 10 s.
+    std::string RunCommandForOutput(const std::string& command);
+
+    // ---- File watching (FileWatching.cpp) ----
+    // Creates the watcher once an event loop runs; see the .cpp for when.
+    bool InitFileWatcher();
+    void CreateWatcher();
+    void StartWatchingProject();
+    void OnFileSystemEvent(wxFileSystemWatcherEvent& event);
+    // One pass over the queued changes (the timer calls it every second).
+    void BackgroundCheckIONotifications();
+    void HandleSingleFileChangeNotifier(const FileChangeNotification& notification);
+    FileChangeQueue& GetChangeQueue() { return m_changeQueue; }
+
+    // CachingThreadHost (called from the worker)
+    wxEvtHandler* GetCachingEventHandler() override { return this; }
+    void HandOverCachedModels(unsigned long generation, std::unique_ptr<Project> models) override;
+    void ForgetCachingThread(wxThread* thread) override;
+
 
     // Pane layout: panes are addressed by their layout names.
     void ShowPane(const wxString& name, bool show);
@@ -115,6 +167,7 @@ public:
     wxAuiManager& GetPaneManager() { return m_paneManager; }
     wxToolBar* GetMainToolBar() const { return m_mainToolBar; }
     NavToolBar* GetNavToolBar() const { return m_navToolBar; }
+    ProjectPanel* GetProjectPanel() const { return m_projectPanel; }
     MyStatusBar* GetMyStatusBar() const { return m_statusBar; }
     wxChoice* GetEnvironmentChoice() const { return m_environmentChoice; }
     wxAuiNotebook* GetEditorNotebook() const { return m_editorNotebook; }
@@ -178,7 +231,7 @@ public:
     void ClearEditorInfo() override;
 
     // File changes waiting for the timer, oldest first.
-    const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue; }
+    const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue.Entries(); }
     EditorErrorMarks* FindEditorMarks(const wxString& path) override;
     bool ToggleBookmark(int number, const SourceLocation& location) override;
     void RemoveBookmark(int number) override;
@@ -209,7 +262,6 @@ private:
     void BuildToolBar();
     void BuildPanes();
     void SetupAccelerators();
-    void UpdateRecentProjectsMenu();
     // Disables every command whose work is not built yet.
     void DisablePendingCommands();
 
@@ -407,6 +459,20 @@ private:
     void AttachLogFile();
     void DetachLogFile();
     void OnTimer(wxTimerEvent& event);
+    // The file paths of the editor tabs, in tab order.
+    wxArrayString OpenEditorPaths() const;
+    // Window size and, with a project open, the last session; written to
+    // the configuration file only when a project is open.
+    void StoreSession();
+    // Asks a running caching thread to stop and waits until it has ended.
+    void StopCachingThread(const char* deleteError);
+    void StartCaching(Project* project);
+    void PrintCacheCounts();
+    void ReopenSessionFiles(Project* project);
+    void PreloadBundles(Project* project);
+    // Adds watches for the folder and every folder below it that the
+    // project does not leave out.
+    void AddFolderWatches(const wxString& folder);
 
     // Members in the order the rest of the window relies on.
     MyStatusBar* m_statusBar = nullptr;
@@ -421,7 +487,15 @@ private:
     wxFileSystemWatcher* m_fileWatcher = nullptr;
     int m_timerTicks = 0;
     wxTimer m_timer;
-    std::deque<FileChangeNotification> m_changeQueue;
+    FileChangeQueue m_changeQueue;
+    // A pass is inside its reload question: a tick then does nothing.
+    bool m_inChangePass = false;
+    bool m_watchFailureLogged = false;
+    // Which caching run the GUI waits for; a model set of an older run is dropped.
+    unsigned long m_cachingGeneration = 0;
+    wxMutex m_cachedModelsLock;
+    unsigned long m_cachedModelsGeneration = 0;
+    std::unique_ptr<Project> m_cachedModels;
     wxString m_themeName = "Classic";
     wxToolBar* m_mainToolBar = nullptr;
     NavToolBar* m_navToolBar = nullptr;

@@ -187,9 +187,25 @@ bool SolvantaApp::OnInit()
 
     frame->SetThemeName(config.theme.empty() ? wxString("Classic") : FromUtf8(config.theme));
 
-    // Opening the last or given project comes with the project lifecycle;
-    // until then no project is open after start-up.
-    const bool projectOpened = frame->GetProject() != nullptr;
+    bool projectOpened = false;
+    try {
+        if (!m_startFile.empty() && wxFileName::FileExists(m_startFile)) {
+            wxLogMessage("%s", "[INFO] Loading staring project: " + m_startFile);
+            frame->OpenProject(m_startFile);
+            projectOpened = true;
+        } else if (config.openLastProjectOnStartup && !config.lastProject.empty()) {
+            std::cout << "Open Last Project: " << ToUtf8(config.lastProject) << std::endl;
+            wxLogMessage("%s", "[INFO] Loading the last project: " + config.lastProject);
+            if (wxFileName::FileExists(config.lastProject)) {
+                frame->OpenProject(config.lastProject);
+                projectOpened = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        // Start-up goes on as if no project had been opened.
+        wxLogMessage("%s", wxString("[INFO] Opening the project failed: ") + wxString::FromUTF8(e.what()));
+        projectOpened = false;
+    }
     if (!config.alwaysShowStartPage) {
         if (!projectOpened)
             frame->ShowStartPage();
@@ -199,6 +215,14 @@ bool SolvantaApp::OnInit()
             frame->ShowPane("project_pane", true);
     }
     return true;
+}
+
+void SolvantaApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    MainFrame* frame = GetMainFrame();
+    if (frame && frame->InitFileWatcher())
+        frame->StartWatchingProject();
 }
 
 int SolvantaApp::OnExit()

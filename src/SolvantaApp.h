@@ -19,6 +19,9 @@ public:
     ~SolvantaApp() override;
 
     bool OnInit() override;
+    // Every loop start, modal ones included: the file watcher needs a
+    // running loop, so it is made on the first one with a project open.
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;

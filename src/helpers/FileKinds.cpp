@@ -289,6 +289,18 @@ wxString NormalizeFilePath(const wxString& path)
     return fn.GetFullPath();
 }
 
+bool IsPathAtOrBelow(const wxString& path, const wxString& folder)
+{
+    wxString base = folder;
+    while (base.length() > 1 && base.EndsWith("/"))
+        base.RemoveLast();
+    if (base.empty())
+        return false;
+    if (path == base)
+        return true;
+    return path.StartsWith(base) && (base.EndsWith("/") || path[base.length()] == '/');
+}
+
 wxArrayString GetLanguageNames()
 {
     wxArrayString names;

@@ -55,5 +55,10 @@ wxString GetRelativePath(const wxString& folder, const wxString& path);
 // links are not followed and environment variables are left alone.
 wxString NormalizeFilePath(const wxString& path);
 
+// True when `path` is `folder` or lies below it, by whole path components
+// ("/p/lib" holds "/p/lib/x", not "/p/library"); a trailing separator of
+// the folder does not count. False for an empty folder.
+bool IsPathAtOrBelow(const wxString& path, const wxString& folder);
+
 // The language bundle names, in the order start-up registers them.
 wxArrayString GetLanguageNames();

@@ -5,17 +5,32 @@
 
 #include "helpers/FileKinds.h"
 #include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "models/Workspace.h"
+#include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 
 #include <iostream>
 
 void MainFrame::OnNewProject(wxCommandEvent&) {}
-void MainFrame::OnNewFile(wxCommandEvent&) {}
-void MainFrame::OnOpenProject(wxCommandEvent&) {}
 
+void MainFrame::OnNewFile(wxCommandEvent&)
+{
+    ShowNewTestFileDialog();
+}
+
+void MainFrame::OnOpenProject(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, _("Open an Existing Project"), wxEmptyString, wxEmptyString, "Project file (*.tpr)|*.tpr",
+                        wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() == wxID_OK)
+        OpenProject(dialog.GetPath());
+    m_recentFiles.Clear();
+}
 void MainFrame::OnOpenFile(wxCommandEvent&)
 {
     wxFileDialog dialog(this, _("Choose a file to open"), wxEmptyString, wxEmptyString,
@@ -68,19 +83,96 @@ void MainFrame::OnSaveAll(wxCommandEvent&)
             editor->Save();
     }
 }
-void MainFrame::OnSaveProject(wxCommandEvent&) {}
-void MainFrame::OnCloseProject(wxCommandEvent&) {}
+
+void MainFrame::OnSaveProject(wxCommandEvent&)
+{
+    std::cout << "save project" << std::endl;
+    if (!m_project)
+        return;
+    wxString why;
+    if (!m_project->Save(&why))
+        wxLogError("%s", "Could not save the project " + m_project->projectFilePath + ": " + why);
+}
+
+void MainFrame::OnCloseProject(wxCommandEvent&)
+{
+    std::cout << "close project" << std::endl;
+    CloseProject();
+    ToggleStartPage();
+}
 void MainFrame::OnPrintPreview(wxCommandEvent&) {}
 void MainFrame::OnPrint(wxCommandEvent&) {}
 
+wxArrayString MainFrame::OpenEditorPaths() const
+{
+    wxArrayString paths;
+    for (size_t i = 0; m_editorNotebook && i < m_editorNotebook->GetPageCount(); ++i) {
+        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
+            paths.Add(editor->GetFilePath());
+    }
+    return paths;
+}
+
+void MainFrame::StoreSession()
+{
+    if (!m_config)
+        return;
+    const wxSize size = GetSize();
+    m_config->windowWidth = size.GetWidth();
+    m_config->windowHeight = size.GetHeight();
+    if (!m_project)
+        return; // the size is written by the next save
+    m_config->lastProject = m_project->projectFilePath;
+    const int selected = m_editorNotebook ? m_editorNotebook->GetSelection() : -1;
+    if (selected >= 0) {
+        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(selected))) {
+            m_config->lastFile = editor->GetFilePath();
+            m_config->caretPosition = editor->GetCurrentPos();
+            const wxPoint at = editor->GetPosition();
+            m_config->cursorX = at.x;
+            m_config->cursorY = at.y;
+        }
+    }
+    m_config->Save();
+}
+
 void MainFrame::OnExit(wxCommandEvent&)
 {
-    // Exit ends in the same close request as the window's close box.
-    Close();
+    if (wxThread* thread = GetCachingThread(); thread && thread->IsAlive())
+        std::cout << "Close thread if caching is still running " << std::endl;
+    // Waited for, never killed: a killed thread can leave a lock or the heap
+    // broken, and a detached one would write through a freed window.
+    StopCachingThread("Can't delete the thread!");
+    if (m_fileWatcher)
+        m_fileWatcher->RemoveAll();
+    std::cout << "\nExit the program" << std::endl;
+    m_closing = true;
+    StoreSession();
+    if (m_project) {
+        if (Workspace* workspace = m_project->GetWorkspace()) {
+            workspace->SetOpenedFiles(OpenEditorPaths());
+            wxString why;
+            if (!workspace->Save(&why))
+                wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
+        }
+    }
+    Close(true);
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)
 {
+    std::cout << "ON Close .." << std::endl;
+    if (m_config && m_config->confirmOnExit) {
+        wxMessageDialog box(this, "Are you sure want to exit?", "Are you sure want to exit?",
+                            wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
+        if (box.ShowModal() != wxID_YES) {
+            if (event.CanVeto())
+                event.Veto();
+            return;
+        }
+    }
+    StoreSession();
+    m_closing = true;
     // The frame's own handling destroys the window.
     event.Skip();
 }

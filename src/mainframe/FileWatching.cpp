@@ -1,18 +1,262 @@
-// Changes other programs make to the project's files, processed once a second.
+// Changes other programs make to the project's files: the watcher queues
+// them, the once-a-second timer works the queue off.
 #include "MainFrame.h"
 
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "views/ProjectPanel.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/datetime.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/fswatcher.h>
+#include <wx/msgdlg.h>
+
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+namespace {
+
+// Reads (IN_ACCESS) would wake the window for every file a test run opens;
+// the queue drops them anyway.
+constexpr int kWatchedEvents = wxFSW_EVENT_ALL & ~wxFSW_EVENT_ACCESS;
+// Our own save hides an outside change of the same file for this long.
+constexpr long long kOwnSaveWindowSeconds = 3;
+
+// The real path, so a folder reached again through a link is seen once.
+wxString RealPathOf(const wxString& path)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(ToUtf8(path).c_str(), resolved))
+        return path;
+    return FromUtf8(resolved);
+}
+
+ScriptEditor* EditorOfFile(wxAuiNotebook* notebook, const wxString& path, size_t* index)
+{
+    for (size_t i = 0; notebook && i < notebook->GetPageCount(); ++i) {
+        auto* editor = dynamic_cast<ScriptEditor*>(notebook->GetPage(i));
+        if (editor && editor->GetFilePath() == path) {
+            if (index)
+                *index = i;
+            return editor;
+        }
+    }
+    return nullptr;
+}
+
+// Clears a flag when the pass ends, however it ends.
+class PassGuard {
+public:
+    explicit PassGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~PassGuard() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
 
 void MainFrame::OnTimer(wxTimerEvent&)
 {
     ++m_timerTicks;
+    BackgroundCheckIONotifications();
+}
+
+bool MainFrame::InitFileWatcher()
+{
+    if (m_fileWatcher)
+        return false;
+    if (m_closing)
+        return true;
+    if (!m_project)
+        return false;
+    CreateWatcher();
+    Bind(wxEVT_FSWATCHER, &MainFrame::OnFileSystemEvent, this);
+    return true;
+}
+
+void MainFrame::CreateWatcher()
+{
+    wxCHECK_RET(!m_fileWatcher, "Watcher already initialized");
+    m_fileWatcher = new wxFileSystemWatcher();
+    m_fileWatcher->SetOwner(this);
+}
+
+void MainFrame::StartWatchingProject()
+{
+    if (!m_fileWatcher)
+        InitFileWatcher();
+    if (m_project && wxFileName::DirExists(m_project->GetProjectDir()))
+        WatchProjectDirectory(m_project->GetProjectDir());
 }
 
 void MainFrame::WatchProjectDirectory(const wxString& folder)
 {
     if (!m_fileWatcher)
         return;
+    // Lets the events of a rename or move that just happened arrive first.
+    wxMilliSleep(50);
     m_fileWatcher->RemoveAll();
-    m_fileWatcher->AddTree(wxFileName::DirName(folder), wxFSW_EVENT_ALL);
+    m_watchFailureLogged = false;
+    AddFolderWatches(folder);
+}
+
+void MainFrame::AddFolderWatches(const wxString& folder)
+{
+    if (!m_fileWatcher || folder.empty())
+        return;
+    // Folder by folder, leaving out what the project leaves out: a whole
+    // tree with node_modules and caches would use up the system's watches.
+    std::set<wxString> seen;
+    std::vector<wxString> pending{ProjectTreeIndex::WithoutTrailingSeparator(folder)};
+    while (!pending.empty()) {
+        const wxString dir = pending.back();
+        pending.pop_back();
+        if (m_project && dir != ProjectTreeIndex::WithoutTrailingSeparator(m_project->GetProjectDir()) &&
+            m_project->IsExcludedDir(dir))
+            continue;
+        if (!seen.insert(RealPathOf(dir)).second)
+            continue;
+        bool added = false;
+        {
+            wxLogNull quiet; // a failure is logged once below, never as a box
+            added = m_fileWatcher->Add(wxFileName::DirName(dir), kWatchedEvents);
+        }
+        if (!added && !m_watchFailureLogged) {
+            m_watchFailureLogged = true;
+            wxLogMessage("%s", "[IO] Cannot watch " + dir +
+                                   " (the system's limit of file watches may be reached); changes there are not followed");
+        }
+        wxDir listing;
+        {
+            wxLogNull quiet; // a folder that vanished meanwhile lists nothing
+            if (!listing.Open(dir))
+                continue;
+        }
+        wxString name;
+        for (bool more = listing.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
+             more = listing.GetNext(&name))
+            pending.push_back(dir + "/" + name);
+    }
+}
+
+void MainFrame::OnFileSystemEvent(wxFileSystemWatcherEvent& event)
+{
+    const int kind = event.GetChangeType();
+    if (kind & (wxFSW_EVENT_WARNING | wxFSW_EVENT_ERROR)) {
+        wxLogMessage("%s", "[IO] File watcher: " + event.GetErrorDescription());
+        return;
+    }
+    Project* project = m_project.get();
+    FileChangeQueue::ExcludedTest excluded;
+    if (project)
+        excluded = [project](const wxString& path) { return project->IsExcludedDir(path); };
+    const wxString path = event.GetPath().GetFullPath();
+    const wxString newPath = kind == wxFSW_EVENT_RENAME ? event.GetNewPath().GetFullPath() : wxString();
+    m_changeQueue.AddWatcherEvent(path, newPath, kind, excluded, event.ToString());
+
+    // Folders made or moved in later are followed as well.
+    const wxString target = kind == wxFSW_EVENT_RENAME ? newPath : path;
+    if (!m_closing && project && (kind == wxFSW_EVENT_CREATE || kind == wxFSW_EVENT_RENAME) &&
+        wxFileName::DirExists(target) && !project->IsExcludedDir(target))
+        AddFolderWatches(target);
+}
+
+void MainFrame::BackgroundCheckIONotifications()
+{
+    // A tick while a pass waits in its reload question must not start a
+    // second pass: it could delete the editor the first one still holds.
+    if (m_inChangePass)
+        return;
+    PassGuard guard(m_inChangePass);
+
+    const wxString root = m_project && m_projectPanel ? m_project->GetProjectDir() : wxString();
+    const FileChangeQueue::Pass pass = m_changeQueue.RunPass(root);
+    if (pass.hasFolderChange && m_project && m_projectPanel) {
+        if (pass.reloadWholeTree)
+            m_projectPanel->LoadProjectTree(m_project.get());
+        else
+            m_projectPanel->ReloadDir(pass.parentFolder);
+    }
+    for (const FileChangeNotification& change : pass.files)
+        HandleSingleFileChangeNotifier(change);
+}
+
+void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& notification)
+{
+    const wxString& path = notification.path;
+    size_t page = 0;
+    ScriptEditor* editor = EditorOfFile(m_editorNotebook, path, &page);
+    // A folder's own change (its attributes) is no file change.
+    if (wxFileName::DirExists(path))
+        return;
+    const bool exists = wxFileName::FileExists(path);
+
+    if (!exists) {
+        if (editor && !editor->HasUnsavedChanges())
+            m_editorNotebook->DeletePage(page);
+        if (m_projectPanel && m_projectPanel->GetNode(path).IsOk())
+            m_projectPanel->RemoveFileNode(path, false);
+        return;
+    }
+
+    if (!editor) {
+        if (m_projectPanel && !m_projectPanel->GetNode(path).IsOk()) {
+            try {
+                m_projectPanel->AddFileNode(path, false);
+            } catch (const std::exception&) {
+                // The tree lacks the node until its folder is read again.
+            }
+        }
+        return;
+    }
+
+    if (wxFileName(path).GetFullName().Lower() == "debugging_spec.rb") {
+        if (!editor->GetExternalChangeGuard())
+            editor->SetText(ReadFileContent(path));
+        return;
+    }
+
+    if (editor->HasUnsavedChanges()) {
+        const wxDateTime queuedAt(notification.queuedAtMs);
+        wxLogMessage("%s", " {Notifier} Detect File modified externally notification. File: " + path +
+                               ", Self: " + (notification.madeByProgram ? "yes" : "no") + ", Time: " +
+                               queuedAt.Format("%Y-%m-%d:%H:%M:%S", wxDateTime::TimeZone(wxDateTime::GMT1)));
+        wxMessageDialog box(this,
+                            "The file has unsaved changes inside the editor and has been changed externally.\r\n"
+                            "Would you like to reload it?",
+                            "File Changed Externally", wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
+        if (box.ShowModal() == wxID_YES) {
+            // The tab may have gone while the question was open.
+            editor = EditorOfFile(m_editorNotebook, path, nullptr);
+            if (!editor)
+                return;
+            const int caret = editor->GetCurrentPos();
+            editor->LoadFile(path);
+            editor->GotoPos(caret);
+            editor->SetExternalChangeGuard(false);
+        } else if ((editor = EditorOfFile(m_editorNotebook, path, nullptr))) {
+            editor->SetExternalChangeGuard(true);
+        }
+        return;
+    }
+
+    const long long now = wxGetUTCTime();
+    const long long lastSave = editor->GetLastSaveTime();
+    if (lastSave < 1 || now - lastSave > kOwnSaveWindowSeconds) {
+        const int caret = editor->GetCurrentPos();
+        std::cout << "[INFO] Loading external change: " << (notification.madeByProgram ? 1 : 0) << " | "
+                  << ToUtf8(path) << std::endl;
+        editor->LoadFile(path);
+        editor->GotoPos(caret);
+    } else {
+        std::cout << "[INFO] Ignore this notification, this file is changed in Solvanta less than " << now - lastSave
+                  << " seconds" << std::endl;
+    }
 }

@@ -1,7 +1,54 @@
-// Opening, loading and closing projects.
+// Opening, loading and closing projects; the runner check on load.
 #include "MainFrame.h"
 
+#include "Constants.h"
+#include "executors/FrameworkVersion.h"
+#include "helpers/AppInfo.h"
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TimedCommand.h"
+#include "helpers/Utf8.h"
+#include "helpers/ui/ResourceBitmap.h"
+#include "language/Bundle.h"
+#include "models/Project.h"
+#include "models/Workspace.h"
+#include "views/CacheProjectFilesThread.h"
+#include "views/MyStatusBar.h"
+#include "views/NavToolBar.h"
+#include "views/NewFileDialog.h"
+#include "views/ProjectPanel.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/settings.h>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+constexpr size_t kMaxFilesCachedAtOnce = 99;
+constexpr int kCachingThreadPriority = 90;
+constexpr int kFirstRecentProjectId = 2012;
+constexpr int kClearRecentProjectsId = 2011;
+constexpr int kNavProjectToolId = 3041;
+constexpr size_t kSessionFilesReopened = 3;
+// A runner that does not answer its version command in this time is taken
+// as missing; the window must not hang on it.
+constexpr long kVersionProbeTimeoutMs = 10000;
+
+} // namespace
+
+bool IsProjectFile(const wxString& path)
+{
+    return !path.empty() && wxFileName(path).GetExt().Lower() == "tpr";
+}
 
 void MainFrame::SetCachingThread(wxThread* thread)
 {
@@ -15,10 +62,362 @@ wxThread* MainFrame::GetCachingThread()
     return m_cachingThread;
 }
 
+void MainFrame::ForgetCachingThread(wxThread* thread)
+{
+    wxMutexLocker lock(m_cachingThreadLock);
+    // A newer thread keeps its record, or closing would not wait for it.
+    if (m_cachingThread == thread)
+        m_cachingThread = nullptr;
+}
+
+void MainFrame::HandOverCachedModels(unsigned long generation, std::unique_ptr<Project> models)
+{
+    wxMutexLocker lock(m_cachedModelsLock);
+    m_cachedModelsGeneration = generation;
+    m_cachedModels = std::move(models);
+}
+
+void MainFrame::StopCachingThread(const char* deleteError)
+{
+    {
+        wxMutexLocker lock(m_cachingThreadLock);
+        // The thread never looks at the request; it ends when caching ends.
+        if (m_cachingThread && m_cachingThread->IsAlive() && m_cachingThread->Delete() != wxTHREAD_NO_ERROR)
+            wxLogError("%s", deleteError);
+    }
+    // Never killed: a killed thread can leave a lock or the heap broken.
+    // The mutex is not held while sleeping, so the thread's end can clear it.
+    while (GetCachingThread())
+        wxMilliSleep(1);
+}
+
+void MainFrame::PrintCacheCounts()
+{
+    if (!m_project)
+        return;
+    std::cout << "Project files  Cached :" << m_project->projectFiles.size() << "\n"
+              << "Project class :" << m_project->pageClasses.size() << std::endl;
+}
+
+void MainFrame::StartCaching(Project* project)
+{
+    const unsigned long generation = ++m_cachingGeneration;
+    if (project->scannedFiles.size() > kMaxFilesCachedAtOnce) {
+        auto* thread = new CacheProjectFilesThread(this, project, generation);
+        SetCachingThread(thread);
+        if (thread->Create() == wxTHREAD_NO_ERROR) {
+            thread->SetPriority(kCachingThreadPriority);
+            if (thread->Run() == wxTHREAD_NO_ERROR)
+                return;
+        }
+        SetCachingThread(nullptr);
+        delete thread; // never ran, so it is ours to delete
+        wxLogError("%s", "Can't create cache project thread!");
+        project->CacheProjectFiles();
+        SetStatusText(_("Ready"), 0);
+        PrintCacheCounts();
+        return;
+    }
+    SetCachingThread(nullptr);
+    project->CacheProjectFiles();
+    PrintCacheCounts();
+}
+
+void MainFrame::OnCacheProjectFilesStarted(wxCommandEvent&)
+{
+    SetStatusText("Caching project files ...", 0);
+}
+
+void MainFrame::OnCacheProjectFilesFinished(wxCommandEvent&)
+{
+    std::unique_ptr<Project> models;
+    unsigned long generation = 0;
+    {
+        wxMutexLocker lock(m_cachedModelsLock);
+        models = std::move(m_cachedModels);
+        generation = m_cachedModelsGeneration;
+    }
+    // A set built for a project closed meanwhile is dropped.
+    if (models && m_project && generation == m_cachingGeneration) {
+        m_project->InstallModelSet(*models);
+        PrintCacheCounts();
+    }
+    SetStatusText(_("Ready"), 0);
+}
+
+void MainFrame::OpenProject(const wxString& path)
+{
+    std::cout << "[INFO] open project :" << ToUtf8(path) << std::endl;
+    if (path.empty())
+        return;
+    // Replacing an open project without closing it would lose its open
+    // files list and its place in the recent projects.
+    if (m_project)
+        CloseProject();
+    auto* project = new Project(path);
+    ShowProjectPanes(project);
+    LoadProject(project);
+    if (m_projectPanel)
+        m_projectPanel->SetFocus();
+    // The export to Python is not built yet; its item stays disabled.
+}
+
+void MainFrame::LoadProject(Project* project)
+{
+    if (!project)
+        return;
+    if (m_project.get() != project)
+        m_project.reset(project);
+    ShowProjectPanes(project);
+
+    if (m_navToolBar) {
+        const bool dark = wxSystemSettings::GetAppearance().IsDark();
+        m_navToolBar->SetToolNormalBitmap(
+            kNavProjectToolId, LoadResourceBitmap(dark ? "nav-project-active-dark.png" : "nav-project-active.png"));
+    }
+    SetTitle(project->name + " - " + GetAppName() + " " + SOLVANTA_VERSION);
+
+    if (m_projectPanel)
+        m_projectPanel->LoadProjectTree(project);
+    else
+        project->AnalyseProjectFiles();
+
+    if (m_config && m_config->verifyFrameworkOnLoadProject)
+        VerifyProjectFramework(project);
+
+    // An older caching run ends before a new one is recorded: closing waits
+    // for the recorded thread only.
+    StopCachingThread("Can't delete the project caching thread!");
+    StartCaching(project);
+
+    ReopenSessionFiles(project);
+    PreloadBundles(project);
+
+    m_closing = false;
+    if (m_fileWatcher)
+        m_fileWatcher->RemoveAll();
+    WatchProjectDirectory(project->GetProjectDir());
+}
+
+void MainFrame::PreloadBundles(Project* project)
+{
+    Bundle::GetBundle("Diff");
+    const wxString framework = project->syntaxFramework.Lower();
+    if (framework == "mocha") {
+        Bundle::GetBundle("JavaScript");
+    } else if (framework == "cucumber") {
+        Bundle::GetBundle("Cucumber");
+        Bundle::GetBundle("Ruby");
+    } else if (framework == "pytest") {
+        Bundle::GetBundle("Python");
+    } else {
+        Bundle::GetBundle("RSpec");
+        Bundle::GetBundle("Ruby");
+    }
+}
+
+void MainFrame::ReopenSessionFiles(Project* project)
+{
+    if (m_config && m_config->openRecentProjectFilesOnLoadingProject && project->GetWorkspace()) {
+        const wxArrayString files = project->GetWorkspace()->openedFiles;
+        const wxString folder = project->GetProjectDir();
+        try {
+            for (size_t i = 0; i < files.size() && i < kSessionFilesReopened; ++i) {
+                // A file outside the project folder still uses up its place.
+                if (IsPathAtOrBelow(files[i], folder))
+                    OpenFileAtLine(files[i], 0);
+            }
+        } catch (const std::exception& e) {
+            wxLogMessage("%s", wxString("[INFO] Reopening the session's files stopped: ") + e.what());
+        }
+    }
+
+    if (!m_config || m_config->lastProject != project->projectFilePath)
+        return;
+    std::cout << "!! Project the same " << std::endl;
+    if (m_config->lastFile.empty() || !m_editorNotebook)
+        return;
+    std::cout << "[DEBUG] Got to file " << ToUtf8(m_config->lastFile) << std::endl;
+    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
+        auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
+        if (editor && editor->GetFilePath() == m_config->lastFile) {
+            m_editorNotebook->SetSelection(i);
+            break;
+        }
+    }
+    std::cout << "[DEBUG] Got to pos " << m_config->caretPosition << std::endl;
+    if (m_editorNotebook->GetSelection() >= 0) {
+        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(m_editorNotebook->GetSelection())))
+            editor->GotoPos(m_config->caretPosition);
+    }
+}
+
+void MainFrame::CloseProject()
+{
+    m_closing = true;
+    if (m_fileWatcher)
+        m_fileWatcher->RemoveAll();
+    StopCachingThread("Can't delete the thread!");
+    // Notices of the run that just ended find no project to fill.
+    ++m_cachingGeneration;
+    {
+        wxMutexLocker lock(m_cachedModelsLock);
+        m_cachedModels.reset();
+    }
+
+    if (m_project) {
+        if (Workspace* workspace = m_project->GetWorkspace()) {
+            workspace->SetOpenedFiles(OpenEditorPaths());
+            wxString why;
+            if (!workspace->Save(&why))
+                wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
+        }
+        if (m_config) {
+            m_config->AddRecentProject(m_project->projectFilePath);
+            m_config->Save();
+        }
+        m_project.reset();
+    }
+
+    if (m_editorNotebook)
+        m_editorNotebook->DeleteAllPages();
+    if (m_runNotebook)
+        m_runNotebook->DeleteAllPages();
+    m_currentRun = nullptr;
+    if (m_environmentChoice)
+        m_environmentChoice->Clear();
+
+    if (m_projectPanel)
+        m_projectPanel->Clear();
+    ActivateNavPane("project_pane");
+    ShowPane("project_pane", false);
+
+    ShowProjectPanes(nullptr);
+    ShowPane("library_pane", false);
+    ShowPane("console_pane", false);
+    ShowPane("run_pane", false);
+
+    SetTitle(GetAppName() + " " + SOLVANTA_VERSION);
+    if (m_statusBar)
+        m_statusBar->Clear();
+
+    UpdateRecentProjectsMenu();
+}
+
+void MainFrame::SwitchToProject(const wxString& path)
+{
+    if (!wxFileName::FileExists(path) || !IsProjectFile(path))
+        return;
+    CloseProject();
+    OpenProject(path);
+    UpdateRecentProjectsMenu();
+}
+
+void MainFrame::OpenRecentProject(int index)
+{
+    if (!m_config)
+        return;
+    m_config->Load();
+    if (index < 0 || static_cast<size_t>(index) >= m_config->recentProjects.size())
+        return;
+    SwitchToProject(FromUtf8(m_config->recentProjects[index]));
+}
+
 void MainFrame::UpdateRecentProjectsMenu()
 {
-    // File > Reopen Project holds this menu; its entries come with the
-    // recent-projects list.
-    if (!m_recentProjectsMenu)
+    if (!m_recentProjectsMenu) {
         m_recentProjectsMenu = new wxMenu;
+    } else {
+        while (m_recentProjectsMenu->GetMenuItemCount() > 0)
+            m_recentProjectsMenu->Destroy(m_recentProjectsMenu->FindItemByPosition(0));
+    }
+    const std::vector<std::string> recent = m_config ? m_config->recentProjects : std::vector<std::string>();
+    const wxString openProject = m_project ? m_project->projectFilePath : wxString();
+    // Entry k keeps id 2012 + k whether or not it is shown.
+    for (size_t k = recent.size(); k-- > 0;) {
+        const wxString path = FromUtf8(recent[k]);
+        if (!openProject.empty() && path == openProject)
+            continue;
+        const wxFileName name(path);
+        const wxArrayString dirs = name.GetDirs();
+        const wxString label = dirs.empty() ? name.GetFullName() : dirs.Last() + "/" + name.GetFullName();
+        wxMenuItem* item = new wxMenuItem(m_recentProjectsMenu, kFirstRecentProjectId + static_cast<int>(k), "x");
+        item->SetItemLabel(label); // a "&" in a folder name is text, not a mnemonic
+        m_recentProjectsMenu->Insert(0, item);
+    }
+    m_recentProjectsMenu->AppendSeparator();
+    m_recentProjectsMenu->Append(kClearRecentProjectsId, _("Clear Menu"));
+}
+
+void MainFrame::ShowNewTestFileDialog()
+{
+    if (!m_project) {
+        wxMessageDialog box(this, _("Please open a project first!"), "Information", wxOK | wxICON_INFORMATION | wxCENTRE);
+        box.ShowModal();
+        return;
+    }
+    NewFileDialog dialog(this, "Test", wxString());
+    dialog.SetTitle(_("New Test File"));
+    dialog.Centre();
+    dialog.ShowModal();
+}
+
+// ---- Framework detection ----
+
+std::string MainFrame::RunCommandForOutput(const std::string& command)
+{
+    // The shared record itself: later users see the application home as
+    // working folder until the environment is built anew.
+    wxExecuteEnv& env = GetExecutionEnvironment();
+    env.cwd = GetAppHomeFolder();
+    const TimedCommandResult run = RunTimedCommand({"/bin/sh", "-c", FromUtf8(command)}, env, kVersionProbeTimeoutMs);
+    if (!run.started)
+        throw std::runtime_error("cannot start /bin/sh");
+    if (run.timedOut)
+        throw std::runtime_error("no answer within 10 seconds");
+
+    std::string result;
+    for (const std::string& line : SplitByteLines(run.output))
+        result += line + "\n";
+    result += "\n";
+    for (const std::string& line : SplitByteLines(run.errors))
+        result += line + "\n";
+    return result;
+}
+
+std::pair<bool, wxString> MainFrame::DetectFrameworkVersion(Project* project)
+{
+    if (!project)
+        return {false, wxString()};
+    const wxString command = FrameworkVersionCommand(project->syntaxFramework);
+    if (command.empty())
+        return {false, wxString()};
+
+    wxString wrapped = command;
+    QuoteShellCommand(wrapped);
+    std::string output;
+    try {
+        output = RunCommandForOutput(ToUtf8(command));
+    } catch (const std::exception& e) {
+        std::cout << "Failed to check framework " << ToUtf8(wrapped) << "\n";
+        wxLogMessage("%s", "[INFO] Framework check " + wrapped + ": " + wxString::FromUTF8(e.what()));
+        output.clear();
+    }
+    const wxString version = ExtractFrameworkVersion(project->syntaxFramework, FromUtf8(output));
+    const bool detected = IsDetectedVersion(version);
+    std::cout << "Project framework " << ToUtf8(project->syntaxFramework) << " => " << ToUtf8(version) << "\n";
+    return {detected, version};
+}
+
+void MainFrame::VerifyProjectFramework(Project* project)
+{
+    if (DetectFrameworkVersion(project).first)
+        return;
+    const wxString framework = project ? project->syntaxFramework : wxString();
+    wxMessageDialog box(this,
+                        "'" + framework +
+                            "' not detected. If it is installed on the machine, please make sure its PATH is "
+                            "included in Solvanta settings ('Execution' -> 'Execution Path').",
+                        "Project Framework not detected", wxOK | wxICON_WARNING | wxCENTRE);
+    box.ShowModal();
 }

@@ -19,7 +19,7 @@ void MainFrame::PrintLine(const wxString& text)
 
 void MainFrame::QueueFileChangeNotification(const FileChangeNotification& notification)
 {
-    m_changeQueue.push_back(notification);
+    m_changeQueue.Push(notification);
 }
 
 void MainFrame::ClearEditorInfo()

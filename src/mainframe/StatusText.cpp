@@ -8,13 +8,3 @@ void MainFrame::RefreshStatusText()
 {
     SetStatusText(_("Ready"), 0);
 }
-
-void MainFrame::OnCacheProjectFilesStarted(wxCommandEvent&)
-{
-    SetStatusText("Caching project files ...", 0);
-}
-
-void MainFrame::OnCacheProjectFilesFinished(wxCommandEvent&)
-{
-    SetStatusText(_("Ready"), 0);
-}

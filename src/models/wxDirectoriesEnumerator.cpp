@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "helpers/DebugLog.h"
+#include "helpers/FileKinds.h"
 #include "helpers/Utf8.h"
 
 namespace {
@@ -60,18 +61,10 @@ wxDirTraverseResult wxDirectoriesEnumerator::OnDir(const wxString& dirname)
 
 bool wxDirectoriesEnumerator::IsAtOrBelowAny(const wxString& path, const wxArrayString& folders)
 {
-    for (const wxString& entry : folders) {
-        wxString folder = entry;
-        // "tmp/" in the project settings names the same folder as "tmp".
-        while (folder.length() > 1 && folder.EndsWith("/"))
-            folder.RemoveLast();
-        if (folder.empty())
-            continue;
-        if (path == folder)
+    // "tmp/" in the project settings names the same folder as "tmp".
+    for (const wxString& folder : folders)
+        if (IsPathAtOrBelow(path, folder))
             return true;
-        if (path.StartsWith(folder) && (folder.EndsWith("/") || path[folder.length()] == '/'))
-            return true;
-    }
     return false;
 }
 

@@ -235,9 +235,11 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         else
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
-    // Only Exit works before the other command groups are built.
+    // Exit, the project commands and the editor commands work; the other
+    // command groups are not built yet.
     const std::set<int> enabled = {
         wxID_EXIT,
+        2000, 2002, 2003, 2031, // project commands
         2008, wxID_SAVE, 2005, // Open File, Save File, Save All
         2061, 2062, 2063, 2064, 2065, 2081, 2082, 2084, 2085, 2086, 2087, // Edit commands on the editor
         2517, 2518, 2519, 2520, 2521, // editor tabs
@@ -253,11 +255,16 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
     ASSERT_NE(languageItem->GetSubMenu(), nullptr);
     ExpectItems(languageItem->GetSubMenu(), *language, enabled);
 
-    // Run's two run items carry their icons; Reopen Project holds the (empty) recent list.
+    // Run's two run items carry their icons; Reopen Project holds the (empty)
+    // recent list, a separator and Clear Menu.
     EXPECT_TRUE(bar->FindItem(2131)->GetBitmap().IsOk());
     EXPECT_TRUE(bar->FindItem(2132)->GetBitmap().IsOk());
-    ASSERT_NE(bar->FindItem(2010)->GetSubMenu(), nullptr);
-    EXPECT_EQ(bar->FindItem(2010)->GetSubMenu()->GetMenuItemCount(), 0u);
+    wxMenu* reopen = bar->FindItem(2010)->GetSubMenu();
+    ASSERT_NE(reopen, nullptr);
+    ASSERT_EQ(reopen->GetMenuItemCount(), 2u);
+    EXPECT_TRUE(reopen->FindItemByPosition(0)->IsSeparator());
+    EXPECT_EQ(reopen->FindItemByPosition(1)->GetId(), 2011);
+    EXPECT_TRUE(reopen->FindItemByPosition(1)->IsEnabled());
 }
 
 TEST(MenuBar, DevelopMenuOnlyForExactlyTrue)

@@ -22,7 +22,7 @@ TEST(ToolBar, ToolsInOrderWithLabelsHelpAndKinds)
         wxItemKind kind;
         bool enabled;
     } tools[] = {
-        {3001, "New File", "New File", wxITEM_NORMAL, false},
+        {3001, "New File", "New File", wxITEM_NORMAL, true},
         {3006, "Save All", "Save Files", wxITEM_NORMAL, true},
         {3003, "Undo", "Undo", wxITEM_NORMAL, true},
         {3004, "Redo", "Redo", wxITEM_NORMAL, true},

@@ -1,0 +1,51 @@
+#include "executors/FrameworkVersion.h"
+
+#include "helpers/Utf8.h"
+
+wxString FrameworkVersionCommand(const wxString& syntaxFramework)
+{
+    if (syntaxFramework == "RSpec")
+        return "rspec --version";
+    if (syntaxFramework == "Cucumber")
+        return "cucumber --version";
+    if (syntaxFramework == "Mocha")
+        return "mocha --version";
+    if (syntaxFramework == "Pytest" || syntaxFramework == "PyTest")
+        return "pytest --version";
+    return wxString();
+}
+
+wxString ExtractFrameworkVersion(const wxString& syntaxFramework, const wxString& output)
+{
+    wxString version;
+    if (syntaxFramework == "RSpec") {
+        // "RSpec 3.13" on the first line: the number stands at position 6.
+        if (output.length() > 6)
+            version = output.Mid(6, 5);
+    } else if (syntaxFramework == "Cucumber") {
+        if (output.length() > 6)
+            version = output.Left(6);
+    } else if (syntaxFramework == "Mocha") {
+        version = output;
+    } else if (syntaxFramework == "Pytest" || syntaxFramework == "PyTest") {
+        version = output;
+        version.Trim(true).Trim(false);
+        version.Replace("pytest", "");
+    }
+    version.Trim(true).Trim(false);
+    return version;
+}
+
+bool IsVersionNumber(const std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\n' ||
+                       text[end - 1] == '\r' || text[end - 1] == '\v' || text[end - 1] == '\f'))
+        --end;
+    return text.find_first_not_of("-.0123456789") >= end;
+}
+
+bool IsDetectedVersion(const wxString& version)
+{
+    return version.length() >= 2 && IsVersionNumber(ToUtf8(version));
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The queue of file changes between the file-system watcher (and our own
+// writes) and the main window's once-a-second pass. Watcher events only
+// append here; the pass decides what the window reloads. No window is
+// involved, so the rules are tested on their own with a fake clock.
+#include "helpers/FileChangeNotification.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class FileChangeQueue {
+public:
+    // Milliseconds since 1970-01-01 UTC.
+    using Clock = std::function<wxLongLong()>;
+    // True for a path that belongs to a folder the open project leaves out.
+    using ExcludedTest = std::function<bool(const wxString&)>;
+
+    // The watcher's change kinds we act on.
+    enum Kind { Created = 1, Deleted = 2, Renamed = 4, Modified = 8, Access = 16, Attributes = 32 };
+
+    // Without a clock the queue reads the system's UTC time.
+    explicit FileChangeQueue(Clock clock = Clock());
+
+    wxLongLong Now() const;
+
+    // Filters one watcher event and queues it when it passes. `excluded` is
+    // empty when no project is open. `description` is the watcher's own text
+    // of the event, for the log. For a rename, `path` is the old name and
+    // `newPath` the new one: the change is queued under the new name, and
+    // the old name as gone. Returns true when anything was queued.
+    bool AddWatcherEvent(const wxString& path, const wxString& newPath, int kind,
+                         const ExcludedTest& excluded, const wxString& description);
+    // Appends a copy (the program's own writes come here).
+    void Push(const FileChangeNotification& notification);
+
+    // What one pass leaves for the window to do.
+    struct Pass {
+        // The folder change nearest the project root, when any was queued
+        // and a project is open.
+        bool hasFolderChange = false;
+        FileChangeNotification folderChange;
+        // Its parent folder, normalised, ending with a separator.
+        wxString parentFolder;
+        // The parent is the project folder: rebuild the whole tree.
+        bool reloadWholeTree = false;
+        // File changes to handle, in order.
+        std::vector<FileChangeNotification> files;
+    };
+    // One pass over the queue. `projectFolder` is empty when no project (or
+    // no project tree) exists; folder changes then lead nowhere.
+    Pass RunPass(const wxString& projectFolder);
+
+    const std::deque<FileChangeNotification>& Entries() const { return m_entries; }
+    bool IsEmpty() const { return m_entries.empty(); }
+    void Clear() { m_entries.clear(); }
+
+    // The parent folder of a path, absolute, "." and ".." resolved, ending
+    // with a separator.
+    static wxString ParentFolderOf(const wxString& path);
+
+private:
+    bool AddOne(const wxString& path, int kind, const ExcludedTest& excluded, const wxString& description);
+    void RemoveOwnWrites();
+
+    Clock m_clock;
+    std::deque<FileChangeNotification> m_entries;
+};

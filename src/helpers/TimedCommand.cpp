@@ -1,0 +1,164 @@
+#include "helpers/TimedCommand.h"
+
+#include "helpers/ChildProcess.h"
+#include "helpers/Utf8.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+long RemainingMs(SteadyClock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left > 0 ? static_cast<long>(left) : 0;
+}
+
+// The environment as "NAME=value" strings; empty when ours is inherited.
+std::vector<std::string> EnvironmentStrings(const wxExecuteEnv& env)
+{
+    std::vector<std::string> out;
+    for (const auto& [name, value] : env.env)
+        out.push_back(ToUtf8(name) + "=" + ToUtf8(value));
+    return out;
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxExecuteEnv& env, long timeoutMs)
+{
+    TimedCommandResult result;
+    if (argv.empty())
+        return result;
+
+    // Everything the child needs is built before the fork: between fork and
+    // exec only async-signal-safe calls are allowed.
+    std::vector<wxString> resolved = argv;
+    const wxString program = FindProgramInPath(argv[0], env);
+    if (program.empty())
+        return result;
+    resolved[0] = program;
+    Utf8Argv args(resolved);
+    std::vector<std::string> envStrings = EnvironmentStrings(env);
+    std::vector<char*> envp;
+    for (std::string& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string folder = ToUtf8(env.cwd);
+
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return result;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        CloseFd(out[0]);
+        CloseFd(out[1]);
+        return result;
+    }
+    int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Its own process group, so a time-out kills what it started too.
+        setpgid(0, 0);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(127);
+        if (devNull >= 0)
+            dup2(devNull, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        char** argvData = args.data();
+        if (env.env.empty())
+            execv(argvData[0], argvData);
+        else
+            execve(argvData[0], argvData, envp.data());
+        _exit(127);
+    }
+    CloseFd(out[1]);
+    CloseFd(err[1]);
+    CloseFd(devNull);
+    if (pid < 0) {
+        CloseFd(out[0]);
+        CloseFd(err[0]);
+        return result;
+    }
+    setpgid(pid, pid); // also from here: the child may not have run yet
+    result.started = true;
+
+    const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    int fds[2] = {out[0], err[0]};
+    std::string* sinks[2] = {&result.output, &result.errors};
+    int status = 0;
+    bool reaped = false;
+    char buffer[65536];
+    while (true) {
+        if (!reaped) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                reaped = true;
+        }
+        if (fds[0] < 0 && fds[1] < 0 && reaped)
+            break;
+        const long left = RemainingMs(deadline);
+        if (left == 0) {
+            result.timedOut = true;
+            break;
+        }
+        pollfd polled[2];
+        int count = 0;
+        int which[2];
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i] >= 0) {
+                polled[count] = {fds[i], POLLIN, 0};
+                which[count++] = i;
+            }
+        }
+        // With both pipes closed, look for the child's end now and then.
+        const int ready = count ? poll(polled, count, static_cast<int>(std::min(left, 50L))) : 0;
+        if (count == 0)
+            usleep(2000);
+        if (ready < 0 && errno != EINTR)
+            break;
+        for (int k = 0; ready > 0 && k < count; ++k) {
+            if (!(polled[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const int i = which[k];
+            const ssize_t n = read(fds[i], buffer, sizeof buffer);
+            if (n > 0)
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                CloseFd(fds[i]);
+        }
+    }
+
+    if (result.timedOut) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+    CloseFd(fds[0]);
+    CloseFd(fds[1]);
+    if (!reaped) {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (result.timedOut)
+        result.exitCode = -1;
+    else
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}

@@ -1,0 +1,242 @@
+// The file-change queue: which watcher events reach it, what our own writes
+// hide, and what one pass leaves for the window to do.
+#include "helpers/FileChangeQueue.h"
+
+#include "support/StdoutCapture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+
+using testsupport::MakeDirs;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+class FileChangeQueueTest : public ::testing::Test {
+protected:
+    FileChangeQueueTest() : queue([this] { return now; })
+    {
+        MakeDirs(dir.file("spec/pages"));
+        WriteBytes(dir.file("spec/login_spec.rb"), "it\n");
+        WriteBytes(dir.file("spec/pages/home_page.rb"), "class HomePage\nend\n");
+        root = dir.wpath();
+        excluded = [this](const wxString& path) {
+            // What the project leaves out: hidden names and node_modules.
+            const wxString name = path.AfterLast('/');
+            return !path.StartsWith(root) || name.StartsWith(".") || name == "node_modules";
+        };
+    }
+
+    bool Add(const wxString& path, int kind) { return queue.AddWatcherEvent(path, wxString(), kind, excluded, "event"); }
+    wxString P(const std::string& name) const { return dir.wfile(name); }
+    FileChangeNotification Own(const wxString& path) const
+    {
+        FileChangeNotification own;
+        own.path = path;
+        own.madeByProgram = true;
+        own.kind = -1;
+        own.queuedAtMs = now;
+        return own;
+    }
+
+    TempDir dir;
+    wxString root;
+    wxLongLong now = 1700000000000LL;
+    FileChangeQueue queue;
+    FileChangeQueue::ExcludedTest excluded;
+    testsupport::StdoutCapture quiet; // the pass's console lines
+    wxLogNull noLog;
+};
+
+} // namespace
+
+TEST_F(FileChangeQueueTest, WatcherEventsThatNeverReachTheQueue)
+{
+    struct Case {
+        std::string name;
+        int kind;
+    };
+    const Case cases[] = {
+        {"spec/.login_spec.rb.swp", FileChangeQueue::Modified},
+        {"spec/login_spec.rb.swx", FileChangeQueue::Created},
+        {".git/index", FileChangeQueue::Modified},
+        {".gitignore", FileChangeQueue::Modified},
+        {"x/.svn/entries", FileChangeQueue::Created},
+        {"project.tws", FileChangeQueue::Modified},
+        {"node_modules", FileChangeQueue::Created},
+        {".pytest_cache/v/cache/lastfailed", FileChangeQueue::Created},
+        {"tests/__pycache__/a.pyc", FileChangeQueue::Deleted},
+        {"tests/.pytest_cache/x", FileChangeQueue::Modified},
+        {"tests/__pytest_cache__/x", FileChangeQueue::Modified},
+        {"spec/login_spec.rb", FileChangeQueue::Access},
+        {"spec/login_spec.rb", FileChangeQueue::Attributes}, // a file's attributes
+        {"spec/login_spec.rb", 64},                          // a watcher warning
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(Add(P(c.name), c.kind)) << c.name << " kind " << c.kind;
+    EXPECT_TRUE(queue.IsEmpty());
+
+    // Without an open project the workspace file is just a file.
+    EXPECT_TRUE(queue.AddWatcherEvent(P("project.tws"), wxString(), FileChangeQueue::Modified, {}, "event"));
+}
+
+TEST_F(FileChangeQueueTest, QueuedEventsCarryPathKindTimeAndFolderFlag)
+{
+    MakeDirs(dir.file("spec/new_folder"));
+    ASSERT_TRUE(Add(P("spec/new_folder"), FileChangeQueue::Created));
+    ASSERT_TRUE(Add(P("spec/login_spec.rb"), FileChangeQueue::Modified));
+    ASSERT_TRUE(Add(P("spec/gone_spec.rb"), FileChangeQueue::Deleted));
+    ASSERT_TRUE(Add(P("spec/pages"), FileChangeQueue::Attributes)); // a folder's attributes
+    // A rename inside a cache folder is still queued.
+    ASSERT_TRUE(queue.AddWatcherEvent(P("tests/__pycache__/a"), P("tests/__pycache__/b"), FileChangeQueue::Renamed,
+                                      excluded, "event"));
+
+    const auto& entries = queue.Entries();
+    ASSERT_EQ(entries.size(), 5u); // the old name inside the cache folder is left out
+    EXPECT_EQ(entries[0].path, P("spec/new_folder"));
+    EXPECT_TRUE(entries[0].isDirectory);
+    EXPECT_EQ(entries[0].kind, 1);
+    EXPECT_FALSE(entries[0].madeByProgram);
+    EXPECT_EQ(entries[0].queuedAtMs, now);
+    EXPECT_FALSE(entries[1].isDirectory);
+    EXPECT_EQ(entries[2].kind, 2);
+    EXPECT_FALSE(entries[2].isDirectory); // a deleted folder no longer is one
+    EXPECT_FALSE(entries[3].isDirectory);
+    EXPECT_EQ(entries[4].path, P("tests/__pycache__/b"));
+    EXPECT_EQ(entries[4].kind, 4);
+}
+
+TEST_F(FileChangeQueueTest, TwoModificationsOfAFileOrOfAFileInAQueuedFolderQueueOnce)
+{
+    EXPECT_TRUE(Add(P("spec/login_spec.rb"), FileChangeQueue::Modified));
+    now += 400;
+    EXPECT_FALSE(Add(P("spec/login_spec.rb"), FileChangeQueue::Modified));
+
+    MakeDirs(dir.file("spec/lib"));
+    ASSERT_TRUE(queue.AddWatcherEvent(P("spec/tmp"), P("spec/lib"), FileChangeQueue::Renamed, excluded, "e"));
+    EXPECT_FALSE(Add(P("spec/lib/a.rb"), FileChangeQueue::Modified));
+    // A sibling whose name merely starts the same is another folder.
+    EXPECT_TRUE(Add(P("spec/library.rb"), FileChangeQueue::Modified));
+}
+
+TEST_F(FileChangeQueueTest, RenameOverAFileIsAFileChangeUnderTheNewName)
+{
+    // How editors and git save: a hidden temporary file renamed over the target.
+    ASSERT_TRUE(queue.AddWatcherEvent(P("spec/.login_spec.rb.tmp1"), P("spec/login_spec.rb"), FileChangeQueue::Renamed,
+                                      excluded, "e"));
+    const auto& entries = queue.Entries();
+    ASSERT_EQ(entries.size(), 1u); // the hidden old name is left out like any hidden file
+    EXPECT_EQ(entries[0].path, P("spec/login_spec.rb"));
+    EXPECT_FALSE(entries[0].isDirectory);
+
+    FileChangeQueue::Pass pass = queue.RunPass(root);
+    EXPECT_FALSE(pass.hasFolderChange);
+    ASSERT_EQ(pass.files.size(), 1u);
+    EXPECT_EQ(pass.files[0].path, P("spec/login_spec.rb"));
+}
+
+TEST_F(FileChangeQueueTest, OwnWriteHidesWatcherEntriesOfThatPathForThreeSeconds)
+{
+    const wxString spec = P("spec/login_spec.rb");
+    const wxString page = P("spec/pages/home_page.rb");
+    Add(spec, FileChangeQueue::Modified);
+    queue.Push(Own(spec));
+    Add(page, FileChangeQueue::Modified);
+    now += 2999;
+    FileChangeQueue::Pass pass = queue.RunPass(root);
+    ASSERT_EQ(pass.files.size(), 1u);
+    EXPECT_EQ(pass.files[0].path, page);
+    EXPECT_TRUE(queue.IsEmpty());
+
+    // 3 s or older: no longer hides anything, and is itself dropped.
+    Add(spec, FileChangeQueue::Modified);
+    queue.Push(Own(spec));
+    now += 3000;
+    pass = queue.RunPass(root);
+    ASSERT_EQ(pass.files.size(), 1u);
+    EXPECT_EQ(pass.files[0].path, spec);
+    EXPECT_FALSE(pass.files[0].madeByProgram);
+
+    // Only the first young own write purges; a second one for another path
+    // is dropped without hiding that path's watcher entries.
+    queue.Push(Own(spec));
+    queue.Push(Own(page));
+    now += 10;
+    Add(page, FileChangeQueue::Created);
+    Add(spec, FileChangeQueue::Created);
+    pass = queue.RunPass(root);
+    ASSERT_EQ(pass.files.size(), 1u);
+    EXPECT_EQ(pass.files[0].path, page);
+    EXPECT_FALSE(pass.files[0].madeByProgram);
+}
+
+TEST_F(FileChangeQueueTest, NewestEntryOfAPathStandsForAllAndFilesComeOldestFirst)
+{
+    const wxString a = P("spec/a_spec.rb");
+    const wxString b = P("spec/b_spec.rb");
+    Add(a, FileChangeQueue::Created);
+    now += 10;
+    Add(b, FileChangeQueue::Created);
+    now += 10;
+    Add(a, FileChangeQueue::Deleted);
+
+    const FileChangeQueue::Pass pass = queue.RunPass(root);
+    ASSERT_EQ(pass.files.size(), 2u);
+    EXPECT_EQ(pass.files[0].path, b);
+    EXPECT_EQ(pass.files[1].path, a);
+    EXPECT_EQ(pass.files[1].kind, FileChangeQueue::Deleted);
+    EXPECT_TRUE(queue.IsEmpty());
+}
+
+TEST_F(FileChangeQueueTest, FolderChangeUnderTheRootReloadsTheTreeAndDropsTheFiles)
+{
+    MakeDirs(dir.file("features"));
+    Add(P("spec/login_spec.rb"), FileChangeQueue::Modified);
+    Add(P("features"), FileChangeQueue::Created);
+
+    const FileChangeQueue::Pass pass = queue.RunPass(root + "/");
+    EXPECT_TRUE(pass.hasFolderChange);
+    EXPECT_TRUE(pass.reloadWholeTree);
+    EXPECT_EQ(pass.folderChange.path, P("features"));
+    EXPECT_EQ(pass.parentFolder, root + "/");
+    EXPECT_TRUE(pass.files.empty());
+}
+
+TEST_F(FileChangeQueueTest, DeeperFolderChangeReReadsItsParentOnlyTheNearestToTheRoot)
+{
+    MakeDirs(dir.file("spec/pages/admin/deep"));
+    Add(P("spec/pages/admin/deep"), FileChangeQueue::Created);
+    now += 5;
+    Add(P("spec/pages/admin"), FileChangeQueue::Created);
+    Add(P("spec/pages/home_page.rb"), FileChangeQueue::Modified); // under the parent: dropped
+    Add(P("spec/login_spec.rb"), FileChangeQueue::Modified);      // elsewhere: kept
+
+    const FileChangeQueue::Pass pass = queue.RunPass(root);
+    ASSERT_TRUE(pass.hasFolderChange);
+    EXPECT_FALSE(pass.reloadWholeTree);
+    EXPECT_EQ(pass.folderChange.path, P("spec/pages/admin"));
+    EXPECT_EQ(pass.parentFolder, P("spec/pages/"));
+    ASSERT_EQ(pass.files.size(), 1u);
+    EXPECT_EQ(pass.files[0].path, P("spec/login_spec.rb"));
+}
+
+TEST_F(FileChangeQueueTest, FolderChangesLeadNowhereWithoutAProject)
+{
+    MakeDirs(dir.file("spec/new"));
+    Add(P("spec/new"), FileChangeQueue::Created);
+    Add(P("spec/login_spec.rb"), FileChangeQueue::Modified);
+    const FileChangeQueue::Pass pass = queue.RunPass(wxString());
+    EXPECT_FALSE(pass.hasFolderChange);
+    ASSERT_EQ(pass.files.size(), 1u);
+    EXPECT_TRUE(queue.IsEmpty());
+}
+
+TEST(FileChangeQueueParent, ParentFolderIsNormalisedWithATrailingSeparator)
+{
+    EXPECT_EQ(FileChangeQueue::ParentFolderOf("/p/spec/a.rb"), "/p/spec/");
+    EXPECT_EQ(FileChangeQueue::ParentFolderOf("/p/spec/"), "/p/");
+    EXPECT_EQ(FileChangeQueue::ParentFolderOf("/p/spec/../lib/x"), "/p/lib/");
+}

@@ -1,0 +1,80 @@
+// The version probe's command runner: output drained while the child runs,
+// the child's environment and folder, and a time-out that kills everything
+// the child started.
+#include "helpers/TimedCommand.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+
+TEST(TimedCommand, CapturesBothStreamsEvenWhenTheyOverflowAPipe)
+{
+    wxExecuteEnv env;
+    // 300 KB on standard output, more than a pipe holds, then a line on each.
+    const TimedCommandResult run =
+        RunTimedCommand({"/bin/sh", "-c", "head -c 300000 /dev/zero | tr '\\0' x; echo; echo out; echo err >&2; exit 3"},
+                        env, 10000);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.output.size(), 300000u + 1 + 4);
+    EXPECT_EQ(run.output.substr(run.output.size() - 4), "out\n");
+    EXPECT_EQ(run.errors, "err\n");
+}
+
+TEST(TimedCommand, RunsWithTheGivenEnvironmentAndFolderAndANonAsciiArgument)
+{
+    TempDir dir;
+    wxExecuteEnv env;
+    env.cwd = dir.wpath();
+    env.env["PATH"] = "/usr/bin:/bin";
+    env.env["PROBE"] = wxString::FromUTF8("caf\xc3\xa9");
+    const TimedCommandResult run =
+        RunTimedCommand({"sh", "-c", "pwd; printf '%s\\n' \"$PROBE\" \"$1\"", "sh", wxString::FromUTF8("\xc3\xbc")}, env,
+                        10000);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.output, dir.path() + "\ncaf\xc3\xa9\n\xc3\xbc\n");
+}
+
+TEST(TimedCommand, AProgramThatIsNotThereDoesNotStart)
+{
+    wxExecuteEnv env;
+    env.env["PATH"] = "/nonexistent";
+    EXPECT_FALSE(RunTimedCommand({"rspec", "--version"}, env, 1000).started);
+    EXPECT_FALSE(RunTimedCommand({}, env, 1000).started);
+}
+
+TEST(TimedCommand, TimeOutKillsTheChildAndWhatItStarted)
+{
+    TempDir dir;
+    wxExecuteEnv env;
+    const std::string pidFile = dir.file("sleeper.pid");
+    const auto start = std::chrono::steady_clock::now();
+    // The shell starts a sleeper that keeps the output pipe open.
+    const TimedCommandResult run = RunTimedCommand(
+        {"/bin/sh", "-c", "echo started; sleep 30 & echo $! > '" + wxString::FromUTF8(pidFile) + "'; wait"}, env, 500);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.timedOut);
+    EXPECT_EQ(run.output, "started\n");
+    EXPECT_LT(spent, std::chrono::seconds(5));
+    const int sleeper = std::atoi(ReadBytes(pidFile).c_str());
+    ASSERT_GT(sleeper, 0);
+    // Killed with its group (it may linger as a zombie of init for a moment).
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = kill(sleeper, 0) != 0 ||
+               ReadBytes("/proc/" + std::to_string(sleeper) + "/stat").find(") Z") != std::string::npos;
+        if (!gone)
+            usleep(10000);
+    }
+    EXPECT_TRUE(gone);
+}
