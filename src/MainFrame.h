@@ -36,8 +36,10 @@ class ProjectPanel;
 class RequirementPanel;
 class RunLock;
 class RunPanel;
+class ScriptEditor;
 class SourceControlPanel;
 class StartPagePanel;
+class TestExecution;
 class TodoListWindow;
 class TraceHtmlWindow;
 class wxAuiNotebook;
@@ -95,6 +97,22 @@ public:
     // One message of a running test (not DEBUG or CHECK_BREAKPOINT, which the
     // server answers itself), on the GUI thread, one at a time.
     virtual void OnExecutionMessage(const wxString& type, const wxString& payload);
+
+    // Runs. A file or test-case run holds the run lock until its process
+    // ends or is stopped; a folder run never takes it.
+    // True (after telling the user) while another file run holds the lock;
+    // otherwise takes it for the caller and returns false.
+    bool IsRunInProgress();
+    // Runs every test below the folder beside any other run.
+    void RunAllSpecsInFolder(const wxString& folder) override;
+    // The checks before a file or test-case run: installed packages, then
+    // saving; false (the lock freed) when the run must not start.
+    bool PrepareRun(const wxString& path);
+    // False for a Mocha or Playwright project without "node_modules".
+    bool HasNodeModules();
+    // Opens the current editor's file in Playwright's UI mode (no lock, no tab).
+    void OnRunPlaywrightUIMode(wxCommandEvent& event);
+
 
     // The running caching thread; the thread clears it when it ends. Both
     // sides take the caching-thread lock.
@@ -249,7 +267,6 @@ public:
     void WatchProjectDirectory(const wxString& folder) override;
     bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
-    void RunAllSpecsInFolder(const wxString& folder) override;
     void ReformatFile(const wxString& path) override;
     void RetargetEditors(const wxString& from, const wxString& to) override;
     ProjectPanel* GetProjectPanel() const { return m_projectPanel; }
@@ -458,6 +475,28 @@ private:
 
     void AttachLogFile();
     void DetachLogFile();
+
+    // Run orchestration helpers (RunCommands.cpp).
+    void ShowOneRunAtATime();
+    bool IsLockedRunAlive() const;
+    // The editor tab of exactly this path, or null.
+    ScriptEditor* FindScriptEditor(const wxString& path) const;
+    void ResetEditorBeforeRun(const wxString& path);
+    void StartRunInTab(TestExecution* execution, RunPanel* tab);
+    // The file's text through the 0-based line: from its editor tab, else
+    // from disk.
+    wxString GetTextThroughLine(const wxString& path, int line);
+    // Messages of running tests (ExecutionMessages.cpp).
+    void OnStartMessage(const wxString& payload);
+    void OnCloseMessage(const wxString& payload);
+    void OnTestCaseMessage(const wxString& type, const wxString& payload);
+    void OnTraceMessage(const wxString& payload);
+    void OnOutputMessage(const wxString& payload);
+    void OnOpenMessage(const wxString& payload);
+    void OnPidMessage(const wxString& payload);
+    // The reported path made absolute when it is in an editor tab or inside
+    // the open project; empty otherwise.
+    wxString ResolveReportedFile(const wxString& reported);
     void OnTimer(wxTimerEvent& event);
     // The file paths of the editor tabs, in tab order.
     wxArrayString OpenEditorPaths() const;
@@ -507,6 +546,7 @@ private:
     wxNotebook* m_runNotebook = nullptr;
     std::unique_ptr<wxImageList> m_runImages; // lent to the run notebook
     RunPanel* m_currentRun = nullptr;
+    const TestExecution* m_lockedRun = nullptr; // the run the lock was last handed to
     TraceHtmlWindow* m_console = nullptr;
     TodoListWindow* m_todoPane = nullptr;
     RequirementPanel* m_requirementPanel = nullptr;

@@ -305,3 +305,20 @@ wxString EscapeRegexText(const wxString& text)
     }
     return out;
 }
+
+const TestExecutor* GetExecutorForFile(const wxString& path)
+{
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension == "rb" && path.Contains("_spec.rb"))
+        return &RspecExecutor::Instance();
+    if (extension == "feature")
+        return &CucumberExecutor::Instance();
+    if (extension == "py")
+        return &PytestExecutor::Instance();
+    if (extension == "js")
+        return &MochaExecutor::Instance();
+    if (extension == "ts")
+        return &NpxPlaywrightExecutor::Instance();
+    std::cout << "ERROR: not supported yet: " << extension.utf8_str() << std::endl;
+    return nullptr;
+}

@@ -127,3 +127,8 @@ wxString GetTestFileRunFolder(const wxString& filePath);
 
 // Starts "killall chromedriver" and returns at once.
 void KillChromeDriver();
+
+// The shared executor for a test file by its extension: "rb" (an RSpec
+// "_spec.rb" path only), "feature", "py", "js", "ts". Null for any other,
+// after printing "ERROR: not supported yet: " and the extension.
+const TestExecutor* GetExecutorForFile(const wxString& path);

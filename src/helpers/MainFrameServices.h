@@ -58,6 +58,8 @@ public:
     // Runs the test case through the 1-based line, or the whole file when
     // no test case is found there.
     virtual void RunTestAtLine(const wxString& path, int line) = 0;
+    // Runs every test below the folder; takes no run lock.
+    virtual void RunAllSpecsInFolder(const wxString& folder) = 0;
     // The one-file-or-test-case-run-at-a-time state.
     virtual RunLock& GetRunLock() = 0;
     // The first field of the main window's status bar.

@@ -1,24 +1,330 @@
-// Run menu commands and the toolbar's run tools.
-// Commands whose work is not built yet stay empty; their items are disabled
-// (DisablePendingCommands) until it is.
+// Starting test runs: one file, one test case, a folder; the checks before a
+// run; the Run menu commands and the toolbar's run tools.
 #include "MainFrame.h"
 
-void MainFrame::OnRunTestFile(wxCommandEvent&) {}
-void MainFrame::OnRunTestCase(wxCommandEvent&) {}
-void MainFrame::OnRunSelectedScriptsAgainstCurrentBrowser(wxCommandEvent&) {}
-void MainFrame::OnRunTestUpToLine(wxCommandEvent&) {}
-void MainFrame::OnTogglePausepoint(wxCommandEvent&) {}
-void MainFrame::OnClearAllPausepoints(wxCommandEvent&) {}
-void MainFrame::OnClearRunOutput(wxCommandEvent&) {}
-void MainFrame::OnPreviousError(wxCommandEvent&) {}
-void MainFrame::OnNextError(wxCommandEvent&) {}
-void MainFrame::OnStopExecution(wxCommandEvent&) {}
-void MainFrame::OnPauseContinueExecution(wxCommandEvent&) {}
-void MainFrame::OnRerun(wxCommandEvent&) {}
+#include "executors/ExecutionProcess.h"
+#include "executors/RunLock.h"
+#include "executors/RunMessages.h"
+#include "executors/TestExecution.h"
+#include "executors/TestExecutor.h"
+#include "helpers/FileKinds.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TestCaseFinders.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "views/RunPanel.h"
+#include "views/ScriptEditor.h"
+#include "views/TraceHtmlWindow.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+
+#include <iostream>
+
+namespace {
+
+// Holds the run lock from the moment a command takes it until the run it
+// starts exists; then the lock passes to that run, whose end frees it.
+const char kStartingRun = 0;
+constexpr RunLock::Holder kStarter = &kStartingRun;
+
+} // namespace
+
+void MainFrame::ShowOneRunAtATime()
+{
+    wxMessageDialog box(this, _("Only one test execution is allowed at a time."), _("Information"),
+                        wxOK | wxICON_INFORMATION | wxCENTRE);
+    box.ShowModal();
+}
+
+bool MainFrame::IsRunInProgress()
+{
+    // With no tab left, a lock nobody can stop is freed, unless the run that
+    // holds it is still going: its messages would mix with the new run's.
+    if (m_runNotebook && m_runNotebook->GetPageCount() == 0 && m_runLock->IsBusy() && !IsLockedRunAlive())
+        m_runLock->ReleaseAll();
+    if (m_runLock->TryTake(kStarter))
+        return false;
+    ShowOneRunAtATime();
+    return true;
+}
+
+bool MainFrame::IsLockedRunAlive() const
+{
+    return m_lockedRun && m_runLock->GetHolder() == m_lockedRun && m_lockedRun->m_process &&
+           !m_lockedRun->m_process->HasEnded();
+}
+
+ScriptEditor* MainFrame::FindScriptEditor(const wxString& path) const
+{
+    if (!m_editorNotebook || path.empty())
+        return nullptr;
+    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
+        auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
+        if (editor && editor->GetFilePath() == path)
+            return editor;
+    }
+    return nullptr;
+}
+
+bool MainFrame::HasNodeModules()
+{
+    if (!m_project)
+        return true;
+    const wxString& framework = m_project->syntaxFramework;
+    if (framework != "PlaywrightTest" && framework != "Mocha")
+        return true;
+    const bool found = wxFileName::DirExists(m_project->GetProjectDir() + wxFILE_SEP_PATH + "node_modules");
+    std::cout << (found ? "node_modules found " : "node_modules NOT found! ") << std::endl;
+    return found;
+}
+
+bool MainFrame::PrepareRun(const wxString& path)
+{
+    if (!HasNodeModules()) {
+        const wxString text = "To run tests in this " + m_project->syntaxFramework +
+                              " project, need to run `npm install` from command line at the project directory: '" +
+                              m_project->GetProjectDir() + "' first.";
+        wxMessageDialog box(this, text, _("Warning"), wxOK | wxICON_WARNING | wxCENTRE);
+        box.ShowModal();
+        m_runLock->Release(kStarter);
+        return false;
+    }
+    // The syntax check before a run joins when the editor can validate.
+    if (m_config && m_config->saveModifiedBeforeExecution && m_editorNotebook) {
+        if (ScriptEditor* editor = FindScriptEditor(path); editor && editor->IsModified())
+            editor->Save();
+        // Pages and helpers the test loads run from disk, so they go too.
+        for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
+            auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
+            if (editor && editor->IsModified() &&
+                (IsPageFile(editor->GetFilePath()) || IsRubyHelperFile(editor->GetFilePath())))
+                editor->Save();
+        }
+    }
+    return true;
+}
+
+void MainFrame::ResetEditorBeforeRun(const wxString& path)
+{
+    if (ScriptEditor* editor = FindScriptEditor(path)) {
+        editor->ResetPausepoints();
+        editor->ClearErrorMarkers();
+    }
+}
+
+void MainFrame::StartRunInTab(TestExecution* execution, RunPanel* tab)
+{
+    execution->m_runTab = tab;
+    tab->SetExecution(execution);
+    m_currentRun = tab;
+}
+
+void MainFrame::RunTestFile(const wxString& path)
+{
+    if (IsRunInProgress())
+        return;
+    const TestExecutor* executor = path.empty() ? nullptr : GetExecutorForFile(path);
+    if (!executor) {
+        m_runLock->Release(kStarter);
+        return;
+    }
+    if (!PrepareRun(path))
+        return;
+
+    TestExecution* execution = executor->ExecuteTest(this, path, wxString(), -1);
+    ResetEditorBeforeRun(path);
+    if (!execution) {
+        PrintLine("Failed to create process to run test file " + path);
+        m_runLock->Release(kStarter);
+        return;
+    }
+    m_runLock->Handover(kStarter, execution);
+    m_lockedRun = execution;
+
+    RunPanel* tab = AddRunTab(path, "test_file");
+    StartRunInTab(execution, tab);
+    if (!IsPaneShown("run_pane"))
+        ShowBottomPanes();
+    m_console->Clear();
+    ShowPane("toolbar_pane", true);
+    tab->OnExecutionStarted();
+}
+
+wxString MainFrame::GetTextThroughLine(const wxString& path, int line)
+{
+    if (ScriptEditor* editor = FindScriptEditor(path))
+        return editor->GetTextUpToLine(line);
+    // A rerun whose editor tab was closed since reads the file as saved.
+    return TextThroughLine(ReadFileContent(path), line);
+}
+
+void MainFrame::RunTestAtLine(const wxString& path, int line)
+{
+    if (!m_runLock->TryTake(kStarter)) {
+        ShowOneRunAtATime();
+        return;
+    }
+    const TestExecutor* executor = path.empty() ? nullptr : GetExecutorForFile(path);
+    if (!executor || !IsTestFile(path)) {
+        m_runLock->Release(kStarter);
+        return;
+    }
+    if (!PrepareRun(path))
+        return;
+
+    // The finders take the caret's line as the last line of the text, so the
+    // text ends there: a following declaration is a neighbour, not the test.
+    const TestCaseLocation found = FindTestCaseName(path, GetTextThroughLine(path, line - 1));
+    const wxString name = FromUtf8(found.name);
+    int runLine = line;
+    // A scenario's own line, counted from the caret's line.
+    if (IsFeatureFile(path) && found.offset < 0)
+        runLine = line - 1 + found.offset;
+    // Without a test case at the line the whole file runs, never a
+    // neighbouring test the runner would pick at that line.
+    if (name.empty())
+        runLine = -1;
+
+    TestExecution* execution = executor->ExecuteTest(this, path, name, runLine);
+    ResetEditorBeforeRun(path);
+    if (!execution) {
+        PrintLine("Failed to create process to run test case " + path);
+        m_runLock->Release(kStarter);
+        return;
+    }
+    m_runLock->Handover(kStarter, execution);
+    m_lockedRun = execution;
+
+    RunPanel* tab = name.empty() ? AddRunTab(path, "test_file") : AddRunTab(name, "test_case");
+    execution->m_line = runLine;
+    StartRunInTab(execution, tab);
+    tab->OnExecutionStarted();
+    tab->SetTestCount(1);
+    ShowBottomPanes();
+    m_console->Clear();
+    if (name.empty())
+        PrintLine("{RunTestAtLine} Not test case parsed");
+}
 
 void MainFrame::RunAllSpecsInFolder(const wxString& folder)
 {
-    // The folder runs arrive with the run orchestration.
-    if (!folder.empty())
-        PrintLine("Run all in folder: " + folder);
+    PrintLine("Run all specs in " + folder);
+    // A trailing separator would leave the run without a name and a tab.
+    wxString dir = folder;
+    while (dir.length() > 1 && dir.EndsWith("/"))
+        dir.RemoveLast();
+    if (dir.empty() || !wxFileName::DirExists(dir))
+        return;
+    const wxString lastName = dir.AfterLast('/');
+
+    const TestExecutor& executor = m_project ? m_project->GetTestExecutor() : RspecExecutor::Instance();
+    TestExecution* execution = executor.ExecuteTestsInDir(this, dir);
+    if (!execution) {
+        PrintLine("Failed to create process to run tests in dir " + dir);
+        return;
+    }
+    if (lastName.empty()) {
+        PrintLine("{RunAllSpecsInFolder} Not test case parsed");
+        return;
+    }
+    RunPanel* tab = AddRunTab(lastName, "test_dir");
+    StartRunInTab(execution, tab);
+    ShowPane("run_pane", true);
+    ShowPane("console_pane", true);
+    ShowPane("toolbar_pane", true);
+    tab->OnExecutionStarted();
+    tab->SetTestCount(1);
+    m_console->Clear();
+}
+
+void MainFrame::OnRunPlaywrightUIMode(wxCommandEvent&)
+{
+    std::cout << "calling OnRunPlaywrightUIMode " << std::endl;
+    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+        NpxPlaywrightExecutor::Instance().ExecuteInUIMode(this, editor->GetFilePath(),
+                                                          ToUtf8(GetTestExecutionPath()));
+}
+
+void MainFrame::OnRunTestFile(wxCommandEvent&)
+{
+    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+        RunTestFile(editor->GetFilePath());
+}
+
+void MainFrame::OnRunTestCase(wxCommandEvent&)
+{
+    auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor());
+    if (!editor)
+        return;
+    const int caretLine = editor->GetCurrentLine();
+    if (caretLine > 0 && editor->HasFocus())
+        RunTestAtLine(editor->GetFilePath(), caretLine + 1);
+    else
+        RunTestFile(editor->GetFilePath());
+}
+
+void MainFrame::OnRunTestUpToLine(wxCommandEvent&)
+{
+    auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor());
+    if (!editor)
+        return;
+    editor->ClearAllPausepoints();
+    editor->TogglePausepoint();
+    RunTestAtLine(editor->GetFilePath(), editor->GetCurrentLine() + 1);
+}
+
+void MainFrame::OnRunSelectedScriptsAgainstCurrentBrowser(wxCommandEvent&)
+{
+    // Waits for the editor's selected-steps script; its item stays disabled.
+}
+
+void MainFrame::OnTogglePausepoint(wxCommandEvent&)
+{
+    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+        editor->TogglePausepoint();
+}
+
+void MainFrame::OnClearAllPausepoints(wxCommandEvent&)
+{
+    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+        editor->ClearAllPausepoints();
+}
+
+void MainFrame::OnClearRunOutput(wxCommandEvent&)
+{
+    if (m_console)
+        m_console->Clear();
+}
+
+void MainFrame::OnPreviousError(wxCommandEvent& event)
+{
+    if (m_currentRun)
+        m_currentRun->GoToPreviousFailure(event);
+}
+
+void MainFrame::OnNextError(wxCommandEvent& event)
+{
+    if (m_currentRun)
+        m_currentRun->GoToNextFailure(event);
+}
+
+void MainFrame::OnStopExecution(wxCommandEvent& event)
+{
+    if (m_currentRun)
+        m_currentRun->OnStop(event);
+}
+
+void MainFrame::OnPauseContinueExecution(wxCommandEvent& event)
+{
+    if (m_currentRun)
+        m_currentRun->OnPause(event);
+}
+
+void MainFrame::OnRerun(wxCommandEvent& event)
+{
+    if (m_currentRun)
+        m_currentRun->Rerun(event);
 }

@@ -610,3 +610,12 @@ std::pair<int, int> ScriptEditor::GetCaretLineColumn() const
     const int line = LineFromPosition(position);
     return {line + 1, position - PositionFromLine(line) + 1};
 }
+
+wxString ScriptEditor::GetTextUpToLine(int line)
+{
+    if (line < 0)
+        return wxString();
+    if (line + 1 >= GetLineCount())
+        return GetText();
+    return GetTextRange(0, PositionFromLine(line + 1));
+}

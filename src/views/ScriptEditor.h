@@ -89,6 +89,9 @@ public:
     bool HasUnsavedChanges() const;
     // Every line of the text, without line ends.
     wxArrayString GetAllLines() const;
+    // The text from its start through the 0-based line, its line end
+    // included; the whole text for the last line or beyond.
+    wxString GetTextUpToLine(int line);
 
     // ---- Indentation ----
     // The configured indentation width, or 2 without a configuration.

@@ -47,7 +47,7 @@ TEST(Accelerators, KeysReachTheirCommands)
         {'4', wxMOD_CONTROL, {6004}},
         {'5', wxMOD_CONTROL, {6005}},
         {WXK_SPACE, wxMOD_CONTROL, {4111}},
-        {WXK_F9, wxMOD_SHIFT, {}}, // Run Test File is disabled
+        {WXK_F9, wxMOD_SHIFT, {2131}}, // Run Test File; without an editor nothing runs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

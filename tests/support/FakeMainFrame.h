@@ -68,6 +68,7 @@ public:
     }
     void RunTestFile(const wxString& path) override { runs.emplace_back(path, -1); }
     void RunTestAtLine(const wxString& path, int line) override { runs.emplace_back(path, line); }
+    void RunAllSpecsInFolder(const wxString& folder) override { runs.emplace_back(folder, -2); }
     RunLock& GetRunLock() override { return runLock; }
     void SetMainStatusText(const wxString& text) override { statusText = text; }
     RunPanel* GetCurrentRunTab() override { return currentRunTab; }
@@ -145,7 +146,7 @@ public:
     std::vector<FileChangeNotification> queuedChanges;
     int editorInfoClears = 0;
     std::map<wxString, EditorErrorMarks*> editors; // by file path; not owned
-    std::vector<std::pair<wxString, int>> runs;    // RunTestFile gives line -1
+    std::vector<std::pair<wxString, int>> runs;    // RunTestFile gives line -1, a folder run -2
     RunLock runLock;
     wxString statusText;
     RunPanel* currentRunTab = nullptr; // not owned

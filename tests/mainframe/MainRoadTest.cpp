@@ -1,0 +1,501 @@
+// The main road in the real window: the application starts with a project
+// made by CreateNewProject as its start file; a failing test case is added
+// to the project's sample test, the file is opened and Shift+F9 runs it
+// through the real runner against a loopback site in headless Chromium; the
+// run tab, the console, the results database and the failure link are
+// checked, then Ctrl+Shift+F9 runs the failing test case alone.
+#include "MainFrame.h"
+#include "SolvantaApp.h"
+#include "executors/ExecutionProcess.h"
+#include "executors/RunLock.h"
+#include "executors/TestExecution.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "models/ProjectTemplates.h"
+#include "settings/AppConfig.h"
+#include "support/EnvVarOverride.h"
+#include "support/GuiTestSupport.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ModalBoxRecorder.h"
+#include "support/TestSupport.h"
+#include "views/RunPanel.h"
+#include "views/ScriptEditor.h"
+#include "views/StatsListCtrl.h"
+#include "views/TraceHtmlWindow.h"
+#include "views/WrappedHtmlWindow.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/cmdline.h>
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/html/htmlcell.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+using testsupport::HttpReply;
+using testsupport::LoopbackHttpServer;
+using testsupport::PumpEvents;
+using testsupport::PumpEventsUntil;
+using testsupport::ReadBytes;
+using testsupport::RunCommand;
+using testsupport::SourceDir;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+SolvantaApp& App()
+{
+    return *static_cast<SolvantaApp*>(wxApp::GetInstance());
+}
+
+std::string Quote(const std::string& text)
+{
+    return ToUtf8(QuoteShellArgument(FromUtf8(text)));
+}
+
+// The site the tests open; its title is not the one the failing test wants.
+HttpReply SitePage(const std::string& path)
+{
+    HttpReply reply;
+    reply.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
+    if (path == "/")
+        reply.body = "<!DOCTYPE html>\n<html><head><title>Sample Site</title></head><body><h1>Welcome</h1></body></html>\n";
+    else
+        reply.status = 404;
+    return reply;
+}
+
+const char* const kFailingName = "fails on purpose";
+
+struct Road {
+    const char* test;
+    const char* syntax;
+    const char* file;     // the sample test, relative to the project
+    const char* closing;  // the failing test goes before the last line that is this; empty: appended
+    const char* failing;  // the failing test case; its failing line holds "Another Title"
+    const char* runName;  // the test-case tab's title without its padding
+    bool traces;          // the test side sends TRACE messages
+    bool packages;        // npm install in the project
+};
+
+const Road kRoads[] = {
+    {"Selenium", "RSpec", "spec/new_spec.rb", "end",
+     "\n  it \"fails on purpose\" do\n    expect(driver.title).to eq \"Another Title\"\n  end\n", kFailingName, true,
+     false},
+    {"Selenium", "Cucumber", "features/new.feature", "",
+     "\n  Scenario: Fails on purpose\n    Given I open the site\n    Then I see the text \"Another Title\"\n",
+     "Fails on purpose", true, false},
+    {"Selenium", "Pytest", "tests/new_test.py", "",
+     "\n    def test_fails_on_purpose(self):\n        assert self.driver.title == \"Another Title\"\n",
+     "test_fails_on_purpose", true, false},
+    {"Selenium", "Mocha", "spec/new_spec.js", "});",
+     "\n  it('fails on purpose', async function () {\n    assert.strictEqual(await driver.getTitle(), 'Another Title');\n"
+     "  });\n",
+     kFailingName, false, true},
+    {"Playwright", "PlaywrightTest", "tests/new.spec.ts", "});",
+     "\n  test('fails on purpose', async ({ page }) => {\n    await page.goto('/');\n"
+     "    expect(await page.title()).toBe('Another Title');\n  });\n",
+     kFailingName, true, true},
+};
+
+// npm packages come from the build tree's cache after the first install.
+std::string NpmCache()
+{
+    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
+    return std::string(build ? build : "/tmp") + "/npm-cache";
+}
+
+std::string ToolsBin()
+{
+    return SourceDir() + "/../tools/node_modules/.bin";
+}
+
+void InsertFailingTest(const std::string& path, const Road& road)
+{
+    std::string text = ReadBytes(path);
+    const std::string closing = road.closing;
+    size_t at = text.size();
+    if (!closing.empty()) {
+        at = text.rfind("\n" + closing);
+        ASSERT_NE(at, std::string::npos) << text;
+        ++at;
+        text.insert(at, std::string(road.failing).substr(1));
+    } else {
+        if (!text.empty() && text.back() != '\n')
+            text += "\n";
+        text += road.failing;
+    }
+    WriteBytes(path, text);
+}
+
+// The 1-based line of the first line holding `what`; 0 when none does.
+int LineOf(const std::string& path, const std::string& what)
+{
+    const std::string text = ReadBytes(path);
+    int line = 1;
+    for (size_t start = 0; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(start, end - start, what) == 0 ||
+            text.substr(start, end - start).find(what) != std::string::npos)
+            return line;
+        start = end + 1;
+    }
+    return 0;
+}
+
+std::string LineText(const std::string& path, int line)
+{
+    const std::string text = ReadBytes(path);
+    size_t start = 0;
+    for (int l = 1; l < line && start != std::string::npos; ++l)
+        start = text.find('\n', start) == std::string::npos ? std::string::npos : text.find('\n', start) + 1;
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string Trimmed(std::string s)
+{
+    const char* blanks = " \t\r\n";
+    s.erase(0, s.find_first_not_of(blanks));
+    const size_t last = s.find_last_not_of(blanks);
+    s.erase(last == std::string::npos ? 0 : last + 1);
+    return s;
+}
+
+int CountExecutionRows()
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(ToUtf8(GetDatabaseFilePath()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM TEST_EXECUTIONS", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// Every link target of an HTML view's page, in page order.
+void CollectLinks(const wxHtmlCell* cell, std::vector<wxString>& links)
+{
+    // Depth-first without recursion: the page of a long run is deep enough.
+    std::vector<const wxHtmlCell*> stack;
+    if (cell)
+        stack.push_back(cell);
+    while (!stack.empty()) {
+        const wxHtmlCell* c = stack.back();
+        stack.pop_back();
+        if (c->GetNext())
+            stack.push_back(c->GetNext());
+        if (c->GetFirstChild())
+            stack.push_back(c->GetFirstChild());
+        if (const wxHtmlLinkInfo* link = c->GetLink())
+            if (links.empty() || links.back() != link->GetHref())
+                links.push_back(link->GetHref());
+    }
+}
+
+// The console's rows as text: "[name:line] code" each.
+std::vector<std::string> TraceRows(const wxString& pageSource)
+{
+    std::string text = ToUtf8(pageSource);
+    // Pieces are font elements; a row ends with a line break.
+    text = std::regex_replace(text, std::regex("<br\\s*/?>"), "\n");
+    text = std::regex_replace(text, std::regex("<[^>]*>"), "");
+    for (const auto& entity : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}}) {
+        for (size_t at = text.find(entity.first); at != std::string::npos; at = text.find(entity.first, at + 1))
+            text.replace(at, entity.first.size(), entity.second);
+    }
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string row = text.substr(start, end - start);
+        if (!row.empty() && row[0] == '[')
+            rows.push_back(row);
+        start = end + 1;
+    }
+    return rows;
+}
+
+class MainRoad : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (MainFrame* frame = App().GetMainFrame()) {
+            // A run still going would report to a window that is gone.
+            if (RunPanel* run = frame->GetCurrentRun())
+                run->KillExecution();
+            frame->Destroy();
+        }
+        App().CloseTraceServer();
+        PumpEvents(50);
+    }
+
+    // The configuration the run reads: headless Chromium, and a PATH with
+    // the project's installed packages, the runners and Debian's tools.
+    void WriteConfiguration(const std::string& projectDir)
+    {
+        AppConfig config;
+        config.Load();
+        config.browserHeadless = true;
+        config.testExecutionPath = FromUtf8(projectDir + "/node_modules/.bin:" + ToolsBin() + ":/usr/bin:/bin");
+        config.alwaysShowStartPage = false;
+        config.Save();
+    }
+
+    // Starts the application object as the program does, with the project
+    // file as its start file.
+    MainFrame* Start(const std::string& projectFile)
+    {
+        // The program's own name comes first, as on a real command line.
+        wxCmdLineParser parser("\"" + FromUtf8(projectFile) + "\"");
+        App().OnInitCmdLine(parser);
+        EXPECT_EQ(parser.Parse(false), 0);
+        App().OnCmdLineParsed(parser);
+        testing::internal::CaptureStdout();
+        const bool started = App().OnInit();
+        m_startOutput = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started) << m_startOutput;
+        MainFrame* frame = App().GetMainFrame();
+        if (frame) {
+            frame->Raise();
+            PumpEvents(100);
+        }
+        return frame;
+    }
+
+    // Presses the keys on the editor and runs events until the tab the key
+    // started has stopped executing.
+    RunPanel* RunByKeys(MainFrame* frame, ScriptEditor* editor, int modifiers)
+    {
+        const size_t tabsBefore = frame->GetRunNotebook()->GetPageCount();
+        editor->SetFocus();
+        PumpEvents(50);
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F9, modifiers);
+        EXPECT_TRUE(PumpEventsUntil([&] { return frame->GetRunNotebook()->GetPageCount() > tabsBefore; }, 10000))
+            << "no run started";
+        RunPanel* tab = frame->GetCurrentRun();
+        if (!tab)
+            return nullptr;
+        EXPECT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 240000)) << "the run did not end";
+        PumpEvents(300);
+        return tab;
+    }
+
+    // The project with its failing test, packages and configuration, and
+    // the application started with it; null when any of it failed.
+    MainFrame* Prepare(const Road& road, std::string& file);
+    void Check(const Road& road);
+
+    TempDir m_home;
+    TempDir m_projectDir;
+    std::unique_ptr<LoopbackHttpServer> m_site;
+    testsupport::EnvVarOverride m_xdg{"XDG_CONFIG_HOME", m_home.wpath()};
+    testsupport::ModalBoxRecorder m_boxes;
+    std::string m_startOutput;
+};
+
+MainFrame* MainRoad::Prepare(const Road& road, std::string& file)
+{
+    m_site = std::make_unique<LoopbackHttpServer>(SitePage);
+    const std::string project = m_projectDir.path();
+    wxString error;
+    EXPECT_TRUE(CreateNewProject("Shop", m_projectDir.wfile("shop.tpr"), road.test, road.syntax,
+                                 FromUtf8(m_site->url("/")), 1, false, false, &error))
+        << ToUtf8(error);
+    file = project + "/" + road.file;
+    InsertFailingTest(file, road);
+    if (road.packages) {
+        int rc = -1;
+        const std::string out =
+            RunCommand("cd " + Quote(project) + " && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit "
+                       "--no-fund --prefer-offline --cache " + Quote(NpmCache()) + " 2>&1",
+                       &rc);
+        EXPECT_EQ(rc, 0) << out;
+        if (rc != 0)
+            return nullptr;
+    }
+    WriteConfiguration(project);
+
+    MainFrame* frame = Start(project + "/shop.tpr");
+    EXPECT_NE(frame, nullptr);
+    if (!frame)
+        return nullptr;
+    EXPECT_NE(frame->GetProject(), nullptr) << m_startOutput;
+    return frame->GetProject() ? frame : nullptr;
+}
+
+void MainRoad::Check(const Road& road)
+{
+    std::string file;
+    MainFrame* frame = Prepare(road, file);
+    ASSERT_NE(frame, nullptr);
+    const std::string project = m_projectDir.path();
+    ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(file), false);
+    ASSERT_NE(editor, nullptr);
+
+    // Shift+F9: the whole file.
+    RunPanel* tab = RunByKeys(frame, editor, wxMOD_SHIFT);
+    ASSERT_NE(tab, nullptr);
+    TestExecution* run = tab->GetExecution();
+    ASSERT_NE(run, nullptr);
+    const std::string output = ToUtf8(tab->GetRawView()->GetValue());
+    SCOPED_TRACE(output.substr(0, 4000));
+    EXPECT_EQ(run->m_executionType, "test_file");
+    EXPECT_EQ(tab->GetGauge()->GetValue(), 2);
+    EXPECT_EQ(run->m_passed, 1);
+    EXPECT_EQ(run->m_failed, 1);
+    EXPECT_EQ(tab->GetProgress().GetCompleted(), 2);
+    EXPECT_EQ(tab->GetSummaryList()->GetRows().Count(), 2u);
+    EXPECT_EQ(CountExecutionRows(), 1);
+    EXPECT_FALSE(frame->GetRunLock().IsBusy());
+
+    // Console rows "[file:N] code", the code being line N of the file.
+    const std::vector<std::string> rows = TraceRows(frame->GetConsole()->GetPageSource());
+    if (road.traces) {
+        EXPECT_FALSE(rows.empty()) << ToUtf8(frame->GetConsole()->GetPageSource());
+        const std::regex row("\\[([^:\\]]+):(\\d+)\\] ?(.*)");
+        for (const std::string& text : rows) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(text, m, row)) << text;
+            const std::string traced = project + "/" + road.file;
+            if (m[1].str() != wxFileName(FromUtf8(traced)).GetFullName().ToStdString())
+                continue; // a helper's line
+            EXPECT_EQ(m[3].str(), Trimmed(LineText(traced, std::stoi(m[2].str())))) << text;
+        }
+    } else {
+        EXPECT_TRUE(rows.empty());
+    }
+
+    // The failure link opens the failing line, marked as a failure.
+    std::vector<wxString> links;
+    tab->FlushStyledOutput();
+    CollectLinks(tab->GetStyledView()->GetInternalRepresentation(), links);
+    ASSERT_FALSE(links.empty()) << ToUtf8(tab->GetStyledOutputText());
+    wxString failing;
+    for (const wxString& link : links)
+        if (link.StartsWith("solvanta://") && link.Contains(road.file))
+            failing = link;
+    ASSERT_FALSE(failing.empty()) << ToUtf8(links.front());
+    tab->GetStyledView()->FollowLink(failing);
+    PumpEvents(50);
+    ScriptEditor* shown = dynamic_cast<ScriptEditor*>(frame->GetCurrentEditor());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetFilePath(), FromUtf8(file));
+    const int caret = shown->GetCurrentLine();
+    EXPECT_NE(shown->GetLine(caret).Find("Another Title"), wxNOT_FOUND) << ToUtf8(failing);
+    EXPECT_TRUE(shown->MarkerGet(caret) & (1 << ScriptEditor::MARKER_ERROR_LINE));
+
+    // Ctrl+Shift+F9 with the caret on the failing test: that test alone.
+    const int failingLine = LineOf(file, "Another Title");
+    shown->GotoLine(failingLine - 1);
+    RunPanel* caseTab = RunByKeys(frame, shown, wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_NE(caseTab, nullptr);
+    ASSERT_NE(caseTab, tab);
+    EXPECT_EQ(caseTab->GetExecution()->m_executionType, "test_case");
+    const wxString title = frame->GetRunNotebook()->GetPageText(0);
+    const wxString name = wxString::FromUTF8(road.runName);
+    EXPECT_EQ(title, name.length() <= 17 ? name + " " : name);
+    EXPECT_EQ(caseTab->GetExecution()->m_tests, 1);
+    EXPECT_EQ(caseTab->GetExecution()->m_failed, 1);
+    EXPECT_EQ(caseTab->GetExecution()->m_passed, 0);
+    EXPECT_EQ(CountExecutionRows(), 2);
+    EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
+} // namespace
+
+TEST_F(MainRoad, RSpec) { Check(kRoads[0]); }
+TEST_F(MainRoad, Cucumber) { Check(kRoads[1]); }
+TEST_F(MainRoad, Pytest) { Check(kRoads[2]); }
+TEST_F(MainRoad, Mocha) { Check(kRoads[3]); }
+TEST_F(MainRoad, PlaywrightTest) { Check(kRoads[4]); }
+
+// A pausepoint on a traced line holds the run until Pause/Continue; a second
+// run while one is paused is refused; Stop ends a paused run and frees the
+// lock.
+TEST_F(MainRoad, RSpecPausepointsAndStop)
+{
+    std::string file;
+    MainFrame* frame = Prepare(kRoads[0], file);
+    ASSERT_NE(frame, nullptr);
+    ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(file), false);
+    ASSERT_NE(editor, nullptr);
+    const int pauseLine = LineOf(file, "to be_displayed");
+    ASSERT_GT(pauseLine, 0);
+    editor->GotoLine(pauseLine - 1);
+    editor->TogglePausepoint();
+
+    auto runPaused = [&]() -> RunPanel* {
+        const size_t tabs = frame->GetRunNotebook()->GetPageCount();
+        editor->SetFocus();
+        PumpEvents(50);
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F9, wxMOD_SHIFT);
+        EXPECT_TRUE(PumpEventsUntil([&] { return frame->GetRunNotebook()->GetPageCount() > tabs; }, 10000));
+        RunPanel* tab = frame->GetCurrentRun();
+        if (!tab)
+            return nullptr;
+        EXPECT_TRUE(PumpEventsUntil([&] { return wxFileName::FileExists(tab->GetPauseFilePath()); }, 120000))
+            << "the run never paused";
+        return tab;
+    };
+
+    RunPanel* tab = runPaused();
+    ASSERT_NE(tab, nullptr);
+    PumpEvents(1500);
+    EXPECT_TRUE(tab->IsExecuting());
+    EXPECT_EQ(tab->GetProgress().GetCompleted(), 0);
+
+    // Shift+F9 while it is paused: the box, nothing starts.
+    const size_t tabs = frame->GetRunNotebook()->GetPageCount();
+    editor->SetFocus();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F9, wxMOD_SHIFT);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !m_boxes.boxes().empty(); }, 5000));
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.boxes()[0].message, "Only one test execution is allowed at a time.");
+    EXPECT_EQ(frame->GetRunNotebook()->GetPageCount(), tabs);
+
+    // Pause/Continue lets it run to its end.
+    wxCommandEvent resume(wxEVT_MENU, 2203);
+    frame->ProcessWindowEvent(resume);
+    EXPECT_FALSE(wxFileName::FileExists(tab->GetPauseFilePath()));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 120000));
+    PumpEvents(300);
+    EXPECT_EQ(tab->GetExecution()->m_passed, 1);
+    EXPECT_EQ(tab->GetExecution()->m_failed, 1);
+
+    // The next run re-arms the pausepoint; Stop ends it where it waits.
+    RunPanel* second = runPaused();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, tab);
+    wxCommandEvent stop(wxEVT_MENU, 2206);
+    frame->ProcessWindowEvent(stop);
+    EXPECT_EQ(second->GetStatusLabel()->GetLabelText(), "Stopped");
+    EXPECT_FALSE(frame->GetRunLock().IsBusy());
+    EXPECT_TRUE(PumpEventsUntil([&] { return second->GetExecution()->m_process->HasEnded(); }, 20000));
+    PumpEvents(200);
+    EXPECT_EQ(second->GetStatusLabel()->GetLabelText(), "Stopped");
+}
