@@ -269,7 +269,6 @@ public:
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
     void ReformatFile(const wxString& path) override;
     void RetargetEditors(const wxString& from, const wxString& to) override;
-    ProjectPanel* GetProjectPanel() const { return m_projectPanel; }
 
 private:
     friend struct MainFrameTestAccess; // tests put a project in place without loading it

@@ -95,8 +95,6 @@ public:
     virtual void CloseEditorsOfFile(const wxString& path) = 0;
     // Enables or disables the Run Test File and Run Test Case tools.
     virtual void EnableRunTools(bool enable) = 0;
-    // Runs every test below the folder.
-    virtual void RunAllSpecsInFolder(const wxString& folder) = 0;
     // Reformats the file by its kind: in its editor when one is open, else
     // on disk.
     virtual void ReformatFile(const wxString& path) = 0;

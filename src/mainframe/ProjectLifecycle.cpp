@@ -421,11 +421,3 @@ void MainFrame::VerifyProjectFramework(Project* project)
                         "Project Framework not detected", wxOK | wxICON_WARNING | wxCENTRE);
     box.ShowModal();
 }
-
-void MainFrame::OpenProject(const wxString& path)
-{
-    if (path.empty())
-        return;
-    m_project = std::make_unique<Project>(path);
-    ShowProjectPanes(m_project.get());
-}

@@ -33,20 +33,6 @@ wxArrayString MainFrame::GetRecentFiles()
     return m_recentFiles;
 }
 
-void MainFrame::RunTestFile(const wxString& path)
-{
-    // The run commands arrive with the Run menu; until then a rerun can only
-    // say what it would have run.
-    if (!path.empty())
-        PrintLine("Run test file: " + path);
-}
-
-void MainFrame::RunTestAtLine(const wxString& path, int line)
-{
-    if (!path.empty())
-        PrintLine(wxString::Format("Run test at line %d: ", line) + path);
-}
-
 void MainFrame::SetMainStatusText(const wxString& text)
 {
     SetStatusText(text, 0);

@@ -6,6 +6,7 @@
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
+#include "helpers/ui/AskForText.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "models/Project.h"

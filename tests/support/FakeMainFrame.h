@@ -114,7 +114,6 @@ public:
             openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), path), openFiles.end());
     }
     void EnableRunTools(bool enable) override { runTools.push_back(enable); }
-    void RunAllSpecsInFolder(const wxString& folder) override { folderRuns.push_back(folder); }
     void ReformatFile(const wxString& path) override { reformatted.push_back(path); }
     void RetargetEditors(const wxString& from, const wxString& to) override { retargeted.emplace_back(from, to); }
     // Keeps the bookmarks as the main window does; editor markers are the
@@ -162,7 +161,6 @@ public:
     std::vector<wxString> openedInEditor;
     std::vector<wxString> closeRequests;
     std::vector<bool> runTools;
-    std::vector<wxString> folderRuns;
     std::vector<wxString> reformatted;
     std::vector<std::pair<wxString, wxString>> retargeted;
     std::map<int, SourceLocation> bookmarks;

@@ -38,6 +38,26 @@ using testsupport::WriteBytes;
 
 namespace {
 
+// The folders "Run All in" was asked for (the fake records them as runs at line -2).
+std::vector<wxString> FolderRuns(const FakeMainFrame& fake)
+{
+    std::vector<wxString> folders;
+    for (const auto& [path, line] : fake.runs)
+        if (line == -2)
+            folders.push_back(path);
+    return folders;
+}
+
+// File runs only.
+std::vector<wxString> FileRuns(const FakeMainFrame& fake)
+{
+    std::vector<wxString> files;
+    for (const auto& [path, line] : fake.runs)
+        if (line == -1)
+            files.push_back(path);
+    return files;
+}
+
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -181,12 +201,12 @@ TEST(ProjectPanelCommands, RightClickMenusReachTheirHandlers)
     TreeFixture f;
     // Folder menu of an RSpec project: "Run All in spec" comes first.
     f.PickFromMenu(f.Node("spec"), 1);
-    ASSERT_EQ(f.fake.folderRuns.size(), 1u);
-    EXPECT_EQ(f.fake.folderRuns[0], f.Path("spec"));
+    ASSERT_EQ(FolderRuns(f.fake).size(), 1u);
+    EXPECT_EQ(FolderRuns(f.fake)[0], f.Path("spec"));
     // File menu of a test file: Run, Reformat, Rename, Delete.
     f.PickFromMenu(f.Node("spec/login_spec.rb"), 1);
-    ASSERT_EQ(f.fake.runs.size(), 1u);
-    EXPECT_EQ(f.fake.runs[0].first, f.Path("spec/login_spec.rb"));
+    ASSERT_EQ(FileRuns(f.fake).size(), 1u);
+    EXPECT_EQ(FileRuns(f.fake)[0], f.Path("spec/login_spec.rb"));
     f.PickFromMenu(f.Node("spec/login_spec.rb"), 2);
     ASSERT_EQ(f.fake.reformatted.size(), 1u);
     EXPECT_EQ(f.fake.reformatted[0], f.Path("spec/login_spec.rb"));
@@ -197,8 +217,8 @@ TEST(ProjectPanelCommands, RightClickMenusReachTheirHandlers)
     EXPECT_EQ(f.fake.reformatted[1], f.Path("docs/README.md"));
     EXPECT_FALSE(f.panel->GetMenuNode().IsOk()); // the file menu forgets its node
     f.PickFromMenu(f.Node("empty"), 1);
-    ASSERT_EQ(f.fake.folderRuns.size(), 2u);
-    EXPECT_EQ(f.fake.folderRuns[1], f.Path("empty"));
+    ASSERT_EQ(FolderRuns(f.fake).size(), 2u);
+    EXPECT_EQ(FolderRuns(f.fake)[1], f.Path("empty"));
 
     // The menus the tree builds are the ones the rules give, images included.
     for (const char* node : {"spec", "docs/README.md"}) {
@@ -229,12 +249,12 @@ TEST(ProjectPanelCommands, MenuEventsThatAreNotOursPassOn)
     wxCommandEvent unknown(wxEVT_MENU, 9999);
     unknown.SetEventObject(&menu);
     EXPECT_FALSE(f.panel->GetEventHandler()->ProcessEvent(unknown));
-    EXPECT_TRUE(f.fake.folderRuns.empty());
+    EXPECT_TRUE(FolderRuns(f.fake).empty());
     // A folder command from a menu is handled.
     wxCommandEvent runAll(wxEVT_MENU, kTreeRunAllInId);
     runAll.SetEventObject(&menu);
     EXPECT_TRUE(f.panel->GetEventHandler()->ProcessEvent(runAll));
-    EXPECT_EQ(f.fake.folderRuns.size(), 1u);
+    EXPECT_EQ(FolderRuns(f.fake).size(), 1u);
 }
 
 TEST(ProjectPanelCommands, RenameInPlace)

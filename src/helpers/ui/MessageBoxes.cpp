@@ -1,7 +1,6 @@
 #include "helpers/ui/MessageBoxes.h"
 
 #include <wx/msgdlg.h>
-#include <wx/textdlg.h>
 
 static void ShowMessage(wxWindow* parent, const wxString& message, const wxString& caption, long icon)
 {
@@ -30,11 +29,4 @@ bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString
     wxMessageDialog dialog(parent, message, caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     dialog.CentreOnParent(wxBOTH);
     return dialog.ShowModal() == wxID_YES;
-}
-
-wxString AskForText(wxWindow* parent, const wxString& initial, const wxString& caption, const wxString& message)
-{
-    wxTextEntryDialog dialog(parent, message, caption, initial, wxOK | wxCANCEL | wxCENTRE);
-    dialog.CentreOnParent(wxBOTH);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetValue() : wxString();
 }

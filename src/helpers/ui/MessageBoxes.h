@@ -11,6 +11,3 @@ void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString&
 // A Yes/No question with No as the default answer (Enter keeps things as
 // they are); true only for Yes.
 bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString& caption);
-// The toolkit's text-entry dialog, centred, its field holding the initial
-// text; the entered text after OK, empty after Cancel.
-wxString AskForText(wxWindow* parent, const wxString& initial, const wxString& caption, const wxString& message);
