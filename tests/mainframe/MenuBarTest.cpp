@@ -235,16 +235,15 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         else
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
-    // Exit, the project commands and the editor commands work; the other
-    // command groups are not built yet.
     const std::set<int> enabled = {
         wxID_EXIT,
-        2000, 2002, 2003, 2031, // project commands
+        2000, 2002, 2003, 2031, // New File, Open, Save and Close Project
         2008, wxID_SAVE, 2005, // Open File, Save File, Save All
-        2061, 2062, 2063, 2064, 2065, 2081, 2082, 2084, 2085, 2086, 2087, // Edit commands on the editor
+        2061, 2062, 2063, 2064, 2065, 2081, 2082, 2083, 2084, 2085, 2086, 2087, 2088, // Edit commands
         2517, 2518, 2519, 2520, 2521, // editor tabs
         2205, // Close Run
         2138, 2139, // comments
+        2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
     };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);
