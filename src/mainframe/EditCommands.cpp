@@ -1,7 +1,5 @@
 // Edit menu commands on the current editor. Most act only while the editor
 // has the keyboard focus, so that they do not steal a text field's keys.
-// Commands whose work is not built yet stay empty; their items are disabled
-// (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
 namespace {
@@ -59,8 +57,17 @@ void MainFrame::OnSelectLine(wxCommandEvent&)
     editor->SetSelection(editor->PositionFromLine(line), editor->GetLineEndPosition(line));
 }
 
-void MainFrame::OnSelectQuotedString(wxCommandEvent&) {}
-void MainFrame::OnSelectScope(wxCommandEvent&) {}
+void MainFrame::OnSelectQuotedString(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->SelectQuotedString();
+}
+
+void MainFrame::OnSelectScope(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetFocusedEditor())
+        editor->SelectScope();
+}
 
 void MainFrame::OnChangeCases(wxCommandEvent&)
 {

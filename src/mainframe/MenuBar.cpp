@@ -87,7 +87,7 @@ const std::set<int>& EnabledCommandIds()
         3031, 3032, 3033, 3034, // the browser tools
         2008, wxID_SAVE, 2005, 3006, // Open File, Save File, Save All
         2061, 3003, 2062, 3004, 2063, 3007, 2064, 3008, 2065, 3009, // undo, redo and the clipboard
-        2081, 2082, 2084, 2085, 2086, 2087, // Duplicate, Select Line, cases, underscores, Join, Delete Line
+        2081, 2082, 2083, 2084, 2085, 2086, 2087, 2088, // the other Edit commands
         2517, 2518, 2519, 2520, 2521, // editor tabs
         2205, 2601, 2602, 2603, // run tabs
         2138, 2139,             // Script > Comment/Uncomment Line, Comment Block

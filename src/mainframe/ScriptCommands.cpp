@@ -7,13 +7,13 @@
 
 void MainFrame::OnCommentLine(wxCommandEvent&)
 {
-    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+    if (ScriptEditor* editor = GetCurrentEditor())
         editor->ToggleLineComment();
 }
 
 void MainFrame::OnCommentBlock(wxCommandEvent&)
 {
-    if (auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor()))
+    if (ScriptEditor* editor = GetCurrentEditor())
         editor->CommentBlock();
 }
 void MainFrame::OnInsertSnippets(wxCommandEvent&) {}

@@ -82,6 +82,14 @@ public:
     bool CheckSaveBeforeClose();
     // The notebook's close button: pop-ups closed, then the close check.
     bool TryClose();
+
+    // ---- Selection commands ----
+    // Selects the text between the quotes around the caret on its line; of a
+    // single- and a double-quoted string around it, the inner one.
+    void SelectQuotedString();
+    // Selects the body of the block around the caret line, without its
+    // header and its closing line.
+    void SelectScope();
     // Adds " *" to the tab's title while the text is modified and removes
     // it once saved.
     void UpdateTabTitle();
@@ -215,9 +223,9 @@ private:
     wxString LineText(int line);
     // The start of a line; the text's end for the line after the last.
     int LineStartOrEnd(int line) const;
-    // The word at the caret (as the control's word moves see it) and its
-    // range; empty when the caret is between words.
-    wxString WordAtCaret(int& start, int& end);
+    // Replaces the word at the caret (as the control's word moves see it)
+    // by its conversion; the caret stays. Nothing without a word.
+    void ConvertWordAtCaret(wxString (*convert)(const wxString&));
     // Lines of the pausepoints from their markers, before any use.
     void RefreshPausepoints();
     // The untitled editor's "Save file" dialog; false when not confirmed.

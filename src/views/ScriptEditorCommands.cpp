@@ -42,12 +42,18 @@ void ScriptEditor::JoinLines()
     ReplaceTarget(wxString());
 }
 
-wxString ScriptEditor::WordAtCaret(int& start, int& end)
+void ScriptEditor::ConvertWordAtCaret(wxString (*convert)(const wxString&))
 {
     const int position = GetCurrentPos();
-    start = WordStartPosition(position, false);
-    end = WordEndPosition(position, false);
-    return GetTextRange(start, end);
+    const int start = WordStartPosition(position, false);
+    const int end = WordEndPosition(position, false);
+    const wxString word = GetTextRange(start, end);
+    if (word.empty())
+        return;
+    SetTargetStart(start);
+    SetTargetEnd(end);
+    ReplaceTarget(convert(word));
+    GotoPos(std::min(position, GetLength()));
 }
 
 void ScriptEditor::ToggleUnderscore()
@@ -56,15 +62,7 @@ void ScriptEditor::ToggleUnderscore()
         ReplaceSelection(ToSnakeCaseInText(GetSelectedText()));
         return;
     }
-    const int position = GetCurrentPos();
-    int start = 0, end = 0;
-    const wxString word = WordAtCaret(start, end);
-    if (word.empty())
-        return;
-    SetTargetStart(start);
-    SetTargetEnd(end);
-    ReplaceTarget(ToggleUnderscoreWord(word));
-    GotoPos(std::min(position, GetLength()));
+    ConvertWordAtCaret(ToggleUnderscoreWord);
 }
 
 void ScriptEditor::ToggleCase()
@@ -77,15 +75,7 @@ void ScriptEditor::ToggleCase()
             LowerCase();
         return;
     }
-    const int position = GetCurrentPos();
-    int start = 0, end = 0;
-    const wxString word = WordAtCaret(start, end);
-    if (word.empty())
-        return;
-    SetTargetStart(start);
-    SetTargetEnd(end);
-    ReplaceTarget(ToggleCaseWord(word));
-    GotoPos(std::min(position, GetLength()));
+    ConvertWordAtCaret(ToggleCaseWord);
 }
 
 std::vector<int> ScriptEditor::GetSecondLevelFoldHeaders() const

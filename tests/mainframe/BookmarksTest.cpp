@@ -2,22 +2,12 @@
 #include "MainFrame.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
-#include "views/ScriptEditor.h"
+#include "views/EditorFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 
-namespace {
-
-std::vector<int> MarkerLines(ScriptEditor* editor, int marker)
-{
-    std::vector<int> lines;
-    for (int line = editor->MarkerNext(0, 1 << marker); line >= 0; line = editor->MarkerNext(line + 1, 1 << marker))
-        lines.push_back(line);
-    return lines;
-}
-
-} // namespace
+using testsupport::MarkerLinesOf;
 
 TEST(Bookmarks, ABookmarkHasOnePlaceAcrossEditorTabs)
 {
@@ -38,7 +28,7 @@ TEST(Bookmarks, ABookmarkHasOnePlaceAcrossEditorTabs)
     editors[0]->ToggleBookmark(1);
     editors[0]->GotoLine(1);
     editors[0]->ToggleBookmark(2);
-    EXPECT_EQ(MarkerLines(editors[0], two), std::vector<int>{1});
+    EXPECT_EQ(MarkerLinesOf(editors[0], two), std::vector<int>{1});
     ASSERT_EQ(frame->GetBookmarks().count(2), 1u);
     EXPECT_EQ(frame->GetBookmarks().at(2).path, paths[0]);
     EXPECT_EQ(frame->GetBookmarks().at(2).line, 1);
@@ -47,14 +37,14 @@ TEST(Bookmarks, ABookmarkHasOnePlaceAcrossEditorTabs)
     // Set in another tab: the marker moves there.
     editors[1]->GotoLine(3);
     editors[1]->ToggleBookmark(2);
-    EXPECT_TRUE(MarkerLines(editors[0], two).empty());
-    EXPECT_EQ(MarkerLines(editors[1], two), std::vector<int>{3});
+    EXPECT_TRUE(MarkerLinesOf(editors[0], two).empty());
+    EXPECT_EQ(MarkerLinesOf(editors[1], two), std::vector<int>{3});
     EXPECT_EQ(frame->GetBookmarks().at(2).path, paths[1]);
-    EXPECT_EQ(MarkerLines(editors[0], two - 1), std::vector<int>{0}); // bookmark 1 stays
+    EXPECT_EQ(MarkerLinesOf(editors[0], two - 1), std::vector<int>{0}); // bookmark 1 stays
 
     // Set twice on one line: cleared.
     editors[1]->ToggleBookmark(2);
-    EXPECT_TRUE(MarkerLines(editors[1], two).empty());
+    EXPECT_TRUE(MarkerLinesOf(editors[1], two).empty());
     EXPECT_EQ(frame->GetBookmarks().count(2), 0u);
 
     // Only 1 to 5 are bookmarks.

@@ -12,6 +12,15 @@
 
 namespace testsupport {
 
+// The lines that carry the marker, top to bottom.
+inline std::vector<int> MarkerLinesOf(ScriptEditor* editor, int marker)
+{
+    std::vector<int> lines;
+    for (int line = editor->MarkerNext(0, 1 << marker); line >= 0; line = editor->MarkerNext(line + 1, 1 << marker))
+        lines.push_back(line);
+    return lines;
+}
+
 struct LoadedEditor {
     // `name` is the file's name in a temporary folder ("a.rb", "b.py").
     LoadedEditor(const std::string& name, const std::string& text)
@@ -33,14 +42,7 @@ struct LoadedEditor {
         editor->SetSelection(editor->PositionFromLine(fromLine) + fromColumn,
                              editor->PositionFromLine(toLine) + toColumn);
     }
-    std::vector<int> MarkerLines(int marker) const
-    {
-        std::vector<int> lines;
-        for (int line = editor->MarkerNext(0, 1 << marker); line >= 0;
-             line = editor->MarkerNext(line + 1, 1 << marker))
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<int> MarkerLines(int marker) const { return MarkerLinesOf(editor, marker); }
 
     TempDir dir;
     FakeMainWindowHolder window;

@@ -207,7 +207,7 @@ TEST(ScriptEditorExecution, ErrorMarksStayInsideTheText)
 TEST(ScriptEditorExecution, TheEndOfARealRunMarksTheFailuresOfOpenFiles)
 {
     LoadedEditor file("project/spec/login_spec.rb",
-                      "require_relative 'support/shared_checks'\n"
+                      "require_relative 'shared_checks_spec'\n"
                       "RSpec.describe 'Login' do\n"
                       "  it 'shows the title' do\n"
                       "    expect('Sign in').to eq('Log in')\n"
@@ -219,8 +219,8 @@ TEST(ScriptEditorExecution, TheEndOfARealRunMarksTheFailuresOfOpenFiles)
                       "    expect(2).to eq(3)\n"
                       "  end\n"
                       "end\n");
-    const std::string closed = file.dir.file("project/spec/support/shared_checks.rb");
-    testsupport::WriteBytes(closed, "RSpec.describe 'Shared' do\n  it 'checks' do\n    expect(:a).to eq(:b)\n"
+    const wxString closed = testsupport::WriteFixture(file.dir, "project/spec/shared_checks_spec.rb",
+                                                      "RSpec.describe 'Shared' do\n  it 'checks' do\n    expect(:a).to eq(:b)\n"
                                     "  end\nend\n");
     auto& window = *file.window.get();
     window.editors[file.path] = file.editor;
@@ -247,7 +247,7 @@ TEST(ScriptEditorExecution, TheEndOfARealRunMarksTheFailuresOfOpenFiles)
     std::vector<std::pair<wxString, int>> failures;
     for (const ErrorLine& failure : run->m_errorLines)
         failures.emplace_back(failure.m_filePath, failure.m_line);
-    EXPECT_NE(std::find(failures.begin(), failures.end(), std::make_pair(FromUtf8(closed), 3)), failures.end())
+    EXPECT_NE(std::find(failures.begin(), failures.end(), std::make_pair(closed, 3)), failures.end())
         << out;
     EXPECT_EQ(file.MarkerLines(ScriptEditor::MARKER_ERROR_LINE), (std::vector<int>{3, 9})) << out;
     EXPECT_TRUE(file.MarkerLines(ScriptEditor::MARKER_EXECUTION_LINE).empty());
