@@ -12,16 +12,16 @@
 #include "models/Project.h"
 #include "models/SourceLocation.h"
 #include "settings/AppConfig.h"
-#include "views/ScriptEditor.h" // the current editor is one (covariant return)
 #include "views/CacheProjectFilesThread.h"
+#include "views/ScriptEditor.h" // the current editor is one (covariant return)
 
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
-#include <vector>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Classes the panes, menus and runs bring; the members stay empty until then.
 class CacheProjectFilesThread;
@@ -138,6 +138,9 @@ public:
     void UpdateRecentProjectsMenu();
     wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
     void ShowNewTestFileDialog();
+    // Offers each editor with unsaved edits for saving; false when the user
+    // cancelled (nothing is closed then).
+    bool ConfirmUnsavedEditors();
     // True from a close of the project or the window until the next load.
     bool IsClosing() const { return m_closing; }
 
@@ -497,8 +500,9 @@ private:
     // the open project; empty otherwise.
     wxString ResolveReportedFile(const wxString& reported);
     void OnTimer(wxTimerEvent& event);
-    // The file paths of the editor tabs, in tab order.
-    wxArrayString OpenEditorPaths() const;
+    // Writes the file paths of the editor tabs, in tab order, as the
+    // workspace's opened files.
+    void SaveOpenedFiles();
     // Window size and, with a project open, the last session; written to
     // the configuration file only when a project is open.
     void StoreSession();

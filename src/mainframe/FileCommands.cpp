@@ -27,10 +27,11 @@ void MainFrame::OnOpenProject(wxCommandEvent&)
 {
     wxFileDialog dialog(this, _("Open an Existing Project"), wxEmptyString, wxEmptyString, "Project file (*.tpr)|*.tpr",
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() == wxID_OK)
+    if (dialog.ShowModal() == wxID_OK && ConfirmUnsavedEditors())
         OpenProject(dialog.GetPath());
     m_recentFiles.Clear();
 }
+
 void MainFrame::OnOpenFile(wxCommandEvent&)
 {
     wxFileDialog dialog(this, _("Choose a file to open"), wxEmptyString, wxEmptyString,
@@ -97,20 +98,26 @@ void MainFrame::OnSaveProject(wxCommandEvent&)
 void MainFrame::OnCloseProject(wxCommandEvent&)
 {
     std::cout << "close project" << std::endl;
+    if (!ConfirmUnsavedEditors())
+        return;
     CloseProject();
     ToggleStartPage();
 }
 void MainFrame::OnPrintPreview(wxCommandEvent&) {}
 void MainFrame::OnPrint(wxCommandEvent&) {}
 
-wxArrayString MainFrame::OpenEditorPaths() const
+void MainFrame::SaveOpenedFiles()
 {
+    Workspace* workspace = m_project ? m_project->GetWorkspace() : nullptr;
+    if (!workspace)
+        return;
     wxArrayString paths;
-    for (size_t i = 0; m_editorNotebook && i < m_editorNotebook->GetPageCount(); ++i) {
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i)))
-            paths.Add(editor->GetFilePath());
-    }
-    return paths;
+    for (const ScriptEditor* editor : GetEditors())
+        paths.Add(editor->GetFilePath());
+    workspace->SetOpenedFiles(paths);
+    wxString why;
+    if (!workspace->Save(&why))
+        wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
 }
 
 void MainFrame::StoreSession()
@@ -123,15 +130,12 @@ void MainFrame::StoreSession()
     if (!m_project)
         return; // the size is written by the next save
     m_config->lastProject = m_project->projectFilePath;
-    const int selected = m_editorNotebook ? m_editorNotebook->GetSelection() : -1;
-    if (selected >= 0) {
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(selected))) {
-            m_config->lastFile = editor->GetFilePath();
-            m_config->caretPosition = editor->GetCurrentPos();
-            const wxPoint at = editor->GetPosition();
-            m_config->cursorX = at.x;
-            m_config->cursorY = at.y;
-        }
+    if (ScriptEditor* editor = GetCurrentEditor()) {
+        m_config->lastFile = editor->GetFilePath();
+        m_config->caretPosition = editor->GetCurrentPos();
+        const wxPoint at = editor->GetPosition();
+        m_config->cursorX = at.x;
+        m_config->cursorY = at.y;
     }
     m_config->Save();
 }
@@ -148,14 +152,7 @@ void MainFrame::OnExit(wxCommandEvent&)
     std::cout << "\nExit the program" << std::endl;
     m_closing = true;
     StoreSession();
-    if (m_project) {
-        if (Workspace* workspace = m_project->GetWorkspace()) {
-            workspace->SetOpenedFiles(OpenEditorPaths());
-            wxString why;
-            if (!workspace->Save(&why))
-                wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
-        }
-    }
+    SaveOpenedFiles();
     Close(true);
 }
 

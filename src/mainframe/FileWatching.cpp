@@ -37,19 +37,6 @@ wxString RealPathOf(const wxString& path)
     return FromUtf8(resolved);
 }
 
-ScriptEditor* EditorOfFile(wxAuiNotebook* notebook, const wxString& path, size_t* index)
-{
-    for (size_t i = 0; notebook && i < notebook->GetPageCount(); ++i) {
-        auto* editor = dynamic_cast<ScriptEditor*>(notebook->GetPage(i));
-        if (editor && editor->GetFilePath() == path) {
-            if (index)
-                *index = i;
-            return editor;
-        }
-    }
-    return nullptr;
-}
-
 // Clears a flag when the pass ends, however it ends.
 class PassGuard {
 public:
@@ -191,16 +178,16 @@ void MainFrame::BackgroundCheckIONotifications()
 void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& notification)
 {
     const wxString& path = notification.path;
-    size_t page = 0;
-    ScriptEditor* editor = EditorOfFile(m_editorNotebook, path, &page);
+    ScriptEditor* editor = FindEditorByFilePath(path);
     // A folder's own change (its attributes) is no file change.
     if (wxFileName::DirExists(path))
         return;
     const bool exists = wxFileName::FileExists(path);
 
     if (!exists) {
-        if (editor && !editor->HasUnsavedChanges())
-            m_editorNotebook->DeletePage(page);
+        // The close check offers to save an editor with unsaved edits.
+        if (editor)
+            CloseEditor(editor);
         if (m_projectPanel && m_projectPanel->GetNode(path).IsOk())
             m_projectPanel->RemoveFileNode(path, false);
         return;
@@ -234,14 +221,14 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
                             "File Changed Externally", wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
         if (box.ShowModal() == wxID_YES) {
             // The tab may have gone while the question was open.
-            editor = EditorOfFile(m_editorNotebook, path, nullptr);
+            editor = FindEditorByFilePath(path);
             if (!editor)
                 return;
             const int caret = editor->GetCurrentPos();
             editor->LoadFile(path);
             editor->GotoPos(caret);
             editor->SetExternalChangeGuard(false);
-        } else if ((editor = EditorOfFile(m_editorNotebook, path, nullptr))) {
+        } else if ((editor = FindEditorByFilePath(path))) {
             editor->SetExternalChangeGuard(true);
         }
         return;

@@ -190,6 +190,7 @@ void MainFrame::LoadProject(Project* project)
     StopCachingThread("Can't delete the project caching thread!");
     StartCaching(project);
 
+    LoadEnvironments(project);
     ReopenSessionFiles(project);
     PreloadBundles(project);
 
@@ -225,7 +226,7 @@ void MainFrame::ReopenSessionFiles(Project* project)
             for (size_t i = 0; i < files.size() && i < kSessionFilesReopened; ++i) {
                 // A file outside the project folder still uses up its place.
                 if (IsPathAtOrBelow(files[i], folder))
-                    OpenFileAtLine(files[i], 0);
+                    OpenFileInEditor(files[i]);
             }
         } catch (const std::exception& e) {
             wxLogMessage("%s", wxString("[INFO] Reopening the session's files stopped: ") + e.what());
@@ -235,21 +236,13 @@ void MainFrame::ReopenSessionFiles(Project* project)
     if (!m_config || m_config->lastProject != project->projectFilePath)
         return;
     std::cout << "!! Project the same " << std::endl;
-    if (m_config->lastFile.empty() || !m_editorNotebook)
+    if (m_config->lastFile.empty())
         return;
     std::cout << "[DEBUG] Got to file " << ToUtf8(m_config->lastFile) << std::endl;
-    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
-        auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
-        if (editor && editor->GetFilePath() == m_config->lastFile) {
-            m_editorNotebook->SetSelection(i);
-            break;
-        }
-    }
+    SelectEditorByFilePath(m_config->lastFile);
     std::cout << "[DEBUG] Got to pos " << m_config->caretPosition << std::endl;
-    if (m_editorNotebook->GetSelection() >= 0) {
-        if (auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(m_editorNotebook->GetSelection())))
-            editor->GotoPos(m_config->caretPosition);
-    }
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->GotoPos(m_config->caretPosition);
 }
 
 void MainFrame::CloseProject()
@@ -266,12 +259,7 @@ void MainFrame::CloseProject()
     }
 
     if (m_project) {
-        if (Workspace* workspace = m_project->GetWorkspace()) {
-            workspace->SetOpenedFiles(OpenEditorPaths());
-            wxString why;
-            if (!workspace->Save(&why))
-                wxLogError("%s", "Could not write the workspace " + workspace->GetPath() + ": " + why);
-        }
+        SaveOpenedFiles();
         if (m_config) {
             m_config->AddRecentProject(m_project->projectFilePath);
             m_config->Save();
@@ -281,8 +269,8 @@ void MainFrame::CloseProject()
 
     if (m_editorNotebook)
         m_editorNotebook->DeleteAllPages();
-    if (m_runNotebook)
-        m_runNotebook->DeleteAllPages();
+    while (m_runNotebook && m_runNotebook->GetPageCount() > 0)
+        DeleteRunTab(0);
     m_currentRun = nullptr;
     if (m_environmentChoice)
         m_environmentChoice->Clear();
@@ -297,11 +285,26 @@ void MainFrame::CloseProject()
     ShowPane("console_pane", false);
     ShowPane("run_pane", false);
 
-    SetTitle(GetAppName() + " " + SOLVANTA_VERSION);
+    UpdateTitle(nullptr);
     if (m_statusBar)
         m_statusBar->Clear();
+    try {
+        ClearPopupsOfOtherEditors();
+    } catch (const std::exception&) {
+        // Nothing of the closed project depends on it.
+    }
 
     UpdateRecentProjectsMenu();
+}
+
+bool MainFrame::ConfirmUnsavedEditors()
+{
+    // Closing a project deletes its tabs: each modified one is offered for
+    // saving first, and Cancel keeps the project open.
+    for (ScriptEditor* editor : GetEditors())
+        if (editor->HasUnsavedChanges() && !editor->CheckSaveBeforeClose())
+            return false;
+    return true;
 }
 
 void MainFrame::SwitchToProject(const wxString& path)
@@ -320,7 +323,10 @@ void MainFrame::OpenRecentProject(int index)
     m_config->Load();
     if (index < 0 || static_cast<size_t>(index) >= m_config->recentProjects.size())
         return;
-    SwitchToProject(FromUtf8(m_config->recentProjects[index]));
+    const wxString path = FromUtf8(m_config->recentProjects[index]);
+    if (!wxFileName::FileExists(path) || !IsProjectFile(path) || !ConfirmUnsavedEditors())
+        return;
+    SwitchToProject(path);
 }
 
 void MainFrame::UpdateRecentProjectsMenu()

@@ -10,7 +10,7 @@
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
 #include "support/ModalBoxRecorder.h"
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // hide, and what one pass leaves for the window to do.
 #include "helpers/FileChangeQueue.h"
 
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

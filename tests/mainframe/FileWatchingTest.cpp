@@ -10,7 +10,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 #include "views/ProjectPanel.h"
 #include "views/ScriptEditor.h"
 

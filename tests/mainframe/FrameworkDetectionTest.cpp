@@ -8,7 +8,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -12,10 +12,11 @@
 #include "models/Workspace.h"
 #include "settings/AppConfig.h"
 #include "support/FileFixtures.h"
+#include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 #include "views/ScriptEditor.h"
 
 #include <gtest/gtest.h>
@@ -291,4 +292,119 @@ TEST(ProjectLifecycle, NewFileWithoutAProjectAsksToOpenOneFirst)
         EXPECT_EQ(box.message, "Please open a project first!");
         EXPECT_EQ(box.caption, "Information");
     }
+}
+
+TEST(ProjectLifecycle, SessionFilesReopenTheFirstThreeInsideTheProjectFolder)
+{
+    struct Case {
+        std::vector<std::string> listed; // relative to the temporary folder
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {{"shop/spec/t1_spec.rb", "shop/spec/t2_spec.rb", "shop/spec/t3_spec.rb", "shop2/x_spec.rb",
+          "shop/spec/t4_spec.rb"},
+         {"shop/spec/t1_spec.rb", "shop/spec/t2_spec.rb", "shop/spec/t3_spec.rb"}},
+        // A file outside the folder (one whose folder only starts the same
+        // among them) is skipped and still uses up its place.
+        {{"shop/spec/t1_spec.rb", "shop2/x_spec.rb", "shop/spec/t2_spec.rb", "shop/spec/t3_spec.rb",
+          "shop/spec/t4_spec.rb"},
+         {"shop/spec/t1_spec.rb", "shop/spec/t2_spec.rb"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const wxString tpr = MakeProject(dir, "RSpec", 8);
+        WriteFixture(dir, "shop2/x_spec.rb", "describe 'x' do\nend\n");
+        {
+            Project project(tpr);
+            wxArrayString listed;
+            for (const std::string& name : c.listed)
+                listed.Add(dir.wfile(name));
+            project.GetWorkspace()->SetOpenedFiles(listed);
+            ASSERT_TRUE(project.GetWorkspace()->Save());
+        }
+        MainWindowFixture window;
+        StdoutCapture out;
+        window.frame()->OpenProject(tpr);
+        std::vector<std::string> opened;
+        for (ScriptEditor* editor : window.frame()->GetEditors())
+            opened.push_back(ToUtf8(editor->GetFilePath()).substr(dir.path().size() + 1));
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+TEST(ProjectLifecycle, ReopeningTheLastSessionsProjectPutsTheCaretBack)
+{
+    TempDir dir;
+    const wxString tpr = MakeProject(dir, "RSpec", 4);
+    TempDir other;
+    const wxString otherTpr = MakeProject(other, "RSpec", 4);
+    for (const wxString& project : {tpr, otherTpr}) {
+        Project p(project);
+        wxArrayString files;
+        files.Add(project.BeforeLast('/') + "/spec/t1_spec.rb");
+        files.Add(project.BeforeLast('/') + "/spec/t2_spec.rb");
+        p.GetWorkspace()->SetOpenedFiles(files);
+        ASSERT_TRUE(p.GetWorkspace()->Save());
+    }
+    TempDir home;
+    testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", home.wpath());
+    StdoutCapture out;
+    // The session as closing the window leaves it: t1 selected, caret at 17.
+    auto* frame = new MainFrame(GetAppName());
+    frame->Show();
+    frame->OpenProject(tpr);
+    ASSERT_TRUE(frame->SelectEditorByFilePath(dir.wfile("shop/spec/t1_spec.rb")));
+    frame->GetCurrentEditor()->GotoPos(17);
+    frame->Close(true);
+    testsupport::PumpEvents(50);
+    AppConfig saved;
+    saved.Load();
+    EXPECT_EQ(saved.lastProject, tpr);
+    EXPECT_EQ(saved.lastFile, dir.wfile("shop/spec/t1_spec.rb"));
+    EXPECT_EQ(saved.caretPosition, 17);
+
+    for (const wxString& project : {otherTpr, tpr}) {
+        auto* again = new MainFrame(GetAppName());
+        again->Show();
+        again->OpenProject(project);
+        ScriptEditor* current = again->GetCurrentEditor();
+        EXPECT_NE(current, nullptr);
+        if (current && project == tpr) {
+            EXPECT_EQ(current->GetFilePath(), dir.wfile("shop/spec/t1_spec.rb"));
+            EXPECT_EQ(current->GetCurrentPos(), 17);
+        } else if (current) {
+            EXPECT_EQ(current->GetCurrentPos(), 0); // another project: no caret from the session
+        }
+        again->Destroy();
+        testsupport::PumpEvents(20);
+    }
+}
+
+TEST(ProjectLifecycle, CloseProjectCommandOffersUnsavedEditsAndCancelKeepsTheProject)
+{
+    TempDir dir;
+    const wxString tpr = MakeProject(dir, "RSpec", 3);
+    MainWindowFixture window;
+    StdoutCapture out;
+    MainFrame* frame = window.frame();
+    frame->OpenProject(tpr);
+    ScriptEditor* editor = frame->OpenFileInEditor(dir.wfile("shop/spec/t1_spec.rb"));
+    ASSERT_NE(editor, nullptr);
+    editor->AppendText("# unsaved\n");
+    {
+        testsupport::ModalBoxRecorder boxes(wxID_CANCEL);
+        wxCommandEvent close(wxEVT_MENU, 2031);
+        frame->ProcessWindowEvent(close);
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        ASSERT_NE(frame->GetProject(), nullptr);
+        EXPECT_EQ(frame->GetEditors().size(), 1u);
+    }
+    {
+        testsupport::ModalBoxRecorder boxes(wxID_YES);
+        wxCommandEvent close(wxEVT_MENU, 2031);
+        frame->ProcessWindowEvent(close);
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(frame->GetProject(), nullptr);
+    }
+    EXPECT_NE(testsupport::ReadBytes(dir.file("shop/spec/t1_spec.rb")).find("# unsaved"), std::string::npos);
 }
