@@ -481,8 +481,6 @@ private:
     // Run orchestration helpers (RunCommands.cpp).
     void ShowOneRunAtATime();
     bool IsLockedRunAlive() const;
-    // The editor tab of exactly this path, or null.
-    ScriptEditor* FindScriptEditor(const wxString& path) const;
     void ResetEditorBeforeRun(const wxString& path);
     void StartRunInTab(TestExecution* execution, RunPanel* tab);
     // The file's text through the 0-based line: from its editor tab, else

@@ -78,7 +78,8 @@ class SolvantaCucumberFormatter
     status = result.respond_to?(:to_sym) ? result.to_sym : result.class.name
     @lines << "#{test_case.location}: #{test_case.name}: #{status}"
     failed = result.respond_to?(:failed?) && result.failed?
-    message = failed && result.respond_to?(:exception) && result.exception ? result.exception.message.to_s : ''
+    exception = failed && result.respond_to?(:exception) ? result.exception : nil
+    message = exception ? SolvantaTrace.text_of(exception.message) : ''
     SolvantaTrace.test_finished(test_case.location.file, test_case.name, failed,
                                 [message.lines.map(&:strip).reject(&:empty?).first(3).join(' ')].reject(&:empty?))
   end

@@ -40,7 +40,8 @@ class SolvantaRSpecFormatter < RSpec::Core::Formatters::DocumentationFormatter
     super
     example = notification.example
     exception = example.execution_result.exception
-    message = exception ? exception.message.to_s.lines.map(&:strip).reject(&:empty?).first(3).join(' ') : ''
+    text = exception ? SolvantaTrace.text_of(exception.message) : ''
+    message = text.lines.map(&:strip).reject(&:empty?).first(3).join(' ')
     SolvantaTrace.test_finished(example.file_path, example.description, true, [message])
   end
 

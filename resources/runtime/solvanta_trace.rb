@@ -149,16 +149,48 @@ module SolvantaTrace
     sleep(PAUSE_POLL) while paused?
   end
 
+  # Text and paths --------------------------------------------------------
+
+  # Paths are compared and sent as their bytes: without a locale Ruby takes
+  # them as US-ASCII, and a folder named "prüfung" would make string
+  # operations on them raise inside the test.
+  def bytes_of(text)
+    text.to_s.b
+  end
+
+  # UTF-8 text for JSON and messages; a byte that is not UTF-8 becomes the
+  # Latin-1 character of that byte, as the IDE reads such bytes.
+  def text_of(value)
+    text = value.to_s.dup.force_encoding(Encoding::UTF_8)
+    return text if text.valid_encoding?
+    text.scrub { |bad| bad.unpack('C*').pack('U*') }
+  end
+
+  def absolute_path(path)
+    File.expand_path(bytes_of(path), bytes_of(Dir.pwd))
+  end
+
+  # Runs a piece of reporting; a failure in it turns reporting off after one
+  # line on standard error instead of failing the test it came from.
+  def guarded
+    yield
+  rescue StandardError => e
+    @off = true
+    @tracer.disable if @tracer && @tracer.enabled? rescue nil
+    complain("reporting failed (#{e.class}: #{text_of(e.message)}); reports stop here")
+    nil
+  end
+
   # Tracing -------------------------------------------------------------
 
   # The project folder: the nearest folder at or above the working folder
   # that holds a project file, else the working folder.
   def project_dir
     @project_dir ||= begin
-      start = File.expand_path(Dir.pwd)
+      start = absolute_path('.')
       dir = start
       loop do
-        break dir if (Dir.children(dir).any? { |name| name.end_with?('.tpr') } rescue false)
+        break dir if (Dir.children(dir).any? { |name| name.b.end_with?('.tpr') } rescue false)
         parent = File.dirname(dir)
         break start if parent == dir
         dir = parent
@@ -170,36 +202,36 @@ module SolvantaTrace
     @project_files ||= {}
     known = @project_files[path]
     return known unless known.nil?
-    full = File.expand_path(path)
+    full = absolute_path(path)
     parts = full.split('/')
     @project_files[path] =
       full.start_with?(project_dir + '/') && !parts.include?('gems') && !parts.include?('vendor') &&
-      !full.start_with?(File.expand_path(RUNTIME_DIR) + '/') && File.file?(full)
+      !full.start_with?(absolute_path(RUNTIME_DIR) + '/') && File.file?(full)
   end
 
   def source_line(path, line)
     @sources ||= {}
-    lines = (@sources[path] ||= File.readlines(path, encoding: 'UTF-8') rescue [])
-    lines[line - 1].to_s.strip.scrub
+    lines = (@sources[path] ||= File.readlines(path, encoding: 'BINARY') rescue [])
+    lines[line - 1].to_s.strip
   end
 
   def trace_line(path, line)
-    full = File.expand_path(path)
-    location = "#{full}:#{line}"
-    send_message('TRACE', "#{location}:#{source_line(full, line)}")
+    full = absolute_path(path)
+    location = full + ':' + line.to_s
+    send_message('TRACE', location + ':' + source_line(full, line))
     exchange('CHECK_BREAKPOINT', location)
     hold_while_paused
   end
 
   def tracer
     @tracer ||= TracePoint.new(:line) do |tp|
-      trace_line(tp.path, tp.lineno) if project_file?(tp.path)
+      guarded { trace_line(tp.path, tp.lineno) if !@off && project_file?(tp.path) }
     end
   end
 
   # Traces the project's lines while a test runs.
   def start_tracing
-    tracer.enable if tracing? && !tracer.enabled?
+    tracer.enable if tracing? && !@off && !tracer.enabled?
   rescue StandardError => e
     complain("cannot trace: #{e.message}")
   end
@@ -212,34 +244,42 @@ module SolvantaTrace
 
   def run_started(count)
     return unless enabled?
-    send_json('START', 'test_case_count' => count)
-    send_message('PID', Process.pid.to_s)
+    guarded do
+      send_json('START', 'test_case_count' => count)
+      send_message('PID', Process.pid.to_s)
+    end
   end
 
   def test_started(file, name)
     return unless enabled?
-    send_json('TESTSTART', reference(file, name))
-    hold_while_paused
-    start_tracing
+    guarded do
+      send_json('TESTSTART', reference(file, name))
+      hold_while_paused
+      start_tracing
+    end
   end
 
   # A failed test also sends its failure messages.
   def test_finished(file, name, failed, messages = [])
     return unless enabled?
     stop_tracing
-    send_json(failed ? 'TESTFAIL' : 'TESTPASS', reference(file, name))
-    return unless failed
-    messages = ['failed'] if messages.empty?
-    messages.each { |message| send_message('OUTPUT', "#{name}: #{message.to_s.gsub(/\e\[[0-9;]*m/, '').strip}") }
+    guarded do
+      send_json(failed ? 'TESTFAIL' : 'TESTPASS', reference(file, name))
+      next unless failed
+      messages = ['failed'] if messages.empty?
+      messages.each do |message|
+        send_message('OUTPUT', "#{text_of(name)}: #{text_of(message).gsub(/\e\[[0-9;]*m/, '').strip}")
+      end
+    end
   end
 
   def run_finished
     return unless enabled?
     stop_tracing
-    send_message('CLOSE', '{}')
+    guarded { send_message('CLOSE', '{}') }
   end
 
   def reference(file, name)
-    { 'file_path' => File.expand_path(file.to_s), 'test_case' => name.to_s.dup.force_encoding(Encoding::UTF_8).scrub }
+    { 'file_path' => text_of(absolute_path(file)), 'test_case' => text_of(name) }
   end
 end

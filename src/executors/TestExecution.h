@@ -49,7 +49,7 @@ public:
     int32_t m_tests = 0;
     int32_t m_passed = 0;
     int32_t m_failed = 0;
-    int64_t m_startTime = 0;                // ms since the epoch, right after the launch
+    int64_t m_startTime = 0;                // ms since the epoch, at the launch
     int64_t m_finishTime = 0;               // ms since the epoch, when the end was handled
     std::vector<ErrorLine> m_errorLines;
 };

@@ -72,6 +72,9 @@ bool Launch(MainFrameServices& owner, TestExecution& execution, const ArgumentVe
     execution.m_process = process.get();
     // The end frees the lock when this run holds it, with or without a tab.
     process->SetRunLock(&owner.GetRunLock());
+    // Taken before the launch: a runner that ends at once can be reaped
+    // inside it, and its end must not come before its start.
+    const int64_t launched = wxGetUTCTimeMillis().GetValue();
     const long pid = process->Launch(argv, kRunFlags, &env);
     // The asynchronous launch reports failure as 0, not only as a negative value.
     if (pid <= 0) {
@@ -82,7 +85,7 @@ bool Launch(MainFrameServices& owner, TestExecution& execution, const ArgumentVe
         return false;
     }
     execution.m_processId = pid;
-    execution.m_startTime = wxGetUTCTimeMillis().GetValue();
+    execution.m_startTime = launched;
     process.release(); // lives with its record
     return true;
 }

@@ -178,8 +178,9 @@ TestCaseLocation FindPytestTestCase(const wxString& text)
 TestCaseLocation FindMochaTestCase(const wxString& text)
 {
     static const std::regex testIt(R"re(^\s*test\.it\((.*),\s*function\s*\(\s*\)\s*\{\s*$)re");
-    static const std::regex asyncIt(R"re(^\s*it\s*\(\s*(.*),\s*async\s+function\(\s*\)\s*\{\s*$)re");
-    static const std::regex plainIt(R"re(^\s*it\s*\(\s*(.*),\s*function\(\s*\)\s*\{\s*$)re");
+    // "function ()" as the generated specs write it, and "function()".
+    static const std::regex asyncIt(R"re(^\s*it\s*\(\s*(.*),\s*async\s+function\s*\(\s*\)\s*\{\s*$)re");
+    static const std::regex plainIt(R"re(^\s*it\s*\(\s*(.*),\s*function\s*\(\s*\)\s*\{\s*$)re");
     return ScanUpward(text, {&testIt, &asyncIt, &plainIt}, 0, 1);
 }
 

@@ -131,7 +131,7 @@ wxString MainFrame::ResolveReportedFile(const wxString& reported)
         return wxString();
     // A file already in a tab, or one inside the open project: a message
     // must not get any other file of the machine opened and shown.
-    if (FindScriptEditor(path) || IsFileInsideFolder(path, GetProjectFolder()))
+    if (FindEditorByFilePath(path) || IsFileInsideFolder(path, GetProjectFolder()))
         return path;
     return wxString();
 }
@@ -149,17 +149,17 @@ void MainFrame::OnTraceMessage(const wxString& payload)
     const wxString path = ResolveReportedFile(location.path);
     ScriptEditor* editor = nullptr;
     if (!path.empty()) {
-        editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor());
-        if (!editor || editor->GetFilePath() != path) {
+        editor = GetCurrentEditor();
+        if (!editor || editor != FindEditorByFilePath(path)) {
             OpenFileAtLine(path, line);
-            editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor());
+            editor = GetCurrentEditor();
         }
     } else {
         std::cout << "TRACE of no project file: " << ToUtf8(location.path.Left(kShownPayloadCap)) << std::endl;
     }
     // Only the traced file's own editor gets the marker and gives the code.
     wxString code;
-    if (editor && editor->GetFilePath() == path && line >= 1 && line <= editor->GetLineCount()) {
+    if (editor && editor == FindEditorByFilePath(path) && line >= 1 && line <= editor->GetLineCount()) {
         editor->trace_to_line(line);
         code = editor->GetLine(line - 1);
         code.Trim(true).Trim(false);

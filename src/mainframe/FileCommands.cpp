@@ -27,11 +27,10 @@ void MainFrame::OnOpenProject(wxCommandEvent&)
 {
     wxFileDialog dialog(this, _("Open an Existing Project"), wxEmptyString, wxEmptyString, "Project file (*.tpr)|*.tpr",
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() == wxID_OK && ConfirmUnsavedEditors())
+    if (dialog.ShowModal() == wxID_OK)
         OpenProject(dialog.GetPath());
     m_recentFiles.Clear();
 }
-
 void MainFrame::OnOpenFile(wxCommandEvent&)
 {
     wxFileDialog dialog(this, _("Choose a file to open"), wxEmptyString, wxEmptyString,

@@ -57,18 +57,6 @@ bool MainFrame::IsLockedRunAlive() const
            !m_lockedRun->m_process->HasEnded();
 }
 
-ScriptEditor* MainFrame::FindScriptEditor(const wxString& path) const
-{
-    if (!m_editorNotebook || path.empty())
-        return nullptr;
-    for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
-        auto* editor = dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(i));
-        if (editor && editor->GetFilePath() == path)
-            return editor;
-    }
-    return nullptr;
-}
-
 bool MainFrame::HasNodeModules()
 {
     if (!m_project)
@@ -94,7 +82,7 @@ bool MainFrame::PrepareRun(const wxString& path)
     }
     // The syntax check before a run joins when the editor can validate.
     if (m_config && m_config->saveModifiedBeforeExecution && m_editorNotebook) {
-        if (ScriptEditor* editor = FindScriptEditor(path); editor && editor->IsModified())
+        if (ScriptEditor* editor = FindEditorByFilePath(path); editor && editor->IsModified())
             editor->Save();
         // Pages and helpers the test loads run from disk, so they go too.
         for (size_t i = 0; i < m_editorNotebook->GetPageCount(); ++i) {
@@ -109,7 +97,7 @@ bool MainFrame::PrepareRun(const wxString& path)
 
 void MainFrame::ResetEditorBeforeRun(const wxString& path)
 {
-    if (ScriptEditor* editor = FindScriptEditor(path)) {
+    if (ScriptEditor* editor = FindEditorByFilePath(path)) {
         editor->ResetPausepoints();
         editor->ClearErrorMarkers();
     }
@@ -155,7 +143,7 @@ void MainFrame::RunTestFile(const wxString& path)
 
 wxString MainFrame::GetTextThroughLine(const wxString& path, int line)
 {
-    if (ScriptEditor* editor = FindScriptEditor(path))
+    if (ScriptEditor* editor = FindEditorByFilePath(path))
         return editor->GetTextUpToLine(line);
     // A rerun whose editor tab was closed since reads the file as saved.
     return TextThroughLine(ReadFileContent(path), line);

@@ -12,6 +12,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/RecordingMainFrame.h"
 #include "support/TestSupport.h"
 #include "support/TraceClient.h"
 
@@ -34,6 +35,8 @@
 using testsupport::SendTrace;
 using testsupport::TraceAnswer;
 
+using testsupport::RecordingFrame;
+
 namespace {
 
 SolvantaApp& App()
@@ -42,45 +45,6 @@ SolvantaApp& App()
 }
 
 using Clock = std::chrono::steady_clock;
-
-// A main window that records every message handed to it.
-class RecordingFrame : public MainFrame {
-public:
-    RecordingFrame() : MainFrame("recording") {}
-
-    void OnExecutionMessage(const wxString& type, const wxString& payload) override
-    {
-        if (m_inside)
-            overlapped = true;
-        m_inside = true;
-        struct Leave {
-            bool& inside;
-            ~Leave() { inside = false; }
-        } leave{m_inside};
-        MainFrame::OnExecutionMessage(type, payload);
-        received.emplace_back(type, payload);
-        ++handled;
-        if (onMessage)
-            onMessage(type, payload);
-    }
-
-    // The payload of the first message of `type`, or null.
-    const wxString* PayloadOf(const wxString& type) const
-    {
-        for (const auto& m : received)
-            if (m.first == type)
-                return &m.second;
-        return nullptr;
-    }
-
-    std::vector<std::pair<wxString, wxString>> received;
-    std::atomic<int> handled{0};
-    bool overlapped = false; // a message handed over while another was handled
-    std::function<void(const wxString&, const wxString&)> onMessage;
-
-private:
-    bool m_inside = false;
-};
 
 // Runs blocking client work on a thread while the GUI thread runs events.
 template <typename Work>

@@ -80,6 +80,7 @@ TEST(TestCaseFinders, Mocha)
         {"it(\"adds\", function() {", "\"adds\"", 0},            // quotes kept
         {"it(\"adds\", () => {", "", 1},                         // arrow callbacks not found
         {"it('waits', async function() {\n  await x();", "'waits'", 1},
+        {"it('spaced', async function () {\n  await x();", "'spaced'", 1}, // as generated specs write it
         {"test.it('legacy', function () {", "'legacy'", 0},
         {"describe('s', function() {\n  beforeEach(function() {\n  });\n  it('a', function() {\n    go();\n  });",
          "'a'", 2},
