@@ -18,7 +18,9 @@ namespace testsupport {
 // Lets every modal dialog show for real, and tells which one is up.
 class ModalWatcher : public wxModalDialogHook {
 public:
-    ModalWatcher() { Register(); }
+    // With `answerMessageBoxes`, message boxes are answered OK without
+    // showing (and still counted); other dialogs show for real.
+    explicit ModalWatcher(bool answerMessageBoxes = false) : m_answerBoxes(answerMessageBoxes) { Register(); }
     ~ModalWatcher() override { Unregister(); }
 
     wxDialog* Current() const { return m_current; }
@@ -34,11 +36,16 @@ protected:
         m_title = dialog->GetTitle();
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
         m_message = box ? box->GetMessage() : wxString();
+        if (box && m_answerBoxes) {
+            m_current = nullptr;
+            return wxID_OK;
+        }
         return wxID_NONE; // show it for real
     }
     void Exit(wxDialog*) override { m_current = nullptr; }
 
 private:
+    bool m_answerBoxes;
     wxDialog* m_current = nullptr;
     int m_count = 0;
     wxString m_title;
@@ -66,7 +73,10 @@ private:
             return;
         const wxLongLong now = wxGetLocalTimeMillis();
         if (m_watcher) {
-            if (!m_watcher->Current()) {
+            // The count starts again whenever another dialog comes up.
+            wxDialog* current = m_watcher->Current();
+            if (!current || current != m_dialog) {
+                m_dialog = current;
                 m_start = now;
                 return;
             }
@@ -80,6 +90,7 @@ private:
 
     std::function<void()> m_input;
     const ModalWatcher* m_watcher;
+    wxDialog* m_dialog = nullptr;
     int m_delay;
     wxLongLong m_start;
     wxTimer m_timer;

@@ -466,9 +466,8 @@ TEST(ProjectPanelCommands, DeleteAsksThroughARealMessageBox)
 TEST(ProjectPanelCommands, NewFolderThroughTheRealTextDialog)
 {
     TreeFixture f;
-    ModalWatcher watcher;
-    // Types the text into the dialog and presses Enter; any message box
-    // that follows is closed with Enter too.
+    ModalWatcher watcher(true); // the text dialog shows for real, warnings are answered
+    // Types the text into the dialog and presses Enter.
     auto create = [&](const wxString& typed) {
         const int before = watcher.Count();
         LaterInput keys(300, [typed] {
@@ -477,15 +476,7 @@ TEST(ProjectPanelCommands, NewFolderThroughTheRealTextDialog)
             PumpEvents(100);
             sim.Char(WXK_RETURN);
         }, &watcher);
-        std::unique_ptr<LaterInput> closeBox;
-        wxTimer arm;
-        arm.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (keys.Done() && !closeBox)
-                closeBox = std::make_unique<LaterInput>(300, [] { wxUIActionSimulator().Char(WXK_RETURN); }, &watcher);
-        });
-        arm.Start(50);
         f.panel->CreateFolder(f.Path("spec"));
-        arm.Stop();
         PumpEvents(100);
         return watcher.Count() - before; // dialogs shown
     };
