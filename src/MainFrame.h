@@ -201,11 +201,11 @@ public:
     // Tabs are found by the normalised path, so "dir/../a_spec.rb" finds the
     // tab of "a_spec.rb": two editors on one file would lose edits at save.
     ScriptEditor* FindEditorByFilePath(const wxString& path);
-    bool IsFileOpen(const wxString& path);
-    ScriptEditor* SelectEditorByFilePath(const wxString& path);
+    bool IsFileOpen(const wxString& path) override;
+    ScriptEditor* SelectEditorByFilePath(const wxString& path) override;
     // A new tab for the file, selected; null for an empty path or, unless
     // asked to, a missing file. Callers check IsFileOpen first.
-    ScriptEditor* OpenFileInEditor(const wxString& path, bool openWhenMissing = false);
+    ScriptEditor* OpenFileInEditor(const wxString& path, bool openWhenMissing = false) override;
     // Selects or opens the file, reveals it in the project tree and puts the
     // caret on the 1-based line (unchanged below 1); null when the file does
     // not exist.
@@ -213,12 +213,12 @@ public:
     // Closes after the editor's close check; false when it refused.
     bool CloseEditor(ScriptEditor* editor);
     // Every tab of the file, each after its close check.
-    void CloseEditorsOfFile(const wxString& path);
+    void CloseEditorsOfFile(const wxString& path) override;
     void SetEditorTabTitle(ScriptEditor* editor, const wxString& title);
     void ShowCaretPosition(int line, int column);
     void ClearPopupsOfOtherEditors();
     // The toolbar's Run Test File and Run Test Case tools.
-    void EnableRunTools(bool enable);
+    void EnableRunTools(bool enable) override;
     // "<project> - [<file>] - <app> <version>"; also refreshes the status bar.
     void UpdateTitle(ScriptEditor* editor);
     // Editors in tab order.
@@ -282,6 +282,8 @@ public:
     // A copy of the recently opened files, most recent first.
     wxArrayString GetRecentFiles() const { return m_recentFiles; }
     FindInProjectPanel* GetFindPanel() const { return m_findPanel; }
+    void ReformatFile(const wxString& path) override;
+    void RetargetEditors(const wxString& from, const wxString& to) override;
 
 private:
     friend struct MainFrameTestAccess; // tests put a project in place without loading it

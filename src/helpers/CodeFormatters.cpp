@@ -1,6 +1,7 @@
 #include "helpers/CodeFormatters.h"
 
 #include "helpers/ChildProcess.h"
+#include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/JsonNesting.h"
@@ -363,4 +364,23 @@ wxString ReformatFeature(const wxString& text, int indent)
         result << wxString(' ', static_cast<size_t>(indent > 0 ? indent * count : 0)) << item << '\n';
     }
     return result;
+}
+
+wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent)
+{
+    if (IsRubyFile(path))
+        return ReformatRuby(text, env, indent);
+    if (IsPythonFile(path))
+        return ReformatPython(text, env, indent);
+    if (IsJavaScriptFile(path) || IsTypeScriptFile(path))
+        return ReformatJavaScript(text, env, indent);
+    if (IsSqlFile(path))
+        return ReformatSql(text, env, indent);
+    if (IsXmlFile(path) || IsHtmlFile(path))
+        return ReformatXml(text, indent);
+    if (IsJsonFile(path))
+        return ReformatJson(text, indent);
+    if (IsFeatureFile(path))
+        return ReformatFeature(text, indent);
+    return wxString();
 }

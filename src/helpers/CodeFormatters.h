@@ -21,3 +21,8 @@ wxString ReformatXml(const wxString& text, int indent);
 wxString ReformatJson(const wxString& text, int indent);
 // Re-indents a Gherkin feature by its keywords; any text is accepted.
 wxString ReformatFeature(const wxString& text, int indent);
+
+// The formatter the file's kind chooses, first match wins: Ruby, Python,
+// JavaScript and TypeScript (both by the JavaScript formatter), SQL, XML and
+// HTML, JSON, feature. Empty when no formatter fits or it cannot format.
+wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent);

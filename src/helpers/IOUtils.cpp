@@ -8,11 +8,13 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
+#include <cstdio>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <regex>
@@ -327,4 +329,182 @@ wxString JoinShellArguments(const std::vector<wxString>& argv)
 void QuoteShellCommand(wxString& command)
 {
     command = "/bin/sh -c " + QuoteShellArgument(command);
+}
+
+std::string PathBytes(const wxString& path)
+{
+    // The toolkit reads names that are not UTF-8 into private-use
+    // characters; its file-name conversion gives the original bytes back.
+    const wxCharBuffer bytes = path.fn_str();
+    if (bytes.data() && bytes.length() > 0)
+        return std::string(bytes.data(), bytes.length());
+    return ToUtf8(path);
+}
+
+wxString JoinPath(const wxString& folder, const wxString& name)
+{
+    return folder + wxFileName::GetPathSeparator() + name;
+}
+
+namespace {
+
+wxString SystemReason(int error)
+{
+    return wxString::FromUTF8(std::strerror(error));
+}
+
+void ReportProblem(wxArrayString* problems, const wxString& message)
+{
+    wxLogError("%s", message);
+    if (problems)
+        problems->Add(message);
+}
+
+// One open folder of the removal: its stream, descriptor and displayed path
+// (with a trailing "/").
+struct OpenFolder {
+    DIR* dir;
+    std::string path;
+};
+
+} // namespace
+
+bool RemoveDirectory(const wxString& path, wxArrayString* problems)
+{
+    if (path.length() <= 3) {
+        ReportProblem(problems,
+                      "You asked RemoveDirectory() to delete a possible root directory." + wxString(' ', 23) +
+                          "This is disabled by default.  If you really need to delete \"" + path +
+                          "\" please alter the RemoveDirectory() definition.");
+        return false;
+    }
+    std::string root = PathBytes(path);
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    struct stat st;
+    if (lstat(root.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link to a folder: only the link goes, the folder it names stays.
+        struct stat target;
+        if (stat(root.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+            if (unlink(root.c_str()) == 0)
+                return true;
+            ReportProblem(problems, "Could not remove file \"" + path + "\": " + SystemReason(errno));
+            return false;
+        }
+    }
+    if (lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ReportProblem(problems, path + " does not exist.  Could not remove directory.");
+        return false;
+    }
+
+    // Depth-first with an explicit stack of open folders, every entry
+    // addressed relative to its folder's descriptor: no recursion per level,
+    // and no path re-resolved after a check (a folder swapped for a link is
+    // refused by O_NOFOLLOW, never entered).
+    const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* rootDir = rootFd < 0 ? nullptr : fdopendir(rootFd);
+    if (!rootDir) {
+        if (rootFd >= 0)
+            close(rootFd);
+        ReportProblem(problems, "Could not remove directory " + path + "/: " + SystemReason(errno));
+        return false;
+    }
+    std::vector<OpenFolder> stack;
+    stack.push_back({rootDir, root + "/"});
+    std::vector<std::string> names; // the name of each stacked folder in its parent
+    names.emplace_back();
+    while (!stack.empty()) {
+        OpenFolder& top = stack.back();
+        errno = 0;
+        struct dirent* entry = readdir(top.dir);
+        if (!entry) {
+            closedir(top.dir);
+            const std::string finished = top.path;
+            const std::string name = names.back();
+            stack.pop_back();
+            names.pop_back();
+            if (!stack.empty() && unlinkat(dirfd(stack.back().dir), name.c_str(), AT_REMOVEDIR) != 0)
+                ReportProblem(problems, "Could not remove directory " + FromUtf8(finished) + ": " + SystemReason(errno));
+            continue;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        const int fd = dirfd(top.dir);
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat entrySt;
+            isDir = fstatat(fd, name, &entrySt, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entrySt.st_mode);
+        }
+        if (isDir) {
+            const int childFd = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            DIR* child = childFd < 0 ? nullptr : fdopendir(childFd);
+            if (child) {
+                std::string childPath = top.path + name + "/";
+                stack.push_back({child, std::move(childPath)});
+                names.emplace_back(name);
+                continue;
+            }
+            if (childFd >= 0)
+                close(childFd);
+            // Unreadable: an empty folder may still go.
+            if (unlinkat(fd, name, AT_REMOVEDIR) != 0)
+                ReportProblem(problems, "Could not remove directory " + FromUtf8(top.path + name) + "/: " +
+                                            SystemReason(errno));
+            continue;
+        }
+        if (unlinkat(fd, name, 0) != 0)
+            ReportProblem(problems,
+                          "Could not remove file \"" + FromUtf8(top.path + name) + "\": " + SystemReason(errno));
+    }
+    if (rmdir(root.c_str()) != 0) {
+        ReportProblem(problems, "Could not remove directory " + path + "/: " + SystemReason(errno));
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFileOrLink(const wxString& path, wxString* error)
+{
+    const std::string bytes = PathBytes(path);
+    struct stat st;
+    if (lstat(bytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (error)
+            *error = SystemReason(EISDIR);
+        return false;
+    }
+    if (unlink(bytes.c_str()) == 0)
+        return true;
+    if (error)
+        *error = SystemReason(errno);
+    return false;
+}
+
+bool RenameWithoutReplacing(const wxString& from, const wxString& to, wxString* error)
+{
+    const std::string source = PathBytes(from);
+    const std::string target = PathBytes(to);
+    auto fail = [&](const wxString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const wxString exists = "A file or folder named " + wxFileName(to).GetFullName() + " already exists.";
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0)
+        return fail(from + ": " + SystemReason(errno));
+    // The kernel refuses to replace the target in the same step as the
+    // rename, so a file that appears meanwhile is never lost.
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return fail(exists);
+    if (errno != EINVAL && errno != ENOSYS)
+        return fail(SystemReason(errno));
+    // File systems without that flag: check, then rename.
+    if (lstat(target.c_str(), &st) == 0)
+        return fail(exists);
+    if (rename(source.c_str(), target.c_str()) != 0)
+        return fail(SystemReason(errno));
+    return true;
 }

@@ -34,6 +34,32 @@ bool WriteStringToFile(const wxString& path, const wxString& text);
 // The plain writer: the text as it stands, flushed to disk.
 bool WriteTextToFile(const wxString& path, const wxString& text);
 
+// The bytes of a path for the system's file calls, as the toolkit makes
+// them: a name read from disk that is not UTF-8 keeps its raw bytes. UTF-8
+// when the toolkit's conversion cannot encode the path.
+std::string PathBytes(const wxString& path);
+
+// The folder path, the path separator and the name.
+wxString JoinPath(const wxString& folder, const wxString& name);
+
+// Removes a folder with everything in it. Symbolic links are never followed:
+// entries are told apart with lstat and a link is unlinked, never entered; a
+// folder path that is itself a link loses only the link. Paths of 3
+// characters or fewer and missing folders are refused. Every failure is
+// logged with wxLogError (and, when given, appended to *problems); files
+// that cannot be removed are passed over. True when the folder is gone.
+bool RemoveDirectory(const wxString& path, wxArrayString* problems = nullptr);
+
+// Removes one file or link (never what a link points to). On failure
+// returns false and, when given, fills *error with the system's reason.
+bool RemoveFileOrLink(const wxString& path, wxString* error = nullptr);
+
+// Renames or moves a file or folder, never replacing anything at the target:
+// an existing target gives "A file or folder named <name> already exists.".
+// On failure nothing changes, the result is false and *error (when given)
+// says why.
+bool RenameWithoutReplacing(const wxString& from, const wxString& to, wxString* error = nullptr);
+
 // Lines of a text: empty lines dropped, trailing blanks removed.
 std::vector<wxString> SplitLines(const wxString& text);
 // Lines of a byte string split at "\n" (a final line feed adds no empty

@@ -92,6 +92,25 @@ public:
     // regular-expression option finds nothing.
     virtual std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                                   bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
+
+    // Editor tabs, by file path (paths compared as exact texts).
+    virtual bool IsFileOpen(const wxString& path) = 0;
+    // Selects the path's tab; its editor, or null when no tab holds it.
+    virtual wxWindow* SelectEditorByFilePath(const wxString& path) = 0;
+    // Opens the file in a new tab; null when it cannot (a missing file
+    // unless `openWhenMissing`).
+    virtual wxWindow* OpenFileInEditor(const wxString& path, bool openWhenMissing) = 0;
+    // Closes every tab of the path, each after its close check (which may
+    // keep it open).
+    virtual void CloseEditorsOfFile(const wxString& path) = 0;
+    // Enables or disables the Run Test File and Run Test Case tools.
+    virtual void EnableRunTools(bool enable) = 0;
+    // Reformats the file by its kind: in its editor when one is open, else
+    // on disk.
+    virtual void ReformatFile(const wxString& path) = 0;
+    // After a rename on disk: every editor of `from`, or of a file below the
+    // folder `from`, takes the path re-rooted at `to` and the new tab title.
+    virtual void RetargetEditors(const wxString& from, const wxString& to) = 0;
     // Bookmark n (1 to 5) set to the place: true, and its marker is gone
     // from every editor tab. Already at that place: removed, false.
     virtual bool ToggleBookmark(int number, const SourceLocation& location) = 0;

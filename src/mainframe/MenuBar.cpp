@@ -85,14 +85,14 @@ const std::set<int>& EnabledCommandIds()
     static const std::set<int> ids = {
         wxID_EXIT,
         3031, 3032, 3033, 3034, // the browser tools
-        2000, 3001, 2002, 2003, 2031, // New File, Open, Save and Close Project
-        2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project
         2008, wxID_SAVE, 2005, 3006, // Open File, Save File, Save All
         2061, 3003, 2062, 3004, 2063, 3007, 2064, 3008, 2065, 3009, // undo, redo and the clipboard
         2081, 2082, 2083, 2084, 2085, 2086, 2087, 2088, // the other Edit commands
         2517, 2518, 2519, 2520, 2521, // editor tabs
         2205, 2601, 2602, 2603, // run tabs
         2138, 2139,             // Script > Comment/Uncomment Line, Comment Block
+        2000, 3001, 2002, 2003, 2031, // New File, Open, Save and Close Project
+        2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project
         // Run menu (the toolbar run tools follow the activated file)
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206,
     };

@@ -6,7 +6,6 @@
 #include "models/Project.h"
 #include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>

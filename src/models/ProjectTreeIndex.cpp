@@ -37,6 +37,25 @@ size_t ProjectTreeIndex::ForgetBelow(const wxString& folder)
     return count;
 }
 
+std::vector<std::pair<wxString, wxString>> ProjectTreeIndex::Rebase(const wxString& from, const wxString& to)
+{
+    std::vector<std::pair<wxString, Node>> moving;
+    if (Has(from))
+        moving.emplace_back(from, NodeOf(from));
+    const wxString prefix = from + "/";
+    for (auto it = m_nodes.lower_bound(prefix); it != m_nodes.end() && it->first.StartsWith(prefix); ++it)
+        moving.emplace_back(it->first, it->second);
+    std::vector<std::pair<wxString, wxString>> moved;
+    for (const auto& [path, node] : moving)
+        Forget(path);
+    for (const auto& [path, node] : moving) {
+        const wxString newPath = to + path.Mid(from.length());
+        Record(newPath, node);
+        moved.emplace_back(path, newPath);
+    }
+    return moved;
+}
+
 void ProjectTreeIndex::Clear()
 {
     m_nodes.clear();

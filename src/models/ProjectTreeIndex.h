@@ -4,6 +4,8 @@
 // that they can be tested without a window. A node is the tree's opaque item
 // key (wxTreeItemId::GetID()).
 #include <map>
+#include <utility>
+#include <vector>
 #include <wx/string.h>
 
 class ProjectTreeIndex {
@@ -19,6 +21,10 @@ public:
     // depth, and returns how many.
     size_t ForgetBelow(const wxString& folder);
     void Clear();
+    // Records the path `from` and every path below it under `to` instead,
+    // keeping their nodes (a renamed folder keeps its subtree). Returns the
+    // old and new path of each moved entry.
+    std::vector<std::pair<wxString, wxString>> Rebase(const wxString& from, const wxString& to);
 
     Node NodeOf(const wxString& path) const;
     bool Has(const wxString& path) const { return m_nodes.count(path) != 0; }

@@ -60,6 +60,18 @@ ProjectPanel::ProjectPanel(wxWindow* parent, MainFrameServices* mainFrame, wxWin
     SetSizer(column);
 
     m_refreshButton->Bind(wxEVT_BUTTON, &ProjectPanel::OnRefresh, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &ProjectPanel::OnItemMenu, this);
+    m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &ProjectPanel::OnSelChanged, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &ProjectPanel::OnItemActivated, this);
+    m_tree->Bind(wxEVT_KEY_DOWN, &ProjectPanel::OnKeyDown, this);
+    m_tree->Bind(wxEVT_TREE_KEY_DOWN, &ProjectPanel::OnTreeKeyDown, this);
+    m_tree->Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &ProjectPanel::OnBeginLabelEdit, this);
+    m_tree->Bind(wxEVT_TREE_END_LABEL_EDIT, &ProjectPanel::OnEndLabelEdit, this);
+    m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &ProjectPanel::OnBeginDrag, this);
+    m_tree->Bind(wxEVT_TREE_END_DRAG, &ProjectPanel::OnEndDrag, this);
+    // The folder menu has no handler of its own: its commands come up from
+    // the tree.
+    Bind(wxEVT_MENU, &ProjectPanel::OnDirContextMenuSelected, this);
 }
 
 ProjectPanel::~ProjectPanel()
@@ -222,17 +234,22 @@ void ProjectPanel::AddFileNode(const wxString& path, bool highlight)
         return;
     wxTreeItemId node = GetNode(path);
     if (!node.IsOk()) {
-        auto icon = m_kindIcons.find(ToUtf8(GetFileKind(path)));
-        std::string iconName = icon == m_kindIcons.end() ? std::string() : icon->second;
-        if (iconName.empty())
-            iconName = kFallbackFileIcon;
-        node = m_tree->AppendItem(folder, name.GetFullName(), GetIconImage(iconName));
+        node = m_tree->AppendItem(folder, name.GetFullName(), FileImageOf(path));
         m_index.Record(path, Key(node));
     }
     if (highlight) {
         m_tree->SetItemTextColour(node, wxColour(0, 100, 0));
         m_tree->SelectItem(node);
     }
+}
+
+int ProjectPanel::FileImageOf(const wxString& path) const
+{
+    auto icon = m_kindIcons.find(ToUtf8(GetFileKind(path)));
+    std::string iconName = icon == m_kindIcons.end() ? std::string() : icon->second;
+    if (iconName.empty())
+        iconName = kFallbackFileIcon;
+    return GetIconImage(iconName);
 }
 
 void ProjectPanel::RemoveFileNode(const wxString& path, bool keepNode)

@@ -15,6 +15,7 @@
 
 class Project;
 class wxBitmapButton;
+class wxMenu;
 
 class ProjectPanel : public wxPanel {
 public:
@@ -54,10 +55,47 @@ public:
     // The image index an icon file name got; the default file image when none.
     int GetIconImage(const std::string& iconName) const;
 
+    // Context menus of a node; the caller owns the menu. The file menu
+    // carries its own command handler.
+    wxMenu* BuildFolderMenu(const wxTreeItemId& node);
+    wxMenu* BuildFileMenu(const wxTreeItemId& node);
+    // The New Folder command: asks for a name and creates the folder below
+    // the parent folder.
+    void CreateFolder(const wxString& parentFolder);
+    // The node the last context menu was opened on.
+    wxTreeItemId GetMenuNode() const { return m_menuNode; }
+    void SetMenuNode(const wxTreeItemId& node) { m_menuNode = node; }
+
+    void OnItemMenu(wxTreeEvent& event);
+    void OnSelChanged(wxTreeEvent& event);
+    void OnItemActivated(wxTreeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnTreeKeyDown(wxTreeEvent& event);
+    void OnBeginLabelEdit(wxTreeEvent& event);
+    void OnEndLabelEdit(wxTreeEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnEndDrag(wxTreeEvent& event);
+    void OnDirContextMenuSelected(wxCommandEvent& event);
+    void OnFileContextMenuSelected(wxCommandEvent& event);
+
 private:
     void BuildImageList();
     wxTreeItemId AppendFolderNode(const wxString& folder, const wxTreeItemId& fallbackParent);
     void Forget();
+    // Selection and activation: opens a file node's file (or selects its
+    // tab) and sets the run tools; a node with children is left to the tree.
+    void OpenNode(const wxTreeItemId& node, wxTreeEvent& event);
+    bool IsFolderNode(const wxTreeItemId& node) const;
+    // The image a file node of the path gets, by its kind.
+    int FileImageOf(const wxString& path) const;
+    // Closes the editors of the path and of every recorded path below it;
+    // false when a close check kept one open.
+    bool CloseEditorsBelow(const wxString& path);
+    void DeleteFileOfNode(const wxTreeItemId& node);
+    void DeleteFolder(const wxString& folder);
+    // True for the root node or the open project's folder.
+    bool IsProjectRoot(const wxTreeItemId& node, const wxString& path) const;
+    void Warn(const wxString& message);
 
     MainFrameServices* m_mainFrame;
     wxTreeCtrl* m_tree = nullptr;

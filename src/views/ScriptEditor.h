@@ -122,6 +122,8 @@ public:
     void MarkDirty() override {}
 
     const wxString& GetFilePath() const { return m_filePath; }
+    // After the file was renamed or moved on disk: later saves go there.
+    void SetFilePath(const wxString& path) { m_filePath = path; }
     Bundle* GetBundle() const { return m_bundle; }
     // Chosen in the status bar; the caller restyles the text.
     void SetBundle(Bundle* bundle) { m_bundle = bundle; }

@@ -420,3 +420,25 @@ TEST(ExternalFormatters, TrickyFormsAndLiterals)
         EXPECT_EQ(c.format(FromUtf8(c.input), env, width), FromUtf8(c.expected)) << c.name;
     }
 }
+
+// The file's kind picks the formatter; TypeScript goes through the
+// JavaScript one, and a kind without a formatter gives nothing to apply.
+TEST(ExternalFormatters, FormatterChosenByPath)
+{
+    struct Case {
+        const char* path;
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"/p/spec/login_spec.rb", "def a\nb\nend\n", "def a\n  b\nend\n"},
+        {"/p/tests/login.spec.ts", "function f(){return 1}", "function f() {\n  return 1\n}\n"},
+        {"/p/tests/login.js", "function f(){return 1}", "function f() {\n  return 1\n}\n"},
+        {"/p/data.json", "{\"b\":1,\"a\":[2]}", "{\n  \"a\": [\n    2\n  ],\n  \"b\": 1\n}"},
+        {"/p/README.md", "#  title", ""},
+        {"/p/notes", "anything", ""},
+    };
+    for (const auto& c : cases) {
+        wxExecuteEnv env = MakeEnv();
+        EXPECT_EQ(ReformatForPath(c.path, c.input, env, 2), FromUtf8(c.expected)) << c.path;
+    }
+}

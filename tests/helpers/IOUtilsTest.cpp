@@ -1,5 +1,6 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,15 @@
 #include <wx/filename.h>
 
 #include <clocale>
+#include <functional>
+#include <vector>
 #include <cstdlib>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::MakeDirs;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -321,4 +325,168 @@ TEST(Utf8, EveryByteIsKeptAndEveryTextEncodes)
     wxString odd = "a";
     odd += wxUniChar(0x110000);
     EXPECT_EQ(ToUtf8(odd), "a\xEF\xBF\xBD");
+}
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+// Each case builds its own tree under a fresh folder, removes one path and
+// checks the result, what the log says and what is left on disk.
+TEST(IOUtils, RemoveDirectoryTable)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir&)> build; // returns the path to remove
+        bool removed;
+        const char* logged;                   // a piece of the log, or "" for a silent removal
+        std::vector<std::string> survivors;   // relative to the fixture folder
+        std::vector<std::string> gone;
+    };
+    const std::vector<Case> cases = {
+        {"root", [](const TempDir&) { return std::string("/"); }, false,
+         "possible root directory.                       This is disabled by default.  If you really need to "
+         "delete \"/\" please alter the RemoveDirectory() definition.",
+         {}, {}},
+        {"three characters", [](const TempDir&) { return std::string("/ab"); }, false,
+         "delete \"/ab\" please alter", {}, {}},
+        {"missing", [](const TempDir& d) { return d.file("nothing"); }, false,
+         "/nothing does not exist.  Could not remove directory.", {}, {}},
+        {"a file, not a folder",
+         [](const TempDir& d) {
+             WriteBytes(d.file("plain.txt"), "x");
+             return d.file("plain.txt");
+         },
+         false, "does not exist", {"plain.txt"}, {}},
+        {"nested with hidden entries",
+         [](const TempDir& d) {
+             MakeDirs(d.file("p/spec/.cache/deep/er"));
+             WriteBytes(d.file("p/.rspec"), "x");
+             WriteBytes(d.file("p/spec/login_spec.rb"), "x");
+             WriteBytes(d.file("p/spec/.cache/deep/er/.x"), "x");
+             MakeDirs(d.file("p/empty"));
+             MakeDirs(d.file("keep"));
+             return d.file("p/");
+         },
+         true, "", {"keep"}, {"p"}},
+        {"links inside point out of the folder",
+         [](const TempDir& d) {
+             MakeDirs(d.file("outside/sub"));
+             WriteBytes(d.file("outside/precious.txt"), "keep me");
+             WriteBytes(d.file("outside/sub/also.txt"), "keep me");
+             MakeDirs(d.file("p/spec"));
+             EXPECT_EQ(symlink(d.file("outside").c_str(), d.file("p/spec/to_folder").c_str()), 0);
+             EXPECT_EQ(symlink(d.file("outside/precious.txt").c_str(), d.file("p/to_file").c_str()), 0);
+             EXPECT_EQ(symlink(d.file("vanished").c_str(), d.file("p/dangling").c_str()), 0);
+             return d.file("p");
+         },
+         true, "", {"outside/precious.txt", "outside/sub/also.txt"}, {"p"}},
+        {"the folder path is itself a link",
+         [](const TempDir& d) {
+             MakeDirs(d.file("real"));
+             WriteBytes(d.file("real/precious.txt"), "keep me");
+             EXPECT_EQ(symlink(d.file("real").c_str(), d.file("alias").c_str()), 0);
+             return d.file("alias");
+         },
+         true, "", {"real/precious.txt"}, {"alias"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = c.build(dir);
+        wxArrayString problems;
+        bool removed;
+        wxString log;
+        {
+            testsupport::LogCapture capture;
+            removed = RemoveDirectory(FromUtf8(path), &problems);
+            log = capture.Text();
+        }
+        EXPECT_EQ(removed, c.removed);
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << log;
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_TRUE(problems[0].Contains(c.logged));
+        } else {
+            EXPECT_TRUE(log.empty()) << log;
+            EXPECT_TRUE(problems.empty());
+        }
+        for (const std::string& kept : c.survivors)
+            EXPECT_TRUE(Exists(dir.file(kept))) << kept;
+        for (const std::string& lost : c.gone)
+            EXPECT_FALSE(Exists(dir.file(lost))) << lost;
+    }
+}
+
+TEST(IOUtils, RemoveDirectoryGoesOnPastWhatItCannotRemove)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    TempDir dir;
+    MakeDirs(dir.file("p/locked"));
+    MakeDirs(dir.file("p/free"));
+    WriteBytes(dir.file("p/locked/stuck.txt"), "x");
+    WriteBytes(dir.file("p/free/gone.txt"), "x");
+    WriteBytes(dir.file("p/z.txt"), "x");
+    ASSERT_EQ(chmod(dir.file("p/locked").c_str(), 0500), 0);
+    wxArrayString problems;
+    testsupport::LogCapture capture;
+    EXPECT_FALSE(RemoveDirectory(dir.wfile("p"), &problems));
+    chmod(dir.file("p/locked").c_str(), 0700);
+    EXPECT_TRUE(capture.Text().Contains("Could not remove file \"" + dir.wfile("p/locked/stuck.txt") + "\""))
+        << capture.Text();
+    EXPECT_TRUE(capture.Text().Contains("Could not remove directory " + dir.wfile("p/")));
+    EXPECT_EQ(problems.size(), 3u); // the file, its folder and the top folder
+    EXPECT_TRUE(Exists(dir.file("p/locked/stuck.txt")));
+    EXPECT_FALSE(Exists(dir.file("p/free")));
+    EXPECT_FALSE(Exists(dir.file("p/z.txt")));
+}
+
+TEST(IOUtils, RenameWithoutReplacingNeverOverwrites)
+{
+    TempDir dir;
+    MakeDirs(dir.file("spec/sub"));
+    WriteBytes(dir.file("spec/a_spec.rb"), "A");
+    WriteBytes(dir.file("spec/b_spec.rb"), "B");
+    wxString error;
+    // An existing file, an existing folder, and a file identical to the source.
+    WriteBytes(dir.file("spec/sub/a_spec.rb"), "A");
+    for (const char* target : {"spec/b_spec.rb", "spec/sub", "spec/sub/a_spec.rb"}) {
+        EXPECT_FALSE(RenameWithoutReplacing(dir.wfile("spec/a_spec.rb"), dir.wfile(target), &error)) << target;
+        EXPECT_EQ(error, "A file or folder named " + wxFileName(dir.wfile(target)).GetFullName() + " already exists.");
+    }
+    EXPECT_EQ(ReadBytes(dir.file("spec/a_spec.rb")), "A");
+    EXPECT_EQ(ReadBytes(dir.file("spec/b_spec.rb")), "B");
+
+    EXPECT_TRUE(RenameWithoutReplacing(dir.wfile("spec/a_spec.rb"), dir.wfile("spec/c_spec.rb"), &error));
+    EXPECT_EQ(ReadBytes(dir.file("spec/c_spec.rb")), "A");
+    EXPECT_FALSE(Exists(dir.file("spec/a_spec.rb")));
+    // A folder moves with what is in it.
+    EXPECT_TRUE(RenameWithoutReplacing(dir.wfile("spec/sub"), dir.wfile("moved"), &error));
+    EXPECT_EQ(ReadBytes(dir.file("moved/a_spec.rb")), "A");
+    // A missing source names the path.
+    EXPECT_FALSE(RenameWithoutReplacing(dir.wfile("spec/none"), dir.wfile("spec/x"), &error));
+    EXPECT_TRUE(error.StartsWith(dir.wfile("spec/none") + ": ")) << error;
+}
+
+TEST(IOUtils, RemoveFileOrLinkKeepsTheLinkTarget)
+{
+    TempDir dir;
+    WriteBytes(dir.file("target.txt"), "keep");
+    ASSERT_EQ(symlink(dir.file("target.txt").c_str(), dir.file("link.txt").c_str()), 0);
+    MakeDirs(dir.file("folder"));
+    wxString error;
+    EXPECT_TRUE(RemoveFileOrLink(dir.wfile("link.txt"), &error));
+    EXPECT_EQ(ReadBytes(dir.file("target.txt")), "keep");
+    EXPECT_FALSE(RemoveFileOrLink(dir.wfile("folder"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(RemoveFileOrLink(dir.wfile("gone.txt"), &error));
+    EXPECT_TRUE(Exists(dir.file("folder")));
+    EXPECT_EQ(JoinPath("/p/spec", "a_spec.rb"), "/p/spec/a_spec.rb");
 }

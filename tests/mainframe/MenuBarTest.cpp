@@ -235,8 +235,6 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         else
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
-    // Exit, the project commands and the editor commands work; the other
-    // command groups are not built yet.
     const std::set<int> enabled = {
         wxID_EXIT,
         2000, 2002, 2003, 2031, // New File, Open, Save and Close Project

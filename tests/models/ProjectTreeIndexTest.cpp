@@ -53,6 +53,29 @@ TEST(ProjectTreeIndex, ForgetBelowTakesOnlyPathsUnderTheFolder)
     EXPECT_TRUE(index.Paths().empty());
 }
 
+TEST(ProjectTreeIndex, RebaseMovesAFolderWithItsSubtreeOnly)
+{
+    ProjectTreeIndex index;
+    const char* paths[] = {"/p/lib", "/p/lib/a.rb", "/p/lib/x/b.rb", "/p/library/c.rb", "/p/lib.rb"};
+    int i = 1;
+    for (const char* path : paths)
+        index.Record(path, N(i++));
+    const auto moved = index.Rebase("/p/lib", "/p/support");
+    ExpectInverse(index);
+    EXPECT_EQ(moved.size(), 3u);
+    EXPECT_EQ(index.NodeOf("/p/support"), N(1));
+    EXPECT_EQ(index.NodeOf("/p/support/a.rb"), N(2));
+    EXPECT_EQ(index.NodeOf("/p/support/x/b.rb"), N(3));
+    for (const char* kept : {"/p/library/c.rb", "/p/lib.rb"})
+        EXPECT_TRUE(index.Has(kept)) << kept;
+    EXPECT_FALSE(index.Has("/p/lib"));
+    EXPECT_FALSE(index.Has("/p/lib/a.rb"));
+    // A file alone: only its own entry moves.
+    EXPECT_EQ(index.Rebase("/p/lib.rb", "/p/main.rb").size(), 1u);
+    EXPECT_EQ(index.NodeOf("/p/main.rb"), N(5));
+    EXPECT_TRUE(index.Rebase("/p/none", "/p/other").empty());
+}
+
 TEST(ProjectTreeIndex, PathPieces)
 {
     EXPECT_EQ(ProjectTreeIndex::ParentOf("/w/web/spec/a_spec.rb"), "/w/web/spec");

@@ -10,6 +10,7 @@
 #include "models/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -101,6 +102,30 @@ public:
         return SearchWordInFile(word, path, open == editorLines.end() ? nullptr : &open->second,
                                 model ? &model->m_lines : nullptr, ignoreCase, regularExpression, wholeWord);
     }
+    bool IsFileOpen(const wxString& path) override
+    {
+        return std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end();
+    }
+    wxWindow* SelectEditorByFilePath(const wxString& path) override
+    {
+        selected.push_back(path);
+        return nullptr;
+    }
+    wxWindow* OpenFileInEditor(const wxString& path, bool) override
+    {
+        openedInEditor.push_back(path);
+        return nullptr;
+    }
+    // A path listed in refuseClose stays open, as when its close check says no.
+    void CloseEditorsOfFile(const wxString& path) override
+    {
+        closeRequests.push_back(path);
+        if (std::find(refuseClose.begin(), refuseClose.end(), path) == refuseClose.end())
+            openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), path), openFiles.end());
+    }
+    void EnableRunTools(bool enable) override { runTools.push_back(enable); }
+    void ReformatFile(const wxString& path) override { reformatted.push_back(path); }
+    void RetargetEditors(const wxString& from, const wxString& to) override { retargeted.emplace_back(from, to); }
     // Keeps the bookmarks as the main window does; editor markers are the
     // real window's part.
     bool ToggleBookmark(int number, const SourceLocation& location) override
@@ -141,6 +166,14 @@ public:
     std::vector<std::pair<wxString, wxString>> created;
     wxXmlResource* xmlResource = nullptr; // not owned
     std::map<wxString, wxArrayString> editorLines; // by file path
+    std::vector<wxString> openFiles; // paths with an editor tab
+    std::vector<wxString> refuseClose;
+    std::vector<wxString> selected;
+    std::vector<wxString> openedInEditor;
+    std::vector<wxString> closeRequests;
+    std::vector<bool> runTools;
+    std::vector<wxString> reformatted;
+    std::vector<std::pair<wxString, wxString>> retargeted;
     std::map<int, SourceLocation> bookmarks;
 };
 

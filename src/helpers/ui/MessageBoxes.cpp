@@ -23,3 +23,10 @@ void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString&
 {
     ShowMessage(parent, message, caption, wxICON_ERROR);
 }
+
+bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString& caption)
+{
+    wxMessageDialog dialog(parent, message, caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    dialog.CentreOnParent(wxBOTH);
+    return dialog.ShowModal() == wxID_YES;
+}

@@ -8,3 +8,6 @@ void ShowWarningMessage(wxWindow* parent, const wxString& message, const wxStrin
 void ShowInformationMessage(wxWindow* parent, const wxString& message, const wxString& caption);
 // Without a parent the box is centred on the screen.
 void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString& caption);
+// A Yes/No question with No as the default answer (Enter keeps things as
+// they are); true only for Yes.
+bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString& caption);

@@ -1,0 +1,56 @@
+// What the project tree's commands ask of the editor tabs: reformatting a
+// file and following a rename on disk.
+#include "MainFrame.h"
+
+#include "helpers/CodeFormatters.h"
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "models/ProjectTreeCommands.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/filename.h>
+
+void MainFrame::ReformatFile(const wxString& path)
+{
+    if (!IsRegularFile(path))
+        return;
+    const int indent = m_config ? m_config->indentationSpaces : 2;
+    if (ScriptEditor* editor = FindEditorByFilePath(path)) {
+        // The open editor's text is what the user sees; the file on disk
+        // waits for the next save.
+        const wxString result = ReformatForPath(path, editor->GetText(), GetExecutionEnvironment(), indent);
+        if (result.empty())
+            return;
+        const int line = editor->GetCurrentLine();
+        editor->SetText(result);
+        editor->GotoPos(editor->PositionFromLine(std::min(line, editor->GetLineCount() - 1)));
+        return;
+    }
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return;
+    // Writing back decoded text would change every byte that is not UTF-8.
+    if (!IsValidUtf8(bytes)) {
+        PrintLine("[WARN] not reformatted, the file is not UTF-8: " + path);
+        return;
+    }
+    wxString result = ReformatForPath(path, DecodeFileBytes(bytes), GetExecutionEnvironment(), indent);
+    if (result.empty())
+        return;
+    // The writer adds the one line end, so a second run gives the same file.
+    while (result.EndsWith("\n"))
+        result.RemoveLast();
+    WriteStringToFile(path, result);
+}
+
+void MainFrame::RetargetEditors(const wxString& from, const wxString& to)
+{
+    for (ScriptEditor* editor : GetEditors()) {
+        const wxString moved = RebasePath(editor->GetFilePath(), from, to);
+        if (moved.empty())
+            continue;
+        editor->SetFilePath(moved);
+        SetEditorTabTitle(editor, wxFileName(moved).GetFullName());
+    }
+    UpdateTitle(GetCurrentEditor());
+}

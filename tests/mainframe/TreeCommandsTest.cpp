@@ -1,0 +1,45 @@
+// Reformatting a file from the project tree in the real main window.
+#include "MainFrame.h"
+#include "helpers/Utf8.h"
+#include "support/MainWindowFixture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+// A file that is not open is rewritten on disk with one line end; a second
+// run changes nothing. TypeScript goes through the JavaScript formatter.
+TEST(TreeCommands, ReformatFileRewritesAFileThatIsNotOpen)
+{
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"data.json", "{\"b\":1,\"a\":2}\n", "{\n  \"a\": 2,\n  \"b\": 1\n}\n"},
+        {"login.spec.ts", "function f(){return 1}", "function f() {\n  return 1\n}\n"},
+        {"login.feature", "Feature: Login\nScenario: ok\nGiven a\n",
+         "Feature: Login\n  Scenario: ok\n    Given a\n"},
+        {"notes.txt", "  as   it is", "  as   it is"},           // no formatter for the kind
+        {"broken.json", "{\"a\":", "{\"a\":"},                       // cannot be formatted
+        {"latin1.json", "{\"caf\xe9\":1}", "{\"caf\xe9\":1}"},      // not UTF-8: never rewritten
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        WriteBytes(path, c.before);
+        frame->ReformatFile(FromUtf8(path));
+        EXPECT_EQ(ReadBytes(path), c.after);
+        frame->ReformatFile(FromUtf8(path));
+        EXPECT_EQ(ReadBytes(path), c.after) << "a second run changes nothing";
+    }
+    // A folder or a missing path is left alone.
+    frame->ReformatFile(dir.wpath());
+    frame->ReformatFile(dir.wfile("missing.json"));
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Driving real pop-up menus, message boxes and text-entry dialogs from a
+// test: the input is sent from a timer, so it arrives inside the modal loop
+// the command under test is blocked in.
+#include "support/GuiTestSupport.h"
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+#include <functional>
+
+namespace testsupport {
+
+// Lets every modal dialog show for real, and tells which one is up.
+class ModalWatcher : public wxModalDialogHook {
+public:
+    // With `answerMessageBoxes`, message boxes are answered OK without
+    // showing (and still counted); other dialogs show for real.
+    explicit ModalWatcher(bool answerMessageBoxes = false) : m_answerBoxes(answerMessageBoxes) { Register(); }
+    ~ModalWatcher() override { Unregister(); }
+
+    wxDialog* Current() const { return m_current; }
+    int Count() const { return m_count; }
+    wxString LastTitle() const { return m_title; }
+    wxString LastMessage() const { return m_message; }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_current = dialog;
+        ++m_count;
+        m_title = dialog->GetTitle();
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        m_message = box ? box->GetMessage() : wxString();
+        if (box && m_answerBoxes) {
+            m_current = nullptr;
+            return wxID_OK;
+        }
+        return wxID_NONE; // show it for real
+    }
+    void Exit(wxDialog*) override { m_current = nullptr; }
+
+private:
+    bool m_answerBoxes;
+    wxDialog* m_current = nullptr;
+    int m_count = 0;
+    wxString m_title;
+    wxString m_message;
+};
+
+// Runs `input` once, `delayMs` after it is armed, or after a modal dialog
+// watched by `watcher` came up (then `delayMs` later, so it has the focus).
+class LaterInput {
+public:
+    LaterInput(int delayMs, std::function<void()> input, const ModalWatcher* watcher = nullptr)
+        : m_input(std::move(input)), m_watcher(watcher), m_delay(delayMs)
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        m_timer.Start(25);
+        m_start = wxGetLocalTimeMillis();
+    }
+    ~LaterInput() { m_timer.Stop(); }
+    bool Done() const { return m_done; }
+
+private:
+    void Tick()
+    {
+        if (m_done)
+            return;
+        const wxLongLong now = wxGetLocalTimeMillis();
+        if (m_watcher) {
+            // The count starts again whenever another dialog comes up.
+            wxDialog* current = m_watcher->Current();
+            if (!current || current != m_dialog) {
+                m_dialog = current;
+                m_start = now;
+                return;
+            }
+        }
+        if (now - m_start < m_delay)
+            return;
+        m_done = true;
+        m_timer.Stop();
+        m_input();
+    }
+
+    std::function<void()> m_input;
+    const ModalWatcher* m_watcher;
+    wxDialog* m_dialog = nullptr;
+    int m_delay;
+    wxLongLong m_start;
+    wxTimer m_timer;
+    bool m_done = false;
+};
+
+// The screen point at the middle of a window-relative rectangle.
+inline wxPoint ScreenCentre(wxWindow* window, const wxRect& rect)
+{
+    return window->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+}
+
+// Moves the mouse from `from` to `to` in `steps` moves with the left button
+// held, the way a hand drags; steps of 1 is one jump.
+inline void DragMouse(const wxPoint& from, const wxPoint& to, int steps)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    PumpEvents(50);
+    sim.MouseDown();
+    PumpEvents(50);
+    for (int i = 1; i <= steps; ++i) {
+        sim.MouseMove(from + wxPoint((to.x - from.x) * i / steps, (to.y - from.y) * i / steps));
+        PumpEvents(30);
+    }
+    sim.MouseUp();
+    PumpEvents(150);
+}
+
+} // namespace testsupport
