@@ -234,6 +234,11 @@ TEST(ResultFiles, SuiteAndCaseRules)
          "<group><testsuite name='deep' tests='9'/></group><testsuite name='pytest' tests='1' errors='1'/>"
          "</testsuites>",
          {{"login_test", "x", true}}, {""}, 6, 3, 3},
+        {"a Mocha test-case run counts only the cases that ran", "mocha",
+         "<testsuites tests='2' failures='1'><testsuite name='Root Suite' tests='0'/>"
+         "<testsuite name='suite' file='/p/a.spec.js' tests='2' failures='1'>"
+         "<testcase name='suite fails'><failure>x</failure></testcase></testsuite></testsuites>",
+         {{"/p/a.spec.js", "suite fails", false}}, {"x"}, 1, 0, 1},
         {"entities are decoded, white space kept", "mocha",
          "<testsuite name='S&amp;T' tests='1'><testcase name='says &quot;hi&quot; &lt;b&gt;'>"
          "<failure>  line 1\n  line 2  </failure></testcase></testsuite>",

@@ -412,12 +412,8 @@ void MainRoad::Check(const Road& road)
     const wxString name = wxString::FromUTF8(road.runName);
     EXPECT_EQ(title, name.length() <= 17 ? name + " " : name);
     EXPECT_EQ(caseTab->GetExecution()->m_failed, 1);
-    // The end of a Mocha "--fgrep" run counts from its JUnit report, which
-    // here lists two tests, one passed; the messages report the one that ran.
-    if (std::string(road.syntax) != "Mocha") {
-        EXPECT_EQ(caseTab->GetExecution()->m_tests, 1);
-        EXPECT_EQ(caseTab->GetExecution()->m_passed, 0);
-    }
+    EXPECT_EQ(caseTab->GetExecution()->m_tests, 1);
+    EXPECT_EQ(caseTab->GetExecution()->m_passed, 0);
     EXPECT_EQ(CountExecutionRows(), 2);
     EXPECT_TRUE(m_boxes.boxes().empty());
 }
