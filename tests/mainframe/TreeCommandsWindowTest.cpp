@@ -186,6 +186,11 @@ protected:
     StdoutCapture m_out;
 };
 
+SolvantaApp& App()
+{
+    return *static_cast<SolvantaApp*>(wxApp::GetInstance());
+}
+
 } // namespace
 
 TEST_F(TreeCommandsWindow, ClicksOpenOrSelectTabsAndSetTheRunTools)
@@ -293,3 +298,49 @@ TEST_F(TreeCommandsWindow, AfterEachCommandTheFolderIsWatchedAgainWithoutEchoes)
     EXPECT_EQ(boxes.boxes().size(), questionsBefore + 2);
 }
 
+// Run from the spec's file menu: a run tab opens and the real runner passes
+// the generated test in headless Chromium.
+TEST_F(TreeCommandsWindow, RunFromTheFileMenuRunsTheGeneratedSpec)
+{
+    AppConfig* config = frame()->GetConfig();
+    config->browserHeadless = true;
+    config->testExecutionPath =
+        FromUtf8(testsupport::SourceDir() + "/../tools/node_modules/.bin:/usr/bin:/bin");
+    config->Save();
+    App().SetMainFrame(frame());
+    testing::internal::CaptureStdout();
+    const bool started = App().StartTraceServer();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    struct ServerCloser {
+        ~ServerCloser()
+        {
+            if (MainFrame* f = App().GetMainFrame())
+                if (RunPanel* run = f->GetCurrentRun())
+                    run->KillExecution();
+            App().CloseTraceServer();
+            App().SetMainFrame(nullptr);
+        }
+    } closer;
+
+    const wxTreeItemId node = Node("spec/new_spec.rb");
+    ASSERT_TRUE(node.IsOk());
+    const size_t tabsBefore = frame()->GetRunNotebook()->GetPageCount();
+    Pick(node, kTreeRunId, false);
+
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabsBefore; }, 10000))
+        << "no run tab";
+    RunPanel* tab = frame()->GetCurrentRun();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 240000)) << "the run did not end";
+    PumpEvents(300);
+    TestExecution* execution = tab->GetExecution();
+    ASSERT_NE(execution, nullptr);
+    SCOPED_TRACE(ToUtf8(tab->GetRawView()->GetValue()).substr(0, 4000));
+    EXPECT_EQ(execution->m_executionType, "test_file");
+    EXPECT_EQ(execution->m_filePath, wpath("spec/new_spec.rb"));
+    EXPECT_GE(execution->m_passed, 1);
+    EXPECT_EQ(execution->m_failed, 0);
+    // The browser really fetched the site.
+    EXPECT_FALSE(m_site.requests().empty());
+}
