@@ -14,7 +14,6 @@
 #include "support/GuiTestSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MainWindowFixture.h"
-#include "support/ModalBoxRecorder.h"
 #include "support/StderrCapture.h"
 #include "support/UiDriver.h"
 #include "views/ProjectPanel.h"
@@ -38,7 +37,6 @@
 using testsupport::HttpReply;
 using testsupport::LoopbackHttpServer;
 using testsupport::MainWindowFixture;
-using testsupport::ModalBoxRecorder;
 using testsupport::PumpEvents;
 using testsupport::PumpEventsUntil;
 using testsupport::ReadBytes;
@@ -62,6 +60,26 @@ HttpReply SitePage(const std::string& path)
         reply.status = 404;
     return reply;
 }
+
+// Answers every message box Yes without showing it; other dialogs show for
+// real. Counts both.
+class YesToBoxes : public testsupport::ModalWatcher {
+public:
+    int Dialogs() const { return m_boxes + Count(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxMessageDialog*>(dialog)) {
+            ++m_boxes;
+            return wxID_YES;
+        }
+        return ModalWatcher::Enter(dialog);
+    }
+
+private:
+    int m_boxes = 0;
+};
 
 bool Exists(const std::string& path)
 {
@@ -245,13 +263,13 @@ TEST_F(TreeCommandsWindow, RenamingAFolderMakesSaveOfAnOpenFileBelowWriteTheNewP
 // command add no second node and ask nothing.
 TEST_F(TreeCommandsWindow, AfterEachCommandTheFolderIsWatchedAgainWithoutEchoes)
 {
-    ModalBoxRecorder boxes(wxID_YES); // answers the delete questions Yes
+    YesToBoxes dialogs; // the delete questions are answered Yes
     testsupport::WriteFixture(m_dir, "shop/spec/old_spec.rb", "describe 'old' do\nend\n");
     testsupport::MakeDirs(path("old"));
     testsupport::WriteFixture(m_dir, "shop/old/data.txt", "x\n");
     ASSERT_TRUE(PumpEventsUntil([&] { return Node("spec/old_spec.rb").IsOk() && Node("old/data.txt").IsOk(); }, 5000));
     Ticks();
-    const size_t questionsBefore = boxes.boxes().size();
+    const int questionsBefore = dialogs.Dialogs();
 
     struct Step {
         const char* name;
@@ -261,6 +279,18 @@ TEST_F(TreeCommandsWindow, AfterEachCommandTheFolderIsWatchedAgainWithoutEchoes)
         const char* goneLabel;  // the node that must be gone (empty: none)
         int questions;          // boxes the command itself asks
     } steps[] = {
+        {"new folder",
+         [&] {
+             testsupport::LaterInput keys(300, [] {
+                 wxUIActionSimulator sim;
+                 sim.Text("reports");
+                 PumpEvents(100);
+                 sim.Char(WXK_RETURN);
+             }, &dialogs);
+             tree()->CreateFolder(wpath("spec"));
+             PumpEvents(100);
+         },
+         "spec", "reports", "", 1},
         {"rename", [&] { TypeLabel(Node("spec/login_spec.rb"), "signin_spec.rb"); }, "spec", "signin_spec.rb",
          "login_spec.rb", 0},
         {"delete file", [&] { Pick(Node("spec/old_spec.rb"), kTreeDeleteId, false); }, "spec", "", "old_spec.rb", 1},
@@ -269,11 +299,11 @@ TEST_F(TreeCommandsWindow, AfterEachCommandTheFolderIsWatchedAgainWithoutEchoes)
     int round = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        const size_t asked = boxes.boxes().size();
+        const int asked = dialogs.Dialogs();
         s.command();
-        EXPECT_EQ(boxes.boxes().size(), asked + s.questions);
+        EXPECT_EQ(dialogs.Dialogs(), asked + s.questions);
         Ticks();
-        EXPECT_EQ(boxes.boxes().size(), asked + s.questions) << "a tick asked something";
+        EXPECT_EQ(dialogs.Dialogs(), asked + s.questions) << "a tick asked something";
         if (*s.label) {
             EXPECT_EQ(ChildrenNamed(s.folder, s.label), 1u);
         }
@@ -295,7 +325,8 @@ TEST_F(TreeCommandsWindow, AfterEachCommandTheFolderIsWatchedAgainWithoutEchoes)
     EXPECT_FALSE(Exists(path("spec/old_spec.rb")));
     EXPECT_FALSE(Exists(path("old")));
     EXPECT_TRUE(Exists(path("spec/signin_spec.rb")));
-    EXPECT_EQ(boxes.boxes().size(), questionsBefore + 2);
+    EXPECT_TRUE(Exists(path("spec/reports")));
+    EXPECT_EQ(dialogs.Dialogs(), questionsBefore + 3);
 }
 
 // Run from the spec's file menu: a run tab opens and the real runner passes
