@@ -329,9 +329,10 @@ TEST_F(TreeCommandsWindow, AfterEachCommandTheFolderIsWatchedAgainWithoutEchoes)
     EXPECT_EQ(dialogs.Dialogs(), questionsBefore + 3);
 }
 
-// Run from the spec's file menu: a run tab opens and the real runner passes
-// the generated test in headless Chromium.
-TEST_F(TreeCommandsWindow, RunFromTheFileMenuRunsTheGeneratedSpec)
+// Run from the spec's file menu and "Run All in" from its folder's menu: a
+// run tab opens and the real runner passes the generated test in headless
+// Chromium.
+TEST_F(TreeCommandsWindow, RunFromTheTreeMenusRunsTheGeneratedSpec)
 {
     AppConfig* config = frame()->GetConfig();
     config->browserHeadless = true;
@@ -354,24 +355,37 @@ TEST_F(TreeCommandsWindow, RunFromTheFileMenuRunsTheGeneratedSpec)
         }
     } closer;
 
-    const wxTreeItemId node = Node("spec/new_spec.rb");
-    ASSERT_TRUE(node.IsOk());
-    const size_t tabsBefore = frame()->GetRunNotebook()->GetPageCount();
-    Pick(node, kTreeRunId, false);
-
-    ASSERT_TRUE(PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabsBefore; }, 10000))
-        << "no run tab";
-    RunPanel* tab = frame()->GetCurrentRun();
-    ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 240000)) << "the run did not end";
-    PumpEvents(300);
-    TestExecution* execution = tab->GetExecution();
-    ASSERT_NE(execution, nullptr);
-    SCOPED_TRACE(ToUtf8(tab->GetRawView()->GetValue()).substr(0, 4000));
-    EXPECT_EQ(execution->m_executionType, "test_file");
-    EXPECT_EQ(execution->m_filePath, wpath("spec/new_spec.rb"));
-    EXPECT_GE(execution->m_passed, 1);
-    EXPECT_EQ(execution->m_failed, 0);
+    struct Case {
+        const char* node;
+        int id;
+        bool folder;
+        const char* type;
+    } cases[] = {
+        {"spec/new_spec.rb", kTreeRunId, false, "test_file"},
+        {"spec", kTreeRunAllInId, true, "test_dir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        const size_t tabsBefore = frame()->GetRunNotebook()->GetPageCount();
+        Pick(Node(c.node), c.id, c.folder);
+        ASSERT_TRUE(PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabsBefore; }, 10000))
+            << "no run tab";
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 240000)) << "the run did not end";
+        PumpEvents(300);
+        TestExecution* execution = tab->GetExecution();
+        ASSERT_NE(execution, nullptr);
+        SCOPED_TRACE(ToUtf8(tab->GetRawView()->GetValue()).substr(0, 4000));
+        EXPECT_EQ(execution->m_executionType, c.type);
+        if (c.folder) {
+            EXPECT_TRUE(execution->m_command.Contains(wpath(c.node))) << ToUtf8(execution->m_command);
+        } else {
+            EXPECT_EQ(execution->m_filePath, wpath(c.node));
+        }
+        EXPECT_GE(execution->m_passed, 1);
+        EXPECT_EQ(execution->m_failed, 0);
+    }
     // The browser really fetched the site.
     EXPECT_FALSE(m_site.requests().empty());
 }
