@@ -34,7 +34,6 @@
 #include <memory>
 #include <sys/stat.h>
 
-using testsupport::HttpReply;
 using testsupport::LoopbackHttpServer;
 using testsupport::MainWindowFixture;
 using testsupport::PumpEvents;
@@ -49,17 +48,6 @@ namespace {
 
 constexpr int kRunTestFileTool = 3020; // the tool bar's "Run test file"
 
-// The site the generated spec opens.
-HttpReply SitePage(const std::string& path)
-{
-    HttpReply reply;
-    reply.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
-    if (path == "/")
-        reply.body = "<!DOCTYPE html>\n<html><head><title>Sample Site</title></head><body><h1>Welcome</h1></body></html>\n";
-    else
-        reply.status = 404;
-    return reply;
-}
 
 // Answers every message box Yes without showing it; other dialogs show for
 // real. Counts both.
@@ -144,18 +132,7 @@ protected:
     // Edits the node's label in place, as the Rename command starts it.
     void TypeLabel(const wxTreeItemId& node, const wxString& text)
     {
-        wxTreeCtrl* treeCtrl = tree()->GetTree();
-        treeCtrl->EditLabel(node);
-        PumpEvents(150);
-        wxTextCtrl* edit = treeCtrl->GetEditControl();
-        ASSERT_TRUE(edit);
-        edit->SetFocus();
-        edit->SelectAll();
-        wxUIActionSimulator sim;
-        sim.Text(text.utf8_str());
-        PumpEvents(100);
-        sim.Char(WXK_RETURN);
-        PumpEvents(200);
+        ASSERT_TRUE(testsupport::TypeTreeLabel(tree()->GetTree(), node, text));
     }
 
     // Picks a command of the node's context menu, as the menu's handler
@@ -197,7 +174,7 @@ protected:
         PumpEvents(100);
     }
 
-    LoopbackHttpServer m_site{SitePage};
+    LoopbackHttpServer m_site{testsupport::SampleSitePage};
     TempDir m_dir;
     std::string root;
     MainWindowFixture m_window;
