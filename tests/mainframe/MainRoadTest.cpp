@@ -41,7 +41,6 @@
 #include <string>
 #include <vector>
 
-using testsupport::HttpReply;
 using testsupport::LoopbackHttpServer;
 using testsupport::PumpEvents;
 using testsupport::PumpEventsUntil;
@@ -61,18 +60,6 @@ SolvantaApp& App()
 std::string Quote(const std::string& text)
 {
     return ToUtf8(QuoteShellArgument(FromUtf8(text)));
-}
-
-// The site the tests open; its title is not the one the failing test wants.
-HttpReply SitePage(const std::string& path)
-{
-    HttpReply reply;
-    reply.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
-    if (path == "/")
-        reply.body = "<!DOCTYPE html>\n<html><head><title>Sample Site</title></head><body><h1>Welcome</h1></body></html>\n";
-    else
-        reply.status = 404;
-    return reply;
 }
 
 const char* const kFailingName = "fails on purpose";
@@ -322,7 +309,7 @@ protected:
 
 MainFrame* MainRoad::Prepare(const Road& road, std::string& file)
 {
-    m_site = std::make_unique<LoopbackHttpServer>(SitePage);
+    m_site = std::make_unique<LoopbackHttpServer>(testsupport::SampleSitePage);
     const std::string project = m_projectDir.path();
     wxString error;
     EXPECT_TRUE(CreateNewProject("Shop", m_projectDir.wfile("shop.tpr"), road.test, road.syntax,

@@ -206,4 +206,16 @@ inline int UnusedLoopbackPort()
     return ntohs(addr.sin_port);
 }
 
+// A one-page site titled "Sample Site"; every other path is 404.
+inline HttpReply SampleSitePage(const std::string& path)
+{
+    HttpReply reply;
+    reply.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
+    if (path == "/")
+        reply.body = "<!DOCTYPE html>\n<html><head><title>Sample Site</title></head><body><h1>Welcome</h1></body></html>\n";
+    else
+        reply.status = 404;
+    return reply;
+}
+
 } // namespace testsupport

@@ -7,6 +7,8 @@
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
@@ -118,6 +120,25 @@ inline void DragMouse(const wxPoint& from, const wxPoint& to, int steps)
     }
     sim.MouseUp();
     PumpEvents(150);
+}
+
+// Edits the node's label in place: the whole label is replaced by the typed
+// text, then Enter. False when the tree opened no edit control.
+inline bool TypeTreeLabel(wxTreeCtrl* tree, const wxTreeItemId& node, const wxString& text)
+{
+    tree->EditLabel(node);
+    PumpEvents(150);
+    wxTextCtrl* edit = tree->GetEditControl();
+    if (!edit)
+        return false;
+    edit->SetFocus();
+    edit->SelectAll();
+    wxUIActionSimulator sim;
+    sim.Text(text.utf8_str());
+    PumpEvents(100);
+    sim.Char(WXK_RETURN);
+    PumpEvents(200);
+    return true;
 }
 
 } // namespace testsupport

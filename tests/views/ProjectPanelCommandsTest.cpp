@@ -134,17 +134,7 @@ struct TreeFixture {
     // typed text, then Enter.
     void TypeLabel(const wxTreeItemId& node, const wxString& text)
     {
-        Tree()->EditLabel(node);
-        PumpEvents(150);
-        wxTextCtrl* edit = Tree()->GetEditControl();
-        ASSERT_TRUE(edit);
-        edit->SetFocus();
-        edit->SelectAll();
-        wxUIActionSimulator sim;
-        sim.Text(text.utf8_str());
-        PumpEvents(100);
-        sim.Char(WXK_RETURN);
-        PumpEvents(200);
+        ASSERT_TRUE(testsupport::TypeTreeLabel(Tree(), node, text));
     }
     void ExpectWatchedAgain(size_t before)
     {

@@ -1,0 +1,368 @@
+// The project tree's commands in the real main window: clicks reach the real
+// notebook and tool bar, renames reach open editors, and the watcher picks
+// up again after each command without echoing it.
+#include "MainFrame.h"
+#include "SolvantaApp.h"
+
+#include "executors/TestExecution.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "models/ProjectTemplates.h"
+#include "models/ProjectTreeCommands.h"
+#include "settings/AppConfig.h"
+#include "support/FileFixtures.h"
+#include "support/GuiTestSupport.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/MainWindowFixture.h"
+#include "support/StderrCapture.h"
+#include "support/UiDriver.h"
+#include "views/ProjectPanel.h"
+#include "views/RunPanel.h"
+#include "views/ScriptEditor.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/evtloop.h>
+#include <wx/fswatcher.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+using testsupport::LoopbackHttpServer;
+using testsupport::MainWindowFixture;
+using testsupport::PumpEvents;
+using testsupport::PumpEventsUntil;
+using testsupport::ReadBytes;
+using testsupport::ScreenCentre;
+using testsupport::StdoutCapture;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+constexpr int kRunTestFileTool = 3020; // the tool bar's "Run test file"
+
+
+// Answers every message box Yes without showing it; other dialogs show for
+// real. Counts both.
+class YesToBoxes : public testsupport::ModalWatcher {
+public:
+    int Dialogs() const { return m_boxes + Count(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxMessageDialog*>(dialog)) {
+            ++m_boxes;
+            return wxID_YES;
+        }
+        return ModalWatcher::Enter(dialog);
+    }
+
+private:
+    int m_boxes = 0;
+};
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// A generated RSpec project opened and watched in a real main window.
+class TreeCommandsWindow : public ::testing::Test {
+protected:
+    TreeCommandsWindow()
+    {
+        root = m_dir.file("shop");
+        const wxString tpr = m_dir.wfile("shop/shop.tpr");
+        testsupport::MakeDirs(root);
+        wxString error;
+        EXPECT_TRUE(CreateNewProject("Shop", tpr, "Selenium", "RSpec", FromUtf8(m_site.url("/")), 1, false,
+                                     false, &error))
+            << ToUtf8(error);
+        testsupport::WriteFixture(m_dir, "shop/spec/login_spec.rb", "describe 'login' do\nend\n");
+        testsupport::WriteFixture(m_dir, "shop/docs/README.md", "# shop\n");
+        testsupport::MakeDirs(path("empty"));
+        frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+        frame()->SetSize(1400, 1000);
+        frame()->OpenProject(tpr);
+        {
+            // The watcher hooks into the running loop, as on the program's
+            // first loop start.
+            wxGUIEventLoop loop;
+            wxEventLoopActivator active(&loop);
+            frame()->StartWatchingProject();
+        }
+        EXPECT_NE(frame()->GetFileWatcher(), nullptr);
+        tree()->GetTree()->ExpandAll();
+        frame()->Raise();
+        PumpEvents(200);
+    }
+    ~TreeCommandsWindow() override { frame()->CloseProject(); }
+
+    MainFrame* frame() { return m_window.frame(); }
+    ProjectPanel* tree() { return frame()->GetProjectPanel(); }
+    wxAuiNotebook* notebook() { return frame()->GetEditorNotebook(); }
+    std::string path(const std::string& name) const { return root + "/" + name; }
+    wxString wpath(const std::string& name) const { return FromUtf8(path(name)); }
+    wxTreeItemId Node(const std::string& name) { return tree()->GetNode(wpath(name)); }
+    bool RunToolOn() { return frame()->GetToolBar()->GetToolEnabled(kRunTestFileTool); }
+
+    void Click(const wxTreeItemId& node)
+    {
+        ASSERT_TRUE(node.IsOk());
+        tree()->GetTree()->EnsureVisible(node);
+        PumpEvents(50);
+        wxRect rect;
+        ASSERT_TRUE(tree()->GetTree()->GetBoundingRect(node, rect, true));
+        wxUIActionSimulator sim;
+        sim.MouseMove(ScreenCentre(tree()->GetTree(), rect));
+        PumpEvents(60);
+        sim.MouseClick();
+        PumpEvents(150);
+    }
+
+    // Edits the node's label in place, as the Rename command starts it.
+    void TypeLabel(const wxTreeItemId& node, const wxString& text)
+    {
+        ASSERT_TRUE(testsupport::TypeTreeLabel(tree()->GetTree(), node, text));
+    }
+
+    // Picks a command of the node's context menu, as the menu's handler
+    // receives it.
+    void Pick(const wxTreeItemId& node, int id, bool folder)
+    {
+        ASSERT_TRUE(node.IsOk());
+        tree()->SetMenuNode(node);
+        std::unique_ptr<wxMenu> menu(folder ? tree()->BuildFolderMenu(node) : tree()->BuildFileMenu(node));
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(menu.get());
+        if (folder)
+            tree()->OnDirContextMenuSelected(event);
+        else
+            tree()->OnFileContextMenuSelected(event);
+        PumpEvents(100);
+    }
+
+    // How many children of the folder's node carry the label.
+    size_t ChildrenNamed(const std::string& folder, const wxString& label)
+    {
+        const wxTreeItemId parent = folder.empty() ? tree()->GetTree()->GetRootItem() : Node(folder);
+        size_t n = 0;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree()->GetTree()->GetFirstChild(parent, cookie); child.IsOk();
+             child = tree()->GetTree()->GetNextChild(parent, cookie))
+            if (tree()->GetTree()->GetItemText(child) == label)
+                ++n;
+        return n;
+    }
+
+    // Runs the window's once-a-second check a few times, as its timer would.
+    void Ticks()
+    {
+        for (int i = 0; i < 3; ++i) {
+            PumpEvents(100);
+            frame()->BackgroundCheckIONotifications();
+        }
+        PumpEvents(100);
+    }
+
+    LoopbackHttpServer m_site{testsupport::SampleSitePage};
+    TempDir m_dir;
+    std::string root;
+    MainWindowFixture m_window;
+    StdoutCapture m_out;
+};
+
+SolvantaApp& App()
+{
+    return *static_cast<SolvantaApp*>(wxApp::GetInstance());
+}
+
+} // namespace
+
+TEST_F(TreeCommandsWindow, ClicksOpenOrSelectTabsAndSetTheRunTools)
+{
+    struct Case {
+        const char* node;
+        bool tab;     // the file's editor is the current tab afterwards
+        bool runTool; // Run test file is on afterwards
+    } cases[] = {
+        {"spec/login_spec.rb", true, true},
+        {"docs/README.md", true, false},
+        {"spec/login_spec.rb", true, true}, // already open: selected, no second tab
+        {"empty", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        // Start from the opposite state so the click has to set it.
+        frame()->EnableRunTools(!c.runTool);
+        tree()->GetTree()->UnselectAll();
+        Click(Node(c.node));
+        EXPECT_EQ(RunToolOn(), c.runTool);
+        if (c.tab) {
+            ScriptEditor* editor = frame()->FindEditorByFilePath(wpath(c.node));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(frame()->GetCurrentEditor(), editor);
+        }
+    }
+    EXPECT_EQ(notebook()->GetPageCount(), 2u);
+}
+
+TEST_F(TreeCommandsWindow, RenamingAFolderMakesSaveOfAnOpenFileBelowWriteTheNewPath)
+{
+    ScriptEditor* editor = frame()->OpenFileInEditor(wpath("spec/login_spec.rb"));
+    ASSERT_NE(editor, nullptr);
+    PumpEvents(100);
+    TypeLabel(Node("spec"), "specs");
+    ASSERT_TRUE(Exists(path("specs/login_spec.rb")));
+    EXPECT_FALSE(Exists(path("spec")));
+    // The editor stays open and now belongs to the moved file.
+    EXPECT_EQ(frame()->FindEditorByFilePath(wpath("specs/login_spec.rb")), editor);
+    EXPECT_EQ(editor->GetFilePath(), wpath("specs/login_spec.rb"));
+
+    editor->AppendText("# changed\n");
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(ReadBytes(path("specs/login_spec.rb")), "describe 'login' do\nend\n# changed\n");
+    EXPECT_FALSE(Exists(path("spec")));
+    EXPECT_FALSE(Exists(path("spec/login_spec.rb")));
+}
+
+// Each command suspends the watches and restores them: a file written from
+// outside afterwards still reaches the tree, and the ticks that follow the
+// command add no second node and ask nothing.
+TEST_F(TreeCommandsWindow, AfterEachCommandTheFolderIsWatchedAgainWithoutEchoes)
+{
+    YesToBoxes dialogs; // the delete questions are answered Yes
+    testsupport::WriteFixture(m_dir, "shop/spec/old_spec.rb", "describe 'old' do\nend\n");
+    testsupport::MakeDirs(path("old"));
+    testsupport::WriteFixture(m_dir, "shop/old/data.txt", "x\n");
+    ASSERT_TRUE(PumpEventsUntil([&] { return Node("spec/old_spec.rb").IsOk() && Node("old/data.txt").IsOk(); }, 5000));
+    Ticks();
+    const int questionsBefore = dialogs.Dialogs();
+
+    struct Step {
+        const char* name;
+        std::function<void()> command;
+        const char* folder;     // where the command's result shows
+        const char* label;      // the node that must be there once (empty: none)
+        const char* goneLabel;  // the node that must be gone (empty: none)
+        int questions;          // boxes the command itself asks
+    } steps[] = {
+        {"new folder",
+         [&] {
+             testsupport::LaterInput keys(300, [] {
+                 wxUIActionSimulator sim;
+                 sim.Text("reports");
+                 PumpEvents(100);
+                 sim.Char(WXK_RETURN);
+             }, &dialogs);
+             tree()->CreateFolder(wpath("spec"));
+             PumpEvents(100);
+         },
+         "spec", "reports", "", 1},
+        {"rename", [&] { TypeLabel(Node("spec/login_spec.rb"), "signin_spec.rb"); }, "spec", "signin_spec.rb",
+         "login_spec.rb", 0},
+        {"delete file", [&] { Pick(Node("spec/old_spec.rb"), kTreeDeleteId, false); }, "spec", "", "old_spec.rb", 1},
+        {"delete folder", [&] { Pick(Node("old"), kTreeDeleteFolderId, true); }, "", "", "old", 1},
+    };
+    int round = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const int asked = dialogs.Dialogs();
+        s.command();
+        EXPECT_EQ(dialogs.Dialogs(), asked + s.questions);
+        Ticks();
+        EXPECT_EQ(dialogs.Dialogs(), asked + s.questions) << "a tick asked something";
+        if (*s.label) {
+            EXPECT_EQ(ChildrenNamed(s.folder, s.label), 1u);
+        }
+        if (*s.goneLabel) {
+            EXPECT_EQ(ChildrenNamed(s.folder, s.goneLabel), 0u);
+        }
+        // Watched again: a file written from outside shows up, once.
+        const std::string outside = "spec/outside" + std::to_string(++round) + "_spec.rb";
+        WriteBytes(path(outside), "describe 'outside' do\nend\n");
+        EXPECT_TRUE(PumpEventsUntil(
+            [&] {
+                frame()->BackgroundCheckIONotifications();
+                return Node(outside).IsOk();
+            },
+            5000));
+        Ticks();
+        EXPECT_EQ(ChildrenNamed("spec", FromUtf8(outside.substr(5))), 1u);
+    }
+    EXPECT_FALSE(Exists(path("spec/old_spec.rb")));
+    EXPECT_FALSE(Exists(path("old")));
+    EXPECT_TRUE(Exists(path("spec/signin_spec.rb")));
+    EXPECT_TRUE(Exists(path("spec/reports")));
+    EXPECT_EQ(dialogs.Dialogs(), questionsBefore + 3);
+}
+
+// Run from the spec's file menu and "Run All in" from its folder's menu: a
+// run tab opens and the real runner passes the generated test in headless
+// Chromium.
+TEST_F(TreeCommandsWindow, RunFromTheTreeMenusRunsTheGeneratedSpec)
+{
+    AppConfig* config = frame()->GetConfig();
+    config->browserHeadless = true;
+    config->testExecutionPath =
+        FromUtf8(testsupport::SourceDir() + "/../tools/node_modules/.bin:/usr/bin:/bin");
+    config->Save();
+    App().SetMainFrame(frame());
+    testing::internal::CaptureStdout();
+    const bool started = App().StartTraceServer();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    struct ServerCloser {
+        ~ServerCloser()
+        {
+            if (MainFrame* f = App().GetMainFrame())
+                if (RunPanel* run = f->GetCurrentRun())
+                    run->KillExecution();
+            App().CloseTraceServer();
+            App().SetMainFrame(nullptr);
+        }
+    } closer;
+
+    struct Case {
+        const char* node;
+        int id;
+        bool folder;
+        const char* type;
+    } cases[] = {
+        {"spec/new_spec.rb", kTreeRunId, false, "test_file"},
+        {"spec", kTreeRunAllInId, true, "test_dir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        const size_t tabsBefore = frame()->GetRunNotebook()->GetPageCount();
+        Pick(Node(c.node), c.id, c.folder);
+        ASSERT_TRUE(PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabsBefore; }, 10000))
+            << "no run tab";
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 240000)) << "the run did not end";
+        PumpEvents(300);
+        TestExecution* execution = tab->GetExecution();
+        ASSERT_NE(execution, nullptr);
+        SCOPED_TRACE(ToUtf8(tab->GetRawView()->GetValue()).substr(0, 4000));
+        EXPECT_EQ(execution->m_executionType, c.type);
+        if (c.folder) {
+            EXPECT_TRUE(execution->m_command.Contains(wpath(c.node))) << ToUtf8(execution->m_command);
+        } else {
+            EXPECT_EQ(execution->m_filePath, wpath(c.node));
+        }
+        EXPECT_GE(execution->m_passed, 1);
+        EXPECT_EQ(execution->m_failed, 0);
+    }
+    // The browser really fetched the site.
+    EXPECT_FALSE(m_site.requests().empty());
+}
