@@ -12,6 +12,9 @@
 #include <vector>
 #include <cstdlib>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -424,21 +427,39 @@ TEST(IOUtils, RemoveDirectoryTable)
     }
 }
 
+namespace {
+// Makes nothing inside the folder removable, or lets it be again. Root
+// ignores permissions, so it gets the immutable flag instead.
+bool LockFolder(const std::string& folder, bool locked)
+{
+    if (geteuid() != 0)
+        return chmod(folder.c_str(), locked ? 0500 : 0700) == 0;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = locked ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+} // namespace
+
 TEST(IOUtils, RemoveDirectoryGoesOnPastWhatItCannotRemove)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
     MakeDirs(dir.file("p/locked"));
     MakeDirs(dir.file("p/free"));
     WriteBytes(dir.file("p/locked/stuck.txt"), "x");
     WriteBytes(dir.file("p/free/gone.txt"), "x");
     WriteBytes(dir.file("p/z.txt"), "x");
-    ASSERT_EQ(chmod(dir.file("p/locked").c_str(), 0500), 0);
+    if (!LockFolder(dir.file("p/locked"), true))
+        GTEST_SKIP() << "this file system cannot lock a folder for root";
     wxArrayString problems;
     testsupport::LogCapture capture;
     EXPECT_FALSE(RemoveDirectory(dir.wfile("p"), &problems));
-    chmod(dir.file("p/locked").c_str(), 0700);
+    EXPECT_TRUE(LockFolder(dir.file("p/locked"), false));
     EXPECT_TRUE(capture.Text().Contains("Could not remove file \"" + dir.wfile("p/locked/stuck.txt") + "\""))
         << capture.Text();
     EXPECT_TRUE(capture.Text().Contains("Could not remove directory " + dir.wfile("p/")));

@@ -1,6 +1,7 @@
 // The project tree's commands in the real main window: clicks reach the real
-// notebook and tool bar, renames reach open editors, and the watcher picks
-// up again after each command without echoing it.
+// notebook and tool bar, right-click menus reach their handlers, renames
+// reach open editors, the watcher picks up again after each command without
+// echoing it, and files dragged onto an editor open in tabs.
 #include "MainFrame.h"
 #include "SolvantaApp.h"
 
@@ -115,7 +116,7 @@ protected:
     wxTreeItemId Node(const std::string& name) { return tree()->GetNode(wpath(name)); }
     bool RunToolOn() { return frame()->GetToolBar()->GetToolEnabled(kRunTestFileTool); }
 
-    void Click(const wxTreeItemId& node)
+    void Click(const wxTreeItemId& node, int button = wxMOUSE_BTN_LEFT)
     {
         ASSERT_TRUE(node.IsOk());
         tree()->GetTree()->EnsureVisible(node);
@@ -125,7 +126,7 @@ protected:
         wxUIActionSimulator sim;
         sim.MouseMove(ScreenCentre(tree()->GetTree(), rect));
         PumpEvents(60);
-        sim.MouseClick();
+        sim.MouseClick(button);
         PumpEvents(150);
     }
 
@@ -135,20 +136,34 @@ protected:
         ASSERT_TRUE(testsupport::TypeTreeLabel(tree()->GetTree(), node, text));
     }
 
-    // Picks a command of the node's context menu, as the menu's handler
-    // receives it.
+    // Right-clicks the node and picks the command from the menu that comes
+    // up, by keys sent from a timer while the menu is open.
     void Pick(const wxTreeItemId& node, int id, bool folder)
     {
         ASSERT_TRUE(node.IsOk());
-        tree()->SetMenuNode(node);
-        std::unique_ptr<wxMenu> menu(folder ? tree()->BuildFolderMenu(node) : tree()->BuildFileMenu(node));
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(menu.get());
-        if (folder)
-            tree()->OnDirContextMenuSelected(event);
-        else
-            tree()->OnFileContextMenuSelected(event);
-        PumpEvents(100);
+        // The keys walk the items the menu shows; separators are passed over.
+        int downs = 0;
+        bool found = false;
+        {
+            std::unique_ptr<wxMenu> menu(folder ? tree()->BuildFolderMenu(node) : tree()->BuildFileMenu(node));
+            for (const wxMenuItem* item : menu->GetMenuItems()) {
+                if (item->IsSeparator())
+                    continue;
+                ++downs;
+                if ((found = item->GetId() == id))
+                    break;
+            }
+        }
+        ASSERT_TRUE(found) << "no item " << id;
+        testsupport::LaterInput keys(400, [downs] {
+            wxUIActionSimulator sim;
+            for (int i = 0; i < downs; ++i)
+                sim.Char(WXK_DOWN);
+            sim.Char(WXK_RETURN);
+        });
+        Click(node, wxMOUSE_BTN_RIGHT);
+        EXPECT_TRUE(PumpEventsUntil([&] { return keys.Done(); }, 5000)) << "no menu came up";
+        PumpEvents(150);
     }
 
     // How many children of the folder's node carry the label.
@@ -365,4 +380,39 @@ TEST_F(TreeCommandsWindow, RunFromTheTreeMenusRunsTheGeneratedSpec)
     }
     // The browser really fetched the site.
     EXPECT_FALSE(m_site.requests().empty());
+}
+
+// Files dragged in from a file manager onto an open editor open in tabs of
+// their own: a file already open is selected, a folder is skipped, and the
+// editor under the drop keeps its text.
+TEST_F(TreeCommandsWindow, FilesDroppedOnAnEditorOpenInTabs)
+{
+    ScriptEditor* open = frame()->OpenFileInEditor(wpath("spec/login_spec.rb"));
+    ScriptEditor* target = frame()->OpenFileInEditor(wpath("spec/spec_helper.rb"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(target, nullptr);
+    PumpEvents(150);
+    ASSERT_EQ(frame()->GetCurrentEditor(), target);
+    const size_t tabs = notebook()->GetPageCount();
+    const wxString targetText = target->GetText();
+    const wxString openText = open->GetText();
+
+    wxArrayString files;
+    for (const char* name : {"spec/new_spec.rb", "empty", "docs/README.md", "spec/login_spec.rb"})
+        files.Add(wpath(name));
+    const wxRect area = target->GetScreenRect();
+    const wxDragResult result =
+        testsupport::DragFilesTo(files, area.GetPosition() + wxPoint(area.width / 2, area.height / 2), 10);
+    EXPECT_EQ(result, wxDragCopy);
+    PumpEvents(200);
+
+    EXPECT_EQ(notebook()->GetPageCount(), tabs + 2);
+    EXPECT_NE(frame()->FindEditorByFilePath(wpath("spec/new_spec.rb")), nullptr);
+    EXPECT_NE(frame()->FindEditorByFilePath(wpath("docs/README.md")), nullptr);
+    EXPECT_EQ(frame()->FindEditorByFilePath(wpath("empty")), nullptr);
+    EXPECT_EQ(frame()->GetCurrentEditor(), open);
+    EXPECT_EQ(target->GetText(), targetText);
+    EXPECT_EQ(open->GetText(), openText);
+    EXPECT_FALSE(target->IsModified());
+    EXPECT_FALSE(open->IsModified());
 }

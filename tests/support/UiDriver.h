@@ -4,9 +4,14 @@
 // the command under test is blocked in.
 #include "support/GuiTestSupport.h"
 
+#include <wx/dataobj.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/dnd.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/timer.h>
@@ -139,6 +144,70 @@ inline bool TypeTreeLabel(wxTreeCtrl* tree, const wxTreeItemId& node, const wxSt
     sim.Char(WXK_RETURN);
     PumpEvents(200);
     return true;
+}
+
+// Drags `files` onto the screen point `to` through the toolkit's own drag
+// and drop, as a file manager would: the button goes down on a small source
+// window of ours, which starts a wxDropSource with a file data object; the
+// drag then runs its own loop, so a timer moves the pointer in `steps` moves,
+// lingers on the target and lets go. Gives what the drag source reported.
+inline wxDragResult DragFilesTo(const wxArrayString& files, const wxPoint& to, int steps)
+{
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "files", screen.GetBottomRight() - wxPoint(150, 110),
+                              wxSize(120, 80), wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP);
+    auto* source = new wxPanel(frame);
+    bool started = false;
+    bool ended = false;
+    wxDragResult result = wxDragError;
+    source->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) {
+        if (started)
+            return;
+        started = true;
+        wxFileDataObject data;
+        for (const wxString& file : files)
+            data.AddFile(file);
+        wxDropSource drag(data, source);
+        result = drag.DoDragDrop(wxDrag_CopyOnly);
+        ended = true;
+    });
+    frame->Show();
+    frame->Raise();
+    PumpEvents(200);
+    const wxPoint from = source->GetScreenRect().GetPosition() + wxPoint(60, 40);
+
+    const int linger = 4;
+    int tick = 0;
+    bool busy = false; // moving the pointer lets events run, this timer's too
+    // One simulator for the whole drag: making a new one while the drag
+    // runs stalls under Xvfb.
+    wxUIActionSimulator sim;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!started || busy)
+            return;
+        busy = true;
+        ++tick;
+        if (tick <= steps)
+            sim.MouseMove(from + wxPoint((to.x - from.x) * tick / steps, (to.y - from.y) * tick / steps));
+        else if (tick <= steps + linger)
+            sim.MouseMove(to + wxPoint(tick - steps, 0));
+        else if (tick == steps + linger + 1)
+            sim.MouseUp();
+        busy = false;
+    });
+    timer.Start(40);
+    sim.MouseMove(from);
+    PumpEvents(60);
+    sim.MouseDown();
+    PumpEventsUntil([&] { return ended; }, 15000);
+    timer.Stop();
+    if (!ended)
+        sim.MouseUp(); // never leave the button down for the next test
+    PumpEvents(150);
+    frame->Destroy();
+    PumpEvents(50);
+    return ended ? result : wxDragError;
 }
 
 } // namespace testsupport
