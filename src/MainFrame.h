@@ -255,6 +255,8 @@ public:
     const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue.Entries(); }
     EditorErrorMarks* FindEditorMarks(const wxString& path) override;
     bool ToggleBookmark(int number, const SourceLocation& location) override;
+    void SetLastModifiedLocation(const wxString& path, int line) override { m_lastModified = {path, line}; }
+    const SourceLocation& GetLastModifiedLocation() const { return m_lastModified; }
     void RemoveBookmark(int number) override;
     // Bookmarks 1 to 5 that are set.
     const std::map<int, SourceLocation>& GetBookmarks() const { return m_bookmarks; }

@@ -115,4 +115,7 @@ public:
     // from every editor tab. Already at that place: removed, false.
     virtual bool ToggleBookmark(int number, const SourceLocation& location) = 0;
     virtual void RemoveBookmark(int number) = 0;
+    // Where the latest edit of any editor happened (1-based line), for Go to
+    // Last Modified.
+    virtual void SetLastModifiedLocation(const wxString& path, int line) = 0;
 };

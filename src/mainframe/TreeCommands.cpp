@@ -51,6 +51,7 @@ void MainFrame::RetargetEditors(const wxString& from, const wxString& to)
             continue;
         editor->SetFilePath(moved);
         SetEditorTabTitle(editor, wxFileName(moved).GetFullName());
+        editor->UpdateTabTitle(); // an unsaved editor keeps its mark
     }
     UpdateTitle(GetCurrentEditor());
 }

@@ -144,6 +144,7 @@ ScriptEditor::ScriptEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     }
 
     Bind(wxEVT_STC_CHARADDED, &ScriptEditor::OnCharAdded, this);
+    Bind(wxEVT_STC_MODIFIED, &ScriptEditor::OnModified, this);
 }
 
 ScriptEditor::~ScriptEditor() = default;
@@ -535,6 +536,19 @@ void ScriptEditor::UpdateProjectModel()
     } else {
         project->CacheProjectFile(m_filePath, false);
     }
+}
+
+void ScriptEditor::OnModified(wxStyledTextEvent& event)
+{
+    event.Skip();
+    m_lastModificationTime = wxGetUTCTimeMillis().GetValue();
+    // Loading fills the text before the tab exists and before tracking is
+    // on, so only the user's (and commands') edits count.
+    if (!m_modificationTracking || !(event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)))
+        return;
+    if (m_mainFrame)
+        m_mainFrame->SetLastModifiedLocation(m_filePath, GetCurrentLine() + 1);
+    UpdateTabTitle();
 }
 
 void ScriptEditor::UpdateTabTitle()

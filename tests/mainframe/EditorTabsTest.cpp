@@ -7,6 +7,7 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST_F(EditorTabs, CloseOtherEditorsKeepsTheOneWhoseQuestionIsCancelled)
     testsupport::ModalBoxRecorder cancel(wxID_CANCEL);
     Command(2521);
 
-    EXPECT_EQ(TabTitles(), (std::vector<wxString>{"login_spec.rb", "helper.py"}));
+    EXPECT_EQ(TabTitles(), (std::vector<wxString>{"login_spec.rb", "helper.py *"}));
     ASSERT_EQ(cancel.boxes().size(), 1u);
     EXPECT_EQ(cancel.boxes()[0].message, path("lib/helper.py") + " has not been saved yet, do you wish to save?");
     EXPECT_EQ(cancel.boxes()[0].caption, "File modified");
@@ -309,4 +310,53 @@ TEST_F(EditorTabs, ChangingPagesEnablesTheRunToolsForTestFilesOnly)
             EXPECT_EQ(frame()->GetTitle(), "[" + path(files[page].file) + "] - " + GetAppName() + " 7.0.7");
         }
     }
+}
+
+// Typing marks the tab, undoing to the saved text or saving clears the
+// mark, and Go to Last Modified (Ctrl+Shift+B) returns to the edited line
+// from another tab. Opening a file is no edit.
+TEST_F(EditorTabs, EditsMarkTheTabAndGoToLastModifiedReturnsThere)
+{
+    frame()->Raise();
+    ScriptEditor* spec = frame()->OpenFileInEditor(path("spec/login_spec.rb"));
+    ASSERT_NE(spec, nullptr);
+    testsupport::PumpEvents(100);
+    EXPECT_EQ(TabTitles(), std::vector<wxString>({"login_spec.rb"}));
+    EXPECT_TRUE(frame()->GetLastModifiedLocation().IsEmpty());
+
+    wxUIActionSimulator keys;
+    spec->SetFocus();
+    spec->GotoLine(2);
+    spec->LineEnd();
+    testsupport::PumpEvents(50);
+    keys.Text("x");
+    testsupport::PumpEvents(100);
+    EXPECT_EQ(TabTitles(), std::vector<wxString>({"login_spec.rb *"}));
+    EXPECT_EQ(frame()->GetLastModifiedLocation().path, path("spec/login_spec.rb"));
+    EXPECT_EQ(frame()->GetLastModifiedLocation().line, 3);
+
+    spec->Undo(); // back at the text on disk
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(TabTitles(), std::vector<wxString>({"login_spec.rb"}));
+    spec->Redo();
+    testsupport::PumpEvents(50);
+
+    ScriptEditor* helper = frame()->OpenFileInEditor(path("lib/helper.py"));
+    ASSERT_NE(helper, nullptr);
+    testsupport::PumpEvents(100);
+    EXPECT_EQ(TabTitles(), std::vector<wxString>({"login_spec.rb *", "helper.py"}));
+    EXPECT_EQ(frame()->GetLastModifiedLocation().path, path("spec/login_spec.rb"));
+
+    helper->SetFocus();
+    helper->GotoLine(0);
+    testsupport::PumpEvents(50);
+    keys.Char('B', wxMOD_CONTROL | wxMOD_SHIFT);
+    testsupport::PumpEvents(150);
+    EXPECT_EQ(frame()->GetCurrentEditor(), spec);
+    EXPECT_EQ(spec->GetCurrentLine(), 2);
+
+    ASSERT_TRUE(spec->Save());
+    EXPECT_EQ(TabTitles(), std::vector<wxString>({"login_spec.rb", "helper.py"}));
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("spec/login_spec.rb")),
+              "describe 'login' do\n  it 'works' do\n  endx\nend\n");
 }

@@ -236,18 +236,29 @@ TEST_F(TreeCommandsWindow, RenamingAFolderMakesSaveOfAnOpenFileBelowWriteTheNewP
     ScriptEditor* editor = frame()->OpenFileInEditor(wpath("spec/login_spec.rb"));
     ASSERT_NE(editor, nullptr);
     PumpEvents(100);
+    editor->AppendText("# changed\n"); // unsaved when the folder moves
+    auto tabTitle = [&] { return notebook()->GetPageText(notebook()->GetPageIndex(editor)); };
+    EXPECT_EQ(tabTitle(), "login_spec.rb *");
+
     TypeLabel(Node("spec"), "specs");
     ASSERT_TRUE(Exists(path("specs/login_spec.rb")));
     EXPECT_FALSE(Exists(path("spec")));
-    // The editor stays open and now belongs to the moved file.
+    // The editor stays open, unsaved, and now belongs to the moved file.
     EXPECT_EQ(frame()->FindEditorByFilePath(wpath("specs/login_spec.rb")), editor);
     EXPECT_EQ(editor->GetFilePath(), wpath("specs/login_spec.rb"));
+    EXPECT_EQ(tabTitle(), "login_spec.rb *");
 
-    editor->AppendText("# changed\n");
     ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(tabTitle(), "login_spec.rb");
     EXPECT_EQ(ReadBytes(path("specs/login_spec.rb")), "describe 'login' do\nend\n# changed\n");
     EXPECT_FALSE(Exists(path("spec")));
     EXPECT_FALSE(Exists(path("spec/login_spec.rb")));
+
+    // Renaming the open file itself renames its tab.
+    TypeLabel(Node("specs/login_spec.rb"), "signin_spec.rb");
+    EXPECT_EQ(editor->GetFilePath(), wpath("specs/signin_spec.rb"));
+    EXPECT_EQ(tabTitle(), "signin_spec.rb");
+    EXPECT_EQ(ReadBytes(path("specs/signin_spec.rb")), "describe 'login' do\nend\n# changed\n");
 }
 
 // Each command suspends the watches and restores them: a file written from

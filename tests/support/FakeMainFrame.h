@@ -139,8 +139,10 @@ public:
         return true;
     }
     void RemoveBookmark(int number) override { bookmarks.erase(number); }
+    void SetLastModifiedLocation(const wxString& path, int line) override { lastModified = {path, line}; }
 
     std::vector<std::pair<wxString, int>> opened;
+    SourceLocation lastModified;
     wxWindow* openedEditor = nullptr; // what OpenFileAtLine answers; not owned
     std::vector<wxString> printed;
     wxExecuteEnv env;
