@@ -53,5 +53,8 @@ void MainFrame::RetargetEditors(const wxString& from, const wxString& to)
         SetEditorTabTitle(editor, wxFileName(moved).GetFullName());
         editor->UpdateTabTitle(); // an unsaved editor keeps its mark
     }
+    const wxString lastModified = RebasePath(m_lastModified.path, from, to);
+    if (!lastModified.empty())
+        m_lastModified.path = lastModified;
     UpdateTitle(GetCurrentEditor());
 }

@@ -368,10 +368,7 @@ void ProjectPanel::CreateFolder(const wxString& parentFolder)
     const wxTreeItemId parentNode = GetNode(parentFolder);
     if (!parentNode.IsOk())
         return;
-    const wxTreeItemId node = m_tree->AppendItem(parentNode, name, m_folderImage);
-    m_tree->SetItemImage(node, m_openFolderImage, wxTreeItemIcon_Expanded);
-    m_index.Record(path, Key(node));
-    m_tree->EnsureVisible(node);
+    m_tree->EnsureVisible(AppendFolderNode(path, parentNode));
 }
 
 // ---- Rename in place ----
@@ -476,12 +473,14 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
         Warn(wxString::Format(_("Could not move %s: %s"), name, error));
         return;
     }
-    const wxTreeItemId node = m_tree->AppendItem(target, name, folderNode ? m_folderImage : FileImageOf(newPath));
-    if (folderNode)
-        m_tree->SetItemImage(node, m_openFolderImage, wxTreeItemIcon_Expanded);
     if (m_highlighted == source)
         m_highlighted.Unset();
     m_index.Forget(oldPath);
     m_tree->Delete(source);
-    m_index.Record(newPath, Key(node));
+    if (folderNode) {
+        AppendFolderNode(newPath, target);
+    } else {
+        const wxTreeItemId node = m_tree->AppendItem(target, name, FileImageOf(newPath));
+        m_index.Record(newPath, Key(node));
+    }
 }

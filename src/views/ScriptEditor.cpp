@@ -541,7 +541,6 @@ void ScriptEditor::UpdateProjectModel()
 void ScriptEditor::OnModified(wxStyledTextEvent& event)
 {
     event.Skip();
-    m_lastModificationTime = wxGetUTCTimeMillis().GetValue();
     // Loading fills the text before the tab exists and before tracking is
     // on, so only the user's (and commands') edits count.
     if (!m_modificationTracking || !(event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)))

@@ -139,7 +139,6 @@ public:
     void SetExternalChangeGuard(bool on) { m_externalChangeGuard = on; }
     // Seconds since the epoch at the start of the last save; -1 before any.
     long long GetLastSaveTime() const { return m_lastSaveTime; }
-    long long GetLastModificationTime() const { return m_lastModificationTime; }
     // Set by the main window once a file opened in a new tab is shown.
     bool GetModificationTracking() const { return m_modificationTracking; }
     void SetModificationTracking(bool on) { m_modificationTracking = on; }
@@ -264,7 +263,6 @@ private:
     MainFrameServices* m_mainFrame = nullptr; // not owned
     wxBookCtrlBase* m_notebook = nullptr;     // not owned
     bool m_modificationTracking = false;
-    long long m_lastModificationTime = 0; // ms since the epoch
     bool m_externalChangeGuard = false;
     wxString m_filePath;
     Bundle* m_bundle = nullptr; // shared by every editor of the language

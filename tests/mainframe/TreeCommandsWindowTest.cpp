@@ -247,6 +247,8 @@ TEST_F(TreeCommandsWindow, RenamingAFolderMakesSaveOfAnOpenFileBelowWriteTheNewP
     EXPECT_EQ(frame()->FindEditorByFilePath(wpath("specs/login_spec.rb")), editor);
     EXPECT_EQ(editor->GetFilePath(), wpath("specs/login_spec.rb"));
     EXPECT_EQ(tabTitle(), "login_spec.rb *");
+    // Go to Last Modified leads to the moved file.
+    EXPECT_EQ(frame()->GetLastModifiedLocation().path, wpath("specs/login_spec.rb"));
 
     ASSERT_TRUE(editor->Save());
     EXPECT_EQ(tabTitle(), "login_spec.rb");
