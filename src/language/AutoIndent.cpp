@@ -2,6 +2,8 @@
 
 #include "language/Bundle.h"
 
+#include <wx/wxcrt.h>
+
 #include <algorithm>
 
 namespace {

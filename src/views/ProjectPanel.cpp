@@ -11,6 +11,7 @@
 #include <git2.h>
 
 #include <wx/artprov.h>
+#include <wx/stattext.h>
 #include <wx/bmpbuttn.h>
 #include <wx/filename.h>
 #include <wx/imaglist.h>
