@@ -1,5 +1,7 @@
 #include "models/wxDirectoriesEnumerator.h"
 
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include "helpers/DebugLog.h"
@@ -17,6 +19,20 @@ bool FolderIdentity(const wxString& path, std::pair<dev_t, ino_t>& id)
     return true;
 }
 
+// The identities of `path` and of every folder above it, up to "/".
+void AddFolderAndAncestors(wxString path, std::set<std::pair<dev_t, ino_t>>& ids)
+{
+    while (!path.empty()) {
+        std::pair<dev_t, ino_t> id;
+        if (FolderIdentity(path, id))
+            ids.insert(id);
+        if (path == "/")
+            break;
+        const wxString up = path.BeforeLast('/');
+        path = up.empty() && path.StartsWith("/") ? wxString("/") : up;
+    }
+}
+
 } // namespace
 
 wxDirectoriesEnumerator::wxDirectoriesEnumerator(wxArrayString& dirs, const wxArrayString& excludeDirs,
@@ -26,6 +42,10 @@ wxDirectoriesEnumerator::wxDirectoriesEnumerator(wxArrayString& dirs, const wxAr
     std::pair<dev_t, ino_t> id;
     if (FolderIdentity(root, id))
         m_ids[root] = id;
+    AddFolderAndAncestors(root, m_rootAndAbove);
+    char real[PATH_MAX];
+    if (::realpath(ToUtf8(root).c_str(), real))
+        AddFolderAndAncestors(FromUtf8(real), m_rootAndAbove);
 }
 
 wxDirectoriesEnumerator::~wxDirectoriesEnumerator() = default;
@@ -45,6 +65,8 @@ wxDirTraverseResult wxDirectoriesEnumerator::OnDir(const wxString& dirname)
         return wxDIR_IGNORE;
     std::pair<dev_t, ino_t> id;
     if (FolderIdentity(dirname, id)) {
+        if (m_rootAndAbove.count(id))
+            return wxDIR_IGNORE;
         // The traversal entered every ancestor below the root before this one.
         for (wxString up = dirname.BeforeLast('/'); up.length() >= m_root.length(); up = up.BeforeLast('/')) {
             const auto it = m_ids.find(up);

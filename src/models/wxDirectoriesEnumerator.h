@@ -3,6 +3,7 @@
 // tool, hidden and excluded folders during the traversal itself so nothing
 // below them is visited.
 #include <map>
+#include <set>
 #include <sys/types.h>
 #include <utility>
 #include <wx/arrstr.h>
@@ -35,4 +36,8 @@ private:
     // the tree) is a loop and skipped, while a folder reached by two names
     // (a link to a sibling) is listed under both.
     std::map<wxString, std::pair<dev_t, ino_t>> m_ids;
+    // The root and every folder above it, by both its given and its real
+    // path: a link to one of them would list files outside the project (a
+    // link to "/" the whole disk), so it is not followed.
+    std::set<std::pair<dev_t, ino_t>> m_rootAndAbove;
 };

@@ -183,6 +183,45 @@ TEST(ProjectScan, SymbolicLinkLoopsAreVisitedOnce)
     EXPECT_EQ(files, expectedFiles);
 }
 
+TEST(ProjectScan, LinksToTheProjectFolderOrAboveAreNotFollowed)
+{
+    // The project sits in a folder with neighbours of its own, so a link
+    // that leads above the project would list files that are not its own.
+    TempDir dir;
+    Touch(dir, {"outside/o.rb", "neighbour.rb", "shop/a.rb", "shop/lib/b.rb", "shop/lib/deep/c.rb"});
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"shop/up", ".."},                      // the project's parent
+        {"shop/disk", "/"},                     // the whole disk
+        {"shop/lib/home", dir.file("shop")},    // the project folder, by its full path
+        {"shop/lib/deep/top", "../../../.."},  // above the temporary folder
+        {"shop/lib/here", "."},                 // the folder itself
+        {"shop/ext", "../outside"},             // a folder outside: followed
+        {"shop/lib/sibling", "deep"},           // a folder inside: followed
+    };
+    for (const auto& [link, target] : links)
+        ASSERT_EQ(symlink(target.c_str(), dir.file(link).c_str()), 0) << link;
+
+    const struct {
+        const char* root; // the project folder, or the folder a tree refresh scans
+        std::vector<std::string> dirs;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"shop",
+         {"ext", "lib", "lib/deep", "lib/sibling"},
+         {"a.rb", "ext/o.rb", "lib/b.rb", "lib/deep/c.rb", "lib/sibling/c.rb"}},
+        // Seen from a subfolder, the project folder itself is above it.
+        {"shop/lib", {"deep", "sibling"}, {"b.rb", "deep/c.rb", "sibling/c.rb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        Project p;
+        p.projectDir = FromUtf8(dir.file(c.root));
+        p.AnalyseProjectFiles();
+        EXPECT_EQ(Relative(p.scannedDirs, dir.file(c.root)), c.dirs);
+        EXPECT_EQ(Relative(p.scannedFiles, dir.file(c.root)), c.files);
+    }
+}
+
 TEST(ProjectScan, GeneratedTreeMatchesFind)
 {
     TempDir dir;
