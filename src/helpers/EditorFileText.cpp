@@ -1,5 +1,6 @@
 #include "helpers/EditorFileText.h"
 
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 
 #include <cstring>
@@ -36,6 +37,16 @@ size_t FindInvalidUtf8(const char* data, size_t size)
 EditorFileText DecodeEditorFile(const std::string& bytes)
 {
     EditorFileText result;
+    if (HasWideByteOrderMark(bytes)) {
+        // Shown as text, never saved: a save writes UTF-8 only.
+        bool whole = true;
+        result.text = ToUtf8(DecodeFileBytes(bytes, &whole));
+        result.writable = false;
+        result.problem = whole ? wxString("it is UTF-16 or UTF-32 text; only UTF-8 is saved")
+                               : wxString("it is UTF-16 or UTF-32 text with bytes that are not whole characters "
+                                          "(shown as U+FFFD); only UTF-8 is saved");
+        return result;
+    }
     size_t start = 0;
     if (bytes.compare(0, 3, kByteOrderMark) == 0) {
         result.byteOrderMark = true;

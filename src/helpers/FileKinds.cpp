@@ -284,6 +284,14 @@ wxString GetRelativePath(const wxString& folder, const wxString& path)
 
 wxString NormalizeFilePath(const wxString& path)
 {
+    // A final "." or ".." names a folder too, though the file-name split
+    // takes it for a file name: resolve it like the others.
+    const wxString last = path.AfterLast('/');
+    if (last == "." || last == "..") {
+        wxFileName folder = wxFileName::DirName(path);
+        folder.Normalize(wxPATH_NORM_TILDE | wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        return folder.GetPath();
+    }
     wxFileName fn(path);
     fn.Normalize(wxPATH_NORM_TILDE | wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     return fn.GetFullPath();

@@ -2,7 +2,6 @@
 
 #include "helpers/Utf8.h"
 
-#include <wx/convauto.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -44,20 +44,83 @@ bool IsRegularFile(const wxString& path)
     return !path.empty() && stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-wxString DecodeFileBytes(const std::string& bytes)
+namespace {
+
+// Text behind a UTF-16 or UTF-32 byte-order mark. What is whole decodes;
+// a unit cut short at the end, an unpaired surrogate and a value past
+// U+10FFFF each become U+FFFD, and `whole` turns false.
+wxString DecodeWideUnits(const std::string& bytes, size_t start, size_t unitSize, bool bigEndian, bool& whole)
 {
-    if (bytes.empty())
-        return wxString();
-    const auto b = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
-    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
-        return DecodeUtf8(bytes.data() + 3, bytes.size() - 3);
-    // A UTF-16 or UTF-32 byte-order mark decides the encoding.
-    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)
-        || (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF)) {
-        wxConvAuto conv;
-        return wxString(bytes.data(), conv, bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto unitAt = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < unitSize; ++i) {
+            const uint32_t byte = p[at + (bigEndian ? i : unitSize - 1 - i)];
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    constexpr uint32_t kReplacement = 0xFFFD;
+    std::u32string text;
+    text.reserve((bytes.size() - start) / unitSize + 1);
+    size_t at = start;
+    while (at + unitSize <= bytes.size()) {
+        uint32_t value = unitAt(at);
+        at += unitSize;
+        if (unitSize == 2 && value >= 0xD800 && value <= 0xDBFF && at + 2 <= bytes.size()) {
+            const uint32_t low = unitAt(at);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+            value = kReplacement;
+            whole = false;
+        }
+        text += static_cast<char32_t>(value);
     }
-    return DecodeUtf8(bytes.data(), bytes.size());
+    if (at < bytes.size()) {
+        text += static_cast<char32_t>(kReplacement);
+        whole = false;
+    }
+    wxString out;
+    out.reserve(text.size());
+    for (char32_t c : text)
+        out += wxUniChar(static_cast<wxUint32>(c));
+    return out;
+}
+
+} // namespace
+
+bool HasWideByteOrderMark(const std::string& bytes)
+{
+    return bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
+           bytes.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
+}
+
+wxString DecodeFileBytes(const std::string& bytes, bool* whole)
+{
+    bool complete = true;
+    wxString text;
+    const auto b = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+        complete = IsValidUtf8(bytes.data() + 3, bytes.size() - 3);
+        text = DecodeUtf8(bytes.data() + 3, bytes.size() - 3);
+    } else if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) {
+        // UTF-32 before UTF-16: their little-endian marks begin alike.
+        text = DecodeWideUnits(bytes, 4, 4, false, complete);
+    } else if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) {
+        text = DecodeWideUnits(bytes, 4, 4, true, complete);
+    } else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)) {
+        text = DecodeWideUnits(bytes, 2, 2, b(0) == 0xFE, complete);
+    } else {
+        complete = IsValidUtf8(bytes);
+        text = DecodeUtf8(bytes.data(), bytes.size());
+    }
+    if (whole)
+        *whole = complete;
+    return text;
 }
 
 wxString ReadFileContent(const wxString& path)

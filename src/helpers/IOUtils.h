@@ -12,7 +12,13 @@ wxString ReadFileContent(const wxString& path);
 // The two halves of ReadFileContent. ReadFileBytes leaves `bytes` empty and
 // returns false when the file cannot be opened or read.
 bool ReadFileBytes(const wxString& path, std::string& bytes);
-wxString DecodeFileBytes(const std::string& bytes);
+// A UTF-16 or UTF-32 byte-order mark decides as well: what is whole
+// decodes, the rest (a cut unit, a lone surrogate, a value past U+10FFFF)
+// reads as U+FFFD. `whole`, when given, tells whether every byte was part of
+// a whole character of the file's encoding.
+wxString DecodeFileBytes(const std::string& bytes, bool* whole = nullptr);
+// True when the bytes begin with a UTF-16 or UTF-32 byte-order mark.
+bool HasWideByteOrderMark(const std::string& bytes);
 // True when a regular file (symbolic links followed) is at the path: not a
 // folder, pipe or device.
 bool IsRegularFile(const wxString& path);

@@ -1,8 +1,14 @@
 #include "helpers/TemplateRenderer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 TemplateError::TemplateError(const std::string& what, int line, int column)
@@ -15,9 +21,20 @@ namespace {
 
 using nlohmann::json;
 
-// Templates are written by users: nesting beyond this is refused rather
-// than walked by ever deeper recursion.
+// Templates are written by users and shared with their projects: nesting
+// beyond this is refused rather than walked by ever deeper recursion, and
+// a render that loops, writes or builds more than this stops.
 constexpr int kMaxNesting = 200;
+constexpr long long kMaxLoopSteps = 1000000;
+constexpr size_t kMaxOutputBytes = 16 * 1024 * 1024;
+// Every value an expression yields is weighed (its text bytes, kValueWeight,
+// and kElementWeight for each value inside a list or object, which costs an
+// allocation to copy) and the weights are summed over the render: this
+// bounds the copying a template can ask for.
+constexpr size_t kMaxValueWeight = 4 * 1024 * 1024;
+constexpr size_t kMaxWork = 256 * 1024 * 1024;
+constexpr size_t kValueWeight = 16;
+constexpr size_t kElementWeight = 128;
 
 std::string Trim(const std::string& s)
 {
@@ -40,7 +57,18 @@ bool Truthy(const json& v)
     return !v.empty();
 }
 
-std::string Show(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string Show(const json& v)
+{
+    if (v.is_string())
+        return v.get<std::string>();
+    // The common cases without the serializer, which a loop would pay for
+    // at every step.
+    if (v.is_number_integer())
+        return v.is_number_unsigned() ? std::to_string(v.get<unsigned long long>()) : std::to_string(v.get<long long>());
+    if (v.is_boolean())
+        return v.get<bool>() ? "true" : "false";
+    return v.dump();
+}
 
 // ---------------------------------------------------------------- pieces
 
@@ -95,21 +123,27 @@ private:
     std::vector<Piece> Split() const
     {
         std::vector<Piece> pieces;
+        // "-%}": drop white space, line ends included, up to the next text.
         bool trimNext = false;
         auto addText = [&](std::string text, size_t offset) {
             if (trimNext) {
                 const size_t b = text.find_first_not_of(" \t\r\n");
                 text = b == std::string::npos ? std::string() : text.substr(b);
-                trimNext = false;
+                trimNext = text.empty();
             }
             if (!text.empty())
                 pieces.push_back({Piece::Text, text, offset});
         };
+        // "{%-": drop the white space before the tag, over as many lines as it spans.
         auto trimPrevious = [&]() {
-            if (!pieces.empty() && pieces.back().kind == Piece::Text) {
+            while (!pieces.empty() && pieces.back().kind == Piece::Text) {
                 std::string& t = pieces.back().text;
                 const size_t e = t.find_last_not_of(" \t\r\n");
-                t = e == std::string::npos ? std::string() : t.substr(0, e + 1);
+                if (e != std::string::npos) {
+                    t.erase(e + 1);
+                    return;
+                }
+                pieces.pop_back();
             }
         };
         size_t pos = 0;
@@ -122,22 +156,27 @@ private:
                     size_t end = m_text.find('\n', first);
                     const size_t stop = end == std::string::npos ? m_text.size() : end;
                     pieces.push_back({Piece::Statement, Trim(m_text.substr(first + 2, stop - first - 2)), first});
+                    trimNext = false;
                     pos = end == std::string::npos ? m_text.size() : end + 1;
                     continue;
                 }
             }
-            size_t open = m_text.find('{', pos);
-            const size_t lineEnd = m_text.find('\n', pos);
-            if (open == std::string::npos || open + 1 >= m_text.size()) {
+            const size_t open = m_text.find('{', pos);
+            // Only the stretch before the brace is searched for a line end, so
+            // a long line of braces is read once, not once per brace.
+            const size_t limit = open == std::string::npos ? m_text.size() : open;
+            const auto lineEndAt = std::find(m_text.begin() + static_cast<std::ptrdiff_t>(pos),
+                                             m_text.begin() + static_cast<std::ptrdiff_t>(limit), '\n');
+            if (lineEndAt != m_text.begin() + static_cast<std::ptrdiff_t>(limit)) {
                 // Text up to the next line start, where a line statement may begin.
-                const size_t stop = lineEnd == std::string::npos ? m_text.size() : lineEnd + 1;
-                addText(m_text.substr(pos, stop - pos), pos);
-                pos = stop;
-                continue;
-            }
-            if (lineEnd != std::string::npos && lineEnd < open) {
+                const size_t lineEnd = static_cast<size_t>(lineEndAt - m_text.begin());
                 addText(m_text.substr(pos, lineEnd + 1 - pos), pos);
                 pos = lineEnd + 1;
+                continue;
+            }
+            if (open == std::string::npos || open + 1 >= m_text.size()) {
+                addText(m_text.substr(pos), pos);
+                pos = m_text.size();
                 continue;
             }
             const char kind = m_text[open + 1];
@@ -147,6 +186,7 @@ private:
                 continue;
             }
             addText(m_text.substr(pos, open - pos), pos);
+            trimNext = false; // a tag is not white space: trimming ends before it
             const std::string closer = kind == '{' ? "}}" : (kind == '%' ? "%}" : "#}");
             const size_t close = m_text.find(closer, open + 2);
             if (close == std::string::npos)
@@ -179,6 +219,7 @@ private:
                         Fail("unterminated '{%' tag", rawOpen);
                     if (Trim(m_text.substr(rawOpen + 2, rawClose - rawOpen - 2)) == "endraw") {
                         addText(m_text.substr(pos, rawOpen - pos), pos);
+                        trimNext = false;
                         pos = rawClose + 2;
                         break;
                     }
@@ -286,6 +327,8 @@ private:
                 break;
             }
             }
+            if (out.size() > kMaxOutputBytes)
+                Fail("the output grows past 16 MiB", n.offset);
         }
     }
 
@@ -309,17 +352,34 @@ private:
             Fail("'for key, value' needs an object", n.offset);
         const size_t count = items.size();
         size_t index = 0;
+        // One scope for the whole loop, its values replaced at each step
+        // through pointers that stay valid: nothing adds to or removes from
+        // a loop's scope while it runs.
+        if (valueName == "loop" || (comma != std::string::npos && keyName == "loop"))
+            Fail("'loop' names the loop itself", n.offset);
+        const size_t level = m_scopes.size();
+        m_scopes.push_back(json::object());
+        json& scope = m_scopes[level];
+        json* key = comma != std::string::npos ? &scope[keyName] : nullptr;
+        json* value = &scope[valueName];
+        json& loop = scope["loop"];
+        json* loopIndex = &loop["index"];
+        json* loopIndex1 = &loop["index1"];
+        json* isFirst = &loop["is_first"];
+        json* isLast = &loop["is_last"];
         for (auto it = items.begin(); it != items.end(); ++it, ++index) {
-            json scope = json::object();
-            if (comma != std::string::npos)
-                scope[keyName] = it.key();
-            scope[valueName] = it.value();
-            scope["loop"] = {{"index", index}, {"index1", index + 1}, {"is_first", index == 0},
-                             {"is_last", index + 1 == count}};
-            m_scopes.push_back(std::move(scope));
+            if (++m_loopSteps > kMaxLoopSteps)
+                Fail("more than 1000000 loop steps", n.offset);
+            if (key)
+                *key = it.key();
+            *value = it.value();
+            *loopIndex = index;
+            *loopIndex1 = index + 1;
+            *isFirst = index == 0;
+            *isLast = index + 1 == count;
             RenderNodes(n.bodies[0], out, depth + 1);
-            m_scopes.pop_back();
         }
+        m_scopes.pop_back();
     }
 
     // ------------------------------------------------------------ expressions
@@ -349,8 +409,7 @@ private:
                 while (j < e.size() && (std::isdigit(static_cast<unsigned char>(e[j])) || e[j] == '.'))
                     ++j;
                 const std::string num = e.substr(i, j - i);
-                json v = num.find('.') == std::string::npos ? json(std::stoll(num)) : json(std::stod(num));
-                tokens.push_back({Token::Number, num, v});
+                tokens.push_back({Token::Number, num, ParseNumber(num, offset)});
                 i = j;
             } else if (c == '"' || c == '\'') {
                 std::string s;
@@ -385,25 +444,103 @@ private:
         return tokens;
     }
 
+    // A number literal: digits with at most one dot, in the range of a
+    // 64-bit integer or a finite double.
+    json ParseNumber(const std::string& num, size_t offset) const
+    {
+        const char* begin = num.c_str();
+        char* end = nullptr;
+        errno = 0;
+        if (num.find('.') == std::string::npos) {
+            const long long v = std::strtoll(begin, &end, 10);
+            if (errno == ERANGE || end != begin + num.size())
+                Fail("number " + num + " is out of range", offset);
+            return v;
+        }
+        const double v = std::strtod(begin, &end);
+        if (end != begin + num.size())
+            Fail("malformed number " + num, offset);
+        if (!std::isfinite(v))
+            Fail("number " + num + " is out of range", offset);
+        return v;
+    }
+
     json Evaluate(const std::string& expression, size_t offset)
     {
-        const std::string e = Trim(expression);
-        if (e.empty())
-            Fail("empty expression", offset);
-        Expr x{Tokenize(e, offset), 0, e, offset, 0};
-        json v = Or(x);
+        // Each expression is read once; a loop evaluates its tokens again.
+        auto cached = m_expressions.find(expression);
+        if (cached == m_expressions.end()) {
+            std::string e = Trim(expression);
+            if (e.empty())
+                Fail("empty expression", offset);
+            std::vector<Token> tokens = Tokenize(e, offset);
+            cached = m_expressions.emplace(expression, Parsed{std::move(e), std::move(tokens)}).first;
+        }
+        const std::string& e = cached->second.text;
+        Expr x{cached->second.tokens, 0, e, offset, 0};
+        json v;
+        try {
+            v = Or(x);
+        } catch (const json::exception& error) {
+            // Nothing of the value library may leave the renderer untranslated.
+            Fail(std::string("cannot evaluate '") + e + "': " + error.what(), offset);
+        }
         if (x.tokens[x.at].kind != Token::End)
             Fail("unexpected '" + x.tokens[x.at].text + "' in '" + e + "'", offset);
         return v;
     }
 
-    struct Expr {
-        std::vector<Token> tokens;
-        size_t at;
+    struct Parsed {
         std::string text;
+        std::vector<Token> tokens;
+    };
+    struct Expr {
+        const std::vector<Token>& tokens;
+        size_t at;
+        const std::string& text;
         size_t offset;
         int depth;
     };
+
+    // Adds a value's weight to the render's work and refuses one that is
+    // too large or nested too deeply to be copied and shown safely.
+    void Charge(const json& value, const Expr& x)
+    {
+        size_t weight = 0;
+        if (!value.is_structured()) {
+            weight = kValueWeight + (value.is_string() ? value.get_ref<const std::string&>().size() : 0);
+            if (weight > kMaxValueWeight)
+                Fail("value grows past 4 MiB in '" + x.text + "'", x.offset);
+            m_work += weight;
+            if (m_work > kMaxWork)
+                Fail("the template does too much work ('" + x.text + "')", x.offset);
+            return;
+        }
+        std::vector<std::pair<const json*, int>> stack{{&value, 1}};
+        while (!stack.empty()) {
+            const auto [v, depth] = stack.back();
+            stack.pop_back();
+            if (depth > kMaxNesting)
+                Fail("value nested too deeply in '" + x.text + "'", x.offset);
+            weight += depth == 1 ? kValueWeight : kElementWeight;
+            if (v->is_string()) {
+                weight += v->get_ref<const std::string&>().size();
+            } else if (v->is_object()) {
+                for (auto it = v->begin(); it != v->end(); ++it) {
+                    weight += it.key().size();
+                    stack.push_back({&it.value(), depth + 1});
+                }
+            } else if (v->is_array()) {
+                for (const json& item : *v)
+                    stack.push_back({&item, depth + 1});
+            }
+            if (weight > kMaxValueWeight)
+                Fail("value grows past 4 MiB in '" + x.text + "'", x.offset);
+        }
+        m_work += weight;
+        if (m_work > kMaxWork)
+            Fail("the template does too much work ('" + x.text + "')", x.offset);
+    }
 
     bool IsWord(const Expr& x, const char* word) const
     {
@@ -451,7 +588,9 @@ private:
             negate = !negate;
         }
         json v = Compare(x);
-        return negate ? json(!Truthy(v)) : v;
+        if (negate)
+            return !Truthy(v);
+        return v;
     }
 
     json Compare(Expr& x)
@@ -490,23 +629,51 @@ private:
         }
     }
 
-    json Arithmetic(const json& a, const json& b, char op, const Expr& x) const
+    long long Integer(const json& v, const Expr& x) const
     {
-        if (op == '+' && a.is_string() && b.is_string())
-            return a.get<std::string>() + b.get<std::string>();
+        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX))
+            Fail("integer out of range in '" + x.text + "'", x.offset);
+        return v.get<long long>();
+    }
+
+    json Arithmetic(const json& a, const json& b, char op, const Expr& x)
+    {
+        if (op == '+' && a.is_string() && b.is_string()) {
+            const std::string& l = a.get_ref<const std::string&>();
+            const std::string& r = b.get_ref<const std::string&>();
+            if (l.size() + r.size() > kMaxValueWeight)
+                Fail("value grows past 4 MiB in '" + x.text + "'", x.offset);
+            json joined = l + r;
+            Charge(joined, x);
+            return joined;
+        }
         if (!a.is_number() || !b.is_number())
             Fail(std::string("'") + op + "' needs numbers in '" + x.text + "'", x.offset);
         if (a.is_number_integer() && b.is_number_integer()) {
-            const long long l = a.get<long long>(), r = b.get<long long>();
+            // Checked: an overflow, and the minimum divided by -1 (which the
+            // processor traps), are errors, not wrong numbers or a crash.
+            const long long l = Integer(a, x), r = Integer(b, x);
             if ((op == '/' || op == '%') && r == 0)
                 Fail("division by zero in '" + x.text + "'", x.offset);
+            long long result = 0;
+            bool overflow = false;
             switch (op) {
-            case '+': return l + r;
-            case '-': return l - r;
-            case '*': return l * r;
-            case '%': return l % r;
-            default: return l % r == 0 ? json(l / r) : json(static_cast<double>(l) / static_cast<double>(r));
+            case '+': overflow = __builtin_add_overflow(l, r, &result); break;
+            case '-': overflow = __builtin_sub_overflow(l, r, &result); break;
+            case '*': overflow = __builtin_mul_overflow(l, r, &result); break;
+            default:
+                overflow = l == LLONG_MIN && r == -1;
+                if (!overflow && op == '%')
+                    result = l % r;
+                else if (!overflow && l % r == 0)
+                    result = l / r;
+                else if (!overflow)
+                    return static_cast<double>(l) / static_cast<double>(r);
+                break;
             }
+            if (overflow)
+                Fail("integer overflow in '" + x.text + "'", x.offset);
+            return result;
         }
         const double l = a.get<double>(), r = b.get<double>();
         switch (op) {
@@ -558,6 +725,7 @@ private:
                 ++x.at;
             }
             v = Call(name, args, x);
+            Charge(v, x);
         }
         return v;
     }
@@ -596,8 +764,17 @@ private:
             return Subscript(x, list);
         }
         if (t.kind == Token::Op && t.text == "-") {
-            ++x.at;
-            return Arithmetic(json(0), Primary(x), '-', x);
+            // "- - - 1" is counted, not recursed: a long chain cannot
+            // exhaust the stack.
+            size_t minuses = 0;
+            while (IsOp(x, "-")) {
+                ++x.at;
+                ++minuses;
+            }
+            json v = Primary(x);
+            for (size_t i = 0; i < minuses; ++i)
+                v = Arithmetic(json(0), v, '-', x);
+            return v;
         }
         if (t.kind != Token::Name)
             Fail(t.kind == Token::End ? "incomplete expression '" + x.text + "'"
@@ -662,6 +839,7 @@ private:
                 Fail("no such member in '" + x.text + "'", x.offset);
             }
         }
+        Charge(v, x);
         return v;
     }
 
@@ -669,6 +847,8 @@ private:
     // in the loop scopes, then the values of "set", then the data.
     const json* Find(const std::string& dotted) const
     {
+        if (dotted.find('.') == std::string::npos)
+            return FindName(dotted);
         std::vector<std::string> parts;
         size_t start = 0;
         for (;;) {
@@ -678,26 +858,43 @@ private:
                 break;
             start = dot + 1;
         }
-        const json* v = nullptr;
-        for (auto it = m_scopes.rbegin(); it != m_scopes.rend() && !v; ++it)
-            if (it->contains(parts[0]))
-                v = &(*it)[parts[0]];
-        if (!v && m_sets.contains(parts[0]))
-            v = &m_sets[parts[0]];
-        if (!v && m_data.is_object() && m_data.contains(parts[0]))
-            v = &m_data[parts[0]];
+        const json* v = FindName(parts[0]);
         for (size_t i = 1; v && i < parts.size(); ++i) {
             if (v->is_object() && v->contains(parts[i])) {
                 v = &(*v)[parts[i]];
-            } else if (v->is_array() && !parts[i].empty() &&
-                       parts[i].find_first_not_of("0123456789") == std::string::npos &&
-                       std::stoull(parts[i]) < v->size()) {
-                v = &(*v)[std::stoull(parts[i])];
+            } else if (v->is_array() && ListIndex(parts[i]) < v->size()) {
+                v = &(*v)[ListIndex(parts[i])];
             } else {
                 v = nullptr;
             }
         }
         return v;
+    }
+
+    const json* FindName(const std::string& name) const
+    {
+        for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
+            const auto found = it->find(name);
+            if (found != it->end())
+                return &*found;
+        }
+        auto found = m_sets.find(name);
+        if (found != m_sets.end())
+            return &*found;
+        if (m_data.is_object() && (found = m_data.find(name)) != m_data.end())
+            return &*found;
+        return nullptr;
+    }
+
+    // The list index a name part spells, or npos when it is not a number
+    // (or a number no list can reach).
+    static size_t ListIndex(const std::string& part)
+    {
+        size_t index = std::string::npos;
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos)
+            return index;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), index);
+        return error == std::errc() && end == part.data() + part.size() ? index : std::string::npos;
     }
 
     json Call(const std::string& name, const std::vector<json>& args, const Expr& x) const
@@ -755,11 +952,15 @@ private:
             need(2);
             if (!args[0].is_number() || !args[1].is_number_integer())
                 Fail("'round' needs a number and a count of decimals", x.offset);
-            const long long places = args[1].get<long long>();
-            if (places <= 0)
-                return static_cast<long long>(std::llround(args[0].get<double>()));
+            const long long places = Integer(args[1], x);
+            const double value = args[0].get<double>();
+            if (places <= 0) {
+                if (!(std::fabs(value) < 9.2e18))
+                    Fail("'round' of a number out of range", x.offset);
+                return static_cast<long long>(std::llround(value));
+            }
             const double factor = std::pow(10.0, static_cast<double>(places));
-            return std::round(args[0].get<double>() * factor) / factor;
+            return std::round(value * factor) / factor;
         }
         static const std::map<std::string, bool (json::*)() const noexcept> tests = {
             {"isString", &json::is_string},   {"isNumber", &json::is_number}, {"isInteger", &json::is_number_integer},
@@ -778,6 +979,9 @@ private:
     const json& m_data;
     std::vector<json> m_scopes;
     json m_sets = json::object();
+    std::unordered_map<std::string, Parsed> m_expressions;
+    long long m_loopSteps = 0;
+    size_t m_work = 0;
 };
 
 } // namespace

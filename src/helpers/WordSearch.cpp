@@ -232,13 +232,6 @@ void CountLineEnds(const char* data, size_t size, size_t from, size_t to, int& l
     }
 }
 
-bool HasWideByteOrderMark(const std::string& b)
-{
-    const auto at = [&](size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0x100u; };
-    return (at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF) ||
-           (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF);
-}
-
 } // namespace
 
 std::vector<SearchHit> FindWordInFileOnDisk(const wxString& path, const wxString& word, bool ignoreCase,

@@ -7,7 +7,6 @@
 
 #include <wx/filename.h>
 
-#include <iostream>
 
 namespace {
 
@@ -106,16 +105,7 @@ std::string BuildNewFileContent(const Project& project, const wxString& kind, co
         text = "Feature: FEATURE\n\n  Scenario: SCENARIO\n    When STEP_1\n    Then STEP_2";
     }
 
-    try {
-        return RenderTemplateString(ToUtf8(text), data);
-    } catch (const std::exception& error) {
-        // A user's template the renderer cannot read still gives a file with
-        // the usual placeholders filled in.
-        std::cout << "[WARN] new file template: " << error.what() << std::endl;
-        text.Replace("{{ TEST_SUITE }}", "Test Suite");
-        text.Replace("{{ TEST_CASE }}", "Test Case Name");
-        text.Replace("{{ test_case }}", "case_one");
-        text.Replace("{{ TestSuite }}", "Suite");
-        return ToUtf8(text);
-    }
+    // A template that cannot be rendered is the caller's to report: a file
+    // half filled in from it would look like a success.
+    return RenderTemplateString(ToUtf8(text), data);
 }

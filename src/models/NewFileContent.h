@@ -25,5 +25,6 @@ wxString GetNewFileBaseName(const wxString& fileName);
 
 // The text of a new file of a kind named fileName, rendered from the
 // project's templates (the default test template from templatesFolder).
+// Throws TemplateError for a template that cannot be rendered.
 std::string BuildNewFileContent(const Project& project, const wxString& kind, const wxString& fileName,
                                 const wxString& templatesFolder);

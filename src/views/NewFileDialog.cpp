@@ -2,6 +2,7 @@
 
 #include "helpers/Folders.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/TemplateRenderer.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/NewFileContent.h"
@@ -169,7 +170,19 @@ void NewFileDialog::CreateNewFile()
     Project* project = GetProject();
     if (!project)
         return;
-    m_mainFrame->CreateFileAndOpen(m_newFilePath, FromUtf8(BuildFileContent(*project, m_kind)));
+    std::string text;
+    try {
+        text = BuildFileContent(*project, m_kind);
+    } catch (const TemplateError& error) {
+        // The project's template is shared with the project file: what it
+        // cannot render is shown, and no file is written from it.
+        ShowWarningMessage(GetParent(), _("The file ") + m_newFilePath + _(" was not created: ") +
+                                            _("the project's template cannot be rendered: ") +
+                                            FromUtf8(error.what()),
+                           _("Warning"));
+        return;
+    }
+    m_mainFrame->CreateFileAndOpen(m_newFilePath, FromUtf8(text));
 }
 
 std::string NewFileDialog::BuildFileContent(const Project& project, const wxString& kind) const

@@ -44,6 +44,10 @@ TEST(EditorFileText, DecodesForTheEditorAndTellsWhatMayBeWrittenBack)
         {"ab\0cd\n"s, "ab\0cd\n"s, false, false, "NUL byte at byte 2"},
         {"\xFF\0"s, "\xC3\xBF\0"s, false, false, "not UTF-8"},
         {"\xEF\xBB", "\xC3\xAF\xC2\xBB", false, false, "byte 0"}, // half a mark is no mark
+        // UTF-16 and UTF-32 show as text and are never written back.
+        {"\xFF\xFE" "a\0b\0"s, "ab", false, false, "UTF-16 or UTF-32 text; only UTF-8 is saved"},
+        {"\xFF\xFE" "a\0b"s, "a\xEF\xBF\xBD", false, false, "not whole characters"},
+        {"\0\0\xFE\xFF" "\0\x11\0\0"s, "\xEF\xBF\xBD", false, false, "not whole characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

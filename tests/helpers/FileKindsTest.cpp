@@ -252,7 +252,12 @@ TEST(FileKinds, NormalizeFilePath)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/a/../b/c", "/b/c"},
         {"/a/./b/c.rb", "/a/b/c.rb"},
-        {"/a/b/..", "/a/b/.."}, // a final ".." is the file name, not a folder
+        {"/p/proj/..", "/p"}, // a final "." or ".." is a folder as well
+        {"/p/proj/.", "/p/proj"},
+        {"/p/..", "/"},
+        {"/..", "/"},
+        {"sub/..", cwd},
+        {"/a/b/../", "/a/"},
         {"/A/B/File.RB", "/A/B/File.RB"},
         {"/p/$HOME/x", "/p/$HOME/x"},
         {"~/x.rb", home + "/x.rb"},

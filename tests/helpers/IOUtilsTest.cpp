@@ -23,6 +23,7 @@ using testsupport::MakeDirs;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
+using namespace std::string_literals;
 
 TEST(IOUtils, WriteStringToFileAddsExactlyOneLineFeed)
 {
@@ -203,6 +204,33 @@ TEST(IOUtils, ReadFileContentDetectsEncodingAndMissingFiles)
     }
     EXPECT_EQ(ReadFileContent(dir.wfile("nope.txt")), "");
     EXPECT_EQ(ReadFileContent(dir.wpath()), ""); // a folder is no file
+}
+
+// Behind a UTF-16 or UTF-32 mark, what is whole decodes and the rest is
+// U+FFFD, never dropped with the whole text.
+TEST(IOUtils, DecodeFileBytesAfterAWideByteOrderMark)
+{
+    struct Case { std::string bytes; std::wstring text; bool whole; } cases[] = {
+        {"\xFF\xFE" "a\0b"s, L"a\uFFFD", false},                       // the odd last byte
+        {"\xFF\xFE" "a\0b\0"s, L"ab", true},
+        {"\xFE\xFF" "\0a\0"s, L"a\uFFFD", false},                     // big-endian
+        {"\xFF\xFE" "\x3D\xD8\x00\xDE"s, L"\U0001F600", true},        // a surrogate pair
+        {"\xFF\xFE" "\x3D\xD8"s, L"\uFFFD", false},                   // a high half at the end
+        {"\xFF\xFE" "\x3D\xD8" "a\0"s, L"\uFFFDa", false},            // a high half alone
+        {"\xFF\xFE" "\x00\xDE" "a\0"s, L"\uFFFDa", false},            // a low half alone
+        {"\xFF\xFE\0\0" "a\0\0\0"s, L"a", true},                     // UTF-32 little-endian
+        {"\xFF\xFE\0\0" "\0\0\x11\0" "a\0\0\0"s, L"\uFFFDa", false},  // past U+10FFFF
+        {"\xFF\xFE\0\0" "\0\xD8\0\0"s, L"\uFFFD", false},            // a surrogate value
+        {"\0\0\xFE\xFF" "\0\x01\xF6\x00" "\0\0"s, L"\U0001F600\uFFFD", false}, // big-endian, cut
+        {"plain \xC3\xA9", L"plain \u00E9", true},
+        {"latin \xE9", L"latin \u00E9", false},                          // not UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        bool whole = !c.whole;
+        EXPECT_EQ(DecodeFileBytes(c.bytes, &whole), wxString(c.text));
+        EXPECT_EQ(whole, c.whole);
+    }
 }
 
 TEST(IOUtils, SplitLines)

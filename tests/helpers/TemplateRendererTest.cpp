@@ -2,7 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 using nlohmann::json;
+
+namespace {
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// A list literal of the numbers 0..count-1.
+std::string ListOf(int count)
+{
+    std::string out = "[";
+    for (int i = 0; i < count; ++i)
+        out += (i ? "," : "") + std::to_string(i);
+    return out + "]";
+}
+
+double SecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
 
 TEST(TemplateRenderer, RendersExpressionsCommentsConditionsAndRaw)
 {
@@ -57,6 +88,7 @@ TEST(TemplateRenderer, ErrorsNameProblemLineAndColumn)
         {"{% raw %}never closed", "'raw' without 'endraw'", 1, 1},
         {"{# open", "unterminated '{#' tag", 1, 1},
         {"{{ a.b }}", "variable 'a.b' not found", 1, 1},
+        {"{% for loop in [1] %}{% endfor %}", "'loop' names the loop itself", 1, 1},
     };
     for (const auto& c : cases) {
         try {
@@ -107,9 +139,95 @@ TEST(TemplateRenderer, LoopsExpressionsFunctionsAndWhitespaceControl)
          "truetruetruetruetruefalsetrue"},
         {"<ul>\n## for p in pages\n  <li>{{ p }}</li>\n## endfor\n</ul>", "<ul>\n  <li>login</li>\n  <li>cart</li>\n</ul>"},
         {"a   {%- if true -%}   b   {%- endif %}\n{{- title -}}  !", "abShop!"},
+        // Trimming crosses line ends up to the next text, and stops at a tag.
+        {"A{% if true -%}\n   B{% endif %}", "AB"},
+        {"A\n \n\t{%- if true %}B{% endif %}", "AB"},
+        {"A{% if true -%}\n\n  \n{% endif %}B", "AB"},
+        {"{% if true -%}{{ title }}  !{% endif %}", "Shop  !"},
+        {"{{ title -}}\n\n  {# note #}  x", "Shop  x"},
+        {"<{% if true -%}\n## if true\n  in\n## endif\n{% endif %}>", "<  in\n>"},
         {"{% for p in pages %}{% for q in pages %}{{ p }}{{ q }} {% endfor %}{% endfor %}",
          "loginlogin logincart cartlogin cartcart "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RenderTemplateString(c.tmpl, data), c.out) << c.tmpl;
+}
+
+// Project templates are shared with the project file: whatever they hold,
+// rendering ends soon, with a value or a TemplateError, and never crashes.
+TEST(TemplateRenderer, HostileTemplatesEndWithAnError)
+{
+    const std::string list100 = "{% set l = " + ListOf(100) + " %}";
+    struct Case { std::string tmpl; const char* message; int line; int column; } cases[] = {
+        {"{{ (-9223372036854775807 - 1) / -1 }}", "integer overflow", 1, 1},
+        {"{{ (-9223372036854775807 - 1) % -1 }}", "integer overflow", 1, 1},
+        {"x\n {{ 9223372036854775807 * 2 }}", "integer overflow", 2, 2},
+        {"{{ 9223372036854775807 + 1 }}", "integer overflow", 1, 1},
+        {"{{ -9223372036854775807 - 2 }}", "integer overflow", 1, 1},
+        {"{{ -(-9223372036854775807 - 1) }}", "integer overflow", 1, 1},
+        {"{{ 7 % 0 }}", "division by zero", 1, 1},
+        {"{{ 99999999999999999999 }}", "number 99999999999999999999 is out of range", 1, 1},
+        {"{{ 1" + std::string(400, '0') + ".5 }}", "is out of range", 1, 1},
+        {"{{ 1.2.3 }}", "malformed number 1.2.3", 1, 1},
+        {"{{ round(" + std::string(30, '9') + ".0, 0) }}", "'round' of a number out of range", 1, 1},
+        {"{{ " + Repeat("(", 40000) + "1" + Repeat(")", 40000) + " }}", "nested too deeply", 1, 1},
+        {"{{ " + Repeat("[", 40000) + " }}", "nested too deeply", 1, 1},
+        {"{{ " + Repeat("upper(", 40000) + " }}", "nested too deeply", 1, 1},
+        {"{{ " + Repeat("-(", 40000) + "1" + Repeat(")", 40000) + " }}", "nested too deeply", 1, 1},
+        {Repeat("{% if true %}", 40000), "blocks nested too deeply", 1, 2601},
+        // Work: four loops of 100 are 100,000,000 steps; 26 doublings of a
+        // text make 128 MiB; lists of lists grow as fast, or as deep; a
+        // kilobyte a step is a gigabyte of output; a 2 MiB text read at
+        // every step is copied 10,000 times.
+        {list100 + "\n{% for a in l %}{% for b in l %}{% for c in l %}{% for d in l %}"
+                   "{{ a }}{% endfor %}{% endfor %}{% endfor %}{% endfor %}",
+         "more than 1000000 loop steps", 2, 17}, // step 1,000,001 is the 100th of "for b"
+        {"{% set s = \"ab\" %}" + Repeat("{% set s = s + s %}", 26), "value grows past 4 MiB", 1, 18 + 20 * 19 + 1}, // the 21st makes 4 MiB
+        {"{% set l = [1] %}" + Repeat("{% set l = [l, l] %}", 30), "value grows past 4 MiB", 1, 17 + 13 * 20 + 1}, // the 14th holds 49,151 values
+        {"{% set l = 1 %}" + Repeat("{% set l = [l] %}", 300), "value nested too deeply", 1, 16 + 17 * 199},
+        {"{% set s = \"" + std::string(1000, 'x') + "\" %}" + list100 +
+             "{% for a in l %}{% for b in l %}{% for c in l %}{{ s }}{% endfor %}{% endfor %}{% endfor %}",
+         "the output grows past 16 MiB", 1, 1},
+        {"{% set s = \"ab\" %}" + Repeat("{% set s = s + s %}", 20) + list100 +
+             "{% for a in l %}{% for b in l %}{% if s %}{% endif %}{% endfor %}{% endfor %}",
+         "too much work", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.tmpl.substr(0, 120);
+        const double seconds = SecondsOf([&] {
+            try {
+                RenderTemplateString(c.tmpl, json::object());
+                ADD_FAILURE() << "no error for " << shown;
+            } catch (const TemplateError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << shown << ": " << e.what();
+                EXPECT_EQ(e.line(), c.line) << shown << ": " << e.what();
+                if (c.column > 1)
+                    EXPECT_EQ(e.column(), c.column) << shown << ": " << e.what();
+            }
+        });
+        EXPECT_LT(seconds, 1.0) << shown;
+    }
+}
+
+// Long chains that need no deep recursion still render, as fast.
+TEST(TemplateRenderer, LongChainsRenderWithoutRecursion)
+{
+    const json data = {{"l", {1, 2}}};
+    struct Case { std::string tmpl; std::string out; } cases[] = {
+        {"{{ " + Repeat("-", 40000) + "1 }}", "1"},
+        {"{{ " + Repeat("-", 40001) + "1 }}", "-1"},
+        {"{{ " + Repeat("not ", 40001) + "true }}", "false"},
+        {"{{ 1" + Repeat(" + 1", 40000) + " }}", "40001"},
+        {"{{ " + Repeat("(", 150) + "2" + Repeat(")", 150) + " }}", "2"},
+        {"{{ (-9223372036854775807 - 1) / 1 }} {{ -9223372036854775807 - 1 }}",
+         "-9223372036854775808 -9223372036854775808"},
+        {"{{ exists(\"l.99999999999999999999999\") }} {{ exists(\"l.1\") }} {{ l[1] }}", "false true 2"},
+        {Repeat("{a", 200000), Repeat("{a", 200000)},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        const double seconds = SecondsOf([&] { out = RenderTemplateString(c.tmpl, data); });
+        EXPECT_EQ(out, c.out) << c.tmpl.substr(0, 120);
+        EXPECT_LT(seconds, 1.0) << c.tmpl.substr(0, 120);
+    }
 }

@@ -1,9 +1,14 @@
-// Save File, Save All and the Edit commands on the current editor.
+// Save File, Save All, New File and the Edit commands on the current editor.
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "models/ProjectTemplates.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/UiDriver.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -132,4 +137,43 @@ TEST_F(FileEditCommands, EditCommandsNeedTheFocusUndoDoesNot)
     Command(2087);
     EXPECT_EQ(editor->GetText(), "one\n");
     EXPECT_EQ(editor->MarkerNext(0, 1 << ScriptEditor::MARKER_ERROR_LINE), -1);
+}
+
+// A shared project file may hold a template that cannot be rendered: New
+// File > Test (Ctrl+N, then Enter in the dialog) warns, writes nothing, and
+// the window lives on.
+TEST_F(FileEditCommands, NewFileFromATemplateThatFailsWarnsAndWritesNothing)
+{
+    const wxString tpr = m_dir.wfile("shop/shop.tpr");
+    testsupport::MakeDirs(m_dir.file("shop/spec"));
+    wxString error;
+    ASSERT_TRUE(CreateNewProject("Shop", tpr, "Selenium", "RSpec", "http://127.0.0.1:1/", 0, false, false, &error))
+        << ToUtf8(error);
+    {
+        Project project(tpr);
+        project.SetSpecTemplate("describe '{{ TEST_SUITE }}' do\n  {{ (-9223372036854775807 - 1) / -1 }}\nend");
+        ASSERT_TRUE(project.Save(&error)) << ToUtf8(error);
+    }
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    frame()->OpenProject(tpr);
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    frame()->Raise();
+    frame()->GetEditorNotebook()->SetFocus();
+    testsupport::PumpEvents(100);
+
+    testsupport::ModalWatcher watcher(true); // the dialog shows; the warning is answered
+    wxUIActionSimulator keys;
+    testsupport::LaterInput enter(200, [&] { keys.Char(WXK_RETURN); }, &watcher);
+    keys.Char('n', wxMOD_CONTROL);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return watcher.Count() >= 2 && !watcher.Current(); }, 10000))
+        << "dialogs shown: " << watcher.Count();
+
+    EXPECT_NE(watcher.LastMessage().Find("new_spec.rb was not created"), wxNOT_FOUND) << watcher.LastMessage();
+    EXPECT_NE(watcher.LastMessage().Find("integer overflow"), wxNOT_FOUND) << watcher.LastMessage();
+    EXPECT_NE(watcher.LastMessage().Find("line 2, column 3"), wxNOT_FOUND) << watcher.LastMessage();
+    EXPECT_FALSE(wxFileExists(m_dir.wfile("shop/spec/new_spec.rb")));
+    EXPECT_EQ(frame()->GetEditorNotebook()->GetPageCount(), 0u);
+    EXPECT_TRUE(frame()->IsShown());
+    EXPECT_NE(frame()->GetProject(), nullptr);
+    frame()->CloseProject();
 }

@@ -1,6 +1,7 @@
 #include "models/NewFileContent.h"
 
 #include "helpers/Folders.h"
+#include "helpers/TemplateRenderer.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "support/TestSupport.h"
@@ -103,7 +104,9 @@ TEST(NewFileContent, PageFeatureBlankAndBrokenTemplates)
     // No default template on disk: an empty test file, no failure.
     EXPECT_EQ(BuildNewFileContent(project, "Test", "a_spec.rb", templates), "");
 
-    // A template the renderer refuses still gets its placeholders filled.
+    // A template the renderer refuses is reported, not half filled in.
     project.specTemplate = "{{ TEST_SUITE }} / {{ TEST_CASE }} {% if %}";
-    EXPECT_EQ(BuildNewFileContent(project, "Test", "a_spec.rb", templates), "Test Suite / Test Case Name {% if %}");
+    EXPECT_THROW(BuildNewFileContent(project, "Test", "a_spec.rb", templates), TemplateError);
+    project.pageTemplate = "class {{ PAGE_NAME }}\n{{ 1 % 0 }}";
+    EXPECT_THROW(BuildNewFileContent(project, "Page Class", "login_page.rb", templates), TemplateError);
 }
