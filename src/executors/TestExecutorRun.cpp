@@ -2,6 +2,7 @@
 // launch, results row and process-id file.
 #include "executors/ExecutionProcess.h"
 #include "executors/ResultsDatabase.h"
+#include "executors/RunStartProblems.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
 #include "helpers/ChildProcess.h"
@@ -49,24 +50,31 @@ wxString ParentFolder(const wxString& path)
 
 void Fail(wxString* failure, const wxString& reason)
 {
-    std::cerr << "Process launch error: " << reason.utf8_str() << std::endl;
+    std::cerr << "Process launch error: " << RunProblemSummary(reason).utf8_str() << std::endl;
     if (failure)
         *failure = reason;
 }
 
 // Launches the run's arguments under a new ExecutionProcess of the record.
 // The runner is looked up in the run's own PATH first, so a missing runner
-// is reported by name instead of ending as an anonymous failed child.
+// is reported by name instead of ending as an anonymous failed child. A
+// runner the project installed with `npm install` is found there too: its
+// node_modules/.bin then joins the end of this run's PATH.
 bool Launch(MainFrameServices& owner, TestExecution& execution, const ArgumentVector& argv, wxExecuteEnv& env,
             wxString* failure)
 {
     if (!wxFileName::DirExists(env.cwd)) {
-        Fail(failure, "the working folder " + env.cwd + " does not exist");
+        Fail(failure, MissingWorkingFolderMessage(env.cwd));
         return false;
     }
     if (FindProgramInPath(argv[0], env).empty()) {
-        Fail(failure, argv[0] + " not found in the test execution PATH");
-        return false;
+        const wxString projectBin = FindProjectPackageBin(argv[0], env.cwd, owner.GetProjectFolder());
+        if (projectBin.empty()) {
+            Fail(failure, MissingRunnerMessage(argv[0]));
+            return false;
+        }
+        const wxString path = GetChildPath(env);
+        env.env["PATH"] = path.empty() ? projectBin : path + ":" + projectBin;
     }
     auto process = std::make_unique<ExecutionProcess>(&execution);
     execution.m_process = process.get();
@@ -81,7 +89,7 @@ bool Launch(MainFrameServices& owner, TestExecution& execution, const ArgumentVe
         execution.m_process = nullptr;
         std::cerr << "Process launch error" << pid << std::endl;
         if (failure)
-            *failure = "cannot start " + argv[0];
+            *failure = RunnerNotStartedMessage(argv[0]);
         return false;
     }
     execution.m_processId = pid;

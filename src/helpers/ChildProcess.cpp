@@ -1,5 +1,6 @@
 #include "helpers/ChildProcess.h"
 
+#include "helpers/FileKinds.h"
 #include "helpers/Utf8.h"
 
 #include <sys/stat.h>
@@ -49,6 +50,27 @@ wxString FindProgramInPath(const wxString& name, const wxExecuteEnv& env)
         const wxString candidate = InFolder(InFolder(env.cwd, dir.empty() ? wxString(".") : dir), name);
         if (IsExecutableFile(candidate))
             return candidate;
+    }
+    return wxString();
+}
+
+wxString FindProjectPackageBin(const wxString& name, const wxString& startFolder, const wxString& projectFolder)
+{
+    if (name.empty() || name.Find('/') != wxNOT_FOUND || projectFolder.empty() || startFolder.empty())
+        return wxString();
+    wxString folder = startFolder;
+    for (int step = 0; step < 2; ++step) {
+        if (!IsPathAtOrBelow(folder, projectFolder))
+            break;
+        const wxString bin = InFolder(folder, "node_modules/.bin");
+        if (IsExecutableFile(InFolder(bin, name)))
+            return bin;
+        while (folder.length() > 1 && folder.EndsWith("/"))
+            folder.RemoveLast();
+        const int slash = folder.Find('/', true);
+        if (slash == wxNOT_FOUND)
+            break;
+        folder = slash == 0 ? wxString("/") : folder.Left(slash);
     }
     return wxString();
 }

@@ -14,6 +14,12 @@
 // folder. Empty when there is no executable regular file of that name.
 wxString FindProgramInPath(const wxString& name, const wxExecuteEnv& env);
 
+// The folder "node_modules/.bin" holding an executable `name`: the one of
+// `startFolder`, else of the folder above it, each only when it lies in
+// `projectFolder` (tools a project installed with `npm install`). Empty when
+// neither has one, for a name holding "/" and without a project folder.
+wxString FindProjectPackageBin(const wxString& name, const wxString& startFolder, const wxString& projectFolder);
+
 // The PATH the child started with `env` sees.
 wxString GetChildPath(const wxExecuteEnv& env);
 

@@ -5,7 +5,6 @@
 #include <wx/wxcrt.h>
 
 #include <algorithm>
-#include <wx/wxcrt.h>
 
 namespace {
 

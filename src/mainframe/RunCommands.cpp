@@ -5,6 +5,7 @@
 #include "executors/ExecutionProcess.h"
 #include "executors/RunLock.h"
 #include "executors/RunMessages.h"
+#include "executors/RunStartProblems.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
 #include "helpers/FileKinds.h"
@@ -29,6 +30,29 @@ namespace {
 // starts exists; then the lock passes to that run, whose end frees it.
 const char kStartingRun = 0;
 constexpr RunLock::Holder kStarter = &kStartingRun;
+
+// Tells why a run did not start; the status bar keeps the reason, not the
+// end of an earlier run.
+void ShowRunNotStarted(MainFrame* frame, const wxString& message)
+{
+    frame->SetMainStatusText(RunProblemSummary(message));
+    wxMessageDialog box(frame, message, _("Warning"), wxOK | wxICON_WARNING | wxCENTRE);
+    box.ShowModal();
+}
+
+// The executor that runs the test file; null for an empty path and, with
+// the reason in `why`, for a file that is no test file: another file would
+// run no test, or one the test-case finders cannot name.
+const TestExecutor* RunnableTestExecutor(const wxString& path, const Project* project, wxString* why)
+{
+    if (path.empty())
+        return nullptr;
+    const TestExecutor* executor = GetExecutorForFile(path);
+    if (executor && IsTestFile(path))
+        return executor;
+    *why = NotATestFileMessage(path, project ? project->syntaxFramework : wxString());
+    return nullptr;
+}
 
 } // namespace
 
@@ -114,19 +138,23 @@ void MainFrame::RunTestFile(const wxString& path)
 {
     if (IsRunInProgress())
         return;
-    const TestExecutor* executor = path.empty() ? nullptr : GetExecutorForFile(path);
+    wxString why;
+    const TestExecutor* executor = RunnableTestExecutor(path, m_project.get(), &why);
     if (!executor) {
         m_runLock->Release(kStarter);
+        if (!why.empty())
+            ShowRunNotStarted(this, why);
         return;
     }
     if (!PrepareRun(path))
         return;
 
-    TestExecution* execution = executor->ExecuteTest(this, path, wxString(), -1);
+    TestExecution* execution = executor->ExecuteTest(this, path, wxString(), -1, &why);
     ResetEditorBeforeRun(path);
     if (!execution) {
         PrintLine("Failed to create process to run test file " + path);
         m_runLock->Release(kStarter);
+        ShowRunNotStarted(this, why);
         return;
     }
     m_runLock->Handover(kStarter, execution);
@@ -155,9 +183,12 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
         ShowOneRunAtATime();
         return;
     }
-    const TestExecutor* executor = path.empty() ? nullptr : GetExecutorForFile(path);
-    if (!executor || !IsTestFile(path)) {
+    wxString why;
+    const TestExecutor* executor = RunnableTestExecutor(path, m_project.get(), &why);
+    if (!executor) {
         m_runLock->Release(kStarter);
+        if (!why.empty())
+            ShowRunNotStarted(this, why);
         return;
     }
     if (!PrepareRun(path))
@@ -181,11 +212,12 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
     for (const std::string& group : found.scope)
         target.scope.push_back(FromUtf8(group));
 
-    TestExecution* execution = executor->ExecuteTest(this, path, target, runLine);
+    TestExecution* execution = executor->ExecuteTest(this, path, target, runLine, &why);
     ResetEditorBeforeRun(path);
     if (!execution) {
         PrintLine("Failed to create process to run test case " + path);
         m_runLock->Release(kStarter);
+        ShowRunNotStarted(this, why);
         return;
     }
     m_runLock->Handover(kStarter, execution);
@@ -216,9 +248,11 @@ void MainFrame::RunAllSpecsInFolder(const wxString& folder)
     // The folder run's runner is looked up in the configured PATH, as a file run's is.
     GetExecutionEnvironment().env["PATH"] = GetTestExecutionPath();
     const TestExecutor& executor = m_project ? m_project->GetTestExecutor() : RspecExecutor::Instance();
-    TestExecution* execution = executor.ExecuteTestsInDir(this, dir);
+    wxString why;
+    TestExecution* execution = executor.ExecuteTestsInDir(this, dir, &why);
     if (!execution) {
         PrintLine("Failed to create process to run tests in dir " + dir);
+        ShowRunNotStarted(this, why);
         return;
     }
     if (lastName.empty()) {

@@ -9,8 +9,6 @@
 #include "helpers/IOUtils.h"
 #include "models/ProjectTemplates.h"
 
-#include <wx/filefn.h>
-
 namespace {
 
 const wxString kSep(wxFILE_SEP_PATH);

@@ -6,6 +6,7 @@
 #include "executors/RunFixture.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TestCaseFinders.h"
+#include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 
 #include <cstdio>
@@ -104,6 +105,40 @@ TEST_F(RealRunners, PytestRunsTheSelectedFunction)
     EXPECT_EQ(status, 0) << m_lastOutput;
     EXPECT_NE(report.find("name=\"test_removes\""), std::string::npos) << report << m_lastOutput;
     EXPECT_EQ(report.find("test_adds"), std::string::npos) << report;
+}
+
+// The generated Selenium pytest project takes the --headed option that
+// headed runs pass, and its helper shows the browser then, whatever
+// BROWSER_HEADLESS says; without the option BROWSER_HEADLESS decides.
+TEST_F(RealRunners, GeneratedPytestProjectTakesHeaded)
+{
+    ASSERT_EQ(symlink((SourceDir() + "/../resources/templates").c_str(), m_dir.file("resources/templates").c_str()), 0);
+    ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(ProjectDir() + "/shop.tpr"), "Selenium", "Pytest",
+                                 "http://127.0.0.1:9/", 1, false, false));
+    Write("tests/mode_test.py", "import os\n"
+                                "import sys\n"
+                                "sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), '..'))\n"
+                                "import test_helper  # noqa: E402\n\n\n"
+                                "def test_mode():\n"
+                                "    assert test_helper.is_headless() == (os.environ['EXPECT_HEADLESS'] == 'true')\n");
+    struct Case {
+        bool configHeadless; // false: the run passes --headed
+        const char* browserHeadless;
+        const char* expectHeadless;
+    };
+    for (const Case& c : {Case{false, "true", "false"}, Case{false, "false", "false"}, Case{true, "true", "true"},
+                          Case{true, "false", "false"}}) {
+        SCOPED_TRACE(std::string(c.configHeadless ? "headless" : "headed") + " run, BROWSER_HEADLESS=" +
+                     c.browserHeadless);
+        UseRealPath();
+        m_owner.config.browserHeadless = c.configHeadless;
+        m_owner.env.env["BROWSER_HEADLESS"] = c.browserHeadless;
+        m_owner.env.env["EXPECT_HEADLESS"] = c.expectHeadless;
+        int status = -1;
+        const std::string report = RunToEnd(PytestExecutor::Instance(), "tests/mode_test.py", "", -1, &status);
+        EXPECT_EQ(status, 0) << report << m_lastOutput;
+        EXPECT_NE(report.find("name=\"test_mode\""), std::string::npos) << report << m_lastOutput;
+    }
 }
 
 TEST_F(RealRunners, MochaRunsTheTitleHoldingShellText)

@@ -1,6 +1,7 @@
 // Starting runs through ExecuteTest and ExecuteTestsInDir: what the runner
 // receives (arguments, working folder, variables), what the record and the
 // results database keep, and the failures that start nothing.
+#include "executors/RunStartProblems.h"
 #include "executors/TestExecutor.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
@@ -178,7 +179,7 @@ TEST_F(TestExecutorRun, MissingRunnerOrFolderStartsNothing)
     EXPECT_EQ(RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/a_spec.rb"), "", -1,
                                                     &why),
               nullptr);
-    EXPECT_EQ(why, "rspec not found in the test execution PATH");
+    EXPECT_EQ(RunProblemSummary(why), "rspec not found in the test execution PATH");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Process launch error"), std::string::npos);
 
     ResetEnvironment();
@@ -189,6 +190,77 @@ TEST_F(TestExecutorRun, MissingRunnerOrFolderStartsNothing)
 
     EXPECT_TRUE(ReadRows().empty());
     EXPECT_NE(access(PidFile().c_str(), F_OK), 0);
+}
+
+// A runner the configured PATH lacks is taken from the project's
+// node_modules/.bin: the one of the folder the run starts in, else of the
+// folder above it, never from outside the project. Its folder joins the end
+// of the run's PATH.
+TEST_F(TestExecutorRun, RunnerFromTheProjectsPackagesWhenThePathHasNone)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> packages; // folders holding node_modules/.bin/mocha, relative to the project
+        const char* file;                  // relative to the project
+        bool projectOpen;
+        bool pathHasRunner;
+        const char* ran; // whose mocha ran: a folder of `packages`, "PATH", or none
+    };
+    const Case cases[] = {
+        {"the start folder's", {"."}, "spec/a_spec.js", true, false, "."},
+        {"the folder above the start", {"."}, "spec/sub/a_spec.js", true, false, "."},
+        {"the nearest first", {".", "spec"}, "spec/sub/a_spec.js", true, false, "spec"},
+        {"two folders up is too far", {"."}, "spec/sub/deep/a_spec.js", true, false, nullptr},
+        {"above the project is outside", {".."}, "spec/a_spec.js", true, false, nullptr},
+        {"no project open", {"."}, "spec/a_spec.js", false, false, nullptr},
+        {"the configured PATH comes first", {"."}, "spec/a_spec.js", true, true, "PATH"},
+    };
+    const std::string project = ProjectDir();
+    const std::string stub = ReadBytes(m_dir.file("bin/mocha"));
+    auto binOf = [&](const std::string& folder) {
+        return (folder == "." ? project : project + "/" + folder) + "/node_modules/.bin";
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::RemoveTree(project);
+        testsupport::RemoveTree(m_dir.file("node_modules"));
+        testsupport::MakeDirs(project);
+        for (const std::string& folder : c.packages) {
+            const std::string bin = binOf(folder);
+            testsupport::MakeDirs(bin);
+            testsupport::WriteBytes(bin + "/mocha", stub);
+            chmod((bin + "/mocha").c_str(), 0700);
+        }
+        const std::string file = project + "/" + c.file;
+        testsupport::MakeDirs(file.substr(0, file.rfind('/')));
+        std::remove(m_dir.file("record.prog").c_str());
+        ResetEnvironment();
+        const wxString configured = c.pathHasRunner ? m_owner.testExecutionPath : wxString("/usr/bin:/bin");
+        m_owner.testExecutionPath = configured;
+        m_owner.projectFolder = c.projectOpen ? FromUtf8(project) : wxString();
+
+        wxString why;
+        TestExecution* run = MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(file), "", -1, &why);
+        if (!c.ran) {
+            EXPECT_EQ(run, nullptr);
+            EXPECT_EQ(RunProblemSummary(why), "mocha not found in the test execution PATH");
+            continue;
+        }
+        ASSERT_TRUE(WaitForEnd(run)) << ToUtf8(why);
+        const StubRecord record = ReadStubRecord();
+        if (std::string(c.ran) == "PATH") {
+            EXPECT_EQ(record.program, m_dir.file("bin/mocha"));
+            EXPECT_EQ(record.env.at("PATH"), ToUtf8(configured));
+            continue;
+        }
+        const std::string bin = binOf(c.ran);
+        EXPECT_EQ(record.program, bin + "/mocha");
+        EXPECT_EQ(record.env.at("PATH"), ToUtf8(configured) + ":" + bin);
+    }
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(TestExecutorRun, WholeOutputOfALoudRunnerIsCaptured)

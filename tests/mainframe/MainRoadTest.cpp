@@ -39,6 +39,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::LoopbackHttpServer;
@@ -480,3 +481,87 @@ TEST_F(MainRoad, RSpecPausepointsAndStop)
     PumpEvents(200);
     EXPECT_EQ(second->GetStatusLabel()->GetLabelText(), "Stopped");
 }
+
+namespace {
+
+// A project exactly as CreateNewProject makes it, run with the default
+// configuration: a headed browser and the user's own PATH, where no
+// JavaScript runner lies (the project's node_modules holds it).
+struct FirstRun {
+    const char* test;
+    const char* syntax;
+    const char* file;     // the generated test, relative to the project
+    const char* inside;   // text of a line inside the generated test case
+    const char* caseName; // the generated test case's name as the summary shows it
+    bool packages;        // node_modules, as `npm install` leaves it
+    // Run Test Case names the test at the caret. Playwright's finder takes
+    // no test whose callback takes fixtures (`async ({ page })`, as generated
+    // ones do): the run then covers the file, which holds that one test.
+    bool caseNamed;
+};
+
+const FirstRun kFirstRuns[] = {
+    {"Selenium", "RSpec", "spec/new_spec.rb", "to be_displayed", "Case Name", false, true},
+    {"Selenium", "Cucumber", "features/new.feature", "Then I see the page", "Open the site", false, true},
+    {"Selenium", "Pytest", "tests/new_test.py", "is_displayed()", "case_name", false, true},
+    {"Selenium", "Mocha", "spec/new_spec.js", "isDisplayed()", "Case Name", true, true},
+    {"Playwright", "PlaywrightTest", "tests/new.spec.ts", "toBeVisible()", "Case Name", true, false},
+};
+
+class FirstRunFromTheWindow : public MainRoad {
+protected:
+    void Check(const FirstRun& road)
+    {
+        m_site = std::make_unique<LoopbackHttpServer>(testsupport::SampleSitePage);
+        const std::string project = m_projectDir.path();
+        wxString error;
+        ASSERT_TRUE(CreateNewProject("Shop", m_projectDir.wfile("shop.tpr"), road.test, road.syntax,
+                                     FromUtf8(m_site->url("/")), 1, false, false, &error))
+            << ToUtf8(error);
+        // The packages the generated package.json names, from the tools folder.
+        if (road.packages) {
+            ASSERT_EQ(symlink((SourceDir() + "/../tools/node_modules").c_str(), (project + "/node_modules").c_str()),
+                      0);
+        }
+        MainFrame* frame = Start(project + "/shop.tpr");
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->GetProject(), nullptr) << m_startOutput;
+        ASSERT_FALSE(frame->GetConfig()->browserHeadless);
+
+        const std::string file = project + "/" + road.file;
+        ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(file), false);
+        ASSERT_NE(editor, nullptr);
+        auto passes = [&](RunPanel* tab, const char* kind) {
+            ASSERT_NE(tab, nullptr);
+            TestExecution* run = tab->GetExecution();
+            SCOPED_TRACE(ToUtf8(tab->GetRawView()->GetValue()).substr(0, 4000));
+            if (kind)
+                EXPECT_EQ(run->m_executionType, kind);
+            EXPECT_EQ(run->m_passed, 1);
+            EXPECT_EQ(run->m_failed, 0);
+            const SummaryRows& rows = tab->GetSummaryList()->GetRows();
+            ASSERT_EQ(rows.Count(), 1u);
+            EXPECT_NE(rows.Row(0).m_testCaseName.Find(road.caseName), wxNOT_FOUND)
+                << ToUtf8(rows.Row(0).m_testCaseName);
+            EXPECT_NE(rows.Row(0).m_result, 0);
+        };
+
+        passes(RunByKeys(frame, editor, wxMOD_SHIFT), "test_file");
+        // The run showed the helpers it went through; back to the test's tab.
+        frame->SelectEditorByFilePath(FromUtf8(file));
+        const int line = LineOf(file, road.inside);
+        ASSERT_GT(line, 1);
+        editor->GotoLine(line - 1);
+        passes(RunByKeys(frame, editor, wxMOD_CONTROL | wxMOD_SHIFT), road.caseNamed ? "test_case" : nullptr);
+        EXPECT_EQ(frame->GetRunNotebook()->GetPageCount(), 2u);
+        EXPECT_TRUE(m_boxes.boxes().empty());
+    }
+};
+
+} // namespace
+
+TEST_F(FirstRunFromTheWindow, RSpec) { Check(kFirstRuns[0]); }
+TEST_F(FirstRunFromTheWindow, Cucumber) { Check(kFirstRuns[1]); }
+TEST_F(FirstRunFromTheWindow, Pytest) { Check(kFirstRuns[2]); }
+TEST_F(FirstRunFromTheWindow, Mocha) { Check(kFirstRuns[3]); }
+TEST_F(FirstRunFromTheWindow, PlaywrightTest) { Check(kFirstRuns[4]); }

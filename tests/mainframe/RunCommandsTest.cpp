@@ -19,6 +19,8 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <sys/stat.h>
 
@@ -44,12 +46,8 @@ protected:
         MakeDirs(m_project);
         ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(m_project + "/shop.tpr"), test, syntax, "http://127.0.0.1:9/", 1,
                                      false, false));
-        for (const char* runner : {"rspec", "cucumber", "pytest", "mocha", "npx"}) {
-            const std::string stub = m_dir.file(std::string("bin/") + runner);
-            WriteBytes(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_dir.file("args") + "'\n"
-                             "while [ ! -e '" + m_dir.file("release") + "' ]; do sleep 0.02; done\n");
-            chmod(stub.c_str(), 0700);
-        }
+        for (const char* runner : {"rspec", "cucumber", "pytest", "mocha", "npx"})
+            WriteStub(m_dir.file(std::string("bin/") + runner));
         m_window = std::make_unique<testsupport::MainWindowFixture>([this] {
             AppConfig config;
             config.Load();
@@ -58,6 +56,13 @@ protected:
         });
         frame()->OpenProject(FromUtf8(m_project + "/shop.tpr"));
         ASSERT_NE(frame()->GetProject(), nullptr);
+    }
+
+    void WriteStub(const std::string& stub)
+    {
+        WriteBytes(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_dir.file("args") + "'\n"
+                         "while [ ! -e '" + m_dir.file("release") + "' ]; do sleep 0.02; done\n");
+        chmod(stub.c_str(), 0700);
     }
 
     void TearDown() override
@@ -85,6 +90,34 @@ protected:
     {
         PumpEventsUntil([this] { return wxFileExists(FromUtf8(m_dir.file("args"))); }, 5000);
         return ReadBytes(m_dir.file("args"));
+    }
+    // Presses F9 with the modifiers in the file's editor, as the user does,
+    // and waits until a box or a run tab came of it.
+    void PressF9(const std::string& file, int modifiers)
+    {
+        ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(file), false);
+        ASSERT_NE(editor, nullptr);
+        editor->SetFocus();
+        PumpEvents(50);
+        const size_t boxes = m_boxes.boxes().size();
+        const size_t tabs = RunTabs();
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F9, modifiers);
+        PumpEventsUntil([&] { return m_boxes.boxes().size() > boxes || RunTabs() > tabs; }, 5000);
+    }
+    // The one warning box shown since `before` boxes: its first line is the
+    // problem, the status bar says it too, and no run started.
+    void ExpectNotStarted(size_t before, size_t tabs, const wxString& problem, const char* remedy)
+    {
+        ASSERT_EQ(m_boxes.boxes().size(), before + 1);
+        const auto& box = m_boxes.boxes().back();
+        EXPECT_EQ(box.message.BeforeFirst('\n'), problem) << ToUtf8(box.message);
+        EXPECT_NE(box.message.Find(remedy), wxNOT_FOUND) << ToUtf8(box.message);
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_TRUE(box.style & wxICON_WARNING);
+        EXPECT_EQ(frame()->GetStatusBar()->GetStatusText(0), problem);
+        EXPECT_EQ(RunTabs(), tabs);
+        EXPECT_FALSE(frame()->GetRunLock().IsBusy());
     }
     std::string Captured(const std::function<void()>& action)
     {
@@ -194,7 +227,89 @@ TEST_F(RunCommands, RunsThatCannotStartBlockNothing)
     EXPECT_NE(out.find("Failed to create process to run test case "), std::string::npos) << out;
     EXPECT_EQ(RunTabs(), 0u);
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
-    EXPECT_TRUE(m_boxes.boxes().empty());
+    // Each run that could not start said why; the empty path names nothing.
+    ASSERT_EQ(m_boxes.boxes().size(), 3u);
+    EXPECT_EQ(m_boxes.boxes()[0].message.BeforeFirst('\n'), "lib_helper.rb is not a test file of this RSpec project");
+    for (size_t i : {1, 2})
+        EXPECT_EQ(m_boxes.boxes()[i].message.BeforeFirst('\n'), "rspec not found in the test execution PATH");
+}
+
+TEST_F(RunCommands, RunsThatCannotStartSayWhy)
+{
+    Open("Selenium", "Pytest");
+    const std::string pytestNamed = m_project + "/tests/test_login.py";
+    WriteBytes(pytestNamed, "def test_login():\n    assert True\n");
+    MakeDirs(m_project + "/tests/sub");
+    const std::string nested = m_project + "/tests/sub/login_test.py";
+    WriteBytes(nested, "def test_login():\n    assert True\n");
+
+    struct Case {
+        const char* what;
+        const std::string& file;
+        int modifiers;
+        std::function<void()> prepare;
+        wxString problem;
+        const char* remedy;
+    };
+    const Case cases[] = {
+        {"Run Test File on pytest's own naming", pytestNamed, wxMOD_SHIFT, [] {},
+         "test_login.py is not a test file of this Pytest project", "login_test.py"},
+        {"Run Test Case on it", pytestNamed, wxMOD_CONTROL | wxMOD_SHIFT,
+         [&] { frame()->OpenFileInEditor(FromUtf8(pytestNamed), false)->GotoLine(1); },
+         "test_login.py is not a test file of this Pytest project", "rename the file"},
+        {"no runner in the test execution PATH", nested, wxMOD_SHIFT,
+         [&] {
+             std::remove(m_dir.file("bin/pytest").c_str());
+             frame()->GetConfig()->testExecutionPath = FromUtf8(m_dir.file("bin"));
+         },
+         "pytest not found in the test execution PATH",
+         "add the folder that holds it to the test execution PATH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxes = m_boxes.boxes().size();
+        c.prepare();
+        PressF9(c.file, c.modifiers);
+        ExpectNotStarted(boxes, 0, c.problem, c.remedy);
+    }
+
+    // A folder run without its runner says so too, and opens no tab.
+    const size_t before = m_boxes.boxes().size();
+    frame()->RunAllSpecsInFolder(FromUtf8(m_project + "/tests"));
+    ExpectNotStarted(before, 0, "pytest not found in the test execution PATH", "test execution PATH");
+
+    // The working folder of a rerun is gone: the tab of the earlier run stays
+    // alone and the status bar no longer says that run ended.
+    WriteStub(m_dir.file("bin/pytest"));
+    frame()->GetConfig()->testExecutionPath = FromUtf8(m_dir.file("bin") + ":/usr/bin:/bin");
+    Release();
+    PressF9(nested, wxMOD_SHIFT);
+    ASSERT_EQ(RunTabs(), 1u);
+    RunPanel* tab = frame()->GetCurrentRun();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab) && !tab->IsExecuting(); }, 10000));
+    EXPECT_EQ(frame()->GetStatusBar()->GetStatusText(0), "Test execution ended");
+    testsupport::RemoveTree(m_project + "/tests");
+    const size_t boxes = m_boxes.boxes().size();
+    wxCommandEvent rerun(wxEVT_MENU, 2204);
+    frame()->ProcessWindowEvent(rerun);
+    ExpectNotStarted(boxes, 1, "The working folder " + FromUtf8(m_project) + "/tests does not exist",
+                     "moved or deleted");
+}
+
+TEST_F(RunCommands, MochaComesFromTheProjectsPackagesWhenThePathHasNone)
+{
+    Open("Selenium", "Mocha");
+    std::remove(m_dir.file("bin/mocha").c_str());
+    MakeDirs(m_project + "/node_modules/.bin");
+    const std::string spec = m_project + "/spec/new_spec.js";
+    PressF9(spec, wxMOD_SHIFT);
+    ExpectNotStarted(0, 0, "mocha not found in the test execution PATH", "npm install");
+
+    WriteStub(m_project + "/node_modules/.bin/mocha");
+    PressF9(spec, wxMOD_SHIFT);
+    ASSERT_EQ(RunTabs(), 1u);
+    EXPECT_NE(Arguments().find(spec), std::string::npos) << Arguments();
+    EXPECT_EQ(m_boxes.boxes().size(), 1u);
 }
 
 TEST_F(RunCommands, JavaScriptProjectWithoutPackagesIsWarnedAbout)
