@@ -584,6 +584,9 @@ private:
     bool m_executionEnvBuilt = false;
     int m_executionEnvPort = 0; // the trace port the record was built with
     bool m_closing = false;
+    // Set while Exit's own close request runs: its unsaved edits were
+    // offered already, and the question comes once per close.
+    bool m_unsavedEditsOffered = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -141,6 +141,10 @@ void MainFrame::StoreSession()
 
 void MainFrame::OnExit(wxCommandEvent&)
 {
+    // Before anything is stopped, stored or unwatched: Cancel, or a save
+    // that failed, leaves everything as it was.
+    if (!ConfirmUnsavedEditors())
+        return;
     if (wxThread* thread = GetCachingThread(); thread && thread->IsAlive())
         std::cout << "Close thread if caching is still running " << std::endl;
     // Waited for, never killed: a killed thread can leave a lock or the heap
@@ -152,7 +156,9 @@ void MainFrame::OnExit(wxCommandEvent&)
     m_closing = true;
     StoreSession();
     SaveOpenedFiles();
-    Close(true);
+    m_unsavedEditsOffered = true;
+    Close(true); // the close request runs at once, inside this call
+    m_unsavedEditsOffered = false;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)
@@ -166,6 +172,11 @@ void MainFrame::OnClose(wxCloseEvent& event)
                 event.Veto();
             return;
         }
+    }
+    if (!m_unsavedEditsOffered && !ConfirmUnsavedEditors()) {
+        if (event.CanVeto())
+            event.Veto();
+        return;
     }
     StoreSession();
     m_closing = true;

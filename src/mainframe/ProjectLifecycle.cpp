@@ -28,6 +28,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
+#include <wx/weakref.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -152,9 +153,13 @@ void MainFrame::OpenProject(const wxString& path)
     if (path.empty())
         return;
     // Replacing an open project without closing it would lose its open
-    // files list and its place in the recent projects.
-    if (m_project)
+    // files list and its place in the recent projects; its unsaved edits
+    // are offered first, and Cancel keeps it open.
+    if (m_project) {
+        if (!ConfirmUnsavedEditors())
+            return;
         CloseProject();
+    }
     auto* project = new Project(path);
     ShowProjectPanes(project);
     LoadProject(project);
@@ -303,10 +308,15 @@ void MainFrame::CloseProject()
 bool MainFrame::ConfirmUnsavedEditors()
 {
     // Closing a project deletes its tabs: each modified one is offered for
-    // saving first, and Cancel keeps the project open.
-    for (ScriptEditor* editor : GetEditors())
-        if (editor->HasUnsavedChanges() && !editor->CheckSaveBeforeClose())
+    // saving first, and Cancel keeps the project open. The question is a
+    // modal loop in which a tab may go away: hold the others weakly.
+    const std::vector<ScriptEditor*> editors = GetEditors();
+    std::vector<wxWeakRef<ScriptEditor>> pending(editors.begin(), editors.end());
+    for (wxWeakRef<ScriptEditor>& ref : pending) {
+        ScriptEditor* editor = ref.get();
+        if (editor && editor->HasUnsavedChanges() && !editor->CheckSaveBeforeClose())
             return false;
+    }
     return true;
 }
 
