@@ -236,7 +236,7 @@ void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, cons
         suiteFile = defaultFile;
 
     // mocha-junit-reporter counts every test of a suite, also those a
-    // --fgrep left out of the run; only its listed cases ran.
+    // --grep left out of the run; only its listed cases ran.
     int32_t listed = 0;
     for (const XMLElement* c = suite->FirstChildElement("testcase"); c; c = c->NextSiblingElement("testcase"))
         ++listed;

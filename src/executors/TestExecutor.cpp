@@ -2,6 +2,7 @@
 
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/JavaScriptString.h"
 #include "helpers/Utf8.h"
 #include "settings/AppConfig.h"
 
@@ -81,9 +82,9 @@ wxString NameWithoutExtension(const wxString& path)
 } // namespace
 
 wxString TestExecutor::BuildTestCommand(const AppConfig* config, const wxString& filePath,
-                                        const wxString& testCaseName, int line, const wxString& resultFile) const
+                                        const TestCaseTarget& testCase, int line, const wxString& resultFile) const
 {
-    return JoinShellArguments(BuildTestArguments(config, filePath, testCaseName, line, resultFile));
+    return JoinShellArguments(BuildTestArguments(config, filePath, testCase, line, resultFile));
 }
 
 wxString TestExecutor::BuildTestsInDirCommand(const AppConfig* config, const wxString& folder,
@@ -98,7 +99,7 @@ const RspecExecutor& RspecExecutor::Instance()
     return instance;
 }
 
-ArgumentVector RspecExecutor::BuildTestArguments(const AppConfig*, const wxString& file, const wxString&,
+ArgumentVector RspecExecutor::BuildTestArguments(const AppConfig*, const wxString& file, const TestCaseTarget&,
                                                  int line, const wxString& resultFile) const
 {
     ArgumentVector argv{"rspec"};
@@ -133,8 +134,8 @@ const CucumberExecutor& CucumberExecutor::Instance()
     return instance;
 }
 
-ArgumentVector CucumberExecutor::BuildTestArguments(const AppConfig*, const wxString& file, const wxString&,
-                                                    int line, const wxString& resultFile) const
+ArgumentVector CucumberExecutor::BuildTestArguments(const AppConfig*, const wxString& file,
+                                                    const TestCaseTarget&, int line, const wxString& resultFile) const
 {
     wxString version;
     wxGetEnv("CUCUMBER_VERSION", &version);
@@ -180,14 +181,22 @@ const PytestExecutor& PytestExecutor::Instance()
     return instance;
 }
 
+// A test case runs by its node id, "file::Class::test": "-k test_a" would
+// also run test_ab and test_abc.
 ArgumentVector PytestExecutor::BuildTestArguments(const AppConfig* config, const wxString& file,
-                                                  const wxString& name, int, const wxString& resultFile) const
+                                                  const TestCaseTarget& testCase, int, const wxString& resultFile) const
 {
     ArgumentVector argv{"pytest"};
     AddHeaded(argv, config);
     if (!resultFile.empty())
         argv.push_back("--junit-xml=" + resultFile);
-    return Finish(argv, file, "-k", name);
+    wxString target = file;
+    if (!testCase.name.empty()) {
+        for (const wxString& group : testCase.scope)
+            target += "::" + group;
+        target += "::" + testCase.name;
+    }
+    return Finish(argv, target, "", wxString());
 }
 
 ArgumentVector PytestExecutor::BuildTestsInDirArguments(const AppConfig*, const wxString& folder,
@@ -210,18 +219,26 @@ const MochaExecutor& MochaExecutor::Instance()
     return instance;
 }
 
-ArgumentVector MochaExecutor::BuildTestArguments(const AppConfig*, const wxString& file, const wxString& testCase,
-                                                 int, const wxString& resultFile) const
+// Mocha matches "--grep" against a test's full title, its describe titles
+// and its own joined by blanks: anchored at both ends, "logs in" does not
+// also run "logs in twice".
+ArgumentVector MochaExecutor::BuildTestArguments(const AppConfig*, const wxString& file,
+                                                 const TestCaseTarget& testCase, int, const wxString& resultFile) const
 {
-    wxString name = testCase;
     ArgumentVector argv{"mocha"};
-    if (!resultFile.empty()) {
-        // The finders keep a title's quotes; the reporter run wants it bare.
-        if (!name.empty() && (name[0] == '\'' || name[0] == '"') && name.Last() == name[0])
-            name = name.length() < 2 ? wxString() : name.Mid(1, name.length() - 2);
+    if (!resultFile.empty())
         AddMochaReport(argv, resultFile);
+    wxString pattern;
+    if (!testCase.name.empty()) {
+        // The finder keeps a title as written, quotes and escapes included.
+        std::string title;
+        const wxString text = JavaScriptStringText(ToUtf8(testCase.name), title) ? FromUtf8(title) : testCase.name;
+        wxString full;
+        for (const wxString& group : testCase.scope)
+            full += group + " ";
+        pattern = "^" + EscapeRegexText(full + text) + "$";
     }
-    return Finish(argv, file, "--fgrep", name);
+    return Finish(argv, file, "--grep", pattern);
 }
 
 ArgumentVector MochaExecutor::BuildTestsInDirArguments(const AppConfig*, const wxString& folder,
@@ -248,7 +265,7 @@ const NpxPlaywrightExecutor& NpxPlaywrightExecutor::Instance()
 // every path and title goes in escaped: "adds (2) items" or a folder named
 // "proj (copy)" would otherwise match nothing.
 ArgumentVector NpxPlaywrightExecutor::BuildTestArguments(const AppConfig* config, const wxString& file,
-                                                         const wxString& name, int,
+                                                         const TestCaseTarget& testCase, int,
                                                          const wxString& resultFile) const
 {
     ArgumentVector argv{"npx", "--no", "playwright", "test"};
@@ -257,10 +274,31 @@ ArgumentVector NpxPlaywrightExecutor::BuildTestArguments(const AppConfig* config
         // The report goes where PLAYWRIGHT_JUNIT_OUTPUT_NAME points; without a
         // test name the result path stands as one more (matchless) filter.
         argv.push_back("--reporter=junit");
-        if (name.empty())
+        if (testCase.name.empty())
             argv.push_back(EscapeRegexText(resultFile));
     }
-    return Finish(argv, EscapeRegexText(file), "-g", EscapeRegexText(name));
+    return Finish(argv, EscapeRegexText(file), "-g", PlaywrightTitlePattern(file, testCase));
+}
+
+wxString NpxPlaywrightExecutor::PlaywrightTitlePattern(const wxString& file, const TestCaseTarget& testCase)
+{
+    if (testCase.name.empty())
+        return wxString();
+    // Playwright matches "-g" against the project's name, the file's path
+    // below the test folder, the describe titles and the test's title, all
+    // joined by blanks; the file's and each describe's tags given as options
+    // follow their titles (a test's own tags are in its title, since the
+    // finder names no test with options). The pattern is anchored from the
+    // file's name to the end; between slashes it is matched with case, as
+    // the title is written.
+    static const wxString tags = "( @\\S+)*";
+    std::vector<wxString> parts{wxFileName(file).GetFullName()};
+    parts.insert(parts.end(), testCase.scope.begin(), testCase.scope.end());
+    wxString pattern = "/(^|[ \\/])";
+    for (const wxString& part : parts)
+        pattern += EscapeRegexText(part) + tags + " ";
+    pattern += EscapeRegexText(testCase.name);
+    return pattern + "$/";
 }
 
 ArgumentVector NpxPlaywrightExecutor::BuildTestsInDirArguments(const AppConfig* config, const wxString& folder,

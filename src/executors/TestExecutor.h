@@ -5,6 +5,7 @@
 // environment, working folder, launch under an ExecutionProcess, results
 // row. Every executor is one shared, stateless object for the whole program.
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -14,6 +15,21 @@ class TestExecution;
 
 using ArgumentVector = std::vector<wxString>;
 
+// The test case a run selects: its name as the finder gives it (empty: the
+// whole file) and the groups around it, outermost first (pytest classes,
+// describe titles), from which the runner's filter selects that test alone.
+struct TestCaseTarget {
+    TestCaseTarget() = default;
+    TestCaseTarget(const wxString& testName) : name(testName) {}
+    TestCaseTarget(const char* testName) : name(testName) {}
+    TestCaseTarget(const wchar_t* testName) : name(testName) {}
+    TestCaseTarget(const wxString& testName, std::vector<wxString> groups)
+        : name(testName), scope(std::move(groups)) {}
+
+    wxString name;
+    std::vector<wxString> scope;
+};
+
 class TestExecutor {
 public:
     virtual ~TestExecutor() = default;
@@ -22,14 +38,17 @@ public:
     // 1-based line. An empty result file asks for no report file. Each value
     // is one argument, never split or quoted. Prints the executor's log line.
     virtual ArgumentVector BuildTestArguments(const AppConfig* config, const wxString& filePath,
-                                              const wxString& testCaseName, int line,
+                                              const TestCaseTarget& testCase, int line,
                                               const wxString& resultFile) const = 0;
+    // The folder a run of the test file starts in; `projectDir` may be empty.
+    virtual wxString RunFolderFor(const wxString& filePath, const wxString& projectDir) const;
+
     // Arguments for every test below a folder.
     virtual ArgumentVector BuildTestsInDirArguments(const AppConfig* config, const wxString& folder,
                                                     const wxString& resultFile) const = 0;
 
     // The same as displayable command lines (POSIX quoting where needed).
-    wxString BuildTestCommand(const AppConfig* config, const wxString& filePath, const wxString& testCaseName,
+    wxString BuildTestCommand(const AppConfig* config, const wxString& filePath, const TestCaseTarget& testCase,
                               int line, const wxString& resultFile) const;
     wxString BuildTestsInDirCommand(const AppConfig* config, const wxString& folder,
                                     const wxString& resultFile) const;
@@ -38,7 +57,7 @@ public:
     // more or the name is not empty. Returns the new run record (owned by
     // the caller; its process runs on), or null when the run could not start;
     // *failure (when given) then says why in one line.
-    TestExecution* ExecuteTest(MainFrameServices* owner, const wxString& filePath, const wxString& testCaseName,
+    TestExecution* ExecuteTest(MainFrameServices* owner, const wxString& filePath, const TestCaseTarget& testCase,
                                int line, wxString* failure = nullptr) const;
     // Starts every test below the folder, as ExecuteTest does.
     TestExecution* ExecuteTestsInDir(MainFrameServices* owner, const wxString& folder,
@@ -60,7 +79,7 @@ protected:
 class RspecExecutor : public TestExecutor {
 public:
     static const RspecExecutor& Instance();
-    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const TestCaseTarget&, int,
                                       const wxString&) const override;
     ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
@@ -68,7 +87,7 @@ public:
 class CucumberExecutor : public TestExecutor {
 public:
     static const CucumberExecutor& Instance();
-    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const TestCaseTarget&, int,
                                       const wxString&) const override;
     ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
@@ -76,7 +95,7 @@ public:
 class PytestExecutor : public TestExecutor {
 public:
     static const PytestExecutor& Instance();
-    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const TestCaseTarget&, int,
                                       const wxString&) const override;
     ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
@@ -84,7 +103,7 @@ public:
 class MochaExecutor : public TestExecutor {
 public:
     static const MochaExecutor& Instance();
-    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const TestCaseTarget&, int,
                                       const wxString&) const override;
     ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
 };
@@ -92,9 +111,16 @@ public:
 class NpxPlaywrightExecutor : public TestExecutor {
 public:
     static const NpxPlaywrightExecutor& Instance();
-    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const wxString&, int,
+    ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const TestCaseTarget&, int,
                                       const wxString&) const override;
     ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
+    // The nearest folder at or above the spec, inside the project, that
+    // holds a playwright.config.*: Playwright reads its configuration from
+    // the folder it starts in. Without one, the base's folder.
+    wxString RunFolderFor(const wxString& filePath, const wxString& projectDir) const override;
+
+    // The "-g" pattern that selects the test case alone; empty for none.
+    static wxString PlaywrightTitlePattern(const wxString& filePath, const TestCaseTarget& testCase);
 
     // The arguments of Playwright's interactive UI mode for a test file.
     static ArgumentVector BuildUiModeArguments(const wxString& filePath);

@@ -145,6 +145,31 @@ wxString GetTestFileRunFolder(const wxString& filePath)
     return ParentFolder(ParentFolder(filePath));
 }
 
+wxString TestExecutor::RunFolderFor(const wxString& filePath, const wxString&) const
+{
+    return GetTestFileRunFolder(filePath);
+}
+
+wxString NpxPlaywrightExecutor::RunFolderFor(const wxString& filePath, const wxString& projectDir) const
+{
+    static const char* const kConfigs[] = {"playwright.config.ts",  "playwright.config.js",  "playwright.config.mts",
+                                           "playwright.config.mjs", "playwright.config.cts", "playwright.config.cjs"};
+    wxString project = projectDir;
+    while (project.length() > 1 && project.EndsWith("/"))
+        project.RemoveLast();
+    if (!project.empty()) {
+        for (wxString folder = ParentFolder(filePath); folder == project || folder.StartsWith(project + "/");
+             folder = ParentFolder(folder)) {
+            for (const char* config : kConfigs)
+                if (wxFileName::FileExists(folder + "/" + config))
+                    return folder;
+            if (folder == project)
+                break;
+        }
+    }
+    return TestExecutor::RunFolderFor(filePath, projectDir);
+}
+
 void KillChromeDriver()
 {
     const wxChar* argv[] = {wxT("killall"), wxT("chromedriver"), nullptr};
@@ -152,28 +177,29 @@ void KillChromeDriver()
 }
 
 TestExecution* TestExecutor::ExecuteTest(MainFrameServices* owner, const wxString& filePath,
-                                         const wxString& testCaseName, int line, wxString* failure) const
+                                         const TestCaseTarget& testCase, int line, wxString* failure) const
 {
     AppConfig* config = owner->GetConfig();
     auto execution = std::make_unique<TestExecution>();
     execution->m_filePath = filePath;
     execution->m_fileName = wxFileName(filePath).GetName();
-    execution->m_testCaseName = testCaseName;
+    execution->m_testCaseName = testCase.name;
     execution->m_line = line;
     execution->m_resultFile = MakeUniqueResultPath(GetTempFolderPath(), "result-file-" + GetRunTimeStamp(), ".log",
                                                    false);
 
-    const ArgumentVector argv = BuildTestArguments(config, filePath, testCaseName, line, execution->m_resultFile);
+    const ArgumentVector argv = BuildTestArguments(config, filePath, testCase, line, execution->m_resultFile);
     execution->m_command = JoinShellArguments(argv);
     execution->m_syntaxFramework = argv[0];
     execution->m_browser = owner->GetSelectedBrowser();
     execution->m_environment = owner->GetSelectedEnvironment().name;
-    execution->m_executionType = (line >= 0 || !testCaseName.empty()) ? "test_case" : "test_file";
+    execution->m_executionType = (line >= 0 || !testCase.name.empty()) ? "test_case" : "test_file";
 
     wxExecuteEnv& env = owner->GetExecutionEnvironment();
     SetRunVariables(env, execution->m_executionType, execution->m_resultFile, owner->GetBaseUrl());
     env.env["PATH"] = owner->GetTestExecutionPath();
-    execution->m_workingFolder = GetTestFileRunFolder(filePath);
+    Project* project = owner->GetProject();
+    execution->m_workingFolder = RunFolderFor(filePath, project ? project->GetProjectDir() : wxString());
     env.cwd = execution->m_workingFolder;
 
     wxLogMessage("%s", "[CMD] " + execution->m_command);

@@ -2,6 +2,7 @@
 
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
+#include "helpers/JavaScriptString.h"
 #include "helpers/QuotedHeader.h"
 #include "helpers/Utf8.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <regex>
 #include <vector>
 
@@ -53,22 +55,6 @@ TestCaseLocation ScanUpwardFor(const wxString& text, int startOffset, int step, 
     return result;
 }
 
-// The patterns are tried in order; the first capture group is the name.
-TestCaseLocation ScanUpward(const wxString& text, const std::vector<const std::regex*>& patterns,
-                            int startOffset, int step)
-{
-    return ScanUpwardFor(text, startOffset, step, [&](int, const std::string& line, std::string& name) {
-        for (const std::regex* re : patterns) {
-            std::smatch m;
-            if (std::regex_search(line, m, *re)) {
-                name = m[1].matched ? m[1].str() : std::string();
-                return Verdict::Found;
-            }
-        }
-        return Verdict::Pass;
-    });
-}
-
 // An RSpec example's first line: `it`, blanks and a quoted description,
 // followed by `, metadata do`, by ` do` (either may end in block
 // parameters), or by a comma that ends the line because the header goes on
@@ -106,6 +92,24 @@ bool MatchRSpecExample(const std::string& line, std::string& name)
     }
     return GreedyName(line, open, commaThenDo, name) || GreedyName(line, open, blanksThenDo, name) ||
            GreedyName(line, open, commaGoesOn, name);
+}
+
+// A line that opens an example group or an example of any form: a
+// declaring word, an argument list and a final "do".
+bool IsRSpecDeclaration(const std::string& line)
+{
+    static const char* const kWords[] = {
+        "describe", "context",  "feature",  "example_group", "shared_examples", "shared_examples_for",
+        "shared_context", "xdescribe", "fdescribe", "xcontext", "fcontext", "it", "specify", "example",
+        "scenario", "its", "xit", "fit", "focus", "xspecify", "fspecify", "xexample", "fexample", "xscenario"};
+    const size_t start = line.compare(0, 6, "RSpec.") == 0 ? 6 : 0;
+    for (const char* word : kWords) {
+        const size_t end = start + std::strlen(word);
+        if (line.compare(start, end - start, word) == 0 && end < line.size() &&
+            (quotedheader::IsBlank(line[end]) || line[end] == '('))
+            return quotedheader::FinalDo(line, true) != std::string::npos;
+    }
+    return false;
 }
 
 struct BraceCount {
@@ -152,6 +156,156 @@ BraceCount CountBraces(const std::string& line)
     return count;
 }
 
+// --- Python ---------------------------------------------------------------
+
+// Columns of a line's indentation (a tab goes to the next multiple of 8, as
+// Python counts it); -1 for a line that is blank or only a comment.
+int PythonIndent(const std::string& line)
+{
+    int column = 0;
+    for (char c : line) {
+        if (c == ' ')
+            ++column;
+        else if (c == '\t')
+            column = (column / 8 + 1) * 8;
+        else if (c == '\f' || c == '\r')
+            continue;
+        else
+            return c == '#' ? -1 : column;
+    }
+    return -1;
+}
+
+bool StartsWithWord(const std::string& line, const char* word)
+{
+    const size_t n = std::strlen(word);
+    return line.compare(0, n, word) == 0 && line.size() > n && (line[n] == ' ' || line[n] == '\t');
+}
+
+// --- JavaScript -------------------------------------------------------------
+
+struct OpenBlock {
+    std::string line; // trimmed
+    int offset;       // lines above the last line
+};
+
+// The lines that open the blocks still open at the last line, innermost
+// first. The caret on a block's closing line is still in that block.
+std::vector<OpenBlock> OpenJavaScriptBlocks(const std::vector<std::string>& lines, bool echo)
+{
+    std::vector<OpenBlock> open;
+    // Closing braces met below, not yet matched by an opening one: a block
+    // opened on a line above them ended before the caret.
+    int unmatchedClosings = 0;
+    const int last = static_cast<int>(lines.size()) - 1;
+    for (int i = last; i >= 0; --i) {
+        const std::string& line = lines[static_cast<size_t>(i)];
+        if (echo)
+            std::cout << "Line  " << last - i << " => |" << line << "|" << std::endl;
+        const BraceCount braces = CountBraces(line);
+        const int closings = i == last ? 0 : braces.closings;
+        const int stillOpen = std::max(0, braces.openings - unmatchedClosings);
+        unmatchedClosings = std::max(0, unmatchedClosings - braces.openings) + closings;
+        if (stillOpen > 0)
+            open.push_back({line, last - i});
+    }
+    return open;
+}
+
+// When the line calls one of `callees` (`it`, `test.describe.only` ...):
+// the index of its first argument; npos otherwise.
+size_t CallArgument(const std::string& line, std::initializer_list<const char*> callees)
+{
+    for (const char* callee : callees) {
+        const size_t n = std::strlen(callee);
+        if (line.compare(0, n, callee) != 0)
+            continue;
+        const size_t paren = quotedheader::SkipBlanks(line, n);
+        if (paren < line.size() && line[paren] == '(')
+            return quotedheader::SkipBlanks(line, paren + 1);
+    }
+    return std::string::npos;
+}
+
+enum class BlockKind { Other, Test, Group, Stop };
+
+struct Block {
+    BlockKind kind = BlockKind::Other;
+    std::string written; // the title as written, quotes included
+    std::string title;   // its value; a group without a title has none
+    bool titled = false;
+};
+
+// A call whose first argument is a plain string literal followed by a
+// tail that `tail` accepts: the block `kind` with that title; else Stop.
+Block TitledCall(const std::string& line, size_t argument, BlockKind kind, const std::regex& tail)
+{
+    Block block;
+    size_t end = 0;
+    if (line.size() <= kMaxRegexLine && ReadJavaScriptString(line, argument, block.title, end) &&
+        std::regex_search(line.begin() + static_cast<std::ptrdiff_t>(end), line.end(), tail)) {
+        block.kind = kind;
+        block.written = line.substr(argument, end - argument);
+        block.titled = true;
+    } else {
+        block.kind = BlockKind::Stop;
+    }
+    return block;
+}
+
+// A describe block: titled by a plain literal, or without a title.
+Block GroupCall(const std::string& line, size_t argument)
+{
+    static const std::regex titleThenMore(R"re(^\s*,)re");
+    if (argument < line.size() && line[argument] != '\'' && line[argument] != '"' && line[argument] != '`') {
+        Block untitled;
+        untitled.kind = line.compare(argument, 1, ")") == 0 || line.compare(argument, 5, "async") == 0 ||
+                                line.compare(argument, 8, "function") == 0 || line.compare(argument, 1, "(") == 0
+                            ? BlockKind::Group
+                            : BlockKind::Stop;
+        return untitled;
+    }
+    return TitledCall(line, argument, BlockKind::Group, titleThenMore);
+}
+
+// The test whose block holds the caret: the innermost block that is a
+// test, a group or a hook decides (blocks of other calls inside the test
+// are passed); the groups around the test give its scope. A hook, a test of
+// a form the finder does not know, or a title that is not a plain literal
+// give none.
+template <typename Classify>
+TestCaseLocation FindInBlocks(const std::vector<std::string>& lines, bool echo, bool nameAsWritten,
+                              Classify classify)
+{
+    TestCaseLocation none;
+    none.offset = static_cast<int>(lines.size());
+    const std::vector<OpenBlock> blocks = OpenJavaScriptBlocks(lines, echo);
+    TestCaseLocation found;
+    size_t k = 0;
+    for (; k < blocks.size(); ++k) {
+        const Block block = classify(blocks[k].line);
+        if (block.kind == BlockKind::Other)
+            continue;
+        if (block.kind != BlockKind::Test)
+            return none;
+        found.name = nameAsWritten ? block.written : block.title;
+        found.offset = blocks[k].offset;
+        break;
+    }
+    if (k == blocks.size())
+        return none;
+    for (++k; k < blocks.size(); ++k) {
+        const Block block = classify(blocks[k].line);
+        if (block.kind == BlockKind::Other)
+            continue;
+        if (block.kind != BlockKind::Group)
+            return none; // a test inside a test or a hook is no test the runner lists
+        if (block.titled)
+            found.scope.insert(found.scope.begin(), block.title);
+    }
+    return found;
+}
+
 } // namespace
 
 std::string& TrimInPlace(std::string& s)
@@ -164,61 +318,107 @@ std::string& TrimInPlace(std::string& s)
 
 TestCaseLocation FindRSpecTestCase(const wxString& text)
 {
+    // RSpec runs the declaration nearest above the line: an example found
+    // first is the test; a group (or an example of another form) found
+    // first runs instead, so no example is named.
     return ScanUpwardFor(text, 0, 1, [](int, const std::string& line, std::string& name) {
-        return MatchRSpecExample(line, name) ? Verdict::Found : Verdict::Pass;
+        if (MatchRSpecExample(line, name))
+            return Verdict::Found;
+        return IsRSpecDeclaration(line) ? Verdict::None : Verdict::Pass;
     });
 }
 
 TestCaseLocation FindPytestTestCase(const wxString& text)
 {
     static const std::regex method(R"re(^\s*def\s+(test_\w+)\(self\)\s*:\s*$)re");
-    return ScanUpward(text, {&method}, 0, 1);
+    static const std::regex classLine(R"re(^class\s+(\w+)\s*[:(])re");
+    const std::vector<std::string> lines = SplitByteLines(ToUtf8(text));
+    TestCaseLocation none;
+    none.offset = static_cast<int>(lines.size());
+    TestCaseLocation found;
+    // Only a line indented less than every line below it, up to the caret,
+    // can hold the caret in its block: a def at the same depth as the caret
+    // line, or deeper, ended before it.
+    int limit = std::numeric_limits<int>::max();
+    bool inTest = false;
+    const int last = static_cast<int>(lines.size()) - 1;
+    for (int i = last; i >= 0; --i) {
+        const std::string& raw = lines[static_cast<size_t>(i)];
+        const int indent = PythonIndent(raw);
+        if (indent < 0 || indent >= limit)
+            continue;
+        limit = indent;
+        if (raw.size() > kMaxRegexLine)
+            continue;
+        std::string line = raw;
+        TrimInPlace(line);
+        std::smatch m;
+        if (!inTest) {
+            if (std::regex_search(line, m, method)) {
+                found.name = m[1].str();
+                found.offset = last - i;
+                inTest = true;
+            } else if (StartsWithWord(line, "def") || StartsWithWord(line, "async") || StartsWithWord(line, "class")) {
+                return none; // in another function, or in a class outside its tests
+            }
+        } else if (std::regex_search(line, m, classLine)) {
+            found.scope.insert(found.scope.begin(), m[1].str());
+        } else if (StartsWithWord(line, "def") || StartsWithWord(line, "async")) {
+            return none; // a method of a class inside a function: no test pytest collects
+        }
+    }
+    return inTest ? found : none;
 }
 
 TestCaseLocation FindMochaTestCase(const wxString& text)
 {
-    static const std::regex testIt(R"re(^\s*test\.it\((.*),\s*function\s*\(\s*\)\s*\{\s*$)re");
     // "function ()" as the generated specs write it, and "function()".
-    static const std::regex asyncIt(R"re(^\s*it\s*\(\s*(.*),\s*async\s+function\s*\(\s*\)\s*\{\s*$)re");
-    static const std::regex plainIt(R"re(^\s*it\s*\(\s*(.*),\s*function\s*\(\s*\)\s*\{\s*$)re");
-    return ScanUpward(text, {&testIt, &asyncIt, &plainIt}, 0, 1);
+    static const std::regex legacyTail(R"re(^\s*,\s*function\s*\(\s*\)\s*\{$)re");
+    static const std::regex itTail(R"re(^\s*,\s*(?:async\s+)?function\s*\(\s*\)\s*\{$)re");
+    return FindInBlocks(SplitTrimmedLines(text), false, true, [](const std::string& line) {
+        size_t at = CallArgument(line, {"test.it"});
+        if (at != std::string::npos)
+            return TitledCall(line, at, BlockKind::Test, legacyTail);
+        at = CallArgument(line, {"it"});
+        if (at != std::string::npos)
+            return TitledCall(line, at, BlockKind::Test, itTail);
+        at = CallArgument(line, {"describe", "context", "suite", "describe.only", "context.only", "suite.only",
+                                 "describe.skip", "context.skip", "suite.skip", "xdescribe", "xcontext",
+                                 "test.describe"});
+        if (at != std::string::npos)
+            return GroupCall(line, at);
+        Block other;
+        // Hooks, and tests of forms not found (arrow callbacks, it.only ...).
+        if (CallArgument(line, {"before", "after", "beforeEach", "afterEach", "it.only", "it.skip", "xit",
+                                "specify", "specify.only", "specify.skip", "xspecify", "test", "test.only",
+                                "test.skip", "setup", "teardown", "suiteSetup", "suiteTeardown", "test.before",
+                                "test.after", "test.beforeEach", "test.afterEach"}) != std::string::npos)
+            other.kind = BlockKind::Stop;
+        return other;
+    });
 }
 
 TestCaseLocation FindPlaywrightTestCase(const wxString& text)
 {
-    static const std::regex test(R"re(^\s*test(?:\.only|\.skip|\.fixme|\.fail)?\(\s*(.*),\s*async\s*\(\s*\)\s*=>\s*\{\s*$)re");
-    // Blocks that hold tests or run around them: the caret in one of them,
-    // outside any test, is in no test.
-    static const char* const groups[] = {"test.describe", "test.beforeEach", "test.afterEach", "test.beforeAll",
-                                         "test.afterAll"};
-    // Closing braces met below, not yet matched by an opening one: a block
-    // opened on a line above them ended before the caret.
-    int unmatchedClosings = 0;
-    bool caretLine = true;
-    TestCaseLocation result = ScanUpwardFor(text, 0, 1, [&](int offset, const std::string& line, std::string& name) {
-        std::cout << "Line  " << offset << " => |" << line << "|" << std::endl;
-        const BraceCount braces = CountBraces(line);
-        // The caret on a block's closing line is still in that block.
-        const int closings = caretLine ? 0 : braces.closings;
-        caretLine = false;
-        const int stillOpen = std::max(0, braces.openings - unmatchedClosings);
-        unmatchedClosings = std::max(0, unmatchedClosings - braces.openings) + closings;
-        if (stillOpen == 0)
-            return Verdict::Pass;
-        std::smatch m;
-        if (std::regex_search(line, m, test)) {
-            name = m[1].str();
-            return Verdict::Found;
-        }
-        for (const char* group : groups)
-            if (line.compare(0, std::strlen(group), group) == 0)
-                return Verdict::None;
-        return Verdict::Pass; // a block inside a test, or around the tests
+    // The callback takes no fixtures, fixtures ({ page }), or fixtures and
+    // the test info.
+    static const std::regex tail(
+        R"re(^\s*,\s*async\s*\(\s*(?:\{[^{}]*\}\s*(?:,\s*[A-Za-z_$][\w$]*\s*)?)?\)\s*=>\s*\{$)re");
+    return FindInBlocks(SplitTrimmedLines(text), true, false, [](const std::string& line) {
+        size_t at = CallArgument(line, {"test", "test.only", "test.skip", "test.fixme", "test.fail"});
+        if (at != std::string::npos)
+            return TitledCall(line, at, BlockKind::Test, tail);
+        at = CallArgument(line, {"test.describe", "test.describe.only", "test.describe.skip", "test.describe.fixme",
+                                 "test.describe.serial", "test.describe.serial.only", "test.describe.parallel",
+                                 "test.describe.parallel.only"});
+        if (at != std::string::npos)
+            return GroupCall(line, at);
+        Block other;
+        if (CallArgument(line, {"test.beforeEach", "test.afterEach", "test.beforeAll", "test.afterAll"}) !=
+            std::string::npos)
+            other.kind = BlockKind::Stop;
+        return other;
     });
-    std::string& name = result.name;
-    if (name.size() >= 2 && name.front() == name.back() && (name.front() == '"' || name.front() == '\''))
-        name = name.substr(1, name.size() - 2);
-    return result;
 }
 
 TestCaseLocation FindCucumberScenario(const wxString& text)

@@ -1,18 +1,28 @@
 #pragma once
 // Finding the test case that encloses a line of a test file: each finder
-// looks upward from the last line of the text for its framework's nearest
-// test declaration. All functions are stateless.
+// looks upward from the last line of the text for the test its runner
+// would run at that line: RSpec's nearest declaration, the pytest method or
+// the Mocha or Playwright test whose body holds the line. A line in no such
+// test (a hook, a group outside its tests, a form the finder does not know,
+// a title that is no plain string) names none. All functions are stateless.
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
 struct TestCaseLocation {
-    std::string name;  // empty when no declaration was found
+    // Empty when no test was found. Mocha: the title as written, quotes
+    // included; Playwright: the title's text.
+    std::string name;
     // RSpec, pytest, Mocha, Playwright: lines between the declaration and the
     // last line (0: on it). Cucumber: added to the 0-based last line number it
     // gives the 1-based line to hand the runner: the Scenario or Scenario
     // Outline line, an outline's Examples line, or (offset 1) the caret's own
     // Examples row, which the runner runs alone. -1 with no name: no finder.
     int offset = 0;
+    // pytest, Mocha, Playwright: the groups around the test, outermost
+    // first, as the runner names them (pytest classes; describe titles with
+    // quotes and escapes resolved). With the name they select the test alone.
+    std::vector<std::string> scope;
 };
 
 struct TestCaseReference {

@@ -168,15 +168,20 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
     const TestCaseLocation found = FindTestCaseName(path, GetTextThroughLine(path, line - 1));
     const wxString name = FromUtf8(found.name);
     int runLine = line;
-    // A scenario's own line, counted from the caret's line.
-    if (IsFeatureFile(path) && found.offset < 0)
+    // The line Cucumber is given, counted from the caret's line: also an
+    // offset of 0 (a table's header row gives its Examples line), which
+    // the caret's own line would turn into a run of no scenario at all.
+    if (IsFeatureFile(path) && found.offset <= 0)
         runLine = line - 1 + found.offset;
     // Without a test case at the line the whole file runs, never a
     // neighbouring test the runner would pick at that line.
     if (name.empty())
         runLine = -1;
+    TestCaseTarget target(name);
+    for (const std::string& group : found.scope)
+        target.scope.push_back(FromUtf8(group));
 
-    TestExecution* execution = executor->ExecuteTest(this, path, name, runLine);
+    TestExecution* execution = executor->ExecuteTest(this, path, target, runLine);
     ResetEditorBeforeRun(path);
     if (!execution) {
         PrintLine("Failed to create process to run test case " + path);

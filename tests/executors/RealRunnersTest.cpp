@@ -5,8 +5,12 @@
 #include "executors/TestExecutor.h"
 #include "executors/RunFixture.h"
 #include "helpers/IOUtils.h"
+#include "helpers/TestCaseFinders.h"
+#include "settings/AppConfig.h"
 
 #include <cstdio>
+#include <cstring>
+#include <regex>
 
 using testsupport::ReadBytes;
 using testsupport::SourceDir;
@@ -33,8 +37,8 @@ protected:
         WriteBytes(path, text);
     }
     // Starts the test case and waits for the runner's end; the report's text.
-    std::string RunToEnd(const TestExecutor& executor, const std::string& relative, const wxString& name, int line,
-                         int* status = nullptr)
+    std::string RunToEnd(const TestExecutor& executor, const std::string& relative, const TestCaseTarget& name,
+                         int line, int* status = nullptr)
     {
         testing::internal::CaptureStdout();
         TestExecution* run = executor.ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/" + relative), name, line);
@@ -121,7 +125,8 @@ TEST_F(RealRunners, MochaRunsTheTitleHoldingShellText)
                                "  it('says bye', function () { assert.ok(true); });\n"
                                "});\n");
     int status = -1;
-    const std::string report = RunToEnd(MochaExecutor::Instance(), "test/cart_test.js", FromUtf8(title), 3, &status);
+    const std::string report =
+        RunToEnd(MochaExecutor::Instance(), "test/cart_test.js", TestCaseTarget(FromUtf8(title), {"Cart"}), 3, &status);
     EXPECT_EQ(status, 0) << m_lastOutput;
     size_t cases = 0;
     for (size_t at = report.find("<testcase "); at != std::string::npos; at = report.find("<testcase ", at + 1))
@@ -160,4 +165,155 @@ TEST_F(RealRunners, NpxNeverDownloadsAMissingPlaywright)
     EXPECT_NE(status, 0);
     EXPECT_NE(m_lastOutput.find("npm error"), std::string::npos) << m_lastOutput;
     EXPECT_NE(access((ProjectDir() + "/node_modules").c_str(), F_OK), 0);
+}
+
+namespace {
+
+// A caret line and the one test the runner lists for the filter built from
+// what the finder found there (its full title as the runner writes it).
+struct ListedCase {
+    int caret;
+    const char* listed;
+};
+
+std::string TextThrough(const std::string& file, int caret)
+{
+    std::string text;
+    const std::vector<std::string> lines = SplitByteLines(file);
+    for (int i = 0; i <= caret; ++i)
+        text += lines[static_cast<size_t>(i)] + "\n";
+    return text;
+}
+
+} // namespace
+
+// The finder's test at each caret, handed to the runner as a test-case run
+// hands it, is the one test the runner then lists: never a neighbour whose
+// name contains or extends it, never nothing.
+TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
+{
+    ASSERT_EQ(access((ToolsDir() + "/@playwright/test/package.json").c_str(), R_OK), 0)
+        << "run scripts/install-deps to install mocha and @playwright/test into tools/";
+    ASSERT_EQ(symlink(ToolsDir().c_str(), (ProjectDir() + "/node_modules").c_str()), 0);
+    const std::string pytest = "class TestNames:\n"               // 0
+                               "    def test_a(self):\n"          // 1
+                               "        pass\n"                   // 2
+                               "\n"                               // 3
+                               "    def test_ab(self):\n"         // 4
+                               "        pass\n"                   // 5
+                               "\n"                               // 6
+                               "class TestMore:\n"                // 7
+                               "    class TestInner:\n"           // 8
+                               "        def test_a(self):\n"      // 9
+                               "            pass\n";              // 10
+    const std::string mocha = "describe('Login', function () {\n"          // 0
+                              "  it('logs in', function () {\n"            // 1
+                              "  });\n"                                    // 2
+                              "  it('logs in twice', function () {\n"      // 3
+                              "    [1].forEach(function () {\n"            // 4
+                              "    });\n"                                  // 5
+                              "  });\n"                                    // 6
+                              "  describe('as (admin)', function () {\n"   // 7
+                              "    it('logs in', function () {\n"          // 8
+                              "    });\n"                                  // 9
+                              "  });\n"                                    // 10
+                              "});\n"                                      // 11
+                              "it(\"it's \\\"quoted\\\" [1]\", function () {\n" // 12
+                              "});\n";                                     // 13
+    const std::string playwright = "import { test } from '@playwright/test';\n"                 // 0
+                                   "test('logs in', async ({}, testInfo) => {\n"                  // 1
+                                   "});\n"                                                        // 2
+                                   "test('really logs in', async () => {\n"                       // 3
+                                   "});\n"                                                        // 4
+                                   "test.describe('Group', () => {\n"                             // 5
+                                   "  test('logs in', async ({}) => {\n"                          // 6
+                                   "  });\n"                                                      // 7
+                                   "  test(`logs in @smoke`, async () => {\n"                      // 8
+                                   "  });\n"                                                      // 9
+                                   "  test('Logs In', async () => {\n"                            // 10
+                                   "  });\n"                                                      // 11
+                                   "  test('it\\'s (2)', async () => {\n"                         // 12
+                                   "  });\n"                                                      // 13
+                                   "});\n";                                                       // 14
+    struct Framework {
+        const TestExecutor* executor;
+        const char* relative;
+        const std::string& text;
+        std::vector<ListedCase> cases;
+    } frameworks[] = {
+        {&PytestExecutor::Instance(), "tests/names_test.py", pytest,
+         {{2, "TestNames::test_a"}, {5, "TestNames::test_ab"}, {10, "TestMore::TestInner::test_a"}}},
+        {&MochaExecutor::Instance(), "test/login_test.js", mocha,
+         {{2, "Login logs in"}, {5, "Login logs in twice"}, {9, "Login as (admin) logs in"},
+          {13, "it's \"quoted\" [1]"}}},
+        {&NpxPlaywrightExecutor::Instance(), "tests/e2e/login.spec.ts", playwright,
+         {{1, "logs in"}, {4, "really logs in"}, {7, "Group › logs in"}, {9, "Group › logs in @smoke"},
+          {11, "Group › Logs In"}, {13, "Group › it's (2)"}}},
+    };
+    // Playwright starts where its configuration is, above the spec's folder.
+    Write("playwright.config.js", "module.exports = { testDir: './tests' };\n");
+    const std::string path = ToolsDir() + "/.bin:/usr/bin:/bin";
+    for (const Framework& f : frameworks) {
+        const std::string file = ProjectDir() + "/" + f.relative;
+        Write(f.relative, f.text);
+        for (const ListedCase& c : f.cases) {
+            SCOPED_TRACE(std::string(f.relative) + ", caret on line " + std::to_string(c.caret));
+            testing::internal::CaptureStdout(); // the Playwright finder echoes the lines it visits
+            const TestCaseLocation found = FindTestCaseName(FromUtf8(file), FromUtf8(TextThrough(f.text, c.caret)));
+            testing::internal::GetCapturedStdout();
+            ASSERT_FALSE(found.name.empty());
+            TestCaseTarget target(FromUtf8(found.name));
+            for (const std::string& group : found.scope)
+                target.scope.push_back(FromUtf8(group));
+            AppConfig headless;
+            headless.browserHeadless = true;
+            const std::string report = m_dir.file("listing.xml");
+            std::remove(report.c_str());
+            testing::internal::CaptureStdout();
+            ArgumentVector argv = f.executor->BuildTestArguments(&headless, FromUtf8(file), target, c.caret + 1,
+                                                                 f.executor == &MochaExecutor::Instance()
+                                                                     ? FromUtf8(report)
+                                                                     : wxString());
+            testing::internal::GetCapturedStdout();
+            if (f.executor == &PytestExecutor::Instance())
+                argv.insert(argv.end(), {"--collect-only", "-q"});
+            else if (f.executor == &MochaExecutor::Instance())
+                argv.push_back("--dry-run");
+            else
+                argv.push_back("--list");
+            const wxString folder = f.executor->RunFolderFor(FromUtf8(file), FromUtf8(ProjectDir()));
+            int status = -1;
+            const std::string output = testsupport::RunCommand(
+                "cd " + ToUtf8(QuoteShellArgument(folder)) + " && PATH=" + path + " " + ToUtf8(JoinShellArguments(argv)) +
+                    " 2>&1",
+                &status);
+            std::vector<std::string> listed;
+            if (f.executor == &PytestExecutor::Instance()) {
+                for (const std::string& line : SplitByteLines(output))
+                    if (line.find("::") != std::string::npos)
+                        listed.push_back(line.substr(line.find("::") + 2));
+            } else if (f.executor == &MochaExecutor::Instance()) {
+                const std::string xml = ReadBytes(report);
+                static const std::regex testcase("<testcase name=\"([^\"]*)\"");
+                for (auto it = std::sregex_iterator(xml.begin(), xml.end(), testcase); it != std::sregex_iterator(); ++it) {
+                    std::string name = (*it)[1].str();
+                    for (size_t at; (at = name.find("&quot;")) != std::string::npos;)
+                        name.replace(at, 6, "\"");
+                    for (const char* apostrophe : {"&#39;", "&apos;"})
+                        for (size_t at; (at = name.find(apostrophe)) != std::string::npos;)
+                            name.replace(at, std::strlen(apostrophe), "'");
+                    listed.push_back(name);
+                }
+            } else {
+                // "  e2e/login.spec.js:2:1 › logs in"
+                for (const std::string& line : SplitByteLines(output)) {
+                    const size_t mark = line.find(" › ");
+                    if (mark != std::string::npos && line.find(".spec.ts:") != std::string::npos)
+                        listed.push_back(line.substr(mark + std::strlen(" › ")));
+                }
+            }
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_EQ(listed, std::vector<std::string>{c.listed}) << output << ToUtf8(JoinShellArguments(argv));
+        }
+    }
 }

@@ -108,14 +108,18 @@ TEST_F(TestExecutorRun, EveryExecutorAndKindReachesItsRunnerIntact)
                 EXPECT_EQ(seen.program, ToUtf8(Bin()) + "/" + c.program);
                 // RSpec names the test case by its line on the path.
                 const bool located = kind == OneCase && c.executor == &RspecExecutor::Instance();
-                const wxString target = kind == Folder ? tests : located ? file + ":7" : file;
+                // pytest names it by its node id.
+                const bool nodeId = kind == OneCase && c.executor == &PytestExecutor::Instance();
+                const wxString target = kind == Folder ? tests : located ? file + ":7" : nodeId ? file + "::" + name : file;
                 if (!(kind == Folder && c.escapesFilters)) {
                     const wxString filter = c.escapesFilters ? EscapeRegexText(target) : target;
                     EXPECT_NE(std::find(ran.begin(), ran.end(), filter), ran.end()) << run->m_command;
                 }
-                if (kind == OneCase && c.executor != &RspecExecutor::Instance() &&
-                    c.executor != &CucumberExecutor::Instance()) {
-                    const wxString arrived = c.escapesFilters ? EscapeRegexText(hostile) : hostile;
+                // Mocha and Playwright match the whole title by a pattern.
+                if (kind == OneCase && (c.executor == &MochaExecutor::Instance() || c.escapesFilters)) {
+                    const wxString arrived = c.escapesFilters
+                                                 ? NpxPlaywrightExecutor::PlaywrightTitlePattern(file, hostile)
+                                                 : "^" + EscapeRegexText(hostile) + "$";
                     EXPECT_NE(std::find(ran.begin(), ran.end(), arrived), ran.end()) << run->m_command;
                 }
                 const bool headedOption = std::find(ran.begin(), ran.end(), "--headed") != ran.end();

@@ -3,11 +3,13 @@
 #include "executors/TestExecutor.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
 #include "settings/AppConfig.h"
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sys/stat.h>
 #include <wx/datetime.h>
 
@@ -84,24 +86,24 @@ TEST(TestExecutor, ArgumentVectorsOfTheFiveRunners)
         // Pytest: headed unless the configuration says headless; folders always headed.
         {&pytest, false, -1, nullptr, "/p/t/test_a.py", "", -1, "", {"pytest", "--headed", "/p/t/test_a.py"}, nullptr},
         {&pytest, false, 1, nullptr, "/p/t/test_a.py", "test_x", 3, "/u/tmp/r.log",
-         {"pytest", "--junit-xml=/u/tmp/r.log", "/p/t/test_a.py", "-k", "test_x"}, nullptr},
+         {"pytest", "--junit-xml=/u/tmp/r.log", "/p/t/test_a.py::test_x"}, nullptr},
         {&pytest, true, 1, nullptr, "/p/t", "", -1, "/u/tmp/r.log",
          {"pytest", "--headed", "--junit-xml", "/u/tmp/r.log", "/p/t"}, nullptr},
-        // Mocha: quotes around the title go only for the reporter run.
+        // Mocha: the title's text, as written or bare, anchored to the whole title.
         {&mocha, false, -1, nullptr, "/p/test/a.js", "'adds an item'", -1, "/u/tmp/r.log",
-         with(mochaReport, {"/p/test/a.js", "--fgrep", "adds an item"}), nullptr},
+         with(mochaReport, {"/p/test/a.js", "--grep", "^adds an item$"}), nullptr},
         {&mocha, false, -1, nullptr, "/p/test/a.js", "\"adds\"", -1, "/u/tmp/r.log",
-         with(mochaReport, {"/p/test/a.js", "--fgrep", "adds"}), nullptr},
+         with(mochaReport, {"/p/test/a.js", "--grep", "^adds$"}), nullptr},
         {&mocha, false, -1, nullptr, "/p/test/a.js", "'adds an item'", -1, "",
-         {"mocha", "/p/test/a.js", "--fgrep", "'adds an item'"}, nullptr},
-        {&mocha, false, -1, nullptr, "/p/test/a.js", "'", -1, "/u/tmp/r.log", with(mochaReport, {"/p/test/a.js"}),
-         nullptr},
+         {"mocha", "/p/test/a.js", "--grep", "^adds an item$"}, nullptr},
+        {&mocha, false, -1, nullptr, "/p/test/a.js", "'", -1, "/u/tmp/r.log",
+         with(mochaReport, {"/p/test/a.js", "--grep", "^'$"}), nullptr},
         {&mocha, true, -1, nullptr, "/p/test", "", -1, "", {"mocha", "/p/test"}, "[INFO] no test result file passed"},
         {&mocha, true, -1, nullptr, "/p/test", "", -1, "/u/tmp/r.log", with(mochaReport, {"/p/test"}), nullptr},
         // Playwright: npx never downloads; filters and titles are regular expressions.
         {&playwright, false, 0, nullptr, "/p (1)/a.spec.ts", "adds (2) items", 4, "/u/tmp/r.log",
          {"npx", "--no", "playwright", "test", "--headed", "--reporter=junit", "\\/p \\(1\\)\\/a\\.spec\\.ts", "-g",
-          "adds \\(2\\) items"},
+          R"re(/(^|[ \/])a\.spec\.ts( @\S+)* adds \(2\) items$/)re"},
          nullptr},
         {&playwright, false, 1, nullptr, "/p/a.spec.ts", "", -1, "/u/tmp/r.log",
          {"npx", "--no", "playwright", "test", "--reporter=junit", "\\/u\\/tmp\\/r\\.log", "\\/p\\/a\\.spec\\.ts"},
@@ -149,6 +151,70 @@ TEST(TestExecutor, ArgumentVectorsOfTheFiveRunners)
         EXPECT_EQ(command, JoinShellArguments(expected));
         EXPECT_NE(printed.find(std::string(command.utf8_str()) + "\n"), std::string::npos) << printed;
     }
+}
+
+TEST(TestExecutor, TestCaseFiltersSpellTheWholeTitle)
+{
+    // The last arguments of a test-case run of each title-filtering runner:
+    // pytest's node id; Mocha's and Playwright's patterns of the full title,
+    // anchored at both ends, every character that means something escaped.
+    struct Case {
+        const TestExecutor* executor;
+        const char* file;
+        TestCaseTarget target;
+        std::vector<wxString> last;
+    } cases[] = {
+        {&PytestExecutor::Instance(), "/p/t/test_a.py", {"test_a", {"TestLogin"}}, {"/p/t/test_a.py::TestLogin::test_a"}},
+        {&PytestExecutor::Instance(), "/p/t/test_a.py", {"test_deep", {"TestOuter", "TestInner"}},
+         {"/p/t/test_a.py::TestOuter::TestInner::test_deep"}},
+        {&MochaExecutor::Instance(), "/p/a.js", {"'it\\'s'", {"Login", "nested \"q\""}},
+         {"--grep", "^Login nested \"q\" it's$"}},
+        {&MochaExecutor::Instance(), "/p/a.js", {"`a.b (c) $x`", {}}, {"--grep", R"re(^a\.b \(c\) \$x$)re"}},
+        {&MochaExecutor::Instance(), "/p/a.js", {"bare + text", {"S"}}, {"--grep", R"re(^S bare \+ text$)re"}},
+        {&NpxPlaywrightExecutor::Instance(), "/p/tests/e2e/login.spec.ts", {"it's \"escaped\"", {"Group"}},
+         {"-g", R"re(/(^|[ \/])login\.spec\.ts( @\S+)* Group( @\S+)* it's "escaped"$/)re"}},
+        {&NpxPlaywrightExecutor::Instance(), "/p/a.spec.ts", {"a/b [1]", {}},
+         {"-g", R"re(/(^|[ \/])a\.spec\.ts( @\S+)* a\/b \[1\]$/)re"}},
+    };
+    AppConfig headless;
+    headless.browserHeadless = true;
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const ArgumentVector argv = c.executor->BuildTestArguments(&headless, c.file, c.target, 3, "/u/r.log");
+        testing::internal::GetCapturedStdout();
+        ASSERT_GE(argv.size(), c.last.size());
+        EXPECT_EQ(ArgumentVector(argv.end() - static_cast<std::ptrdiff_t>(c.last.size()), argv.end()), c.last)
+            << c.target.name;
+    }
+}
+
+TEST(TestExecutor, PlaywrightRunsWhereTheProjectsConfigurationIs)
+{
+    testsupport::TempDir dir;
+    const std::string project = dir.file("proj");
+    testsupport::MakeDirs(project + "/tests/e2e/deep");
+    testsupport::MakeDirs(project + "/other/sub");
+    testsupport::WriteBytes(dir.file("playwright.config.ts"), ""); // above the project: never used
+    testsupport::WriteBytes(project + "/playwright.config.ts", "");
+    testsupport::WriteBytes(project + "/other/playwright.config.mjs", "");
+    const wxString p = FromUtf8(project);
+    struct Case { wxString file; wxString projectDir; wxString folder; } cases[] = {
+        {p + "/tests/e2e/login.spec.ts", p, p},
+        {p + "/tests/e2e/deep/login.spec.ts", p + "/", p},
+        {p + "/tests/login.spec.ts", p, p},
+        {p + "/other/sub/login.spec.ts", p, p + "/other"},
+        {p + "/other/login.spec.ts", p, p + "/other"},
+        // No project, or a spec outside it: the folder above the spec's folder.
+        {p + "/tests/e2e/login.spec.ts", "", p + "/tests"},
+        {FromUtf8(dir.file("elsewhere/x/a.spec.ts")), p, FromUtf8(dir.file("elsewhere"))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NpxPlaywrightExecutor::Instance().RunFolderFor(c.file, c.projectDir), c.folder) << c.file;
+    // Other runners keep their folder.
+    EXPECT_EQ(MochaExecutor::Instance().RunFolderFor(p + "/tests/e2e/a.spec.js", p), p + "/tests");
+    // Without any configuration in the project: as before.
+    std::remove((project + "/playwright.config.ts").c_str());
+    EXPECT_EQ(NpxPlaywrightExecutor::Instance().RunFolderFor(p + "/tests/e2e/a.spec.ts", p), p + "/tests");
 }
 
 TEST(TestExecutor, ExecutorsAreShared)

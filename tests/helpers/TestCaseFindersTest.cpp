@@ -70,7 +70,8 @@ TEST(TestCaseFinders, Pytest)
         {"    def test_a(self) :  ", "test_a", 0},
         {"def test_b(self, page):", "", 1},
         {"def setup_method(self):\n    pass", "", 2},
-        {"def test_a(self):\n    pass\n  def test_b(self):\n    x = 1", "test_b", 1},
+        {"class T:\n  def test_a(self):\n    pass\n  def test_b(self):\n    x = 1", "test_b", 1},
+        {"def test_a(self):\n    def test_b(self):\n        x = 1", "", 3},  // nested in a function: not collected
     });
 }
 
@@ -93,9 +94,9 @@ TEST(TestCaseFinders, Playwright)
     CheckFinder("playwright", FindPlaywrightTestCase, {
         {"test('opens', async () => {", "opens", 0},
         {"test(\"opens\", async () => {\n  await page.goto('/');", "opens", 1},
-        {"test('opens', async ({ page }) => {", "", 1},
-        {"test(`tick`, async () => {", "`tick`", 0},             // back quotes stay
-        {"test('mixed\", async () => {", "'mixed\"", 0},        // unlike ends are kept
+        {"test('opens', async ({ page }) => {", "opens", 0},     // fixtures, as generated specs take them
+        {"test(`tick`, async () => {", "tick", 0},               // the title's text
+        {"test('mixed\", async () => {", "", 1},                // no string: no title to match
         {"test.beforeEach(async () => {\n});", "", 2},
     });
 }
@@ -114,7 +115,7 @@ TEST(TestCaseFinders, PlaywrightNamesItsOwnTestOrNone)
         {(first + "test.describe('group', () => {\n  const a = { b: 1 };").c_str(), "", 5},
         {("test.describe('g', () => {\n" + first + "\n  // after the test").c_str(), "", 6},
         {(first + "test.beforeEach(async () => {\n  await go();").c_str(), "", 5},
-        {(first + "test('fixture', async ({ page }) => {\n  await page.goto('/');").c_str(), "", 5},
+        {(first + "test('fixture', async ({ page }) => {\n  await page.goto('/');").c_str(), "fixture", 1},
         // Braces in strings and comments do not count; a skip call in a test is no header.
         {(first + "test('quoted', async () => {\n  log('}'); // }\n  test.skip(true, 'why');").c_str(), "quoted", 2},
     });
@@ -261,4 +262,198 @@ TEST(TestCaseFinders, ParseTestCaseReference)
         EXPECT_EQ(ref.filePath, c.path) << c.payload;
         EXPECT_EQ(ref.testCase, c.testCase) << c.payload;
     }
+}
+
+namespace {
+
+// A caret line of a fixture file and the test the runner lists as the one
+// declared around it (rspec --dry-run at file:line, pytest --collect-only,
+// mocha --dry-run, playwright test --list): its name as the finder gives
+// it, the groups of its full title, and its declaration's 0-based line.
+// An empty name: the line is in no test, and the finder must name none.
+struct CaretCase {
+    int caret;
+    const char* name;
+    std::vector<std::string> scope;
+    int declaration;
+};
+
+void CheckCarets(const char* finder, const std::function<TestCaseLocation(const wxString&)>& find,
+                 const std::string& file, std::initializer_list<CaretCase> cases)
+{
+    const std::vector<std::string> lines = SplitByteLines(file);
+    for (const CaretCase& c : cases) {
+        std::string text;
+        for (int i = 0; i <= c.caret; ++i)
+            text += lines[static_cast<size_t>(i)] + "\n";
+        const TestCaseLocation found = find(wxString::FromUTF8(text));
+        EXPECT_EQ(found.name, c.name) << finder << ": caret on line " << c.caret;
+        EXPECT_EQ(found.scope, c.scope) << finder << ": caret on line " << c.caret;
+        if (*c.name)
+            EXPECT_EQ(c.caret - found.offset, c.declaration) << finder << ": caret on line " << c.caret;
+        else
+            EXPECT_EQ(found.offset, c.caret + 1) << finder << ": caret on line " << c.caret;
+    }
+}
+
+} // namespace
+
+TEST(TestCaseFinders, RSpecNamesTheExampleTheRunnerRunsAtTheLine)
+{
+    // rspec runs the declaration nearest above the line: past a hook that
+    // is still the example above, past a group it is the group.
+    const std::string file =
+        "describe 'A' do\n"          // 0
+        "  it 'a' do\n"              // 1
+        "    expect(1).to eq 1\n"    // 2
+        "  end\n"                    // 3
+        "\n"                         // 4
+        "  before do\n"              // 5
+        "    x = 1\n"                // 6
+        "  end\n"                    // 7
+        "\n"                         // 8
+        "  describe 'B' do\n"        // 9
+        "    it 'b' do\n"            // 10
+        "    end\n"                  // 11
+        "  end\n"                    // 12
+        "  context 'C' do\n"         // 13
+        "    let(:y) { 2 }\n"        // 14
+        "  end\n"                    // 15
+        "  specify 'other form' do\n" // 16
+        "  end\n"                    // 17
+        "end\n";                     // 18
+    CheckCarets("rspec", FindRSpecTestCase, file, {
+        {0, "", {}, 0},  {1, "a", {}, 1},  {2, "a", {}, 1},  {3, "a", {}, 1},  {6, "a", {}, 1},
+        {8, "a", {}, 1}, {9, "", {}, 0},   {11, "b", {}, 10}, {12, "b", {}, 10}, {14, "", {}, 0},
+        {15, "", {}, 0}, {17, "", {}, 0},  {18, "", {}, 0},
+    });
+}
+
+TEST(TestCaseFinders, PytestNamesTheMethodWhoseBodyHoldsTheCaret)
+{
+    const std::string file =
+        "import pytest\n"                 // 0
+        "\n"                              // 1
+        "class TestLogin:\n"              // 2
+        "    def test_a(self):\n"         // 3
+        "        x = 1\n"                 // 4
+        "\n"                              // 5
+        "    def test_ab(self, page):\n"  // 6
+        "        y = 2\n"                 // 7
+        "\n"                              // 8
+        "    def helper(self):\n"         // 9
+        "        z = 3\n"                 // 10
+        "\n"                              // 11
+        "    def test_abc(self):\n"       // 12
+        "        def inner():\n"          // 13
+        "            pass\n"              // 14
+        "        # a comment at the left\n" // 15
+        "        w = 4\n"                 // 16
+        "    value = 1\n"                 // 17
+        "\n"                              // 18
+        "class TestOuter:\n"              // 19
+        "    class TestInner:\n"          // 20
+        "        def test_deep(self):\n"  // 21
+        "            pass\n";             // 22
+    const std::vector<std::string> login{"TestLogin"};
+    CheckCarets("pytest", FindPytestTestCase, file, {
+        {0, "", {}, 0},          {2, "", {}, 0},              {3, "test_a", login, 3},   {4, "test_a", login, 3},
+        {5, "test_a", login, 3}, {7, "", {}, 0},              {10, "", {}, 0},           {12, "test_abc", login, 12},
+        {14, "", {}, 0},         {16, "test_abc", login, 12}, {17, "", {}, 0},           {19, "", {}, 0},
+        {22, "test_deep", {"TestOuter", "TestInner"}, 21},
+    });
+}
+
+TEST(TestCaseFinders, MochaNamesTheTestWhoseBodyHoldsTheCaret)
+{
+    const std::string file =
+        "const assert = require('assert');\n"         // 0
+        "describe('Login', function () {\n"           // 1
+        "  beforeEach(function () {\n"                // 2
+        "    setup();\n"                              // 3
+        "  });\n"                                     // 4
+        "\n"                                          // 5
+        "  it('logs in', function () {\n"             // 6
+        "    if (ok) {\n"                             // 7
+        "      go();\n"                               // 8
+        "    }\n"                                     // 9
+        "  });\n"                                     // 10
+        "\n"                                          // 11
+        "  it('logs in twice', async function () {\n" // 12
+        "    go();\n"                                 // 13
+        "  });\n"                                     // 14
+        "  it('arrow', () => {\n"                     // 15
+        "    go();\n"                                 // 16
+        "  });\n"                                     // 17
+        "  afterEach(function () {\n"                 // 18
+        "    teardown();\n"                           // 19
+        "  });\n"                                     // 20
+        "  describe(\"nested \\\"q\\\"\", () => {\n"  // 21
+        "    it('it\\'s', function () {\n"            // 22
+        "      go('}');\n"                            // 23
+        "    });\n"                                   // 24
+        "  });\n"                                     // 25
+        "});\n"                                       // 26
+        "it('top', function () {\n"                   // 27
+        "  [1, 2].forEach(function (n) {\n"          // 28
+        "    go(n);\n"                                // 29
+        "  });\n"                                     // 30
+        "});\n"                                       // 31
+        "it(title, function () {\n"                  // 32
+        "});\n";                                      // 33
+    const std::vector<std::string> login{"Login"};
+    CheckCarets("mocha", FindMochaTestCase, file, {
+        {0, "", {}, 0},                     {1, "", {}, 0},
+        {3, "", {}, 0},                     {5, "", {}, 0},
+        {6, "'logs in'", login, 6},         {8, "'logs in'", login, 6},
+        {9, "'logs in'", login, 6},         {10, "'logs in'", login, 6},
+        {11, "", {}, 0},                    {13, "'logs in twice'", login, 12},
+        {16, "", {}, 0},                    {19, "", {}, 0},
+        {23, "'it\\'s'", {"Login", "nested \"q\""}, 22},
+        {25, "", {}, 0},                    {26, "", {}, 0},
+        {29, "'top'", {}, 27},              {31, "'top'", {}, 27},
+        {33, "", {}, 0},
+    });
+}
+
+TEST(TestCaseFinders, PlaywrightNamesTheTestWhoseBodyHoldsTheCaret)
+{
+    testing::internal::CaptureStdout(); // the finder echoes each line it visits
+    const std::string file =
+        "const { test, expect } = require('@playwright/test');\n"         // 0
+        "\n"                                                              // 1
+        "test('logs in', async ({ page }) => {\n"                         // 2
+        "  await page.goto('/');\n"                                       // 3
+        "});\n"                                                           // 4
+        "test('logs in twice', async ({ page, context }, testInfo) => {\n" // 5
+        "  if (testInfo) {\n"                                             // 6
+        "    await page.goto('/');\n"                                     // 7
+        "  }\n"                                                           // 8
+        "});\n"                                                           // 9
+        "test.describe('Group', () => {\n"                                // 10
+        "  test.beforeEach(async ({ page }) => {\n"                       // 11
+        "    await page.goto('/');\n"                                     // 12
+        "  });\n"                                                         // 13
+        "  test.fail(`back quoted`, async () => {\n"                      // 14
+        "    await test.step('inner', async () => {\n"                    // 15
+        "      expect(1).toBe(2);\n"                                      // 16
+        "    });\n"                                                       // 17
+        "  });\n"                                                         // 18
+        "  test.skip('it\\'s \"escaped\"', async ({ page }) => {\n"       // 19
+        "  });\n"                                                         // 20
+        "  test(`built ${1}`, async () => {\n"                            // 21
+        "    go();\n"                                                     // 22
+        "  });\n"                                                         // 23
+        "});\n"                                                           // 24
+        "test.fixme('fixed later', async () => {\n"                       // 25
+        "});\n";                                                          // 26
+    const std::vector<std::string> group{"Group"};
+    CheckCarets("playwright", FindPlaywrightTestCase, file, {
+        {0, "", {}, 0},               {2, "logs in", {}, 2},         {3, "logs in", {}, 2},
+        {4, "logs in", {}, 2},        {6, "logs in twice", {}, 5},   {8, "logs in twice", {}, 5},
+        {10, "", {}, 0},              {12, "", {}, 0},               {16, "back quoted", group, 14},
+        {18, "back quoted", group, 14}, {20, "it's \"escaped\"", group, 19}, {22, "", {}, 0},
+        {24, "", {}, 0},              {26, "fixed later", {}, 25},
+    });
+    testing::internal::GetCapturedStdout();
 }

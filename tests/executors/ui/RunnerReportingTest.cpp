@@ -7,6 +7,7 @@
 #include "SolvantaApp.h"
 #include "executors/ExecutionProcess.h"
 #include "executors/ResultsDatabase.h"
+#include "executors/RunMessages.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
 #include "helpers/Folders.h"
@@ -343,12 +344,22 @@ protected:
     }
 
     // Runs the file (empty name) or one test case through ExecuteTest; the
-    // main window's record starts afresh.
+    // main window's record starts afresh. A test case goes with the groups
+    // the finder sees around its line, as a test-case run hands it over.
     TestExecution* Start(const std::string& file, const Framework& f, const std::string& name, int line)
     {
         m_frame->received.clear();
         testing::internal::CaptureStdout();
-        TestExecution* run = ExecutorOf(f).ExecuteTest(&m_owner, FromUtf8(file), FromUtf8(name), line);
+        TestCaseTarget target(FromUtf8(name));
+        if (!name.empty() && line > 0) {
+            const wxString path = FromUtf8(file);
+            for (const std::string& group : FindTestCaseName(path, TextThroughLine(ReadFileContent(path), line - 1)).scope)
+                target.scope.push_back(FromUtf8(group));
+            // The pytest file's name is none the finder reads: its one class.
+            if (std::string(f.syntax) == "Pytest")
+                target.scope = {"TestReport"};
+        }
+        TestExecution* run = ExecutorOf(f).ExecuteTest(&m_owner, FromUtf8(file), target, line);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(run && run->m_process) << "the runner did not start";
         return run && run->m_process ? run : nullptr;
