@@ -22,9 +22,17 @@ bool IsKnownKind(int kind)
            kind == FileChangeQueue::Attributes;
 }
 
+// The extension of the last path component, as wxFileName splits it (none
+// for a name that only starts with a dot), without its cost of splitting
+// every folder: the watcher sends thousands of paths at once.
 wxString ExtensionOf(const wxString& path)
 {
-    return wxFileName(path).GetExt();
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == wxString::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == wxString::npos || dot <= nameStart)
+        return wxString();
+    return path.Mid(dot + 1);
 }
 
 wxString FolderOf(const wxString& path)
@@ -35,6 +43,32 @@ wxString FolderOf(const wxString& path)
 void PrintLine(const wxString& text)
 {
     std::cout << ToUtf8(text) << std::endl;
+}
+
+// The key a folder is known by: its path without trailing separators (the
+// root stays "/"), as IsPathAtOrBelow compares it.
+wxString FolderKey(const wxString& folder)
+{
+    wxString key = folder;
+    while (key.length() > 1 && key.EndsWith("/"))
+        key.RemoveLast();
+    return key;
+}
+
+// True when `path` is one of the folders or lies below one of them: the
+// same answer as IsPathAtOrBelow against each, from one lookup per
+// separator of the path.
+template <typename Folders>
+bool IsAtOrBelowAny(const wxString& path, const Folders& folders)
+{
+    if (folders.empty())
+        return false;
+    if (folders.count(path) || (path.StartsWith("/") && folders.count("/")))
+        return true;
+    for (size_t at = path.find('/', 1); at != wxString::npos; at = path.find('/', at + 1))
+        if (folders.count(path.Left(at)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -59,7 +93,37 @@ wxString FileChangeQueue::ParentFolderOf(const wxString& path)
 
 void FileChangeQueue::Push(const FileChangeNotification& notification)
 {
+    Append(notification);
+}
+
+void FileChangeQueue::Clear()
+{
+    m_entries.clear();
+    RebuildIndex();
+}
+
+void FileChangeQueue::Append(const FileChangeNotification& notification)
+{
     m_entries.push_back(notification);
+    Index(notification);
+}
+
+void FileChangeQueue::Index(const FileChangeNotification& notification)
+{
+    ++m_queuedPaths[notification.path];
+    if (notification.isDirectory) {
+        const wxString key = FolderKey(notification.path);
+        if (!key.empty())
+            ++m_queuedFolders[key];
+    }
+}
+
+void FileChangeQueue::RebuildIndex()
+{
+    m_queuedPaths.clear();
+    m_queuedFolders.clear();
+    for (const FileChangeNotification& entry : m_entries)
+        Index(entry);
 }
 
 bool FileChangeQueue::AddWatcherEvent(const wxString& path, const wxString& newPath, int kind,
@@ -81,13 +145,13 @@ bool FileChangeQueue::AddOne(const wxString& path, int kind, const ExcludedTest&
                              const wxString& description)
 {
     const wxString ext = ExtensionOf(path);
-    if (ext == "swx" || ext == "swp")
+    if (ext == wxS("swx") || ext == wxS("swp"))
         return false;
-    if (path.Contains(".git") || path.Contains(".svn"))
+    if (path.Contains(wxS(".git")) || path.Contains(wxS(".svn")))
         return false;
     if (excluded && excluded(path))
         return false;
-    if (excluded && path.EndsWith(".tws")) {
+    if (excluded && path.EndsWith(wxS(".tws"))) {
         wxLogMessage("%s", "[IO] Ignore changes to Solvanta workspace file: " + path);
         return false;
     }
@@ -116,25 +180,28 @@ bool FileChangeQueue::AddOne(const wxString& path, int kind, const ExcludedTest&
             record.isDirectory = false;
             PrintLine("File Change =>  (ext: " + ext + ") " + FolderOf(path) + "\n\t\t" + description);
         }
-        m_entries.push_back(record);
+        Append(record);
         return true;
     case Renamed:
         // A folder, or a name already gone again, re-reads its parent; a
         // file is handled like a changed file so its open editor follows.
         record.isDirectory = wxFileName::DirExists(path) || !wxFileName::FileExists(path);
-        m_entries.push_back(record);
+        Append(record);
         return true;
     default: // Modified, Attributes
-        if (path.Contains(".pytest_cache/") || path.Contains("__pytest_cache__"))
+        if (path.Contains(wxS(".pytest_cache/")) || path.Contains(wxS("__pytest_cache__")))
             return false;
         if (kind == Attributes && !wxFileName::DirExists(path))
             return false;
-        PrintLine("File Content Path  =>  " + FolderOf(path) + "|" + description);
+        // Written piece by piece: a checkout sends thousands of these.
+        std::cout << "File Content Path  =>  " << ToUtf8(FolderOf(path)) << '|' << ToUtf8(description) << std::endl;
         record.isDirectory = false;
-        for (const FileChangeNotification& queued : m_entries) {
-            if (queued.path == path || (queued.isDirectory && IsPathAtOrBelow(path, queued.path)))
-                return false;
-        }
+        if (IsAtOrBelowAny(path, m_queuedFolders))
+            return false;
+        size_t& queued = m_queuedPaths[path];
+        if (queued > 0)
+            return false;
+        ++queued;
         m_entries.push_back(record);
         return true;
     }
@@ -150,6 +217,7 @@ void FileChangeQueue::RemoveOwnWrites()
         m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                        [&](const FileChangeNotification& n) { return n.path == path; }),
                         m_entries.end());
+        RebuildIndex();
         return;
     }
 }
@@ -169,42 +237,51 @@ FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
     for (const FileChangeNotification& entry : m_entries)
         wxLogMessage("%s", "[IO] Notification: " + entry.path + ", is Dir: " + (entry.isDirectory ? "yes" : "no"));
 
-    // The newest entry of a path stands for all of them.
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const wxString path = m_entries[i].path;
-        m_entries.erase(std::remove_if(m_entries.begin() + i + 1, m_entries.end(),
-                                       [&](const FileChangeNotification& n) { return n.path == path; }),
-                        m_entries.end());
-    }
+    // The newest entry of a path stands for all of them: the first one
+    // met zeroes its path's count, and later ones find it zero.
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&](const FileChangeNotification& n) {
+                                       size_t& count = m_queuedPaths[n.path];
+                                       const bool later = count == 0;
+                                       count = 0;
+                                       return later;
+                                   }),
+                    m_entries.end());
 
+    pass.files.reserve(m_entries.size());
     std::vector<FileChangeNotification> folders;
+    // Re-reading a folder covers what changed inside it: the newer entries
+    // at or below a folder taken are dropped.
+    PathCounts taken;
     while (!m_entries.empty()) {
-        const FileChangeNotification entry = m_entries.back(); // oldest first
+        const FileChangeNotification entry = std::move(m_entries.back()); // oldest first
         m_entries.pop_back();
+        if (IsAtOrBelowAny(entry.path, taken))
+            continue;
         if (entry.madeByProgram)
             continue;
         if (entry.isDirectory) {
             if (entry.kind == Modified || entry.kind == Access || entry.kind == Attributes)
                 continue;
             folders.push_back(entry);
-            // Re-reading the folder covers what changed inside it.
-            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                           [&](const FileChangeNotification& n) {
-                                               return IsPathAtOrBelow(n.path, entry.path);
-                                           }),
-                            m_entries.end());
+            const wxString key = FolderKey(entry.path);
+            if (!key.empty())
+                ++taken[key];
         } else {
             pass.files.push_back(entry);
         }
     }
+    RebuildIndex();
 
     if (!folders.empty()) {
         // Only the change nearest the root is acted on: one re-read per pass.
-        std::stable_sort(folders.begin(), folders.end(),
-                         [](const FileChangeNotification& a, const FileChangeNotification& b) {
-                             return ParentFolderOf(a.path).length() < ParentFolderOf(b.path).length();
-                         });
-        const FileChangeNotification& folder = folders.front();
+        std::vector<std::pair<size_t, size_t>> byDepth; // parent's length, index
+        byDepth.reserve(folders.size());
+        for (size_t i = 0; i < folders.size(); ++i)
+            byDepth.emplace_back(ParentFolderOf(folders[i].path).length(), i);
+        std::stable_sort(byDepth.begin(), byDepth.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const FileChangeNotification& folder = folders[byDepth.front().second];
         PrintLine(wxString::Format("[DEBUG] Dir change [%d] =>", folder.kind) + folder.path);
         wxLogMessage("%s", "Dir Change of " + folder.path + ", reload project tree");
         if (!projectFolder.empty()) {
@@ -217,7 +294,7 @@ FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
             pass.parentFolder = parent;
             if (parent == root) {
                 pass.reloadWholeTree = true;
-                m_entries.clear();
+                Clear();
                 pass.files.clear();
             } else {
                 pass.files.erase(std::remove_if(pass.files.begin(), pass.files.end(),

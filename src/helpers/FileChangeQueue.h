@@ -7,7 +7,10 @@
 
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
+
+#include <wx/hashmap.h>
 
 class FileChangeQueue {
 public:
@@ -53,16 +56,25 @@ public:
 
     const std::deque<FileChangeNotification>& Entries() const { return m_entries; }
     bool IsEmpty() const { return m_entries.empty(); }
-    void Clear() { m_entries.clear(); }
+    void Clear();
 
     // The parent folder of a path, absolute, "." and ".." resolved, ending
     // with a separator.
     static wxString ParentFolderOf(const wxString& path);
 
 private:
+    // Counts by path, so that every add and pass is linear in the queue,
+    // not quadratic.
+    using PathCounts = std::unordered_map<wxString, size_t, wxStringHash, wxStringEqual>;
+
     bool AddOne(const wxString& path, int kind, const ExcludedTest& excluded, const wxString& description);
+    void Append(const FileChangeNotification& notification);
+    void Index(const FileChangeNotification& notification);
+    void RebuildIndex();
     void RemoveOwnWrites();
 
     Clock m_clock;
     std::deque<FileChangeNotification> m_entries;
+    PathCounts m_queuedPaths;   // every entry's path
+    PathCounts m_queuedFolders; // folder entries' paths, without a trailing separator
 };

@@ -16,8 +16,13 @@
 // and, or, not, and the functions upper, lower, length, first, last,
 // default, exists, join, round, isString, isNumber, isInteger, isFloat,
 // isBoolean, isArray, isObject, called as f(x) or x | f. Values are never
-// parsed again; without the "-" marks no white space is trimmed. Anything
-// else is a TemplateError with its line and column.
+// parsed again; without the "-" marks no white space is trimmed; with them
+// all white space up to the neighbouring text goes, line ends included.
+// Integers are 64-bit and checked: an overflow or a division by zero is an
+// error. Templates come with shared project files, so a render stops with
+// an error past 1,000,000 loop steps, 16 MiB of output, a value of 4 MiB or
+// nested 200 deep, or a bound on the copying it asks for. Anything else is
+// a TemplateError with its line and column.
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>

@@ -4,126 +4,8 @@
 #include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
 
-#include <cctype>
-#include <cstring>
 #include <iterator>
 #include <map>
-
-namespace {
-
-// The regular expression of a parameter type: the built-in ones of Cucumber
-// expressions; a type of the project's own is taken as any text.
-std::string ParameterRegex(const std::string& type)
-{
-    static const std::map<std::string, std::string> kTypes = {
-        {"int", R"((-?\d+))"},
-        {"biginteger", R"((-?\d+))"},
-        {"byte", R"((-?\d+))"},
-        {"short", R"((-?\d+))"},
-        {"long", R"((-?\d+))"},
-        {"float", R"(([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))"},
-        {"double", R"(([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))"},
-        {"bigdecimal", R"(([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))"},
-        {"word", R"(([^\s]+))"},
-        {"string", R"(("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'))"},
-    };
-    const auto it = kTypes.find(type);
-    return it == kTypes.end() ? "(.*)" : it->second;
-}
-
-void AppendLiteral(std::string& out, char c)
-{
-    if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr)
-        out += '\\';
-    out += c;
-}
-
-// Text, parameters and optional text of one stretch of an expression.
-std::string ConvertStretch(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size()) {
-            AppendLiteral(out, text[++i]);
-        } else if (c == '{') {
-            const size_t close = text.find('}', i);
-            if (close == std::string::npos) {
-                AppendLiteral(out, c);
-                continue;
-            }
-            out += ParameterRegex(text.substr(i + 1, close - i - 1));
-            i = close;
-        } else if (c == '(') {
-            const size_t close = text.find(')', i);
-            if (close == std::string::npos) {
-                AppendLiteral(out, c);
-                continue;
-            }
-            out += "(?:";
-            for (size_t j = i + 1; j < close; ++j)
-                AppendLiteral(out, text[j]);
-            out += ")?";
-            i = close;
-        } else {
-            AppendLiteral(out, c);
-        }
-    }
-    return out;
-}
-
-// The positions of the alternation slashes of a word: not escaped, not
-// inside a parameter or optional text.
-std::vector<size_t> AlternationSlashes(const std::string& word)
-{
-    std::vector<size_t> slashes;
-    char closing = 0;
-    for (size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i];
-        if (c == '\\')
-            ++i;
-        else if (closing != 0 && c == closing)
-            closing = 0;
-        else if (closing == 0 && (c == '{' || c == '('))
-            closing = c == '{' ? '}' : ')';
-        else if (closing == 0 && c == '/')
-            slashes.push_back(i);
-    }
-    return slashes;
-}
-
-} // namespace
-
-std::string CucumberExpressionToRegex(const std::string& expression)
-{
-    // Alternatives (a/b) reach to the blanks around them: convert word by word.
-    std::string out = "^";
-    size_t i = 0;
-    while (i < expression.size()) {
-        if (std::isspace(static_cast<unsigned char>(expression[i]))) {
-            out += expression[i++];
-            continue;
-        }
-        size_t end = i;
-        while (end < expression.size() && !std::isspace(static_cast<unsigned char>(expression[end])))
-            end += expression[end] == '\\' && end + 1 < expression.size() ? 2 : 1;
-        const std::string word = expression.substr(i, end - i);
-        const std::vector<size_t> slashes = AlternationSlashes(word);
-        if (slashes.empty()) {
-            out += ConvertStretch(word);
-        } else {
-            out += "(?:";
-            size_t from = 0;
-            for (size_t slash : slashes) {
-                out += ConvertStretch(word.substr(from, slash - from)) + "|";
-                from = slash + 1;
-            }
-            out += ConvertStretch(word.substr(from)) + ")";
-        }
-        i = end;
-    }
-    return out + "$";
-}
 
 std::string UnquoteRubyString(const std::string& text, char quote)
 {
@@ -224,9 +106,14 @@ void CucumberStepFile::CompileSteps() const
         // A quoted step is a Cucumber expression; the runner matches it
         // against the whole step, its text standing for itself.
         const char form = m_stepForms.at(step.first);
-        const std::string source =
-            form == '/' ? ToRegexSource(step.first) : CucumberExpressionToRegex(UnquoteRubyString(step.first, form));
-        CompiledStep compiled{source, step.second, nullptr};
+        if (form != '/') {
+            CompiledStep compiled{step.first, step.second, nullptr, nullptr};
+            compiled.expression = std::make_unique<CucumberExpression>(UnquoteRubyString(step.first, form));
+            m_compiled.push_back(std::move(compiled));
+            continue;
+        }
+        const std::string source = ToRegexSource(step.first);
+        CompiledStep compiled{source, step.second, nullptr, nullptr};
         try {
             compiled.pattern = std::make_unique<std::regex>(source);
         } catch (const std::regex_error& e) {
@@ -246,13 +133,15 @@ SourceLocation CucumberStepFile::FindStep(const wxString& stepText) const
         CompileSteps();
     const std::string text = ToUtf8(stepText);
     for (const auto& compiled : m_compiled) {
-        if (!compiled.pattern)
-            continue;
         bool found = false;
-        try {
-            found = SearchLine(text, *compiled.pattern);
-        } catch (const std::regex_error& e) {
-            ReportBadPattern(compiled.source, e);
+        if (compiled.expression) {
+            found = compiled.expression->Matches(text);
+        } else if (compiled.pattern) {
+            try {
+                found = SearchLine(text, *compiled.pattern);
+            } catch (const std::regex_error& e) {
+                ReportBadPattern(compiled.source, e);
+            }
         }
         if (found) {
             ModelDebugPrint("key lines size : " + ToUtf8(m_path) + " | " + std::to_string(m_steps.size()));

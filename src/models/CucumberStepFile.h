@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "models/CucumberExpression.h"
 #include "models/RubyFile.h"
 #include "models/SourceLocation.h"
 
-// The regular expression, anchored at both ends, of a Cucumber expression:
-// literal text, parameters ({int}, {string}, ...), optional text "(s)" and
-// alternatives "a/b".
-std::string CucumberExpressionToRegex(const std::string& expression);
 // The value of a Ruby string literal's content between `quote` characters.
 std::string UnquoteRubyString(const std::string& text, char quote);
 
@@ -36,7 +33,8 @@ private:
     struct CompiledStep {
         std::string source; // the pattern as compiled
         int line;
-        std::unique_ptr<std::regex> pattern; // null: the pattern does not compile
+        std::unique_ptr<std::regex> pattern; // a regular expression; null when it does not compile
+        std::unique_ptr<CucumberExpression> expression; // a quoted step
     };
     void CompileSteps() const;
 

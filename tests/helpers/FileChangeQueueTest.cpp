@@ -234,6 +234,39 @@ TEST_F(FileChangeQueueTest, FolderChangesLeadNowhereWithoutAProject)
     EXPECT_TRUE(queue.IsEmpty());
 }
 
+// What a pass, an own write or Clear took off the queue no longer hides a
+// new change of the same file or of a file in the same folder; thousands
+// of changes pass through in order, each once.
+TEST_F(FileChangeQueueTest, WhatLeavesTheQueueNoLongerHidesNewChanges)
+{
+    const wxString file = P("spec/login_spec.rb");
+    MakeDirs(dir.file("spec/new"));
+    ASSERT_TRUE(Add(P("spec/new"), FileChangeQueue::Created));
+    ASSERT_TRUE(Add(file, FileChangeQueue::Modified));
+    EXPECT_FALSE(Add(P("spec/new/a.rb"), FileChangeQueue::Modified));
+    queue.RunPass(wxString());
+    EXPECT_TRUE(Add(P("spec/new/a.rb"), FileChangeQueue::Modified));
+    EXPECT_TRUE(Add(file, FileChangeQueue::Modified));
+    queue.Clear();
+    EXPECT_TRUE(Add(file, FileChangeQueue::Modified));
+    queue.Push(Own(file)); // hides the watcher's entry, and goes with it
+    EXPECT_TRUE(queue.RunPass(wxString()).files.empty());
+    EXPECT_TRUE(Add(file, FileChangeQueue::Modified));
+    queue.Clear();
+
+    std::vector<wxString> paths;
+    for (int i = 0; i < 20000; ++i) {
+        paths.push_back(P("spec/area" + std::to_string(i % 50) + "/f" + std::to_string(i) + "_spec.rb"));
+        now += 1;
+        ASSERT_TRUE(Add(paths.back(), FileChangeQueue::Modified));
+        ASSERT_FALSE(Add(paths.back(), FileChangeQueue::Modified));
+    }
+    const FileChangeQueue::Pass pass = queue.RunPass(root);
+    ASSERT_EQ(pass.files.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(pass.files[i].path, paths[i]);
+}
+
 TEST(FileChangeQueueParent, ParentFolderIsNormalisedWithATrailingSeparator)
 {
     EXPECT_EQ(FileChangeQueue::ParentFolderOf("/p/spec/a.rb"), "/p/spec/");

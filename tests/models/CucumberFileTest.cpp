@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "helpers/Utf8.h"
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"
@@ -150,6 +152,15 @@ TEST(CucumberStepFile, ExpressionsMatchTheWholeStepAndTheirTextLiterally)
         {"Given 'I pick {word}' do", "I pick apple", true},
         {"Given 'I pick {word}' do", "I pick two apples", false},
         {"Given 'it weighs {float} kg' do", "it weighs 2.5 kg", true},
+        {"Given 'it weighs {float} kg' do", "it weighs -.5e3 kg", true},
+        {"Given 'it weighs {float} kg' do", "it weighs 1.2.3 kg", false},
+        {"Given 'it weighs {float} kg' do", "it weighs e3 kg", false},
+        {"Given 'I say {string}' do", "I say \"a \\\" b\"", true},       // an escaped quote inside
+        {"Given 'I say {string}' do", "I say \"a\" b\"", false},
+        {"Given 'I pick {} and {color}' do", "I pick 3 red apples and dark blue", true}, // any text
+        {"Given 'I pick {} and {color}' do", "I pick apples or pears", false},
+        {"Given 'I have {int} cucumber(s) in my belly/stomach/tummy' do", "I have 3 cucumbers in my tummy", true},
+        {"Given 'I have {int} cucumber(s) in my belly/stomach/tummy' do", "I have 3 cucumbers in my", false},
         // A regular expression keeps its own anchors, or their absence.
         {"Given /I log in/ do", "now I log in twice", true},
         {"Given /^I log in$/ do", "I log in twice", false},
@@ -199,4 +210,24 @@ TEST(CucumberStepFile, HugeLinesAreSkipped)
 
     CucumberFile feature(WriteFixture(dir, "features/min.feature", "Scenario: " + huge + "\nScenario: short\n"));
     EXPECT_EQ(feature.GetScenarios().size(), 1u);
+}
+
+// Six parameters that take any text, against a 201-byte step that does
+// not match: a backtracking matcher tries every split (minutes); this one
+// reads the step once.
+TEST(CucumberStepFile, ExpressionsMatchWithoutBacktracking)
+{
+    TempDir dir;
+    auto f = StepFile(dir, "Given '{} {} {} {} {} {}x' do\nend\n");
+    std::string nearMiss;
+    for (int i = 0; i < 201; ++i)
+        nearMiss += i % 2 ? ' ' : 'a';
+    const std::string longMiss = nearMiss + std::string(100000, ' ') + "y";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(f->FindStep(FromUtf8(nearMiss)).IsEmpty());
+    EXPECT_TRUE(f->FindStep(FromUtf8(longMiss)).IsEmpty());
+    EXPECT_EQ(f->FindStep(FromUtf8(nearMiss + "x")).line, 1);
+    EXPECT_EQ(f->FindStep("1 2 3 4 5 6x").line, 1);
+    EXPECT_TRUE(f->FindStep("1 2 3 4 5x").IsEmpty());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
