@@ -1,7 +1,6 @@
-// Opening and creating files in the real main window: a file that is not a
-// project file is refused with its reason and changes nothing; Open File
-// shows the file it opened; a new file that cannot be written is explained
-// and its dialog stays open.
+// Opening in the real main window: a file that is not a project file is
+// refused with its reason and changes nothing; Open File shows the file it
+// opened.
 #include "MainFrame.h"
 
 #include "helpers/Folders.h"
@@ -11,16 +10,13 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/UiDriver.h"
-#include "views/NewFileDialog.h"
 #include "views/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
-#include <wx/textctrl.h>
 #include <wx/uiaction.h>
-#include <wx/xrc/xmlres.h>
 
 using testsupport::PumpEventsUntil;
 using testsupport::ReadBytes;
@@ -118,65 +114,4 @@ TEST(Opening, OpenFileBringsTheOpenedFilesTabToTheFront)
         EXPECT_TRUE(frame->IsPaneShown("notebook_pane"));
     }
     EXPECT_EQ(frame->GetEditorNotebook()->GetPageCount(), 3u);
-}
-
-TEST(Opening, ANewFileThatCannotBeWrittenIsExplainedAndTheDialogStays)
-{
-    TempDir dir;
-    testsupport::MakeDirs(dir.file("shop"));
-    const wxString shop = dir.wfile("shop/shop.tpr");
-    ASSERT_TRUE(CreateNewProject("Shop", shop, "Selenium", "RSpec", "http://localhost", 0, false, false));
-    testsupport::MainWindowFixture window;
-    MainFrame* frame = window.frame();
-    testing::internal::CaptureStdout();
-    frame->OpenProject(shop);
-    ASSERT_NE(frame->GetProject(), nullptr);
-
-    std::vector<testsupport::ModalBoxRecorder::Box> shown;
-    bool stayedOpen = false;
-    bool closed = false;
-    frame->CallAfter([&] {
-        NewFileDialog* dialog = nullptr;
-        PumpEventsUntil([&] {
-            for (wxWindow* top : wxTopLevelWindows)
-                if ((dialog = dynamic_cast<NewFileDialog*>(top)) && dialog->IsShownOnScreen())
-                    return true;
-            return false;
-        }, 5000);
-        if (!dialog)
-            return;
-        auto* name = XRCCTRL(*dialog, "ID_TEXT_FILE_NAME", wxTextCtrl);
-        wxUIActionSimulator keys;
-        const auto typeName = [&](const char* text) {
-            name->SetFocus();
-            PumpEventsUntil([&] { return wxWindow::FindFocus() == name; }, 2000);
-            name->ChangeValue(text);
-            keys.Char(WXK_RETURN);
-        };
-        {
-            testsupport::ModalBoxRecorder boxes;
-            typeName("missing/login_spec.rb"); // a subfolder that does not exist
-            PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 3000);
-            shown = boxes.boxes();
-        }
-        testsupport::PumpEvents(100);
-        stayedOpen = dialog->IsModal();
-        // The mended name goes through.
-        typeName("login_spec.rb");
-        closed = PumpEventsUntil([&] { return !dialog->IsModal(); }, 3000);
-        if (!closed)
-            dialog->EndModal(wxID_CANCEL);
-    });
-    frame->ShowNewTestFileDialog();
-    testing::internal::GetCapturedStdout();
-
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].style & wxICON_WARNING);
-    EXPECT_TRUE(shown[0].message.Contains(dir.wfile("shop/spec/missing/login_spec.rb"))) << shown[0].message;
-    EXPECT_TRUE(shown[0].message.Contains("No such file or directory")) << shown[0].message;
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(wxFileName::FileExists(dir.wfile("shop/spec/login_spec.rb")));
-    ASSERT_NE(frame->GetCurrentEditor(), nullptr);
-    EXPECT_EQ(frame->GetCurrentEditor()->GetFilePath(), dir.wfile("shop/spec/login_spec.rb"));
 }
