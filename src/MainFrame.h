@@ -215,7 +215,7 @@ public:
     // Every tab of the file, each after its close check.
     void CloseEditorsOfFile(const wxString& path) override;
     void SetEditorTabTitle(ScriptEditor* editor, const wxString& title);
-    void ShowCaretPosition(int line, int column);
+    void ShowCaretPosition(int line, int column) override;
     void ClearPopupsOfOtherEditors();
     // The toolbar's Run Test File and Run Test Case tools.
     void EnableRunTools(bool enable) override;
@@ -270,7 +270,7 @@ public:
     wxString FindTestCaseLocation(const wxString& name) override;
     wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }
     void WatchProjectDirectory(const wxString& folder) override;
-    bool CreateFileAndOpen(const wxString& path, const wxString& text) override;
+    bool CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error = nullptr) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
     std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                           bool ignoreCase, bool regularExpression, bool wholeWord) override;
@@ -292,6 +292,12 @@ private:
 
     void Init(const wxString& title);
     void BuildMenuBar();
+    // A key pressed in an editor that is a menu item's shortcut runs that
+    // item's command; the editor's own key bindings never see it.
+    void RouteMenuShortcuts();
+    void OnMenuShortcutKey(wxKeyEvent& event);
+    // The id of the menu item whose shortcut the key is, or 0.
+    int FindMenuShortcut(const wxKeyEvent& event) const;
     void BuildToolBar();
     void BuildPanes();
     void SetupAccelerators();
@@ -566,6 +572,12 @@ private:
     TodoListWindow* m_todoPane = nullptr;
     RequirementPanel* m_requirementPanel = nullptr;
     wxMenuBar* m_menuBar = nullptr;
+    struct MenuShortcut {
+        int flags;
+        int keyCode;
+        int id;
+    };
+    std::vector<MenuShortcut> m_menuShortcuts; // read from the labels once, when the bar is built
     wxMenu* m_recentProjectsMenu = nullptr;
     wxMenu* m_toolsMenu = nullptr;
     std::map<int, wxMenuItem*> m_viewCheckItems;

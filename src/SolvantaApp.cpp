@@ -192,13 +192,13 @@ bool SolvantaApp::OnInit()
         if (!m_startFile.empty() && wxFileName::FileExists(m_startFile)) {
             wxLogMessage("%s", "[INFO] Loading staring project: " + m_startFile);
             frame->OpenProject(m_startFile);
-            projectOpened = true;
+            projectOpened = frame->GetProject() != nullptr; // a file that is no project is refused
         } else if (config.openLastProjectOnStartup && !config.lastProject.empty()) {
             std::cout << "Open Last Project: " << ToUtf8(config.lastProject) << std::endl;
             wxLogMessage("%s", "[INFO] Loading the last project: " + config.lastProject);
             if (wxFileName::FileExists(config.lastProject)) {
                 frame->OpenProject(config.lastProject);
-                projectOpened = true;
+                projectOpened = frame->GetProject() != nullptr;
             }
         }
     } catch (const std::exception& e) {
@@ -206,10 +206,12 @@ bool SolvantaApp::OnInit()
         wxLogMessage("%s", wxString("[INFO] Opening the project failed: ") + wxString::FromUTF8(e.what()));
         projectOpened = false;
     }
+    // Tabs reopened from the last session stay in view: the start page
+    // would hide the selected one until another file is opened.
     if (!config.alwaysShowStartPage) {
         if (!projectOpened)
             frame->ShowStartPage();
-    } else {
+    } else if (!frame->GetCurrentEditor()) {
         frame->ShowStartPage();
         if (projectOpened)
             frame->ShowPane("project_pane", true);

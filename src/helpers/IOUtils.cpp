@@ -236,18 +236,20 @@ wxString WriteTargetOf(const wxString& path)
     return resolved ? FromUtf8(resolved.get()) : path;
 }
 
-static bool WriteAndReport(const wxString& path, const std::string& bytes)
+static bool WriteAndReport(const wxString& path, const std::string& bytes, wxString* why = nullptr)
 {
     wxString error;
     if (WriteFileAtomically(path, bytes, 0666, &error))
         return true;
     wxLogError("%s", error);
+    if (why)
+        *why = error;
     return false;
 }
 
-bool WriteStringToFile(const wxString& path, const wxString& text)
+bool WriteStringToFile(const wxString& path, const wxString& text, wxString* error)
 {
-    return WriteAndReport(path, ToUtf8(text) + "\n");
+    return WriteAndReport(path, ToUtf8(text) + "\n", error);
 }
 
 bool WriteTextToFile(const wxString& path, const wxString& text)

@@ -35,8 +35,8 @@ bool WriteFileAtomically(const wxString& path, const std::string& bytes,
 wxString WriteTargetOf(const wxString& path);
 
 // The generated-file writer: the text followed by exactly one line feed.
-// Failures are logged and reported through the result.
-bool WriteStringToFile(const wxString& path, const wxString& text);
+// Failures are logged and reported through the result (and *error).
+bool WriteStringToFile(const wxString& path, const wxString& text, wxString* error = nullptr);
 // The plain writer: the text as it stands, flushed to disk.
 bool WriteTextToFile(const wxString& path, const wxString& text);
 

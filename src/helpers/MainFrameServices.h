@@ -54,6 +54,8 @@ public:
     // Clears the editor fields of the status bar: line and column,
     // overwrite, read-only and syntax-error marks, bundle name.
     virtual void ClearEditorInfo() = 0;
+    // Shows the caret's 1-based line and column in the status bar.
+    virtual void ShowCaretPosition(int line, int column) = 0;
     // The failure marks of the editor tab of the path, or null.
     virtual EditorErrorMarks* FindEditorMarks(const wxString& path) = 0;
 
@@ -82,8 +84,9 @@ public:
     // there is no watcher.
     virtual void WatchProjectDirectory(const wxString& folder) = 0;
     // Writes the text (and a line end) to the path, opens the file in an
-    // editor tab and adds it to the project tree. False for an empty path.
-    virtual bool CreateFileAndOpen(const wxString& path, const wxString& text) = 0;
+    // editor tab and adds it to the project tree. False for an empty path
+    // and for a failed write, which *error (when given) says why.
+    virtual bool CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error = nullptr) = 0;
     // The layout resources the dialogs load from.
     virtual wxXmlResource* GetXmlResource() const = 0;
     // The hits of the word in one file, in line order: the text of the

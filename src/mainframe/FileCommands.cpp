@@ -45,11 +45,13 @@ void MainFrame::OnOpenFile(wxCommandEvent&)
     }
     if (!m_editorNotebook)
         return;
-    // A quiet open: the tab is added behind the current one, and the file
-    // joins no recent-files list.
+    // A quiet open: the file joins no recent-files list. Its tab comes to
+    // the front, so the user sees what was opened.
     auto* editor = new ScriptEditor(m_editorNotebook);
     editor->LoadFile(path);
     m_editorNotebook->AddPage(editor, wxFileName(path).GetFullName(), false);
+    SelectEditorByFilePath(path);
+    editor->SetFocus();
 }
 
 void MainFrame::OnSaveFile(wxCommandEvent&)

@@ -114,7 +114,8 @@ void MainFrame::BuildMenuBar()
              {2008, wxTRANSLATE("&Open File"), "", "Ctrl+O", wxTRANSLATE("&Open File")},
              kSeparator,
              {wxID_SAVE, wxTRANSLATE("&Save File"), "", "Ctrl+S", wxTRANSLATE("&Save File")},
-             {2005, wxTRANSLATE("Save All"), "", "Ctrl+S", wxTRANSLATE("Save All")},
+             // Ctrl+S is Save File's alone: one key, one command.
+             {2005, wxTRANSLATE("Save All"), "", "", wxTRANSLATE("Save All")},
              {2003, wxTRANSLATE("Save Project"), "", "Ctrl+Shift+S", wxTRANSLATE("Save Project")},
              {2031, wxTRANSLATE("Close Pro&ject"), "", "Ctrl+Shift+X", wxTRANSLATE("Close Pro&ject")},
              kSeparator,
@@ -332,6 +333,7 @@ void MainFrame::BuildMenuBar()
         m_menuBar->Append(develop, _("&Develop"));
     }
     SetMenuBar(m_menuBar);
+    RouteMenuShortcuts();
 }
 
 void MainFrame::DisablePendingCommands()

@@ -9,6 +9,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "language/Bundle.h"
 #include "models/Project.h"
@@ -152,6 +153,13 @@ void MainFrame::OpenProject(const wxString& path)
     std::cout << "[INFO] open project :" << ToUtf8(path) << std::endl;
     if (path.empty())
         return;
+    // A file that is not a project file is refused before anything changes:
+    // the open project stays, and nothing is written over the file.
+    auto project = std::make_unique<Project>(path);
+    if (!project->GetLoadError().empty()) {
+        ShowWarningMessage(this, project->GetLoadError(), _("Open Project"));
+        return;
+    }
     // Replacing an open project without closing it would lose its open
     // files list and its place in the recent projects; its unsaved edits
     // are offered first, and Cancel keeps it open.
@@ -160,9 +168,8 @@ void MainFrame::OpenProject(const wxString& path)
             return;
         CloseProject();
     }
-    auto* project = new Project(path);
-    ShowProjectPanes(project);
-    LoadProject(project);
+    ShowProjectPanes(project.get());
+    LoadProject(project.release());
     if (m_projectPanel)
         m_projectPanel->SetFocus();
     // The export to Python is not built yet; its item stays disabled.
@@ -324,7 +331,7 @@ void MainFrame::SwitchToProject(const wxString& path)
 {
     if (!wxFileName::FileExists(path) || !IsProjectFile(path))
         return;
-    CloseProject();
+    // Opening closes the open project, once the new file has been read.
     OpenProject(path);
     UpdateRecentProjectsMenu();
 }
@@ -337,7 +344,8 @@ void MainFrame::OpenRecentProject(int index)
     if (index < 0 || static_cast<size_t>(index) >= m_config->recentProjects.size())
         return;
     const wxString path = FromUtf8(m_config->recentProjects[index]);
-    if (!wxFileName::FileExists(path) || !IsProjectFile(path) || !ConfirmUnsavedEditors())
+    // Opening offers the unsaved edits once, after the new file has been read.
+    if (!wxFileName::FileExists(path) || !IsProjectFile(path))
         return;
     SwitchToProject(path);
 }

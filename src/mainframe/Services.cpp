@@ -52,12 +52,12 @@ wxString MainFrame::FindTestCaseLocation(const wxString& name)
     return it == m_project->testCases.end() ? wxString() : it->second;
 }
 
-bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text)
+bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error)
 {
     if (path.empty())
         return false;
     // A file that could not be written is not opened as if it had been.
-    if (!WriteStringToFile(path, text))
+    if (!WriteStringToFile(path, text, error))
         return false;
     ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
     if (m_projectPanel)

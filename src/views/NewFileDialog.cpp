@@ -142,47 +142,56 @@ void NewFileDialog::OnOK(wxCommandEvent&)
     // Our own write must not come back as a change made outside.
     if (project && m_mainFrame->GetFileWatcher())
         m_mainFrame->GetFileWatcher()->RemoveAll();
-    CreateNewFile();
+    const bool done = CreateNewFile();
     if (project)
         m_mainFrame->WatchProjectDirectory(project->GetProjectDir());
-    EndModal(wxID_OK);
+    // A file that could not be written leaves the dialog open, so the name
+    // can be mended.
+    if (done)
+        EndModal(wxID_OK);
 }
 
-void NewFileDialog::CreateNewFile()
+bool NewFileDialog::CreateNewFile()
 {
     const wxString folder = m_dirText->GetValue();
     const wxString name = m_fileNameText->GetValue();
     m_newFilePath = folder + wxFileName::GetPathSeparator() + name;
     if (name.empty()) {
         ShowInformationMessage(GetParent(), _("Please enter a file name."), _("Information"));
-        return;
+        return false;
     }
     if (!wxFileName::DirExists(folder)) {
         ShowInformationMessage(GetParent(), wxString::Format(_("The folder %s does not exist."), folder),
                                _("Information"));
-        return;
+        return false;
     }
     if (wxFileName::Exists(m_newFilePath)) {
         ShowInformationMessage(GetParent(), _("The file ") + m_newFilePath + _(" already exists."),
                                _("Information"));
-        return;
+        return true;
     }
     Project* project = GetProject();
     if (!project)
-        return;
+        return true;
     std::string text;
     try {
         text = BuildFileContent(*project, m_kind);
     } catch (const TemplateError& error) {
         // The project's template is shared with the project file: what it
-        // cannot render is shown, and no file is written from it.
+        // cannot render is shown, and no file is written from it. Nothing in
+        // this dialog can mend the template, so it closes.
         ShowWarningMessage(GetParent(), _("The file ") + m_newFilePath + _(" was not created: ") +
                                             _("the project's template cannot be rendered: ") +
                                             FromUtf8(error.what()),
                            _("Warning"));
-        return;
+        return true;
     }
-    m_mainFrame->CreateFileAndOpen(m_newFilePath, FromUtf8(text));
+    wxString why;
+    if (!m_mainFrame->CreateFileAndOpen(m_newFilePath, FromUtf8(text), &why)) {
+        ShowWarningMessage(this, _("The file ") + m_newFilePath + _(" could not be created: ") + why, _("Warning"));
+        return false;
+    }
+    return true;
 }
 
 std::string NewFileDialog::BuildFileContent(const Project& project, const wxString& kind) const

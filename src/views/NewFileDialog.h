@@ -25,7 +25,9 @@ public:
     void OnOK(wxCommandEvent& event);
     void OnKindSelected(wxCommandEvent& event);
     void UpdateFileName();
-    void CreateNewFile();
+    // False when the file could not be written (the user was told why);
+    // true once it is created or already existed.
+    bool CreateNewFile();
     std::string BuildFileContent(const Project& project, const wxString& kind) const;
 
     const wxString& GetKind() const { return m_kind; }

@@ -352,7 +352,9 @@ void RunPanel::Rerun(wxCommandEvent&)
 {
     if (!m_execution || !m_mainFrame)
         return;
-    if (m_execution->m_line < 1)
+    if (m_execution->m_executionType == "test_dir")
+        m_mainFrame->RunAllSpecsInFolder(m_execution->m_folder);
+    else if (m_execution->m_line < 1)
         m_mainFrame->RunTestFile(m_execution->GetFilePath());
     else
         m_mainFrame->RunTestAtLine(m_execution->GetFilePath(), m_execution->m_line);

@@ -145,6 +145,14 @@ ScriptEditor::ScriptEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 
     Bind(wxEVT_STC_CHARADDED, &ScriptEditor::OnCharAdded, this);
     Bind(wxEVT_STC_MODIFIED, &ScriptEditor::OnModified, this);
+    Bind(wxEVT_STC_UPDATEUI, [this](wxStyledTextEvent& event) {
+        event.Skip();
+        if (event.GetUpdated() & wxSTC_UPDATE_SELECTION)
+            UpdateCaretPositionStatus();
+        // Typed text can be reported before the caret has moved past it.
+        if (event.GetUpdated() & wxSTC_UPDATE_CONTENT)
+            CallAfter([this] { UpdateCaretPositionStatus(); });
+    });
 }
 
 ScriptEditor::~ScriptEditor() = default;
@@ -666,6 +674,15 @@ std::pair<int, int> ScriptEditor::GetCaretLineColumn() const
     const int position = GetCurrentPos();
     const int line = LineFromPosition(position);
     return {line + 1, position - PositionFromLine(line) + 1};
+}
+
+void ScriptEditor::UpdateCaretPositionStatus()
+{
+    // A tab in the background keeps the status bar of the shown one.
+    if (!m_mainFrame || m_mainFrame->GetCurrentEditor() != this)
+        return;
+    const auto [line, column] = GetCaretLineColumn();
+    m_mainFrame->ShowCaretPosition(line, column);
 }
 
 wxString ScriptEditor::GetTextUpToLine(int line)

@@ -130,6 +130,9 @@ public:
     // The caret's line and column, both 1-based; the column counts the
     // control's positions (bytes of the UTF-8 text) from the line start.
     std::pair<int, int> GetCaretLineColumn() const;
+    // The status bar shows the caret's line and column; done whenever the
+    // caret of the current editor moves.
+    void UpdateCaretPositionStatus();
     const std::vector<Snippet>& GetSnippets() const { return m_snippets; }
     MainFrameServices* GetMainFrame() const { return m_mainFrame; }
     int GetLineNumberMarginWidth() const { return m_lineNumberMarginWidth; }

@@ -1,11 +1,13 @@
 // Which project start-up opens: the one named on the command line, else the
-// last session's; and the watcher that the first event loop creates.
+// last session's; the watcher that the first event loop creates; the last
+// session's tabs in view at once; a file that is no project refused.
 #include "SolvantaApp.h"
 
 #include "MainFrame.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
+#include "models/Workspace.h"
 #include "settings/AppConfig.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>
+#include <wx/filename.h>
 
 using testsupport::TempDir;
 
@@ -95,5 +98,89 @@ TEST(StartupProject, CommandLineProjectWinsOverTheLastOneWhichIsTheFallback)
         testsupport::PumpEvents(20);
         wxTheApp->ProcessIdle();
     }
+    GiveCommandLine("");
+}
+
+TEST(StartupProject, TheLastSessionsSelectedTabShowsAtOnce)
+{
+    TempDir projects;
+    const wxString last = MakeProject(projects, "last");
+    const wxString first = projects.wfile("last/spec/first_spec.rb");
+    const wxString second = projects.wfile("last/spec/second_spec.rb");
+    testsupport::MakeDirs(projects.file("last/spec"));
+    testsupport::WriteBytes(ToUtf8(first), "describe 'first' do\nend\n");
+    testsupport::WriteBytes(ToUtf8(second), "describe 'second' do\nend\n");
+    {
+        Project p(last);
+        wxArrayString files;
+        files.Add(first);
+        files.Add(second);
+        p.GetWorkspace()->SetOpenedFiles(files);
+        ASSERT_TRUE(p.GetWorkspace()->Save());
+    }
+    // With and without the start page shown at every start.
+    for (bool startPage : {true, false}) {
+        SCOPED_TRACE(startPage ? "start page always" : "start page when no project");
+        TempDir home;
+        testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", home.wpath());
+        {
+            std::unique_ptr<AppConfig> config(AppConfig::CreateDefault());
+            config->openLastProjectOnStartup = true;
+            config->openRecentProjectFilesOnLoadingProject = true;
+            config->lastProject = last;
+            config->lastFile = first;
+            config->alwaysShowStartPage = startPage;
+            config->showTipAtStartup = false;
+            config->checkUpdatesAtStartup = false;
+            ASSERT_TRUE(config->Save());
+        }
+        GiveCommandLine("");
+        testsupport::ModalBoxRecorder boxes;
+        testsupport::StdoutCapture out;
+        ASSERT_TRUE(App().OnInit());
+        MainFrame* frame = App().GetMainFrame();
+        ASSERT_NE(frame->GetProject(), nullptr);
+        ScriptEditor* shown = frame->GetCurrentEditor();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetFilePath(), first);
+        EXPECT_TRUE(frame->IsPaneShown("notebook_pane"));
+        EXPECT_FALSE(frame->IsPaneShown("start_page_pane"));
+        EXPECT_TRUE(frame->IsPaneShown("project_pane"));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown->IsShownOnScreen(); }, 3000));
+        frame->Close(true);
+        testsupport::PumpEvents(20);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+TEST(StartupProject, AFileThatIsNoProjectIsRefusedAndTheStartPageShows)
+{
+    TempDir projects;
+    const wxString broken = projects.wfile("broken.tpr");
+    testsupport::WriteBytes(ToUtf8(broken), "<project><name>half");
+    TempDir home;
+    testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", home.wpath());
+    {
+        std::unique_ptr<AppConfig> config(AppConfig::CreateDefault());
+        config->alwaysShowStartPage = false;
+        config->showTipAtStartup = false;
+        config->checkUpdatesAtStartup = false;
+        ASSERT_TRUE(config->Save());
+    }
+    GiveCommandLine(broken);
+    testsupport::ModalBoxRecorder boxes;
+    testsupport::StdoutCapture out;
+    ASSERT_TRUE(App().OnInit());
+    MainFrame* frame = App().GetMainFrame();
+    EXPECT_EQ(frame->GetProject(), nullptr);
+    EXPECT_TRUE(frame->IsPaneShown("start_page_pane"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.boxes()[0].message.Contains(broken)) << boxes.boxes()[0].message;
+    EXPECT_TRUE(boxes.boxes()[0].message.Contains("not well-formed XML")) << boxes.boxes()[0].message;
+    EXPECT_EQ(testsupport::ReadBytes(ToUtf8(broken)), "<project><name>half");
+    EXPECT_FALSE(wxFileName::Exists(projects.wfile("broken.tws")));
+    frame->Close(true);
+    testsupport::PumpEvents(20);
+    wxTheApp->ProcessIdle();
     GiveCommandLine("");
 }

@@ -39,7 +39,7 @@ const std::vector<MenuRow>& ExpectedMenus()
         {2008, "&Open File\tCtrl+O", "&Open File", wxITEM_NORMAL},
         {0, "", "", wxITEM_SEPARATOR},
         {wxID_SAVE, "&Save File\tCtrl+S", "&Save File", wxITEM_NORMAL},
-        {2005, "Save All\tCtrl+S", "Save All", wxITEM_NORMAL},
+        {2005, "Save All", "Save All", wxITEM_NORMAL},
         {2003, "Save Project\tCtrl+Shift+S", "Save Project", wxITEM_NORMAL},
         {2031, "Close Pro&ject\tCtrl+Shift+X", "Close Pro&ject", wxITEM_NORMAL},
         {0, "", "", wxITEM_SEPARATOR},

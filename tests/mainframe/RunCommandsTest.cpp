@@ -206,6 +206,34 @@ TEST_F(RunCommands, FolderRunGoesBesideAFileRunAndLeavesItsLock)
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
 }
 
+TEST_F(RunCommands, RerunOfAFolderRunRunsTheFolderAgain)
+{
+    Open("Selenium", "RSpec");
+    const wxString folder = FromUtf8(m_project + "/spec");
+    Captured([&] { frame()->RunAllSpecsInFolder(folder); });
+    RunPanel* first = frame()->GetCurrentRun();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(Arguments().find(m_project + "/spec"), std::string::npos);
+    Release();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Ended(first); }, 10000));
+    Hold();
+    std::remove(m_dir.file("args").c_str());
+
+    // Run > Rerun by its key, Ctrl+F5, on the folder run's tab.
+    frame()->Raise();
+    frame()->GetRunNotebook()->SetFocus();
+    PumpEvents(100);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F5, wxMOD_CONTROL);
+    ASSERT_TRUE(PumpEventsUntil([&] { return RunTabs() == 2u; }, 5000));
+    RunPanel* again = frame()->GetCurrentRun();
+    ASSERT_NE(again, first);
+    EXPECT_EQ(again->GetExecution()->m_executionType, "test_dir");
+    EXPECT_EQ(again->GetExecution()->m_folder, folder);
+    EXPECT_NE(Arguments().find(m_project + "/spec"), std::string::npos);
+    EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
 TEST_F(RunCommands, RunsThatCannotStartBlockNothing)
 {
     Open("Selenium", "RSpec");

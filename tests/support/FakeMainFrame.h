@@ -63,6 +63,7 @@ public:
         queuedChanges.push_back(notification);
     }
     void ClearEditorInfo() override { ++editorInfoClears; }
+    void ShowCaretPosition(int line, int column) override { caretPositions.emplace_back(line, column); }
     EditorErrorMarks* FindEditorMarks(const wxString& path) override
     {
         auto it = editors.find(path);
@@ -85,12 +86,13 @@ public:
     void WatchProjectDirectory(const wxString& folder) override { watchedFolders.push_back(folder); }
     // Writes like the main window does (one line end added), so tests can
     // read the file back.
-    bool CreateFileAndOpen(const wxString& path, const wxString& text) override
+    bool CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error = nullptr) override
     {
         if (path.empty())
             return false;
+        if (!WriteStringToFile(path, text, error))
+            return false;
         created.emplace_back(path, text);
-        WriteStringToFile(path, text);
         return true;
     }
     wxXmlResource* GetXmlResource() const override { return xmlResource; }
@@ -156,6 +158,7 @@ public:
     wxWindow* currentEditor = nullptr; // not owned
     std::vector<FileChangeNotification> queuedChanges;
     int editorInfoClears = 0;
+    std::vector<std::pair<int, int>> caretPositions; // line and column, as shown
     std::map<wxString, EditorErrorMarks*> editors; // by file path; not owned
     std::vector<std::pair<wxString, int>> runs;    // RunTestFile gives line -1, a folder run -2
     RunLock runLock;

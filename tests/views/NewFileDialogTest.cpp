@@ -172,10 +172,14 @@ TEST(NewFileDialog, RefusalsWriteNothingAndStillRestoreTheWatches)
         const char* folder;   // typed into the folder field ("" keeps it)
         const char* fileName; // set in the name field
         const char* message;
+        const char* caption;
+        bool staysOpen; // a name that can be mended keeps the dialog
     } rows[] = {
-        {"", "taken_spec.rb", "already exists."},
-        {"", "", "Please enter a file name."},
-        {"no/such/folder", "x_spec.rb", "does not exist."},
+        {"", "taken_spec.rb", "already exists.", "Information", false},
+        {"", "", "Please enter a file name.", "Information", true},
+        {"no/such/folder", "x_spec.rb", "does not exist.", "Information", true},
+        // The write itself fails: the reason is told.
+        {"", "missing/x_spec.rb", "could not be created: cannot create a file in", "Warning", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
@@ -188,16 +192,24 @@ TEST(NewFileDialog, RefusalsWriteNothingAndStillRestoreTheWatches)
             folder->ChangeValue(f.dir.wpath() + "/" + row.folder);
         name->ChangeValue(row.fileName);
         std::vector<testsupport::ModalBoxRecorder::Box> shown;
+        bool stayedOpen = false;
         const int code = RunModal(dialog, [&] {
-            testsupport::ModalBoxRecorder boxes;
-            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-            dialog.OnOK(ok);
-            shown = boxes.boxes();
+            {
+                testsupport::ModalBoxRecorder boxes;
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                dialog.OnOK(ok);
+                shown = boxes.boxes();
+            }
+            testsupport::PumpEvents(50);
+            stayedOpen = dialog.IsModal() && dialog.IsShownOnScreen();
+            if (stayedOpen)
+                dialog.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(code, wxID_OK);
+        EXPECT_EQ(code, row.staysOpen ? wxID_CANCEL : wxID_OK);
+        EXPECT_EQ(stayedOpen, row.staysOpen);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(shown[0].message.Contains(row.message)) << shown[0].message;
-        EXPECT_EQ(shown[0].caption, "Information");
+        EXPECT_EQ(shown[0].caption, row.caption);
         EXPECT_TRUE(f.fake.created.empty());
         EXPECT_EQ(ReadBytes(f.dir.path() + "/spec/taken_spec.rb"), "keep me\n");
         EXPECT_EQ(f.fake.watchedFolders, std::vector<wxString>{f.dir.wpath()});

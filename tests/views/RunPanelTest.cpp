@@ -362,18 +362,23 @@ TEST_F(RunPanelTest, FailuresAreMarkedInOpenEditorsOnly)
 
 TEST_F(RunPanelTest, RerunAsksForTheRecordedFileOrLine)
 {
-    struct Case { int line; wxString path; int expectedLine; } cases[] = {
-        {-1, "/p/spec/a_spec.rb", -1},
-        {0, "/p/spec/a_spec.rb", -1},
-        {14, "/p/spec/a_spec.rb", 14},
+    // The fake records a file run with line -1 and a folder run with -2.
+    struct Case { const char* type; int line; wxString target; int expectedLine; } cases[] = {
+        {"test_file", -1, "/p/spec/a_spec.rb", -1},
+        {"test_file", 0, "/p/spec/a_spec.rb", -1},
+        {"test_case", 14, "/p/spec/a_spec.rb", 14},
+        {"test_dir", -1, "/p/spec/checkout", -2},
     };
     for (const auto& c : cases) {
         m_owner.runs.clear();
-        m_run.m_filePath = c.path;
+        m_run.m_executionType = c.type;
+        const bool folder = m_run.m_executionType == "test_dir";
+        m_run.m_filePath = folder ? wxString() : c.target; // a folder run has no file
+        m_run.m_folder = folder ? c.target : wxString();
         m_run.m_line = c.line;
         Click(m_tab, RunPanel::ID_RERUN);
         ASSERT_EQ(m_owner.runs.size(), 1u);
-        EXPECT_EQ(m_owner.runs[0], std::make_pair(c.path, c.expectedLine));
+        EXPECT_EQ(m_owner.runs[0], std::make_pair(c.target, c.expectedLine));
     }
     EXPECT_EQ(m_owner.currentRunTab, m_tab); // the main window opens the new tab
 }
