@@ -8,6 +8,8 @@
 #include "helpers/FileChangeQueue.h"
 
 #include <wx/init.h>
+
+#include "BestOf.h"
 #include <wx/log.h>
 
 #include <algorithm>
@@ -20,18 +22,6 @@ namespace {
 
 constexpr int kChanges = 20000;
 constexpr int kFolders = 200;
-
-template <typename F>
-double BestOf5(F f)
-{
-    double best = 1e100;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 } // namespace
 

@@ -12,6 +12,8 @@
 
 #include <wx/init.h>
 
+#include "BestOf.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,18 +54,6 @@ std::string MakeReport()
     }
     xml << "</testsuites>\n";
     return xml.str();
-}
-
-template <typename F>
-double BestOf5(F f)
-{
-    double best = 1e100;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
 }
 
 } // namespace
