@@ -3,6 +3,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/RegexEscape.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
 
@@ -184,18 +185,6 @@ public:
 };
 
 } // namespace
-
-wxString EscapeRegexText(const wxString& text)
-{
-    static const wxString special = "\\^$.|?*+()[]{}/";
-    wxString out;
-    for (const wxUniChar c : text) {
-        if (special.Find(c) != wxNOT_FOUND)
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 SyntaxCheckResult ParseSyntaxCheckOutput(int exitCode, const wxArrayString& outputLines,
                                          const wxArrayString& errorLines, const wxString& targetPath)

@@ -40,6 +40,3 @@ SyntaxCheckResult CheckXmlSyntax(const wxString& text);
 // message reads "3: syntax error ..." whatever copy was checked.
 SyntaxCheckResult ParseSyntaxCheckOutput(int exitCode, const wxArrayString& outputLines,
                                          const wxArrayString& errorLines, const wxString& targetPath);
-
-// The path as a regular expression that matches it alone.
-wxString EscapeRegexText(const wxString& text);
