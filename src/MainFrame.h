@@ -502,6 +502,11 @@ private:
     void ShowOneRunAtATime();
     bool IsLockedRunAlive() const;
     void ResetEditorBeforeRun(const wxString& path);
+    // The pre-run syntax check of the file's editor (opened when needed);
+    // false, with the lock released, when the text is invalid.
+    bool CheckSyntaxBeforeRun(const wxString& path);
+    // The status bar's syntax mark follows the editor brought to the front.
+    void ShowSyntaxMarkOf(ScriptEditor* editor);
     void StartRunInTab(TestExecution* execution, RunPanel* tab);
     // The file's text through the 0-based line: from its editor tab, else
     // from disk.

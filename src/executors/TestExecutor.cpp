@@ -331,19 +331,6 @@ ArgumentVector NpxPlaywrightExecutor::BuildUiModeArguments(const wxString& fileP
     return {"npx", "--no", "playwright", "test", NameWithoutExtension(filePath), "--ui"};
 }
 
-wxString EscapeRegexText(const wxString& text)
-{
-    static const wxString special = "\\^$.|?*+()[]{}/";
-    wxString out;
-    out.reserve(text.length() * 2);
-    for (wxUniChar ch : text) {
-        if (special.Find(ch) != wxNOT_FOUND)
-            out += '\\';
-        out += ch;
-    }
-    return out;
-}
-
 const TestExecutor* GetExecutorForFile(const wxString& path)
 {
     const wxString extension = wxFileName(path).GetExt().Lower();

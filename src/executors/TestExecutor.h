@@ -9,6 +9,8 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "helpers/RegexEscape.h"
+
 class AppConfig;
 class MainFrameServices;
 class TestExecution;
@@ -142,10 +144,6 @@ wxString GetRunTimeStamp();
 wxString MakeUniqueResultPath(const wxString& folder, const wxString& stem, const wxString& extension,
                               bool makeFolder);
 
-// Playwright takes its file filters and "-g" as regular expressions (and
-// "/x/" as a literal of x): the text with every character that means
-// something there, "/" included, escaped.
-wxString EscapeRegexText(const wxString& text);
 
 // The folder a run of the test file runs in: the folder above the file's
 // folder (/p/spec/a_spec.rb gives /p).

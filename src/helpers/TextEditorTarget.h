@@ -6,7 +6,7 @@
 class TextEditorTarget {
 public:
     virtual ~TextEditorTarget() = default;
-    virtual wxString GetFilePath() const = 0;
+    virtual const wxString& GetFilePath() const = 0;
     // Caret to the end of the document.
     virtual void DocumentEnd() = 0;
     // Inserts at the caret and leaves the caret after the inserted text; the

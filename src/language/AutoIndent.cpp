@@ -5,6 +5,7 @@
 #include <wx/wxcrt.h>
 
 #include <algorithm>
+#include <wx/wxcrt.h>
 
 namespace {
 

@@ -107,6 +107,7 @@ ScriptEditor* MainFrame::SelectEditorByFilePath(const wxString& path)
         if (!editor->GetBundle())
             editor->SetupEditor();
         UpdateTitle(editor);
+        ShowSyntaxMarkOf(editor);
         return editor;
     }
     return nullptr;
@@ -280,6 +281,17 @@ void MainFrame::OnEditorPageChanged(wxAuiNotebookEvent& event)
     EnableRunTools(IsTestFile(path));
     EnableHumanReadableFormat(IsRSpecFile(path));
     UpdateTitle(editor);
+    ShowSyntaxMarkOf(editor);
+}
+
+void MainFrame::ShowSyntaxMarkOf(ScriptEditor* editor)
+{
+    if (!m_statusBar || !editor)
+        return;
+    if (editor->HasSyntaxError())
+        m_statusBar->ShowSyntaxError();
+    else
+        m_statusBar->ClearSyntaxError();
 }
 
 void MainFrame::OnEditorPageClose(wxAuiNotebookEvent& event)

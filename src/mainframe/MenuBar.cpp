@@ -91,6 +91,7 @@ const std::set<int>& EnabledCommandIds()
         2517, 2518, 2519, 2520, 2521, // editor tabs
         2205, 2601, 2602, 2603, // run tabs
         2138, 2139,             // Script > Comment/Uncomment Line, Comment Block
+        2041, 2042, 2045, 2046, // Search > Find, Replace, Find Next, Find Previous
         2057,                   // Navigate > Go to Last Modified
         2000, 3001, 2002, 2003, 2031, // New File, Open, Save and Close Project
         2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project

@@ -13,6 +13,7 @@
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
+#include "views/MyStatusBar.h"
 #include "views/RunPanel.h"
 #include "views/ScriptEditor.h"
 #include "views/TraceHtmlWindow.h"
@@ -104,7 +105,8 @@ bool MainFrame::PrepareRun(const wxString& path)
         m_runLock->Release(kStarter);
         return false;
     }
-    // The syntax check before a run joins when the editor can validate.
+    if (m_config && m_config->validateSyntaxBeforeExecution && !CheckSyntaxBeforeRun(path))
+        return false;
     if (m_config && m_config->saveModifiedBeforeExecution && m_editorNotebook) {
         if (ScriptEditor* editor = FindEditorByFilePath(path); editor && editor->IsModified())
             editor->Save();
@@ -116,6 +118,31 @@ bool MainFrame::PrepareRun(const wxString& path)
                 editor->Save();
         }
     }
+    return true;
+}
+
+bool MainFrame::CheckSyntaxBeforeRun(const wxString& path)
+{
+    ScriptEditor* editor = FindEditorByFilePath(path);
+    if (!editor)
+        editor = OpenFileInEditor(path, false);
+    if (!editor)
+        return true;
+    const SyntaxCheckResult result = editor->ValidateSyntax(false);
+    if (!result.performed)
+        return true;
+    if (!result.ok) {
+        SetStatusText(_("Syntax Error"), 0);
+        if (m_statusBar)
+            m_statusBar->ShowSyntaxError();
+        wxMessageDialog box(this, _("The test script syntax is invalid!"), _("Warning"), wxOK | wxICON_WARNING | wxCENTRE);
+        box.ShowModal();
+        m_runLock->Release(kStarter);
+        return false;
+    }
+    SetStatusText(_("Syntax OK"), 0);
+    if (m_statusBar)
+        m_statusBar->ClearSyntaxError();
     return true;
 }
 

@@ -9,14 +9,44 @@
 
 #include <wx/fdrepdlg.h>
 
-void MainFrame::OnFind(wxCommandEvent&) {}
-void MainFrame::OnFindNext(wxCommandEvent&) {}
-void MainFrame::OnFindPrevious(wxCommandEvent&) {}
-void MainFrame::OnReplace(wxCommandEvent&) {}
+void MainFrame::OnFind(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->ShowFindDialog();
+}
+
+void MainFrame::OnFindNext(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->FindNext();
+}
+
+void MainFrame::OnFindPrevious(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->FindPrevious();
+}
+
+void MainFrame::OnReplace(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->ShowReplaceDialog();
+}
+
 void MainFrame::OnFindInProject(wxCommandEvent&) {}
 void MainFrame::OnReplaceInProject(wxCommandEvent&) {}
 
-void MainFrame::OnFindDialogEvent(wxFindDialogEvent&) {}
+void MainFrame::OnFindDialogEvent(wxFindDialogEvent& event)
+{
+    // The editor that opened the dialog acts on it, even after another tab
+    // came to the front; a dialog of no editor acts on the current one.
+    wxFindReplaceDialog* dialog = event.GetDialog();
+    auto* editor = dialog ? dynamic_cast<ScriptEditor*>(dialog->GetParent()) : nullptr;
+    if (!editor)
+        editor = GetCurrentEditor();
+    if (editor)
+        editor->OnFindDialogEvent(event);
+}
 
 std::vector<SearchHit> MainFrame::FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                                  bool ignoreCase, bool regularExpression, bool wholeWord)

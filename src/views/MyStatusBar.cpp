@@ -140,8 +140,7 @@ void MyStatusBar::UpdateFromEditor(wxWindow* window)
 
 void MyStatusBar::OnSyntaxMarkClicked(wxMouseEvent&)
 {
-    // Without an editor there are no error details to show; the details
-    // dialog of an editor comes with the syntax checks.
-    if (!dynamic_cast<ScriptEditor*>(m_mainFrame->GetCurrentEditor()))
-        return;
+    // Without an editor there are no error details to show.
+    if (auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame->GetCurrentEditor()))
+        editor->ShowSyntaxErrorDetails();
 }

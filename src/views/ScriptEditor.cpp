@@ -155,7 +155,12 @@ ScriptEditor::ScriptEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     });
 }
 
-ScriptEditor::~ScriptEditor() = default;
+ScriptEditor::~ScriptEditor()
+{
+    // The dialog points at the find data: it goes first.
+    delete m_findDialog.get();
+    delete m_findData;
+}
 
 // ---- Set-up ----
 

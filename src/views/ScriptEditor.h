@@ -6,10 +6,14 @@
 // how the file's bytes are written back.
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/PausepointList.h"
+#include "helpers/SyntaxCheck.h"
+#include "helpers/TextEditorTarget.h"
 #include "language/Snippet.h"
 #include "language/SnippetEditor.h"
 
 #include <wx/bitmap.h>
+#include <wx/fdrepdlg.h>
+#include <wx/weakref.h>
 #include <wx/stc/stc.h>
 
 #include <vector>
@@ -20,7 +24,7 @@ struct EditorFileText;
 class MainFrameServices;
 class wxBookCtrlBase;
 
-class ScriptEditor : public wxStyledTextCtrl, public SnippetEditor, public EditorErrorMarks {
+class ScriptEditor : public wxStyledTextCtrl, public SnippetEditor, public EditorErrorMarks, public TextEditorTarget {
 public:
     // Markers, indicators and margins every part of the editor shares.
     enum {
@@ -121,7 +125,7 @@ public:
     // The editor keeps its own modified state (the control's save point).
     void MarkDirty() override {}
 
-    const wxString& GetFilePath() const { return m_filePath; }
+    const wxString& GetFilePath() const override { return m_filePath; }
     // After the file was renamed or moved on disk: later saves go there.
     void SetFilePath(const wxString& path) { m_filePath = path; }
     Bundle* GetBundle() const { return m_bundle; }
@@ -231,6 +235,54 @@ public:
     // Sorted by line; the lines are those of their markers now.
     const std::vector<Pausepoint>& GetPausepoints();
 
+    // ---- Syntax checks ----
+    // Checks the whole text by the file's kind (a TypeScript file through a
+    // copy of the unsaved text with `copyMode`) and records the outcome.
+    SyntaxCheckResult ValidateSyntax(bool copyMode);
+    // Records a check's outcome: the error lines when it failed, and the
+    // error flag when it ran.
+    void ApplySyntaxCheckResult(const SyntaxCheckResult& result);
+    // A "Syntax Error" warning box on the main window.
+    void ShowSyntaxError(const wxString& text);
+    // The first recorded error line in a "Syntax Error" box, or "No Error"
+    // on standard output.
+    void ShowSyntaxErrorDetails();
+    bool HasSyntaxError() const { return m_syntaxError; }
+    const wxArrayString& GetSyntaxErrorLines() const { return m_syntaxErrorLines; }
+
+    // ---- Find and replace ----
+    void ShowFindDialog();
+    void ShowReplaceDialog();
+    // The menu's Find Next and Find Previous: the dialog does the searching.
+    void FindNext() {}
+    void FindPrevious() {}
+    void OnFindDialogEvent(wxFindDialogEvent& event);
+    // Marks every occurrence and selects the next match in the dialog's
+    // direction; false when there is none (or no find data yet).
+    bool FindNextFromDialog();
+    wxFindReplaceData* GetFindData() const { return m_findData; }
+    wxFindReplaceDialog* GetFindDialog() const { return m_findDialog.get(); }
+
+    // ---- Small commands ----
+    // The text as HTML from the Ruby converter of the resources; empty when
+    // it cannot run.
+    wxString ConvertToHtml();
+    // Caret to the start of the last line that reads `text` once trailing
+    // blanks are removed; nothing when none does or `text` is empty.
+    void GotoLastLineMatching(const wxString& text) override;
+    void DocumentEnd() override { wxStyledTextCtrl::DocumentEnd(); }
+    void AddText(const wxString& text) override { wxStyledTextCtrl::AddText(text); }
+    // The whole lines of the selection in code-point order.
+    void SortSelectedLines();
+    // The name of the test case around the caret becomes its part up to
+    // the first "]", then "] " and `text` (as literal text of the string).
+    void RenameTestCaseFromRequirement(const wxString& text);
+    // Typing a closing partner right before the same character steps over
+    // the existing one instead of doubling it.
+    void DeleteClosingPartner(wxUniChar typed, wxUniChar next);
+    void ClearIndicatorOverText();
+    void HideStyleAndClearIndicator();
+
 private:
     void OnCharAdded(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
@@ -262,6 +314,11 @@ private:
     void LoadFileSnippets();
     void UpdateProjectModel();
     void Warn(const wxString& message);
+    // The main window's status field 0 (through its frame's status bar).
+    wxString GetMainStatusText() const;
+    void SetMainStatusText(const wxString& text);
+    void ShowFindOrReplaceDialog(const wxString& title, int style);
+    void ReplaceAllFromDialog();
 
     MainFrameServices* m_mainFrame = nullptr; // not owned
     wxBookCtrlBase* m_notebook = nullptr;     // not owned
@@ -275,6 +332,10 @@ private:
     bool m_byteOrderMark = false;
     bool m_canWriteBack = true;
     PausepointList m_pausepoints;
+    wxArrayString m_syntaxErrorLines;
+    bool m_syntaxError = false;
+    wxFindReplaceData* m_findData = nullptr; // owned, made on first use
+    wxWeakRef<wxFindReplaceDialog> m_findDialog; // the last one opened
     bool m_outlineCollapsed = false;
     // The insert pop-ups; none exists until they are built.
     wxWindow* m_pageMethodPopup = nullptr;

@@ -57,6 +57,9 @@ void ScriptEditor::SelectQuotedString()
 
 void ScriptEditor::SelectScope()
 {
+    // Fold levels are set as the text is styled, which happens for the
+    // lines on screen: a block longer than the view has none below it yet.
+    Colourise(0, -1);
     const int header = GetFoldParent(GetCurrentLine());
     if (header < 0)
         return;

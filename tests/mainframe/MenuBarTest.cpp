@@ -243,6 +243,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2517, 2518, 2519, 2520, 2521, // editor tabs
         2205, // Close Run
         2138, 2139, // comments
+        2041, 2042, 2045, 2046, // find and replace
         2057,       // Go to Last Modified
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
     };

@@ -244,9 +244,11 @@ TEST_F(RunCommands, RunsThatCannotStartBlockNothing)
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
     EXPECT_EQ(RunTabs(), 0u);
 
-    // No runner on the PATH: one line, no tab, the lock free.
+    // No runner on the PATH: one line, no tab, the lock free. (Without ruby
+    // the check before a run would stop it first.)
     std::remove(m_dir.file("bin/rspec").c_str());
     frame()->GetConfig()->testExecutionPath = FromUtf8(m_dir.file("bin"));
+    frame()->GetConfig()->validateSyntaxBeforeExecution = false;
     out = Captured([&] { frame()->RunTestFile(FromUtf8(m_project + "/spec/new_spec.rb")); });
     EXPECT_NE(out.find("Failed to create process to run test file " + m_project + "/spec/new_spec.rb\n"),
               std::string::npos)

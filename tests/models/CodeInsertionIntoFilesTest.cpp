@@ -19,7 +19,7 @@ class FakeEditor : public TextEditorTarget {
 public:
     FakeEditor(const wxString& path, const wxString& text, size_t caret = 0)
         : m_path(path), m_text(text), m_caret(caret) {}
-    wxString GetFilePath() const override { return m_path; }
+    const wxString& GetFilePath() const override { return m_path; }
     void DocumentEnd() override { m_caret = m_text.size(); }
     void AddText(const wxString& text) override
     {

@@ -1,0 +1,311 @@
+#include "helpers/SyntaxCheck.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/RegexEscape.h"
+#include "helpers/TimedCommand.h"
+#include "helpers/Utf8.h"
+
+#include <nlohmann/json.hpp>
+#include <tinyxml2.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+// The child's bytes as lines, without the empty piece after a final line end.
+wxArrayString OutputLines(const std::string& bytes)
+{
+    wxArrayString lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.Add(DecodeUtf8(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool WriteAllBytes(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A private copy of the text: "<folder>/<stem>XXXXXX<suffix>", mode 0600.
+// Empty when it cannot be made.
+wxString WriteTemporaryCopy(const wxString& folder, const wxString& stem, const wxString& suffix,
+                            const wxString& text)
+{
+    std::string name = ToUtf8(JoinPath(folder, stem)) + "XXXXXX" + ToUtf8(suffix);
+    const int fd = mkstemps(name.data(), static_cast<int>(ToUtf8(suffix).size()));
+    if (fd < 0)
+        return wxString();
+    const bool written = WriteAllBytes(fd, ToUtf8(text));
+    close(fd);
+    if (!written) {
+        unlink(name.c_str());
+        return wxString();
+    }
+    return FromUtf8(name);
+}
+
+// "tmp.spec.ts" when no such file exists (never a user's file), else a
+// fresh "tmp-XXXXXX.spec.ts"; the runner's test pattern matches both.
+wxString WritePlaywrightCopy(const wxString& folder, const wxString& text)
+{
+    const std::string plain = ToUtf8(JoinPath(folder, "tmp.spec.ts"));
+    const int fd = open(plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return WriteTemporaryCopy(folder, "tmp-", ".spec.ts", text);
+    const bool written = WriteAllBytes(fd, ToUtf8(text));
+    close(fd);
+    if (!written) {
+        unlink(plain.c_str());
+        return wxString();
+    }
+    return FromUtf8(plain);
+}
+
+void RemoveFile(const wxString& path)
+{
+    if (!path.empty())
+        unlink(ToUtf8(path).c_str());
+}
+
+// py_compile leaves "__pycache__/<stem>.<tag>.pyc" beside the copy.
+void RemoveByteCode(const wxString& copy)
+{
+    const wxString folder = JoinPath(copy.BeforeLast('/'), "__pycache__");
+    const std::string stem = ToUtf8(copy.AfterLast('/').BeforeLast('.')) + ".";
+    const std::string dir = ToUtf8(folder);
+    DIR* listing = opendir(dir.c_str());
+    if (!listing)
+        return;
+    while (dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, stem.size(), stem) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".pyc")
+            unlink((dir + "/" + name).c_str());
+    }
+    closedir(listing);
+    rmdir(dir.c_str()); // only when nothing else is left in it
+}
+
+bool OnlyNoTestsFound(const std::string& output)
+{
+    bool noTests = false;
+    for (const std::string& line : SplitByteLines(output)) {
+        if (line.find("No tests found") != std::string::npos)
+            noTests = true;
+        else if (line.find("Error") != std::string::npos || line.find("error") != std::string::npos)
+            return false;
+    }
+    return noTests;
+}
+
+SyntaxCheckResult ToolFailure(const wxString& line)
+{
+    SyntaxCheckResult result;
+    result.performed = true;
+    result.errorLines.Add(line);
+    return result;
+}
+
+// Runs the tool; a tool that is missing or hangs is one clear error line.
+SyntaxCheckResult RunCheckTool(const std::vector<wxString>& argv, const wxExecuteEnv& env, long timeoutMs,
+                               const wxString& target, int* exitCode = nullptr, std::string* allOutput = nullptr)
+{
+    const TimedCommandResult run = RunTimedCommand(argv, env, timeoutMs);
+    if (exitCode)
+        *exitCode = run.exitCode;
+    if (allOutput)
+        *allOutput = run.output + run.errors;
+    if (!run.started)
+        return ToolFailure(argv[0] + " not found in the test execution PATH");
+    if (run.timedOut)
+        return ToolFailure(argv[0] + wxString::Format(" did not finish within %ld seconds", timeoutMs / 1000));
+    SyntaxCheckResult result = ParseSyntaxCheckOutput(run.exitCode, OutputLines(run.output), OutputLines(run.errors),
+                                                      target);
+    result.performed = true;
+    return result;
+}
+
+// One tool over a private copy of the text, the copy removed afterwards.
+SyntaxCheckResult CheckCopyWithTool(const wxString& stem, const wxString& extension, const wxString& text,
+                                    std::vector<wxString> argv, const wxExecuteEnv& env, int* exitCode = nullptr)
+{
+    const wxString copy = WriteTemporaryCopy(GetTempFolderPath(), stem, extension, text);
+    if (copy.empty())
+        return ToolFailure("Could not write a copy of the text to check in " + GetTempFolderPath());
+    argv.push_back(copy);
+    SyntaxCheckResult result = RunCheckTool(argv, env, kSyntaxToolTimeoutMs, copy, exitCode);
+    RemoveFile(copy);
+    return result;
+}
+
+// Accepts every value and keeps nothing, so no depth costs memory or stack.
+class JsonSyntaxSink : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        m_error = error.what();
+        return false;
+    }
+    std::string m_error;
+};
+
+} // namespace
+
+SyntaxCheckResult ParseSyntaxCheckOutput(int exitCode, const wxArrayString& outputLines,
+                                         const wxArrayString& errorLines, const wxString& targetPath)
+{
+    SyntaxCheckResult result;
+    result.ok = exitCode == 0;
+    wxString path = targetPath;
+    auto clean = [&path](wxString line) {
+        if (!path.empty()) {
+            line.Replace(path + ":", "");
+            line.Replace(path, "");
+            path.Replace("\\", "/");
+            line.Replace(path + ":", "");
+            line.Replace(path, "");
+        }
+        return line;
+    };
+    for (const wxString& line : outputLines)
+        result.outputLines.Add(clean(line));
+    for (const wxString& line : errorLines)
+        result.errorLines.Add(clean(line));
+    return result;
+}
+
+SyntaxCheckResult CheckRubySyntax(const wxString& text, const wxExecuteEnv& env)
+{
+    return CheckCopyWithTool("tmp-ruby", ".rb", text, {"ruby", "-c"}, env);
+}
+
+SyntaxCheckResult CheckPythonSyntax(const wxString& text, const wxExecuteEnv& env)
+{
+    const wxString copy = WriteTemporaryCopy(GetTempFolderPath(), "tmp-python", ".py", text);
+    if (copy.empty())
+        return ToolFailure("Could not write a copy of the text to check in " + GetTempFolderPath());
+    SyntaxCheckResult result = RunCheckTool({"python3", "-m", "py_compile", copy}, env, kSyntaxToolTimeoutMs, copy);
+    RemoveByteCode(copy);
+    RemoveFile(copy);
+    return result;
+}
+
+SyntaxCheckResult CheckJavaScriptSyntax(const wxString& text, const wxExecuteEnv& env)
+{
+    int exitCode = -1;
+    SyntaxCheckResult result = CheckCopyWithTool("tmp-js", ".js", text, {"node", "--check"}, env, &exitCode);
+    std::cout << "[JS Validate] ret code: node --check | " << exitCode << std::endl;
+    return result;
+}
+
+SyntaxCheckResult CheckPlaywrightSyntax(bool copyMode, const wxString& text, const wxString& projectFolder,
+                                        const wxString& filePath, const wxExecuteEnv& env)
+{
+    // Without a project the runner has no folder to work in.
+    if (projectFolder.empty() || filePath.empty())
+        return SyntaxCheckResult();
+    wxString target = filePath;
+    if (copyMode) {
+        target = WritePlaywrightCopy(filePath.BeforeLast('/'), text);
+        if (target.empty())
+            return ToolFailure("Could not write a copy of the text to check beside " + filePath);
+    }
+    wxExecuteEnv runEnv = env;
+    runEnv.cwd = projectFolder;
+    // The runner's filters are regular expressions over absolute paths: the
+    // whole escaped path selects the file alone ("ok.spec" would also pick
+    // "book.spec.ts").
+    const wxString filter = "^" + EscapeRegexText(target) + "$";
+    int exitCode = -1;
+    std::string allOutput;
+    SyntaxCheckResult result = RunCheckTool({"npx", "--no", "playwright", "test", "--list", filter}, runEnv,
+                                            kPlaywrightListTimeoutMs, target, &exitCode, &allOutput);
+    std::cout << "[TS Validate] ret code: " << exitCode << std::endl;
+    if (copyMode)
+        RemoveFile(target);
+    // A file the runner does not take as a test file, or one without tests,
+    // has nothing it checks; a file that fails to load also ends in "No
+    // tests found", after its error.
+    if (result.performed && !result.ok && OnlyNoTestsFound(allOutput))
+        result.performed = false;
+    return result;
+}
+
+SyntaxCheckResult CheckJsonSyntax(const wxString& text)
+{
+    SyntaxCheckResult result;
+    result.performed = true;
+    JsonSyntaxSink sink;
+    const std::string bytes = ToUtf8(text);
+    result.ok = nlohmann::json::sax_parse(bytes, &sink, nlohmann::json::input_format_t::json, true, false);
+    if (!result.ok)
+        result.errorLines.Add(FromUtf8(sink.m_error));
+    return result;
+}
+
+SyntaxCheckResult CheckXmlSyntax(const wxString& text)
+{
+    SyntaxCheckResult result;
+    result.performed = true;
+    const std::string bytes = ToUtf8(text);
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.Parse(bytes.data(), bytes.size());
+    result.ok = !document.Error();
+    if (!result.ok)
+        result.errorLines.Add(wxString::Format("XML error at line %d: ", document.ErrorLineNum()) +
+                              FromUtf8(document.ErrorStr() ? document.ErrorStr() : ""));
+    return result;
+}
+
+SyntaxCheckResult CheckFileSyntax(const wxString& path, const wxString& text, bool copyMode,
+                                  const wxString& projectFolder, const wxExecuteEnv& env)
+{
+    if (IsRubyFile(path))
+        return CheckRubySyntax(text, env);
+    if (IsPythonFile(path))
+        return CheckPythonSyntax(text, env);
+    if (IsJavaScriptFile(path))
+        return CheckJavaScriptSyntax(text, env);
+    if (IsTypeScriptFile(path))
+        return CheckPlaywrightSyntax(copyMode, text, projectFolder, path, env);
+    if (IsJsonFile(path))
+        return CheckJsonSyntax(text);
+    if (IsXmlFile(path))
+        return CheckXmlSyntax(text);
+    return SyntaxCheckResult();
+}

@@ -1,0 +1,212 @@
+// Find and replace through the real dialog that Search > Find and Search >
+// Replace open in the main window: keys open it, real clicks on its buttons
+// search and replace, and the texts, marks, status and boxes follow.
+#include "MainFrame.h"
+#include "helpers/Utf8.h"
+#include "support/GuiTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "support/ModalBoxRecorder.h"
+#include "support/TestSupport.h"
+#include "views/ScriptEditor.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/fdrepdlg.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+using testsupport::PumpEvents;
+using testsupport::PumpEventsUntil;
+
+namespace {
+
+template <typename T>
+std::vector<T*> ChildrenOf(wxWindow* parent)
+{
+    std::vector<T*> found;
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* typed = dynamic_cast<T*>(child))
+            found.push_back(typed);
+        for (T* inner : ChildrenOf<T>(child))
+            found.push_back(inner);
+    }
+    return found;
+}
+
+// Ranges the occurrence indicator covers.
+std::vector<std::pair<int, int>> Marks(ScriptEditor* editor)
+{
+    std::vector<std::pair<int, int>> marks;
+    const int indicator = ScriptEditor::INDICATOR_OCCURRENCE;
+    int at = 0;
+    while (at < editor->GetLength()) {
+        if (editor->IndicatorValueAt(indicator, at)) {
+            const int end = editor->IndicatorEnd(indicator, at);
+            marks.push_back({at, end});
+            at = end;
+        } else {
+            const int next = editor->IndicatorEnd(indicator, at);
+            if (next <= at)
+                break;
+            at = next;
+        }
+    }
+    return marks;
+}
+
+class FindReplaceInWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = m_dir.file("notes.txt");
+        testsupport::WriteBytes(m_path, "");
+        m_editor = frame()->OpenFileAtLine(FromUtf8(m_path), 1);
+        ASSERT_NE(m_editor, nullptr);
+        frame()->Raise();
+    }
+    MainFrame* frame() const { return m_window.frame(); }
+    // Ctrl+F or Ctrl+R from the editor: the dialog of the menu command.
+    wxFindReplaceDialog* OpenDialog(int key)
+    {
+        m_editor->SetFocus();
+        PumpEvents(50);
+        wxFindReplaceDialog* before = m_editor->GetFindDialog();
+        wxUIActionSimulator keys;
+        keys.Char(key, wxMOD_CONTROL);
+        PumpEventsUntil([&] { return m_editor->GetFindDialog() && m_editor->GetFindDialog() != before; }, 5000);
+        wxFindReplaceDialog* dialog = m_editor->GetFindDialog();
+        if (dialog)
+            PumpEventsUntil([&] { return dialog->IsShownOnScreen(); }, 5000);
+        return dialog;
+    }
+    void Fill(wxFindReplaceDialog* dialog, const wxString& find, const wxString& replace, bool down)
+    {
+        std::vector<wxTextCtrl*> texts = ChildrenOf<wxTextCtrl>(dialog);
+        texts[0]->SetValue(find);
+        if (texts.size() > 1)
+            texts[1]->SetValue(replace);
+        ChildrenOf<wxRadioBox>(dialog)[0]->SetSelection(down ? 1 : 0);
+    }
+    // A real click on the dialog's button; true once `done` holds.
+    bool Click(wxFindReplaceDialog* dialog, int id, const std::function<bool()>& done)
+    {
+        wxWindow* button = dialog->FindWindow(id);
+        if (!button)
+            return false;
+        dialog->Raise();
+        PumpEvents(50);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(button->GetScreenPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+        PumpEvents(50);
+        mouse.MouseClick();
+        return PumpEventsUntil(done, 5000);
+    }
+    wxString Status() const { return frame()->GetStatusBar()->GetStatusText(0); }
+
+    testsupport::TempDir m_dir;
+    testsupport::MainWindowFixture m_window;
+    testsupport::ModalBoxRecorder m_boxes;
+    std::string m_path;
+    ScriptEditor* m_editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(FindReplaceInWindow, FindMarksEveryOccurrenceAndSaysWhenNoneIsLeft)
+{
+    m_editor->SetText("Total = total + 1\nsubtotal\n");
+    m_editor->GotoPos(3);
+    wxFindReplaceDialog* dialog = OpenDialog('F');
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTitle(), "Find");
+    Fill(dialog, "total", "", true);
+
+    // The status text stays until a search fails.
+    const wxString ready = Status();
+    const struct {
+        int selectionStart; // -1: nothing more found
+        wxString status;
+    } steps[] = {{8, ready}, {21, ready}, {-1, "'total' not found."}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.selectionStart);
+        const int before = m_editor->GetSelectionStart();
+        ASSERT_TRUE(Click(dialog, wxID_FIND, [&] {
+            return step.selectionStart < 0 ? Status() == step.status : m_editor->GetSelectionStart() != before;
+        }));
+        if (step.selectionStart >= 0) {
+            EXPECT_EQ(m_editor->GetSelectionStart(), step.selectionStart);
+            EXPECT_EQ(m_editor->GetSelectedText(), "total");
+        }
+        EXPECT_EQ(Status(), step.status);
+        // Every Total and total is marked, the case ignored.
+        EXPECT_EQ(Marks(m_editor), (std::vector<std::pair<int, int>>{{0, 5}, {8, 13}, {21, 26}}));
+    }
+    // The next successful search clears the "not found" text.
+    m_editor->GotoPos(0);
+    ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return Status().empty(); }));
+    EXPECT_EQ(m_editor->GetSelectionStart(), 0);
+
+    // Match case: "Total" is not "total".
+    ChildrenOf<wxCheckBox>(dialog)[1]->SetValue(true);
+    m_editor->GotoPos(0);
+    ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return m_editor->GetSelectionStart() == 8; }));
+
+    // Closing destroys the dialog.
+    ASSERT_TRUE(Click(dialog, wxID_CANCEL, [&] { return m_editor->GetFindDialog() == nullptr; }));
+}
+
+TEST_F(FindReplaceInWindow, ReplaceAllGoesOnlyOneWayAndIsUndoneInOneStep)
+{
+    const struct {
+        const char* text;
+        int caret;
+        const char* find;
+        const char* replace;
+        bool down;
+        const char* result;
+        const char* status;
+        const char* box;
+    } cases[] = {
+        // From the middle, down: only what follows the caret.
+        {"a a a | a a a", 6, "a", "b", true, "a a a | b b b", "Replaced 3 instances of ' a'", "Replaced 3 instances of 'a'"},
+        {"a a a | a a a", 6, "a", "b", false, "b b b | a a a", "Replaced 3 instances of ' a'", "Replaced 3 instances of 'a'"},
+        // A replacement holding the find text is not found again, either way.
+        {"ab ab", 5, "a", "aa", false, "aab aab", "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
+        {"ab ab", 0, "a", "aa", true, "aab aab", "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
+        {"abc", 0, "x", "y", true, "abc", "Replaced 0 instances of ' x'", "No occurences of 'x' found"},
+    };
+    wxFindReplaceDialog* dialog = OpenDialog('R');
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTitle(), "Replace");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.find) + "->" + c.replace + (c.down ? " down" : " up") + " in " + c.text);
+        m_editor->SetText(c.text);
+        m_editor->EmptyUndoBuffer();
+        m_editor->GotoPos(c.caret);
+        Fill(dialog, c.find, c.replace, c.down);
+        const size_t boxes = m_boxes.boxes().size();
+        ASSERT_TRUE(Click(dialog, wxID_REPLACE_ALL, [&] { return m_boxes.boxes().size() > boxes; }));
+        EXPECT_EQ(m_editor->GetText(), c.result);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(m_boxes.boxes().back().message, c.box);
+        EXPECT_EQ(m_boxes.boxes().back().caption, "Replace");
+        EXPECT_EQ(m_editor->GetCurrentPos(), c.caret);
+        m_editor->Undo();
+        EXPECT_EQ(m_editor->GetText(), c.text);
+    }
+
+    // The dialog offers no button without a find text; the search itself
+    // finds nothing then.
+    m_editor->GetFindData()->SetFindString("");
+    EXPECT_FALSE(m_editor->FindNextFromDialog());
+
+    // Replace: the selected match, then on to the next one.
+    m_editor->SetText("cat cat cat");
+    m_editor->SetSelection(0, 3);
+    Fill(dialog, "cat", "dog", true);
+    ASSERT_TRUE(Click(dialog, wxID_REPLACE, [&] { return m_editor->GetText() == "dog cat cat"; }));
+    EXPECT_EQ(m_editor->GetSelectionStart(), 4);
+    EXPECT_EQ(m_editor->GetSelectedText(), "cat");
+}
