@@ -62,8 +62,8 @@ public:
     void GoToPreviousFailure(wxCommandEvent& event);
     void GoToNextFailure(wxCommandEvent& event);
 
-    // Frees the run lock when this run holds it and kills the runner with its
-    // children unless the run has ended.
+    // Frees the run lock when this run holds it and ends the runner with
+    // everything it started unless the run has ended.
     void KillExecution();
     // Creates the pause file (the runner holds at its next step) or removes it.
     void TogglePause();
