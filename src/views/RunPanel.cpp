@@ -263,6 +263,7 @@ void RunPanel::OnStop(wxCommandEvent& event)
 {
     KillExecution();
     OnExecutionEnded();
+    m_stopped = true;
     m_statusLabel->SetLabelText("Stopped");
     event.Skip();
 }
@@ -271,6 +272,7 @@ void RunPanel::OnClose(wxCommandEvent&)
 {
     KillExecution();
     OnExecutionEnded();
+    m_stopped = true;
     m_statusLabel->SetLabelText("Stopped");
     // Not from inside the tool's own handler: the tab goes once it returned.
     wxWeakRef<RunPanel> tab(this);
@@ -457,6 +459,10 @@ void RunPanel::UpdateGauge()
 void RunPanel::SetStatusText(const wxString& text)
 {
     if (!m_statusLabel || RunProgress::KeepsLabel(m_statusLabel->GetLabelText(), text))
+        return;
+    // A stopped runner may still report its progress on its way out (it is
+    // asked to end first): only a summary replaces "Stopped".
+    if (m_stopped && !text.Contains("Done:"))
         return;
     // Test names come from the runner: plain text, never a mnemonic.
     m_statusLabel->SetLabelText(text);

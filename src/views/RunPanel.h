@@ -54,6 +54,8 @@ public:
     void OnExecutionEnded();
     // True while the Stop tool is enabled.
     bool IsExecuting() const;
+    // Stop or Close ended the run; the tab says "Stopped" from then on.
+    bool WasStopped() const { return m_stopped; }
 
     void OnStop(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
@@ -141,6 +143,7 @@ private:
     RunProgress m_progress;
     int m_failureIndex = -1;
     bool m_ended = false;
+    bool m_stopped = false;
     bool m_showsFailureAnimation = false;
     wxString m_resultIconName;
 

@@ -45,7 +45,7 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
         mainFrame->GetRunLock().Release(&execution);
     std::cout << "=> ExecutionProcess::OnTerminate: Update RunPanel" << std::endl;
     // A run the user stopped keeps saying so once its killed runner ends.
-    const bool stopped = tab.GetStatusLabel() && tab.GetStatusLabel()->GetLabelText() == "Stopped";
+    const bool stopped = tab.WasStopped();
     tab.OnExecutionEnded();
     if (!stopped)
         tab.SetStatusText(BuildRunStatusText(execution));
