@@ -2,9 +2,11 @@
 BUILD_DIR ?= build
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: run test deps build bench
+.PHONY: run test deps configure build bench
 
-run: build
+# The IDE alone: the tests and benchmarks are built by `make test` and `make bench`.
+run: configure
+	@cmake --build $(BUILD_DIR) --target solvanta
 	$(BUILD_DIR)/bin/solvanta
 
 test: build
@@ -17,8 +19,10 @@ test: build
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja
+
+build: configure
 	@cmake --build $(BUILD_DIR)
 
 # Benchmarks: not part of the tests.

@@ -352,7 +352,9 @@ void SolvantaApp::HandOver(const wxString& type, const wxString& payload)
         frame->OnExecutionMessage(type, payload);
 }
 
-bool SolvantaApp::OnExceptionInMainLoop()
+// Kept whole under its own name, so that crash traces show it: an optimised
+// build would move its catch clauses into an unnamed cold part.
+[[gnu::cold, gnu::noinline]] bool SolvantaApp::OnExceptionInMainLoop()
 {
     if (m_mainFrame)
         wxLogMessage("%s", "[OnExceptionInMainLoop] TODO");

@@ -51,7 +51,7 @@ RunEndResult FinishTestRun(TestExecution& execution, int exitStatus, const std::
     try {
         end.collected = ShouldCollectTestResults(execution);
         if (end.collected)
-            CollectTestResults(execution);
+            end.reportsRead = CollectTestResults(execution);
 
         if (IsRegularFile(execution.m_resultFile)) {
             const wxString framework = execution.m_syntaxFramework.Lower();

@@ -11,7 +11,8 @@ class TestExecution;
 struct RunEndResult {
     bool ended = false;      // false until the end has been handled
     int exitStatus = 0;
-    bool collected = false;  // the Summary list is rebuilt from the reports
+    bool collected = false;  // the framework's runs write reports
+    bool reportsRead = false; // a report was there to read
     wxString output;         // the Raw and Styled views' text
     wxString errors;         // the runner's standard error
     bool noErrorLines = true;

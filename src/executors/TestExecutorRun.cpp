@@ -2,6 +2,7 @@
 // launch, results row and process-id file.
 #include "executors/ExecutionProcess.h"
 #include "executors/ResultsDatabase.h"
+#include "executors/RunProcesses.h"
 #include "executors/RunStartProblems.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
@@ -83,7 +84,12 @@ bool Launch(MainFrameServices& owner, TestExecution& execution, const ArgumentVe
     // Taken before the launch: a runner that ends at once can be reaped
     // inside it, and its end must not come before its start.
     const int64_t launched = wxGetUTCTimeMillis().GetValue();
-    const long pid = process->Launch(argv, kRunFlags, &env);
+    // Only the run's own processes carry its marker: the shared environment
+    // goes to other children too.
+    const std::string marker = NewRunMarkerValue();
+    wxExecuteEnv runEnv = env;
+    runEnv.env[kRunMarkerVariable] = wxString::FromUTF8(marker);
+    const long pid = process->Launch(argv, kRunFlags, &runEnv);
     // The asynchronous launch reports failure as 0, not only as a negative value.
     if (pid <= 0) {
         execution.m_process = nullptr;
@@ -92,6 +98,7 @@ bool Launch(MainFrameServices& owner, TestExecution& execution, const ArgumentVe
             *failure = RunnerNotStartedMessage(argv[0]);
         return false;
     }
+    NoteRunStarted(pid, marker);
     execution.m_processId = pid;
     execution.m_startTime = launched;
     process.release(); // lives with its record

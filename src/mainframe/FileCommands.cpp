@@ -2,6 +2,7 @@
 // Commands whose work is not built yet stay empty; their items are disabled
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
+#include "executors/RunProcesses.h"
 
 #include "helpers/FileKinds.h"
 #include "helpers/Utf8.h"
@@ -182,6 +183,9 @@ void MainFrame::OnClose(wxCloseEvent& event)
     }
     StoreSession();
     m_closing = true;
+    // No run outlives the program: its runner, browsers and drivers end
+    // with it.
+    EndAllRuns();
     // The frame's own handling destroys the window.
     event.Skip();
 }

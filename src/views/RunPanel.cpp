@@ -2,6 +2,7 @@
 
 #include "executors/ExecutionProcess.h"
 #include "executors/RunLock.h"
+#include "executors/RunProcesses.h"
 #include "executors/TestExecution.h"
 #include "executors/TraceStyles.h"
 #include "executors/ui/RunTabEnd.h"
@@ -28,22 +29,12 @@
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
-#include <cerrno>
-#include <csignal>
 #include <iostream>
-#include <sys/types.h>
 
 namespace {
 
 const wxColour kGaugeColour(53, 106, 160);
 const wxColour kGaugeFailedColour(214, 61, 56);
-
-// A process (or group, for a negative id) exists when a null signal reaches
-// it or is refused for lack of permission.
-bool Exists(pid_t id)
-{
-    return kill(id, 0) == 0 || errno == EPERM;
-}
 
 MainFrameServices* OwnerOf(wxWindow* notebook)
 {
@@ -262,21 +253,17 @@ void RunPanel::KillExecution()
     std::cout << "User want to terminate execution: " << ToUtf8(m_execution->m_executionType) << std::endl;
     if (HasRunEnded())
         return;
-    const pid_t id = static_cast<pid_t>(static_cast<int32_t>(m_execution->m_processId));
-    if (id <= 0)
-        return; // 0 and -1 would name our own group or every process
-    // Every run leads its process group: the runner and what it started go
-    // together, so no browser or server is left behind.
-    if (Exists(-id))
-        kill(-id, SIGKILL);
-    else if (Exists(id))
-        kill(id, SIGKILL);
+    // The runner and everything it started, also what left its process
+    // group (a browser driver, a browser's crash handler): asked to end
+    // first, killed when they do not, so no browser or server is left behind.
+    EndRunProcessesOf(static_cast<int32_t>(m_execution->m_processId));
 }
 
 void RunPanel::OnStop(wxCommandEvent& event)
 {
     KillExecution();
     OnExecutionEnded();
+    m_stopped = true;
     m_statusLabel->SetLabelText("Stopped");
     event.Skip();
 }
@@ -285,6 +272,7 @@ void RunPanel::OnClose(wxCommandEvent&)
 {
     KillExecution();
     OnExecutionEnded();
+    m_stopped = true;
     m_statusLabel->SetLabelText("Stopped");
     // Not from inside the tool's own handler: the tab goes once it returned.
     wxWeakRef<RunPanel> tab(this);
@@ -473,6 +461,10 @@ void RunPanel::UpdateGauge()
 void RunPanel::SetStatusText(const wxString& text)
 {
     if (!m_statusLabel || RunProgress::KeepsLabel(m_statusLabel->GetLabelText(), text))
+        return;
+    // A stopped runner may still report its progress on its way out (it is
+    // asked to end first): only a summary replaces "Stopped".
+    if (m_stopped && !text.Contains("Done:"))
         return;
     // Test names come from the runner: plain text, never a mnemonic.
     m_statusLabel->SetLabelText(text);

@@ -54,6 +54,8 @@ public:
     void OnExecutionEnded();
     // True while the Stop tool is enabled.
     bool IsExecuting() const;
+    // Stop or Close ended the run; the tab says "Stopped" from then on.
+    bool WasStopped() const { return m_stopped; }
 
     void OnStop(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
@@ -62,8 +64,8 @@ public:
     void GoToPreviousFailure(wxCommandEvent& event);
     void GoToNextFailure(wxCommandEvent& event);
 
-    // Frees the run lock when this run holds it and kills the runner with its
-    // children unless the run has ended.
+    // Frees the run lock when this run holds it and ends the runner with
+    // everything it started unless the run has ended.
     void KillExecution();
     // Creates the pause file (the runner holds at its next step) or removes it.
     void TogglePause();
@@ -141,6 +143,7 @@ private:
     RunProgress m_progress;
     int m_failureIndex = -1;
     bool m_ended = false;
+    bool m_stopped = false;
     bool m_showsFailureAnimation = false;
     wxString m_resultIconName;
 

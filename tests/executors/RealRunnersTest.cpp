@@ -191,14 +191,22 @@ TEST_F(RealRunners, PlaywrightRunsTheTitleAsText)
     EXPECT_EQ(report.find("adds 2 items"), std::string::npos) << report;
 }
 
+// What matters, whatever npm's version says: the run fails, nothing is
+// fetched into npm's cache and no node_modules appears in the project.
 TEST_F(RealRunners, NpxNeverDownloadsAMissingPlaywright)
 {
     UseRealPath();
+    const std::string cache = m_dir.file("npm-cache");
+    m_owner.env.env["npm_config_cache"] = FromUtf8(cache);
     Write("tests/a.spec.js", "// no Playwright installed here\n");
     int status = 0;
     RunToEnd(NpxPlaywrightExecutor::Instance(), "tests/a.spec.js", "", -1, &status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(m_lastOutput.find("npm error"), std::string::npos) << m_lastOutput;
+    EXPECT_NE(status, 0) << m_lastOutput;
+    // npx installs what it fetches below "_npx" in the cache.
+    EXPECT_EQ(testsupport::RunCommand("find " + ToUtf8(QuoteShellArgument(FromUtf8(cache))) +
+                                      " -path '*/_npx/*' -name package.json 2>/dev/null"),
+              "")
+        << m_lastOutput;
     EXPECT_NE(access((ProjectDir() + "/node_modules").c_str(), F_OK), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "executors/TestExecution.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/ProcessTree.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
@@ -35,7 +36,9 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -227,6 +230,48 @@ void CheckFailureLink(MainFrame* frame, RunPanel* tab, const std::string& file, 
     const int caret = shown->GetCurrentLine();
     EXPECT_NE(shown->GetLine(caret).Find("Another Title"), wxNOT_FOUND) << ToUtf8(failing);
     EXPECT_TRUE(shown->MarkerGet(caret) & (1 << ScriptEditor::MARKER_ERROR_LINE));
+}
+
+// The run's environment entry, read from its runner while it runs; empty
+// when the runner is gone.
+std::string RunMarkerOf(long runner)
+{
+    // /proc files report no size: read to their end.
+    std::ifstream in("/proc/" + std::to_string(runner) + "/environ", std::ios::binary);
+    const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    while (at < environment.size()) {
+        size_t end = environment.find('\0', at);
+        if (end == std::string::npos)
+            end = environment.size();
+        const std::string entry = environment.substr(at, end - at);
+        if (entry.rfind("SOLVANTA_RUN_ID=", 0) == 0)
+            return entry;
+        at = end + 1;
+    }
+    return std::string();
+}
+
+// The short names of the processes, as /proc gives them.
+std::vector<std::string> NamesOf(const std::vector<ProcessEntry>& processes)
+{
+    std::vector<std::string> names;
+    for (const ProcessEntry& process : processes)
+    {
+        std::ifstream in("/proc/" + std::to_string(process.pid) + "/comm");
+        std::string name;
+        std::getline(in, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool AnyAlive(const std::vector<ProcessEntry>& processes)
+{
+    for (const ProcessEntry& process : processes)
+        if (IsProcessAlive(process))
+            return true;
+    return false;
 }
 
 class MainRoad : public ::testing::Test {
@@ -494,9 +539,7 @@ struct FirstRun {
     const char* inside;   // text of a line inside the generated test case
     const char* caseName; // the generated test case's name as the summary shows it
     bool packages;        // node_modules, as `npm install` leaves it
-    // Run Test Case names the test at the caret. Playwright's finder takes
-    // no test whose callback takes fixtures (`async ({ page })`, as generated
-    // ones do): the run then covers the file, which holds that one test.
+    // Run Test Case names the test at the caret.
     bool caseNamed;
 };
 
@@ -505,7 +548,7 @@ const FirstRun kFirstRuns[] = {
     {"Selenium", "Cucumber", "features/new.feature", "Then I see the page", "Open the site", false, true},
     {"Selenium", "Pytest", "tests/new_test.py", "is_displayed()", "case_name", false, true},
     {"Selenium", "Mocha", "spec/new_spec.js", "isDisplayed()", "Case Name", true, true},
-    {"Playwright", "PlaywrightTest", "tests/new.spec.ts", "toBeVisible()", "Case Name", true, false},
+    {"Playwright", "PlaywrightTest", "tests/new.spec.ts", "toBeVisible()", "Case Name", true, true},
 };
 
 class FirstRunFromTheWindow : public MainRoad {
@@ -565,3 +608,73 @@ TEST_F(FirstRunFromTheWindow, Cucumber) { Check(kFirstRuns[1]); }
 TEST_F(FirstRunFromTheWindow, Pytest) { Check(kFirstRuns[2]); }
 TEST_F(FirstRunFromTheWindow, Mocha) { Check(kFirstRuns[3]); }
 TEST_F(FirstRunFromTheWindow, PlaywrightTest) { Check(kFirstRuns[4]); }
+// A Selenium RSpec run in headless Chromium stopped by its key in the middle
+// of its second test: within 5 s nothing of the run is left (runner, driver,
+// browser and its helpers), and the row of the first test stays. Then the
+// first test alone runs to its end and leaves nothing either.
+TEST_F(MainRoad, StopAndTheEndOfARunLeaveNoProcessAndKeepTheRows)
+{
+    Road waiting = kRoads[0];
+    waiting.failing = "\n  it \"waits to be stopped\" do\n    sleep 300\n  end\n";
+    std::string file;
+    MainFrame* frame = Prepare(waiting, file);
+    ASSERT_NE(frame, nullptr);
+    ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(file), false);
+    ASSERT_NE(editor, nullptr);
+
+    const size_t tabs = frame->GetRunNotebook()->GetPageCount();
+    editor->SetFocus();
+    PumpEvents(50);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F9, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame->GetRunNotebook()->GetPageCount() > tabs; }, 10000));
+    RunPanel* tab = frame->GetCurrentRun();
+    ASSERT_NE(tab, nullptr);
+    TestExecution* run = tab->GetExecution();
+    ASSERT_NE(run, nullptr);
+    const long runner = static_cast<long>(run->m_processId);
+    // Read once the runner has started (before, the child still has our environment).
+    std::string marker;
+    ASSERT_TRUE(PumpEventsUntil([&] { return !(marker = RunMarkerOf(runner)).empty(); }, 10000));
+
+    // The first test has passed and the second one waits, its browser open.
+    ASSERT_TRUE(PumpEventsUntil([&] { return tab->GetSummaryList()->GetRows().Count() == 1; }, 120000))
+        << ToUtf8(tab->GetRawView()->GetValue());
+    ProcessEntry runnerEntry;
+    ASSERT_TRUE(ReadProcessEntry(runner, runnerEntry));
+    const std::vector<ProcessEntry> processes = FindRunProcesses({runnerEntry}, runner, marker);
+    const std::vector<std::string> names = NamesOf(processes);
+    EXPECT_NE(std::find(names.begin(), names.end(), "chromedriver"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "chromium"), names.end());
+
+    editor->SetFocus();
+    PumpEvents(50);
+    keys.Char(WXK_F2, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 2000));
+    EXPECT_TRUE(PumpEventsUntil([&] { return !AnyAlive(processes) && FindRunProcesses({}, 0, marker).empty(); }, 5000))
+        << "left: " << NamesOf(FindRunProcesses(processes, 0, marker)).size();
+    ASSERT_TRUE(PumpEventsUntil([&] { return run->m_process->HasEnded(); }, 10000));
+    PumpEvents(300);
+    EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
+    EXPECT_EQ(tab->GetSummaryList()->GetRows().Count(), 1u);
+    EXPECT_FALSE(frame->GetRunLock().IsBusy());
+
+    // The first test alone runs to its end.
+    editor->GotoLine(LineOf(file, "to be_displayed") - 1);
+    const size_t before = frame->GetRunNotebook()->GetPageCount();
+    editor->SetFocus();
+    PumpEvents(50);
+    keys.Char(WXK_F9, wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame->GetRunNotebook()->GetPageCount() > before; }, 10000));
+    RunPanel* whole = frame->GetCurrentRun();
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(whole, tab);
+    std::string wholeMarker;
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        return !(wholeMarker = RunMarkerOf(static_cast<long>(whole->GetExecution()->m_processId))).empty();
+    }, 10000));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !whole->IsExecuting(); }, 120000));
+    EXPECT_EQ(whole->GetExecution()->m_passed, 1);
+    EXPECT_TRUE(PumpEventsUntil([&] { return FindRunProcesses({}, 0, wholeMarker).empty(); }, 5000))
+        << "left: " << NamesOf(FindRunProcesses({}, 0, wholeMarker)).size();
+}

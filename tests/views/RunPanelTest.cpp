@@ -169,6 +169,9 @@ TEST_F(RunPanelTest, MessageSequencesShowLabelGaugeRowsAndCounters)
         {"end of run fills the gauge", {{'T', "", 7}, {'C', "", 7}}, " Starting ...", 7, 7, false, {}, 0, 0, 0},
         {"stopped keeps its label against Done",
          {{'Z', "", 0}, {'X', "Done", 0}}, "Stopped", 1, 0, false, {}, 0, 0, 0},
+        {"stopped keeps its label against a stopped runner's last progress",
+         {{'Z', "", 0}, {'X', " About to run 2 tests", 0}, {'X', "Finishing ...", 0}}, "Stopped", 1, 0, false, {}, 0,
+         0, 0},
         {"a summary replaces Stopped and outlives Finishing",
          {{'Z', "", 0}, {'X', "Done: 1 test", 0}, {'X', "Finishing ...", 0}}, "Done: 1 test", 1, 0, false, {}, 0,
          0, 0},
@@ -446,7 +449,11 @@ TEST_F(RunPanelTest, StopKillsTheRunnerAndWhatItStarted)
     testsupport::MakeDirs(dir.file("project/spec"));
     testsupport::WriteBytes(dir.file("project/spec/a_spec.rb"), "it 'waits' do\nend\n");
     const std::string stub = dir.file("bin/rspec");
-    testsupport::WriteBytes(stub, "#!/bin/sh\nsleep 300 &\necho $! > \"" + dir.file("child") + "\"\nwait\n");
+    // A child in the runner's group, and one that left both its group and
+    // its tree, as a browser's crash handler does.
+    testsupport::WriteBytes(stub, "#!/bin/sh\nsleep 300 &\necho $! > \"" + dir.file("child") + "\"\n"
+                                  "(setsid sh -c 'echo $$ > \"" + dir.file("detached") + "\"; exec sleep 300' &)\n"
+                                  "wait\n");
     chmod(stub.c_str(), 0700);
     m_owner.testExecutionPath = dir.wfile("bin") + ":/usr/bin:/bin";
     m_owner.env.env["PATH"] = m_owner.testExecutionPath;
@@ -459,15 +466,19 @@ TEST_F(RunPanelTest, StopKillsTheRunnerAndWhatItStarted)
     RunPanel* tab = AddTab(run.get());
     tab->OnExecutionStarted();
     ASSERT_TRUE(m_owner.runLock.TryTake(run.get()));
-    ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::ReadBytes(dir.file("child")).empty(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        return !testsupport::ReadBytes(dir.file("child")).empty() && !testsupport::ReadBytes(dir.file("detached")).empty();
+    }));
     const long child = std::stol(testsupport::ReadBytes(dir.file("child")));
+    const long detached = std::stol(testsupport::ReadBytes(dir.file("detached")));
     const long runner = static_cast<long>(run->m_processId);
     ASSERT_TRUE(IsRunning(runner));
     ASSERT_TRUE(IsRunning(child));
+    ASSERT_TRUE(IsRunning(detached));
 
     Click(tab, RunPanel::ID_STOP);
     EXPECT_FALSE(m_owner.runLock.IsBusy()); // free at once
-    EXPECT_TRUE(PumpEventsUntil([&] { return !IsRunning(runner) && !IsRunning(child); }));
+    EXPECT_TRUE(PumpEventsUntil([&] { return !IsRunning(runner) && !IsRunning(child) && !IsRunning(detached); }));
     EXPECT_TRUE(PumpEventsUntil([&] { return run->m_process->HasEnded(); }));
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();

@@ -9,10 +9,34 @@
 #include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
 #include "views/RunPanel.h"
+#include "views/StatsListCtrl.h"
 
 #include <wx/stattext.h>
 
 #include <iostream>
+
+namespace {
+
+size_t CountReportedTests(const TestExecution& execution)
+{
+    size_t count = 0;
+    if (execution.m_results)
+        for (const TestSuiteResult& suite : *execution.m_results)
+            count += suite.m_testCases.size();
+    return count;
+}
+
+// The reports replace the rows the tests reported while they ran, but never
+// lose any: a run without a report, or stopped with a partial one, keeps
+// what was shown.
+bool ShowsRowsOfReports(RunPanel& tab, const TestExecution& execution, const RunEndResult& end, bool stopped)
+{
+    if (!end.collected || !end.reportsRead)
+        return false;
+    return !stopped || CountReportedTests(execution) >= tab.GetSummaryList()->GetRows().Count();
+}
+
+} // namespace
 
 void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult& end)
 {
@@ -21,11 +45,11 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
         mainFrame->GetRunLock().Release(&execution);
     std::cout << "=> ExecutionProcess::OnTerminate: Update RunPanel" << std::endl;
     // A run the user stopped keeps saying so once its killed runner ends.
-    const bool stopped = tab.GetStatusLabel() && tab.GetStatusLabel()->GetLabelText() == "Stopped";
+    const bool stopped = tab.WasStopped();
     tab.OnExecutionEnded();
     if (!stopped)
         tab.SetStatusText(BuildRunStatusText(execution));
-    if (end.collected) {
+    if (ShowsRowsOfReports(tab, execution, end, stopped)) {
         tab.ClearResults();
         int count = 0;
         if (execution.m_results) {

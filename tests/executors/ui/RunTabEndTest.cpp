@@ -21,6 +21,7 @@
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -264,4 +265,88 @@ TEST_F(RunTabEnd, AnEndBeforeTheTabEndsTheTabWhenLinked)
     // The page shows the text, never runs it as markup.
     EXPECT_NE(tab->GetStyledOutputText().Find("<script>x</script>"), wxNOT_FOUND);
     EXPECT_EQ(tab->GetResultIconName(), "red_cross.png");
+}
+
+// The rows the tests reported while they ran stay at the end unless a whole
+// report replaces them: a stopped run (no report, or a partial one) and a
+// run that ended without a report keep them, for every framework; a run
+// that ended with its report shows the report's rows.
+TEST_F(RunTabEnd, RowsShownWhileRunningStayUnlessAWholeReportReplacesThem)
+{
+    const std::string junit3 =
+        "<testsuites><testsuite name='pytest' tests='3' failures='0' errors='0'>"
+        "<testcase name='a'/><testcase name='b'/><testcase name='c'/></testsuite></testsuites>";
+    const std::string junit1 =
+        "<testsuites><testsuite name='login.spec.js' tests='1' failures='0' errors='0'>"
+        "<testcase name='signs in'/></testsuite></testsuites>";
+    WriteBytes(m_dir.file("report3.xml"), junit3);
+    WriteBytes(m_dir.file("report1.xml"), junit1);
+    Write("tests/login_test.py", "");
+    Write("test/login_spec.js", "");
+    Write("e2e/login.spec.js", "");
+    Write("spec/login_spec.rb", "");
+    Write("features/login.feature", "");
+    Project project;
+    project.syntaxFramework = "Cucumber";
+
+    // Each stub says it has started, may leave a report, then waits to be
+    // stopped or ends.
+    const std::string started = m_dir.file("started");
+    const std::string waits = "exec sleep 300\n";
+    const std::string report1 = "cp '" + m_dir.file("report1.xml") + "' \"$PLAYWRIGHT_JUNIT_OUTPUT_NAME\"\n";
+    const std::string report3 = "for a; do case \"$a\" in --junit-xml=*) cp '" + m_dir.file("report3.xml") +
+                                "' \"${a#--junit-xml=}\";; esac; done\n";
+    struct Case {
+        const char* what;
+        const char* program;
+        const TestExecutor& executor;
+        const char* target;
+        bool folderRun;
+        std::string script; // after "started" is written
+        bool stop;
+        size_t rows;
+    } cases[] = {
+        {"pytest stopped", "pytest", PytestExecutor::Instance(), "tests/login_test.py", false, waits, true, 2},
+        {"mocha stopped", "mocha", MochaExecutor::Instance(), "test/login_spec.js", false, waits, true, 2},
+        {"playwright stopped with a partial report", "npx", NpxPlaywrightExecutor::Instance(), "e2e/login.spec.js",
+         false, report1 + waits, true, 2},
+        {"rspec stopped", "rspec", RspecExecutor::Instance(), "spec/login_spec.rb", false, waits, true, 2},
+        {"cucumber folder stopped", "cucumber", CucumberExecutor::Instance(), "features", true, waits, true, 2},
+        {"mocha ended without a report", "mocha", MochaExecutor::Instance(), "test/login_spec.js", false,
+         "exit 1\n", false, 2},
+        {"pytest ended with its report", "pytest", PytestExecutor::Instance(), "tests/login_test.py", false,
+         report3 + "exit 0\n", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stub = m_dir.file(std::string("bin/") + c.program);
+        WriteBytes(stub, "#!/bin/sh\necho go > '" + started + "'\n" + c.script);
+        chmod(stub.c_str(), 0700);
+        unlink(started.c_str());
+        m_owner.project = c.folderRun ? &project : nullptr;
+        const wxString target = FromUtf8(ProjectDir() + "/" + c.target);
+        testing::internal::CaptureStdout();
+        TestExecution* run = c.folderRun ? c.executor.ExecuteTestsInDir(&m_owner, target)
+                                         : c.executor.ExecuteTest(&m_owner, target, "", -1);
+        ASSERT_NE(run, nullptr);
+        RunPanel* tab = AddTab(run);
+        tab->SetTestCount(3);
+        tab->OnTestStarted(target, "signs in");
+        tab->IncrementProgressOk(target, "signs in");
+        tab->OnTestStarted(target, "rejects");
+        tab->IncrementProgressFailed(target, "rejects");
+        ASSERT_TRUE(PumpEventsUntil([&] { return !ReadBytes(started).empty(); }));
+        if (c.stop) {
+            wxCommandEvent stop(wxEVT_MENU, RunPanel::ID_STOP);
+            stop.SetEventObject(tab->GetToolBar());
+            tab->GetEventHandler()->ProcessEvent(stop);
+        }
+        const bool ended = WaitForEnd(run);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(tab->GetSummaryList()->GetRows().Count(), c.rows);
+        EXPECT_EQ(tab->GetSummaryList()->GetItemCount(), static_cast<int>(c.rows));
+        if (c.stop)
+            EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
+    }
 }

@@ -1,0 +1,90 @@
+#include "executors/RunProcesses.h"
+
+#include "helpers/ProcessTree.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+const char* const kRunMarkerVariable = "SOLVANTA_RUN_ID";
+
+namespace {
+
+// Long enough for a browser to close its windows and a runner to write
+// what it has; short enough that Stop feels immediate.
+constexpr std::chrono::milliseconds kGrace(2000);
+
+struct Run {
+    ProcessEntry runner;
+    std::string marker; // "NAME=value"
+};
+
+std::mutex& Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<long, Run>& Runs()
+{
+    static std::map<long, Run> runs;
+    return runs;
+}
+
+void ForgetEndedRuns()
+{
+    for (auto run = Runs().begin(); run != Runs().end();)
+        run = IsProcessAlive(run->second.runner) ? std::next(run) : Runs().erase(run);
+}
+
+} // namespace
+
+std::string NewRunMarkerValue()
+{
+    static std::atomic<unsigned> count{0};
+    return std::to_string(getpid()) + "-" + std::to_string(++count);
+}
+
+void NoteRunStarted(long pid, const std::string& markerValue)
+{
+    if (pid <= 0)
+        return;
+    const std::lock_guard<std::mutex> hold(Lock());
+    ForgetEndedRuns();
+    ProcessEntry runner;
+    if (ReadProcessEntry(static_cast<pid_t>(pid), runner))
+        Runs()[pid] = Run{runner, std::string(kRunMarkerVariable) + "=" + markerValue};
+}
+
+void EndRunProcessesOf(long pid)
+{
+    if (pid <= 0)
+        return; // 0 and -1 would name our own group or every process
+    Run run;
+    {
+        const std::lock_guard<std::mutex> hold(Lock());
+        const auto noted = Runs().find(pid);
+        if (noted != Runs().end()) {
+            run = noted->second;
+            Runs().erase(noted);
+        } else if (!ReadProcessEntry(static_cast<pid_t>(pid), run.runner)) {
+            return;
+        }
+    }
+    EndRunProcessesInBackground(run.runner, run.marker, kGrace);
+}
+
+void EndAllRuns()
+{
+    std::map<long, Run> runs;
+    {
+        const std::lock_guard<std::mutex> hold(Lock());
+        ForgetEndedRuns();
+        runs.swap(Runs());
+    }
+    for (const auto& [pid, run] : runs)
+        EndRunProcessesInBackground(run.runner, run.marker, kGrace);
+    WaitForEndingRuns();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The processes of the runs that are going: each run's environment carries
+// an entry of its own, which every process started below the runner
+// inherits, so Stop and the program's exit find also what left the
+// runner's process group or its tree.
+#include <string>
+
+// The name of the environment entry that marks a run's processes.
+extern const char* const kRunMarkerVariable;
+
+// A marker value no other run of this program gets.
+std::string NewRunMarkerValue();
+
+// Notes the runner `pid` of a run started with the marker value. Runs
+// whose runner has ended are forgotten.
+void NoteRunStarted(long pid, const std::string& markerValue);
+
+// Ends every process of the run whose runner is `pid`, politely first, on a
+// thread of its own; returns at once. A runner that was never noted (or
+// whose run ended) is ended with its process group.
+void EndRunProcessesOf(long pid);
+
+// Ends every process of every run that is going and waits until they are
+// gone, with those Stop is still ending (the program's exit).
+void EndAllRuns();

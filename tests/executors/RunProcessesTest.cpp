@@ -1,0 +1,83 @@
+// The runs that are going, as the program's exit ends them: every process
+// of each noted run, also one that detached from the runner, and nothing of
+// a run that has ended.
+#include "executors/RunProcesses.h"
+#include "helpers/ProcessTree.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+
+namespace {
+
+// A runner leading its own group, as a run is launched, with the marker in
+// its environment; it starts a process that detaches to the init process.
+pid_t StartRun(const std::string& markerValue, const std::string& detachedFile)
+{
+    const std::string script = "(setsid sh -c 'echo $$ > \"" + detachedFile + "\"; exec sleep 300' &)\nexec sleep 300\n";
+    const pid_t runner = fork();
+    if (runner == 0) {
+        setpgid(0, 0);
+        setenv(kRunMarkerVariable, markerValue.c_str(), 1);
+        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(runner, runner);
+    return runner;
+}
+
+pid_t WaitForPid(const std::string& file)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = ReadBytes(file);
+        if (!text.empty())
+            return static_cast<pid_t>(std::atol(text.c_str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+bool IsRunning(pid_t pid)
+{
+    ProcessEntry entry;
+    return ReadProcessEntry(pid, entry) && IsProcessAlive(entry);
+}
+
+} // namespace
+
+TEST(RunProcesses, ExitEndsEveryProcessOfEveryRunThatIsGoing)
+{
+    TempDir dir;
+    const std::string first = NewRunMarkerValue();
+    const std::string second = NewRunMarkerValue();
+    EXPECT_NE(first, second);
+    const pid_t runA = StartRun(first, dir.file("a"));
+    const pid_t runB = StartRun(second, dir.file("b"));
+    ASSERT_GT(runA, 0);
+    ASSERT_GT(runB, 0);
+    const pid_t detachedA = WaitForPid(dir.file("a"));
+    const pid_t detachedB = WaitForPid(dir.file("b"));
+    ASSERT_GT(detachedA, 0);
+    ASSERT_GT(detachedB, 0);
+    NoteRunStarted(runA, first);
+    NoteRunStarted(runB, second);
+
+    EndAllRuns();
+    int status = 0;
+    waitpid(runA, &status, 0);
+    waitpid(runB, &status, 0);
+    for (pid_t pid : {runA, runB, detachedA, detachedB})
+        EXPECT_FALSE(IsRunning(pid)) << pid;
+}
