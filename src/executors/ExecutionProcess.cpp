@@ -3,12 +3,29 @@
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 
+#include <wx/app.h>
 #include <wx/time.h>
 
 #include <exception>
 #include <iostream>
 
+namespace {
+
+// Not from inside a call of the toolkit into the object (its end
+// notification): it goes once that call has returned.
+void FreeLater(wxObject* object)
+{
+    if (wxTheApp)
+        wxTheApp->ScheduleForDestruction(object);
+    else
+        delete object;
+}
+
+} // namespace
+
 ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execution) {}
+
+ExecutionProcess::~ExecutionProcess() = default;
 
 void ExecutionProcess::SetEndHandler(EndHandler handler)
 {
@@ -28,18 +45,40 @@ void ExecutionProcess::OnTerminate(int pid, int status)
         m_end.ended = true;
         m_end.exitStatus = status;
     }
-    if (m_runLock)
+    if (m_runLock && m_execution)
         m_runLock->Release(m_execution);
     CallEndHandler();
+    // Nothing shows this run any more: its record goes, and this process
+    // with it.
+    if (m_keptRecord)
+        m_keptRecord.reset();
+    else if (m_freeWhenEnded)
+        FreeLater(this);
+}
+
+void ExecutionProcess::KeepRecordUntilEnded(std::unique_ptr<TestExecution> record)
+{
+    m_keptRecord = std::move(record);
+}
+
+void ExecutionProcess::ReleaseWithRecord()
+{
+    m_execution = nullptr;
+    if (m_end.ended)
+        FreeLater(this);
+    else
+        m_freeWhenEnded = true;
 }
 
 void ExecutionProcess::CallEndHandler()
 {
     if (!m_endHandler)
         return;
+    // A copy: the handler may free the record, and the record this process.
+    const EndHandler handler = m_endHandler;
     // The toolkit's end notification must not be left by an exception.
     try {
-        m_endHandler(*this);
+        handler(*this);
     } catch (const std::exception& e) {
         std::cerr << "[ERROR] ending the run failed: " << e.what() << std::endl;
     }

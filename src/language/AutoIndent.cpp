@@ -3,6 +3,7 @@
 #include "language/Bundle.h"
 
 #include <algorithm>
+#include <wx/wxcrt.h>
 
 namespace {
 

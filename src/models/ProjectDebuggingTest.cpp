@@ -6,6 +6,7 @@
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 
+#include <wx/filefn.h>
 #include <wx/log.h>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "models/ProjectScaffolds.h"
 
 #include <iostream>
+#include <wx/filefn.h>
 
 #include "helpers/IOUtils.h"
 #include "models/ProjectTemplates.h"

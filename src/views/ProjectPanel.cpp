@@ -16,6 +16,7 @@
 #include <wx/imaglist.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <iostream>
 

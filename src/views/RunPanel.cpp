@@ -86,6 +86,14 @@ RunPanel::~RunPanel()
     // A run left paused with no tab to resume it would hold forever.
     RemovePauseFile();
     m_styledPage.reset();
+    ReleaseRunRecord(std::move(m_ownedExecution));
+}
+
+void RunPanel::DetachFromMainFrame()
+{
+    m_mainFrame = nullptr;
+    if (m_execution && m_execution->m_process)
+        m_execution->m_process->SetRunLock(nullptr);
 }
 
 void RunPanel::CreateToolbar()
@@ -208,6 +216,14 @@ void RunPanel::SetExecution(TestExecution* execution)
     // A run that already ended (a runner can end inside its launch) shows
     // its end here at once.
     LinkRunEndToTab(*this, execution);
+}
+
+void RunPanel::AdoptExecution(std::unique_ptr<TestExecution> execution)
+{
+    TestExecution* run = execution.get();
+    ReleaseRunRecord(std::move(m_ownedExecution));
+    m_ownedExecution = std::move(execution);
+    SetExecution(run);
 }
 
 void RunPanel::OnExecutionStarted()
