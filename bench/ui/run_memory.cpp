@@ -5,6 +5,8 @@
 // must be given back: the resident memory after Close All minus the
 // resident memory before the first run.
 //
+// RUN_MEMORY_MIB sets another size of output per run.
+//
 // Last line: growth_mb=X (target: 50 or less)
 #include "MainFrame.h"
 #include "SolvantaApp.h"
@@ -21,6 +23,9 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +40,14 @@ constexpr int kRuns = 6;
 constexpr int kCloseAllRunTabs = 2602;
 // Set by the application object, which the toolkit deletes at its exit.
 int g_result = 1;
+
+// Mebibytes each run prints: 10, or RUN_MEMORY_MIB.
+long OutputMiB()
+{
+    const char* given = std::getenv("RUN_MEMORY_MIB");
+    const long mib = given ? std::atol(given) : 10;
+    return mib > 0 ? mib : 10;
+}
 
 long ResidentKiB()
 {
@@ -56,6 +69,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done() && std::chrono::steady_clock::now() < end) {
         wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+        wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         wxMilliSleep(5);
     }
@@ -127,16 +141,17 @@ private:
                 break;
             m_discard.str("");
             ++finished;
+            std::fprintf(stderr, "run %d ended, resident %.1f MB\n", finished, ResidentKiB() / 1024.0);
         }
         Pump(300);
         const long afterRuns = ResidentKiB();
         wxCommandEvent closeAll(wxEVT_MENU, kCloseAllRunTabs);
         frame->ProcessWindowEvent(closeAll);
-        Pump(1500);
+        Pump(3000);
         const long after = ResidentKiB();
         char line[256];
-        std::snprintf(line, sizeof line, "[BENCHMARK] run_memory runs=%d before_mb=%.1f after_runs_mb=%.1f after_close_mb=%.1f",
-                      finished, before / 1024.0, afterRuns / 1024.0, after / 1024.0);
+        std::snprintf(line, sizeof line, "[BENCHMARK] run_memory runs=%d output_mib=%ld before_mb=%.1f after_runs_mb=%.1f after_close_mb=%.1f",
+                      finished, OutputMiB(), before / 1024.0, afterRuns / 1024.0, after / 1024.0);
         Report(line);
         std::snprintf(line, sizeof line, "growth_mb=%.1f", (after - before) / 1024.0);
         Report(line);
@@ -156,10 +171,10 @@ bool WriteStubRunner(const std::string& bin)
     mkdir(bin.c_str(), 0700);
     const std::string path = bin + "/rspec";
     std::ofstream stub(path);
-    // 10 MiB of output lines, then a clean exit.
+    // Lines of output, then a clean exit.
     stub << "#!/bin/sh\n"
             "yes 'expected the page to show the cart total after adding the item to the cart .....' "
-            "| head -c 10485760\n"
+            "| head -c " << OutputMiB() * 1024 * 1024 << "\n"
             "exit 0\n";
     stub.close();
     return chmod(path.c_str(), 0700) == 0;
@@ -170,7 +185,11 @@ bool WriteStubRunner(const std::string& bin)
 int main(int argc, char** argv)
 {
     (void)argc;
-    const std::string home = testsupport::PrepareBenchHome("run-memory", argv[0]);
+    // The resources are found beside the program: name it by its full path.
+    char self[4096] = {};
+    if (!realpath("/proc/self/exe", self))
+        return 1;
+    const std::string home = testsupport::PrepareBenchHome("run-memory", self);
     if (home.empty()) {
         std::fprintf(stderr, "cannot prepare the benchmark's home\n");
         return 1;

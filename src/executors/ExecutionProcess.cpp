@@ -36,6 +36,7 @@ void ExecutionProcess::SetEndHandler(EndHandler handler)
 
 void ExecutionProcess::OnTerminate(int pid, int status)
 {
+    m_terminating = true;
     FinishDraining();
     std::cout << "=> ExecutionProcess::OnTerminate: " << pid << "|" << status << std::endl;
     if (m_execution) {
@@ -63,11 +64,16 @@ void ExecutionProcess::KeepRecordUntilEnded(std::unique_ptr<TestExecution> recor
 
 void ExecutionProcess::ReleaseWithRecord()
 {
+    // Nothing is left to show the end in (a handler running now holds its
+    // own copy).
     m_execution = nullptr;
-    if (m_end.ended)
+    m_endHandler = nullptr;
+    if (!m_end.ended)
+        m_freeWhenEnded = true;
+    else if (m_terminating)
         FreeLater(this);
     else
-        m_freeWhenEnded = true;
+        delete this; // the runner's output goes now, not at the next idle time
 }
 
 void ExecutionProcess::CallEndHandler()

@@ -51,6 +51,7 @@ private:
     TestExecution* m_execution;
     std::unique_ptr<TestExecution> m_keptRecord;
     bool m_freeWhenEnded = false;
+    bool m_terminating = false; // inside the toolkit's end notification
     RunLock* m_runLock = nullptr;
     RunEndResult m_end;
     EndHandler m_endHandler;

@@ -25,8 +25,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
+
+#include <malloc.h>
 
 #include <cerrno>
 #include <csignal>
@@ -48,6 +51,25 @@ bool Exists(pid_t id)
 MainFrameServices* OwnerOf(wxWindow* notebook)
 {
     return notebook ? dynamic_cast<MainFrameServices*>(notebook->GetParent()) : nullptr;
+}
+
+// A run's output takes many megabytes (the runner's bytes, the decoded text,
+// the views); the allocator keeps what was freed unless asked. Shortly after
+// the last tab closed, once the toolkit has let go of its windows too, the
+// memory goes back to the system.
+class FreedMemoryReturn : public wxTimer {
+public:
+    void Notify() override { malloc_trim(0); }
+};
+
+void ReturnFreedMemoryLater()
+{
+    static FreedMemoryReturn* timer = nullptr;
+    if (!wxTheApp)
+        return;
+    if (!timer)
+        timer = new FreedMemoryReturn; // lives as long as the program
+    timer->StartOnce(1000);
 }
 
 } // namespace
@@ -87,6 +109,7 @@ RunPanel::~RunPanel()
     RemovePauseFile();
     m_styledPage.reset();
     ReleaseRunRecord(std::move(m_ownedExecution));
+    ReturnFreedMemoryLater();
 }
 
 void RunPanel::DetachFromMainFrame()

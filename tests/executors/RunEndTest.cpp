@@ -148,7 +148,7 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
                         "</testsuite>\" > \"$f\"\n"
                         "echo not shown\nexit 1\n");
     RunLock lock;
-    TestExecution* run = Start(PytestExecutor::Instance(), "tests/login_test.py");
+    TestExecution* run = Keep(Start(PytestExecutor::Instance(), "tests/login_test.py"));
     ASSERT_NE(run, nullptr) << m_printed;
     ASSERT_TRUE(lock.TryTake(run));
     run->m_process->SetRunLock(&lock);
@@ -174,7 +174,8 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
     WriteStub("mocha", "exit 0\n");
     MakeDirs(ProjectDir() + "/test");
     testing::internal::CaptureStdout();
-    TestExecution* folderRun = MochaExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir() + "/test"));
+    TestExecution* folderRun =
+        Keep(MochaExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir() + "/test")));
     testing::internal::GetCapturedStdout();
     ASSERT_NE(folderRun, nullptr);
     const int holder = 0;
@@ -189,7 +190,7 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
 TEST_F(ProcessEnd, AnEndBeforeTheTabIsKeptForTheTab)
 {
     WriteStub("rspec", "echo '# ./spec/a_spec.rb:3'\nexit 0\n");
-    TestExecution* run = Start(RspecExecutor::Instance(), "spec/a_spec.rb");
+    TestExecution* run = Keep(Start(RspecExecutor::Instance(), "spec/a_spec.rb"));
     ASSERT_NE(run, nullptr) << m_printed;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(WaitForEnd(run));
