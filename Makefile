@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: run test deps configure build bench
+.PHONY: run test deps configure build bench test-sanitize
 
 # The IDE alone: the tests and benchmarks are built by `make test` and `make bench`.
 run: configure
@@ -29,3 +29,17 @@ build: configure
 bench: build
 	@run=""; [ -n "$$DISPLAY" ] || run="xvfb-run -a -s \"-screen 0 1600x1200x24\""; \
 	for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && eval $$run '"$$b"'; done; true
+
+# The suites of `make test` built with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, in a build folder of their own. Uncached and
+# heavy: SANITIZE_JOBS compile jobs.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_JOBS ?= 3
+test-sanitize: deps
+	@[ -f $(SANITIZE_DIR)/build.ninja ] || cmake -S . -B $(SANITIZE_DIR) -G Ninja -DSOLVANTA_SANITIZE=address,undefined
+	@cmake --build $(SANITIZE_DIR) -j $(SANITIZE_JOBS)
+	@if [ -z "$$DISPLAY" ]; then \
+	  cd $(SANITIZE_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest $(CTEST_ARGS); \
+	else \
+	  cd $(SANITIZE_DIR) && ctest $(CTEST_ARGS); \
+	fi

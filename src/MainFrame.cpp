@@ -117,6 +117,8 @@ void MainFrame::Init(const wxString& title)
 
 MainFrame::~MainFrame()
 {
+    // The run tabs outlive this body: from here on they must not call it.
+    DetachRunTabs();
     Bundle::ReleaseAll();
     DetachLogFile();
 

@@ -484,6 +484,8 @@ private:
     void OnClose(wxCloseEvent& event);
     // Deletes the run tab at the index; forgets the current run with it.
     void DeleteRunTab(size_t index);
+    // Tells every run tab that this window is going (its destructor).
+    void DetachRunTabs();
     // Closes each editor after its close check; a refusal keeps only that tab.
     void CloseEditors(const std::vector<ScriptEditor*>& editors);
     // Tools > Human Readable Format: only for RSpec files, once built.

@@ -33,15 +33,31 @@ def _valid_port(text):
     return port if 0 < port < 65536 else 0
 
 
+def port_files():
+    """Where the IDE writes its port file, first choice first: "solvanta" in
+    the user's session runtime folder, else the user's data folder."""
+    files = []
+    session = os.environ.get("XDG_RUNTIME_DIR", "")
+    if session.startswith("/"):
+        files.append(os.path.join(session, "solvanta", "solvanta.port"))
+    config = os.environ.get("XDG_CONFIG_HOME", "")
+    if not config.startswith("/"):
+        config = os.path.join(os.environ.get("HOME", ""), ".config")
+    files.append(os.path.join(config, "Brenmoor.Solvanta", "solvanta.port"))
+    return files
+
+
 def trace_port():
     """SOLVANTA_TRACE_PORT, else the port file the IDE writes at its start."""
     if os.environ.get("SOLVANTA_TRACE_PORT"):
         return _valid_port(os.environ["SOLVANTA_TRACE_PORT"])
-    try:
-        with open(os.path.join(RUNTIME_DIR, "solvanta.port"), encoding="latin-1") as f:
-            return _valid_port(f.read())
-    except OSError:
-        return 0
+    for name in port_files():
+        try:
+            with open(name, encoding="latin-1") as f:
+                return _valid_port(f.read())
+        except OSError:
+            continue
+    return 0
 
 
 class Sender:

@@ -79,14 +79,29 @@ function validPort(text) {
   return port > 0 && port < 65536 ? port : 0;
 }
 
+// Where the IDE writes its port file, first choice first: "solvanta" in the
+// user's session runtime folder, else the user's data folder.
+function portFiles() {
+  const files = [];
+  const session = process.env.XDG_RUNTIME_DIR || '';
+  if (session.startsWith('/')) files.push(path.join(session, 'solvanta', 'solvanta.port'));
+  let config = process.env.XDG_CONFIG_HOME || '';
+  if (!config.startsWith('/')) config = path.join(process.env.HOME || '', '.config');
+  files.push(path.join(config, 'Brenmoor.Solvanta', 'solvanta.port'));
+  return files;
+}
+
 // SOLVANTA_TRACE_PORT, else the port file the IDE writes at its start.
 function tracePort() {
   if (process.env.SOLVANTA_TRACE_PORT) return validPort(process.env.SOLVANTA_TRACE_PORT);
-  try {
-    return validPort(fs.readFileSync(path.join(runtimeDir(), 'solvanta.port'), 'latin1'));
-  } catch (e) {
-    return 0;
+  for (const file of portFiles()) {
+    try {
+      return validPort(fs.readFileSync(file, 'latin1'));
+    } catch (e) {
+      // the next place
+    }
   }
+  return 0;
 }
 
 function complain(text) {

@@ -35,11 +35,27 @@ module SolvantaTrace
     port > 0 && port < 65_536 ? port : 0
   end
 
+  # Where the IDE writes its port file, first choice first: "solvanta" in the
+  # user's session runtime folder, else the user's data folder.
+  def port_files
+    files = []
+    session = ENV['XDG_RUNTIME_DIR'].to_s
+    files << File.join(session, 'solvanta', 'solvanta.port') if session.start_with?('/')
+    config = ENV['XDG_CONFIG_HOME'].to_s
+    config = File.join(ENV['HOME'].to_s, '.config') unless config.start_with?('/')
+    files << File.join(config, 'Brenmoor.Solvanta', 'solvanta.port')
+  end
+
   # SOLVANTA_TRACE_PORT, else the port file the IDE writes at its start.
   def trace_port
     return valid_port(ENV['SOLVANTA_TRACE_PORT']) unless ENV['SOLVANTA_TRACE_PORT'].to_s.empty?
-    valid_port(File.binread(File.join(runtime_dir, 'solvanta.port')))
-  rescue SystemCallError, IOError
+    port_files.each do |file|
+      begin
+        return valid_port(File.binread(file))
+      rescue SystemCallError, IOError
+        next
+      end
+    end
     0
   end
 

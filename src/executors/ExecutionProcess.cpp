@@ -3,12 +3,29 @@
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 
+#include <wx/app.h>
 #include <wx/time.h>
 
 #include <exception>
 #include <iostream>
 
+namespace {
+
+// Not from inside a call of the toolkit into the object (its end
+// notification): it goes once that call has returned.
+void FreeLater(wxObject* object)
+{
+    if (wxTheApp)
+        wxTheApp->ScheduleForDestruction(object);
+    else
+        delete object;
+}
+
+} // namespace
+
 ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execution) {}
+
+ExecutionProcess::~ExecutionProcess() = default;
 
 void ExecutionProcess::SetEndHandler(EndHandler handler)
 {
@@ -19,6 +36,7 @@ void ExecutionProcess::SetEndHandler(EndHandler handler)
 
 void ExecutionProcess::OnTerminate(int pid, int status)
 {
+    m_terminating = true;
     FinishDraining();
     std::cout << "=> ExecutionProcess::OnTerminate: " << pid << "|" << status << std::endl;
     if (m_execution) {
@@ -28,18 +46,45 @@ void ExecutionProcess::OnTerminate(int pid, int status)
         m_end.ended = true;
         m_end.exitStatus = status;
     }
-    if (m_runLock)
+    if (m_runLock && m_execution)
         m_runLock->Release(m_execution);
     CallEndHandler();
+    // Nothing shows this run any more: its record goes, and this process
+    // with it.
+    if (m_keptRecord)
+        m_keptRecord.reset();
+    else if (m_freeWhenEnded)
+        FreeLater(this);
+}
+
+void ExecutionProcess::KeepRecordUntilEnded(std::unique_ptr<TestExecution> record)
+{
+    m_keptRecord = std::move(record);
+}
+
+void ExecutionProcess::ReleaseWithRecord()
+{
+    // Nothing is left to show the end in (a handler running now holds its
+    // own copy).
+    m_execution = nullptr;
+    m_endHandler = nullptr;
+    if (!m_end.ended)
+        m_freeWhenEnded = true;
+    else if (m_terminating)
+        FreeLater(this);
+    else
+        delete this; // the runner's output goes now, not at the next idle time
 }
 
 void ExecutionProcess::CallEndHandler()
 {
     if (!m_endHandler)
         return;
+    // A copy: the handler may free the record, and the record this process.
+    const EndHandler handler = m_endHandler;
     // The toolkit's end notification must not be left by an exception.
     try {
-        m_endHandler(*this);
+        handler(*this);
     } catch (const std::exception& e) {
         std::cerr << "[ERROR] ending the run failed: " << e.what() << std::endl;
     }

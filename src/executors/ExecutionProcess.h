@@ -3,11 +3,13 @@
 // output while the runner runs and, when the runner has ended, completes the
 // run record (finish time, results, counters, failure lines), frees the run
 // lock when this run holds it and hands the run to its end handler, the run
-// tab's part. It lives as long as its run record.
+// tab's part. Its run record owns it: the process goes with the record,
+// once the runner has ended.
 #include "executors/RunEnd.h"
 #include "helpers/CapturedProcess.h"
 
 #include <functional>
+#include <memory>
 
 class RunLock;
 class TestExecution;
@@ -17,6 +19,7 @@ public:
     using EndHandler = std::function<void(ExecutionProcess&)>;
 
     explicit ExecutionProcess(TestExecution* execution);
+    ~ExecutionProcess() override;
 
     TestExecution* GetExecution() const { return m_execution; }
     bool HasEnded() const { return m_end.ended; }
@@ -34,10 +37,21 @@ public:
     // Called by the toolkit on the GUI thread once the runner has ended.
     void OnTerminate(int pid, int status) override;
 
+    // Keeps the record of a run whose tab has gone until the runner ends,
+    // then frees it (and so this process).
+    void KeepRecordUntilEnded(std::unique_ptr<TestExecution> record);
+    // The record is being freed: a process that has ended goes with it, a
+    // running one frees itself when its runner ends (the toolkit still
+    // reports that end to it).
+    void ReleaseWithRecord();
+
 private:
     void CallEndHandler();
 
     TestExecution* m_execution;
+    std::unique_ptr<TestExecution> m_keptRecord;
+    bool m_freeWhenEnded = false;
+    bool m_terminating = false; // inside the toolkit's end notification
     RunLock* m_runLock = nullptr;
     RunEndResult m_end;
     EndHandler m_endHandler;

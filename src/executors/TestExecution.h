@@ -23,6 +23,9 @@ class TestExecution {
 public:
     TestExecution() = default;
     TestExecution(ExecutionProcess* process, RunPanel* runTab);
+    // Frees the run's process and its output with it (a running one once
+    // its runner ends).
+    ~TestExecution();
     TestExecution(const TestExecution&) = delete;
     TestExecution& operator=(const TestExecution&) = delete;
 
@@ -31,7 +34,7 @@ public:
     // Parsed result files, one entry per suite; null until collected.
     std::unique_ptr<std::vector<TestSuiteResult>> m_results;
     int64_t m_rowId = 0;                    // results-database row; 0 when none
-    ExecutionProcess* m_process = nullptr;  // watches the runner; not owned
+    ExecutionProcess* m_process = nullptr;  // watches the runner; freed with the record
     int64_t m_processId = 0;
     RunPanel* m_runTab = nullptr;           // the tab showing the run, if any
     wxString m_executionType;               // "test_case", "test_file" or "test_dir"
@@ -53,3 +56,8 @@ public:
     int64_t m_finishTime = 0;               // ms since the epoch, when the end was handled
     std::vector<ErrorLine> m_errorLines;
 };
+
+// Frees a run's record (its process and the runner's output with it) once
+// nothing shows it: at once when the runner has ended or never started, else
+// when it ends. The record's link to a tab is cleared first.
+void ReleaseRunRecord(std::unique_ptr<TestExecution> record);

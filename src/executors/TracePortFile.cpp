@@ -15,7 +15,7 @@
 
 wxString GetPortFilePath()
 {
-    return GetRuntimeFolder() + wxFileName::GetPathSeparator() + "solvanta.port";
+    return GetUserRuntimeFolder() + wxFileName::GetPathSeparator() + "solvanta.port";
 }
 
 bool WritePortFile(int port)
@@ -23,7 +23,7 @@ bool WritePortFile(int port)
     const wxString path = GetPortFilePath();
     std::cout << "Writing the solvnata.port file: " << ToUtf8(path) << "\n\n";
     wxString error;
-    if (WriteFileAtomically(path, std::to_string(port), 0644, &error))
+    if (WriteFileAtomically(path, std::to_string(port), 0600, &error))
         return true;
     wxLogError("%s", "Cannot write the port file: " + error);
     return false;

@@ -1,7 +1,8 @@
 #pragma once
-// The port file "solvanta.port" in the runtime folder: the trace server's port
-// as decimal digits, no line end, for test-side code started outside the
-// program (the program's own runs get SOLVANTA_TRACE_PORT).
+// The port file "solvanta.port" in the user's runtime folder (one per user,
+// not shared through the installation): the trace server's port as decimal
+// digits, no line end, for test-side code started outside the program (the
+// program's own runs get SOLVANTA_TRACE_PORT).
 #include <wx/string.h>
 
 wxString GetPortFilePath();

@@ -14,6 +14,9 @@
 // Limits of one trace connection: what a hostile or broken peer can cost.
 constexpr size_t kTraceMessageByteCap = 1024 * 1024;
 constexpr int kTraceConnectionSeconds = 10;
+// A connection that has sent nothing by then is closed: idle connections
+// must not hold the places real messages need.
+constexpr int kTraceIdleSeconds = 2;
 constexpr size_t kMaxTraceConnections = 64;
 
 // Ports the server tries, first to last.

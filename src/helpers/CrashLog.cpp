@@ -102,7 +102,16 @@ void PrintStackTrace(FILE* out)
     }
     size_t size = 256;
     char* buffer = static_cast<char*>(std::malloc(size));
-    for (int i = 1; i < count; ++i) // the first frame is this printer
+    // The first frame is this printer, unless a sanitizer's own backtrace
+    // stands in front of it: skip through the printer's frame.
+    int first = 1;
+    for (int i = 0; i < count && i < 4; ++i) {
+        if (std::strstr(symbols[i], "PrintStackTrace")) {
+            first = i + 1;
+            break;
+        }
+    }
+    for (int i = first; i < count; ++i)
         std::fputs(FormatStackFrame(symbols[i], &buffer, &size).c_str(), out);
     std::free(buffer);
     std::free(symbols);

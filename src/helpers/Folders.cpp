@@ -126,6 +126,19 @@ wxString GetUserDataFolder()
     return dir;
 }
 
+wxString GetUserRuntimeFolder()
+{
+    wxString session;
+    if (wxGetEnv("XDG_RUNTIME_DIR", &session) && session.StartsWith(kSep) && IsWritableFolder(session)) {
+        while (session.length() > 1 && session.EndsWith(kSep))
+            session.RemoveLast();
+        const wxString dir = Join(session == kSep ? wxString() : session, "solvanta");
+        if (EnsureFolder(dir))
+            return dir;
+    }
+    return GetUserDataFolder();
+}
+
 wxString GetAppTmpFolder()
 {
     const wxString dir = Join(GetUserDataFolder(), "tmp");

@@ -20,6 +20,11 @@ wxString GetRuntimeTmpFolder();
 
 // The user's configuration folder plus "Brenmoor.Solvanta"; created (0700).
 wxString GetUserDataFolder();
+// Files of the running program that the user's other processes look up (the
+// trace port file): "solvanta" in $XDG_RUNTIME_DIR when that names an
+// absolute, writable folder, else the user data folder. Per user, never in
+// the installation. Created (0700).
+wxString GetUserRuntimeFolder();
 // "tmp" in the user data folder; created (0700) whenever it is missing.
 wxString GetAppTmpFolder();
 wxString GetTempFolderPath();

@@ -157,7 +157,8 @@ void MainFrame::ResetEditorBeforeRun(const wxString& path)
 void MainFrame::StartRunInTab(TestExecution* execution, RunPanel* tab)
 {
     execution->m_runTab = tab;
-    tab->SetExecution(execution);
+    // The tab owns the record: closing it frees the run's record and output.
+    tab->AdoptExecution(std::unique_ptr<TestExecution>(execution));
     m_currentRun = tab;
 }
 
@@ -284,6 +285,7 @@ void MainFrame::RunAllSpecsInFolder(const wxString& folder)
     }
     if (lastName.empty()) {
         PrintLine("{RunAllSpecsInFolder} Not test case parsed");
+        ReleaseRunRecord(std::unique_ptr<TestExecution>(execution));
         return;
     }
     RunPanel* tab = AddRunTab(lastName, "test_dir");

@@ -89,6 +89,16 @@ RunPanel* MainFrame::AddRunTab(const wxString& target, const wxString& kind)
     return tab;
 }
 
+void MainFrame::DetachRunTabs()
+{
+    m_currentRun = nullptr;
+    if (!m_runNotebook)
+        return;
+    for (size_t i = 0; i < m_runNotebook->GetPageCount(); ++i)
+        if (RunPanel* tab = RunTabAt(m_runNotebook, static_cast<int>(i)))
+            tab->DetachFromMainFrame();
+}
+
 void MainFrame::DeleteRunTab(size_t index)
 {
     if (!m_runNotebook || index >= m_runNotebook->GetPageCount())

@@ -26,8 +26,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
+
+#include <malloc.h>
 
 #include <iostream>
 
@@ -39,6 +42,25 @@ const wxColour kGaugeFailedColour(214, 61, 56);
 MainFrameServices* OwnerOf(wxWindow* notebook)
 {
     return notebook ? dynamic_cast<MainFrameServices*>(notebook->GetParent()) : nullptr;
+}
+
+// A run's output takes many megabytes (the runner's bytes, the decoded text,
+// the views); the allocator keeps what was freed unless asked. Shortly after
+// the last tab closed, once the toolkit has let go of its windows too, the
+// memory goes back to the system.
+class FreedMemoryReturn : public wxTimer {
+public:
+    void Notify() override { malloc_trim(0); }
+};
+
+void ReturnFreedMemoryLater()
+{
+    static FreedMemoryReturn* timer = nullptr;
+    if (!wxTheApp)
+        return;
+    if (!timer)
+        timer = new FreedMemoryReturn; // lives as long as the program
+    timer->StartOnce(1000);
 }
 
 } // namespace
@@ -77,6 +99,15 @@ RunPanel::~RunPanel()
     // A run left paused with no tab to resume it would hold forever.
     RemovePauseFile();
     m_styledPage.reset();
+    ReleaseRunRecord(std::move(m_ownedExecution));
+    ReturnFreedMemoryLater();
+}
+
+void RunPanel::DetachFromMainFrame()
+{
+    m_mainFrame = nullptr;
+    if (m_execution && m_execution->m_process)
+        m_execution->m_process->SetRunLock(nullptr);
 }
 
 void RunPanel::CreateToolbar()
@@ -199,6 +230,14 @@ void RunPanel::SetExecution(TestExecution* execution)
     // A run that already ended (a runner can end inside its launch) shows
     // its end here at once.
     LinkRunEndToTab(*this, execution);
+}
+
+void RunPanel::AdoptExecution(std::unique_ptr<TestExecution> execution)
+{
+    TestExecution* run = execution.get();
+    ReleaseRunRecord(std::move(m_ownedExecution));
+    m_ownedExecution = std::move(execution);
+    SetExecution(run);
 }
 
 void RunPanel::OnExecutionStarted()

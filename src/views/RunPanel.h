@@ -42,13 +42,22 @@ public:
              MainFrameServices* mainFrame = nullptr);
     ~RunPanel() override;
 
+    // Shows the run; the record stays its caller's.
     void SetExecution(TestExecution* execution);
+    // Shows the run and owns its record: the record and the runner's output
+    // are freed when the tab goes and the run has ended (a running one when
+    // it ends).
+    void AdoptExecution(std::unique_ptr<TestExecution> execution);
     TestExecution* GetExecution() const { return m_execution; }
     // What the run covers (a file or folder path, or a test-case name) and
     // its kind ("test_case", "test_file", "test_dir", "test_suite").
     const wxString& GetTargetText() const { return m_filePath; }
     const wxString& GetExecutionType() const { return m_executionType; }
     MainFrameServices* GetMainFrame() const { return m_mainFrame; }
+    // The main window's destruction has begun: the tab no longer calls it,
+    // its own destruction included, and its run no longer frees the
+    // window's run lock.
+    void DetachFromMainFrame();
 
     void OnExecutionStarted();
     void OnExecutionEnded();
@@ -128,6 +137,7 @@ private:
     wxString m_filePath;
     wxString m_executionType;
     TestExecution* m_execution = nullptr;
+    std::unique_ptr<TestExecution> m_ownedExecution;
     wxToolBar* m_toolbar = nullptr;
     wxStaticText* m_statusLabel = nullptr;
     wxGauge* m_gauge = nullptr;

@@ -79,6 +79,15 @@ std::string Frame(std::initializer_list<wxUint32> units)
     return frame + body + std::string("\xED\xFE\xAD\xDE\0\0\0\0", 8);
 }
 
+// What keeping 1 MiB of a 64 MiB stream may cost in resident memory. Under
+// AddressSanitizer every freed block first waits in its quarantine and every
+// allocation carries its redzones, so the bound allows for that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kFloodResidentKiB = 160 * 1024;
+#else
+constexpr long kFloodResidentKiB = 40 * 1024;
+#endif
+
 long ResidentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -355,23 +364,22 @@ TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->length(), kTraceMessageByteCap - 7);
     EXPECT_EQ(kept->find_first_not_of('x'), wxString::npos);
-    EXPECT_LT(ResidentKiB() - residentBefore, 40 * 1024) << "kB resident";
+    EXPECT_LT(ResidentKiB() - residentBefore, kFloodResidentKiB) << "kB resident";
     EXPECT_NE(log.Text().Find("[WARN] Trace message cut after 1048576 bytes"), wxNOT_FOUND) << log.Text();
     m_frame->received.clear();
 
-    // 500 idle connections: those beyond 64 open ones are closed at once.
+    // 500 idle connections: each one past the cap closes the oldest one that
+    // has sent nothing, so a real message still gets in while they are held,
+    // and every idle one goes after 2 s without its peer doing anything.
     const size_t openBefore = App().GetOpenTraceConnections();
-    std::promise<void> release;
-    std::shared_future<void> releaseNow = release.get_future().share();
     std::atomic<int> closedAtOnce{-1};
-    const int refused = static_cast<int>(500 - (kMaxTraceConnections - openBefore));
-    auto idle = std::async(std::launch::async, [&, port, refused] {
+    std::atomic<int> closedInTheEnd{-1};
+    std::atomic<bool> sentWhileHeld{false};
+    const int evicted = static_cast<int>(500 - (kMaxTraceConnections - openBefore));
+    auto idle = std::async(std::launch::async, [&, port, evicted] {
         std::vector<int> fds;
         for (int i = 0; i < 500; ++i)
             fds.push_back(testsupport::ConnectTrace(port, 2));
-        // Counts the connections the server has closed, until as many as it
-        // should refuse are closed (or 10 s), then once more a moment later:
-        // the ones it keeps must stay open.
         std::vector<bool> closed(fds.size(), false);
         int count = 0;
         auto recount = [&] {
@@ -384,26 +392,35 @@ TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
                 }
             }
         };
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
-        while (count < refused && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            recount();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        recount();
+        auto waitFor = [&](int wanted, int seconds) {
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+            while (count < wanted && Clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                recount();
+            }
+        };
+        waitFor(evicted, 10);
         closedAtOnce = count;
-        releaseNow.wait_for(std::chrono::seconds(30));
+        // The oldest ones went, the newest are still open.
+        bool newestOpen = true;
+        for (size_t i = fds.size() - 10; i < fds.size(); ++i)
+            newestOpen = newestOpen && !closed[i];
+        sentWhileHeld = newestOpen && SendTrace(port, "TESTSTART|while the idle ones hold the cap").closed;
+        waitFor(static_cast<int>(fds.size()), 10);
+        closedInTheEnd = count;
         for (int fd : fds)
             if (fd >= 0)
                 close(fd);
     });
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return closedAtOnce >= 0; }, 30000));
-    EXPECT_EQ(closedAtOnce.load(), refused);
-    EXPECT_EQ(App().GetOpenTraceConnections(), kMaxTraceConnections);
-    EXPECT_NE(log.Text().Find("[WARN] Trace connection closed: 64 connections are open already"), wxNOT_FOUND);
-    release.set_value();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return App().GetOpenTraceConnections() == openBefore; }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return closedInTheEnd >= 0; }, 40000));
     idle.get();
+    EXPECT_GE(closedAtOnce.load(), evicted);
+    EXPECT_TRUE(sentWhileHeld.load());
+    EXPECT_NE(m_frame->PayloadOf("TESTSTART"), nullptr);
+    EXPECT_EQ(closedInTheEnd.load(), 500);
+    EXPECT_EQ(App().GetOpenTraceConnections(), openBefore);
+    EXPECT_EQ(log.Text().Find("connections are open already"), wxNOT_FOUND);
+
     EXPECT_TRUE(Send("TESTPASS|after the idle ones").closed);
     EXPECT_NE(m_frame->PayloadOf("TESTPASS"), nullptr);
 
@@ -455,6 +472,40 @@ TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
     EXPECT_TRUE(wxString("slow sender that never ends").StartsWith(*partial)) << *partial;
     EXPECT_NE(log.Text().Find("[WARN] Trace message not ended within 10 s"), wxNOT_FOUND);
 
+    // Connections that have all begun a message are never closed for a new
+    // one: with the cap reached by them, the new one is refused.
+    std::promise<void> endHeld;
+    std::shared_future<void> endHeldNow = endHeld.get_future().share();
+    std::atomic<int> refusedClosed{-1};
+    auto busy = std::async(std::launch::async, [&, port] {
+        std::vector<int> fds;
+        for (size_t i = 0; i < kMaxTraceConnections; ++i) {
+            fds.push_back(testsupport::ConnectTrace(port, 5));
+            testsupport::SendAll(fds.back(), "OUTPUT|begun");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        TraceAnswer extra;
+        const int fd = testsupport::ConnectTrace(port, 5);
+        testsupport::ReadUntilClosed(fd, extra);
+        close(fd);
+        refusedClosed = extra.closed ? 1 : 0;
+        endHeldNow.wait_for(std::chrono::seconds(20));
+        for (int held : fds) {
+            shutdown(held, SHUT_WR);
+            TraceAnswer answer;
+            testsupport::ReadUntilClosed(held, answer);
+            close(held);
+        }
+    });
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return refusedClosed >= 0; }, 20000));
+    EXPECT_EQ(refusedClosed.load(), 1);
+    EXPECT_EQ(App().GetOpenTraceConnections(), kMaxTraceConnections);
+    EXPECT_NE(log.Text().Find("[WARN] Trace connection closed: 64 connections are open already"), wxNOT_FOUND);
+    endHeld.set_value();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return App().GetOpenTraceConnections() == 0; }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return busy.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    busy.get();
     EXPECT_EQ(Send("DEBUG|ok").reply, Frame({'o', 'k'}));
     ticker.Stop();
     EXPECT_GT(ticker.ticks, 100);

@@ -42,7 +42,7 @@ protected:
                          int line, int* status = nullptr)
     {
         testing::internal::CaptureStdout();
-        TestExecution* run = executor.ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/" + relative), name, line);
+        TestExecution* run = Keep(executor.ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/" + relative), name, line));
         const bool ended = WaitForEnd(run, 120000);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(ended);

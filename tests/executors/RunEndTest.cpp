@@ -9,7 +9,12 @@
 #include "executors/TestExecutor.h"
 #include "helpers/Utf8.h"
 
+#include <wx/app.h>
 #include <wx/time.h>
+#include <wx/weakref.h>
+
+#include <cstdio>
+#include <memory>
 
 using testsupport::MakeDirs;
 using testsupport::ReadBytes;
@@ -143,7 +148,7 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
                         "</testsuite>\" > \"$f\"\n"
                         "echo not shown\nexit 1\n");
     RunLock lock;
-    TestExecution* run = Start(PytestExecutor::Instance(), "tests/login_test.py");
+    TestExecution* run = Keep(Start(PytestExecutor::Instance(), "tests/login_test.py"));
     ASSERT_NE(run, nullptr) << m_printed;
     ASSERT_TRUE(lock.TryTake(run));
     run->m_process->SetRunLock(&lock);
@@ -169,7 +174,8 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
     WriteStub("mocha", "exit 0\n");
     MakeDirs(ProjectDir() + "/test");
     testing::internal::CaptureStdout();
-    TestExecution* folderRun = MochaExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir() + "/test"));
+    TestExecution* folderRun =
+        Keep(MochaExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir() + "/test")));
     testing::internal::GetCapturedStdout();
     ASSERT_NE(folderRun, nullptr);
     const int holder = 0;
@@ -184,7 +190,7 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
 TEST_F(ProcessEnd, AnEndBeforeTheTabIsKeptForTheTab)
 {
     WriteStub("rspec", "echo '# ./spec/a_spec.rb:3'\nexit 0\n");
-    TestExecution* run = Start(RspecExecutor::Instance(), "spec/a_spec.rb");
+    TestExecution* run = Keep(Start(RspecExecutor::Instance(), "spec/a_spec.rb"));
     ASSERT_NE(run, nullptr) << m_printed;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(WaitForEnd(run));
@@ -198,4 +204,41 @@ TEST_F(ProcessEnd, AnEndBeforeTheTabIsKeptForTheTab)
     EXPECT_EQ(GetResultIconKind(seen), 1);
     // The rspec report the formatter did not write: the runner's output is shown.
     EXPECT_EQ(seen.output, "# ./spec/a_spec.rb:3\n");
+}
+
+// A run's record goes once nothing shows it and its runner has ended; its
+// process (and the output it holds) goes with it. The process is only ever
+// freed by its record's destructor, so a weak handle to it tells both.
+TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
+{
+    WriteStub("rspec", "head -c 1048576 /dev/zero | tr '\\0' x\n"
+                       "while [ ! -e \"$STUB_RECORD.go\" ]; do sleep 0.02; done\n");
+    auto idle = [] { wxTheApp->ProcessIdle(); return false; };
+    for (const bool endedFirst : {true, false}) {
+        SCOPED_TRACE(endedFirst ? "released after the end" : "released while running");
+        std::remove(m_dir.file("record.go").c_str());
+        TestExecution* run = Start(RspecExecutor::Instance(), "spec/a_spec.rb");
+        ASSERT_NE(run, nullptr) << m_printed;
+        RunLock lock;
+        ASSERT_TRUE(lock.TryTake(run));
+        run->m_process->SetRunLock(&lock);
+        const wxWeakRef<ExecutionProcess> process(run->m_process);
+        testing::internal::CaptureStdout();
+        if (endedFirst) {
+            WriteBytes(m_dir.file("record.go"), "");
+            ASSERT_TRUE(WaitForEnd(run));
+        }
+        ReleaseRunRecord(std::unique_ptr<TestExecution>(run));
+        m_loop.RunUntil(idle, 300);
+        // A running one is kept whole, the lock with it, until its end.
+        EXPECT_EQ(process.get() != nullptr, !endedFirst);
+        if (process) {
+            EXPECT_EQ(process->GetExecution(), run);
+            EXPECT_EQ(lock.GetHolder(), run);
+            WriteBytes(m_dir.file("record.go"), "");
+        }
+        EXPECT_TRUE(m_loop.RunUntil([&] { wxTheApp->ProcessIdle(); return !process; }, 30000));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(lock.IsBusy());
+    }
 }

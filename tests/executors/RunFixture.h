@@ -77,6 +77,28 @@ protected:
     wxString Bin() const { return m_dir.wfile("bin"); }
     std::string ProjectDir() const { return m_dir.file("my project"); }
 
+    // The records of the runs the test started are freed when it ends, once
+    // their runners have ended.
+    void TearDown() override
+    {
+        for (std::unique_ptr<TestExecution>& run : m_runs) {
+            WaitForEnd(run.get(), 20000);
+            ReleaseRunRecord(std::move(run));
+        }
+        m_runs.clear();
+        // Their processes go at the next idle time.
+        if (wxTheApp)
+            wxTheApp->ProcessIdle();
+    }
+
+    // Keeps the record of a run the test started (null passes through).
+    TestExecution* Keep(TestExecution* run)
+    {
+        if (run)
+            m_runs.emplace_back(run);
+        return run;
+    }
+
     // Waits for the run's end; false when it did not end in time.
     bool WaitForEnd(TestExecution* run, int timeoutMs = 60000)
     {
@@ -118,6 +140,7 @@ protected:
     std::unique_ptr<EnvVarOverride> m_resources;
     ConsoleEventLoop m_loop;
     FakeMainFrame m_owner;
+    std::vector<std::unique_ptr<TestExecution>> m_runs;
 };
 
 } // namespace testsupport

@@ -93,8 +93,8 @@ TEST_F(TestExecutorRun, EveryExecutorAndKindReachesItsRunnerIntact)
                 const int line = kind == OneCase ? 7 : -1;
 
                 testing::internal::CaptureStdout();
-                TestExecution* run = kind == Folder ? c.executor->ExecuteTestsInDir(&m_owner, tests)
-                                                    : c.executor->ExecuteTest(&m_owner, file, name, line);
+                TestExecution* run = Keep(kind == Folder ? c.executor->ExecuteTestsInDir(&m_owner, tests)
+                                                    : c.executor->ExecuteTest(&m_owner, file, name, line));
                 ASSERT_NE(run, nullptr);
                 ASSERT_TRUE(WaitForEnd(run));
                 testing::internal::GetCapturedStdout();
@@ -269,8 +269,8 @@ TEST_F(TestExecutorRun, WholeOutputOfALoudRunnerIsCaptured)
                         "head -c 1048576 /dev/zero | tr '\\000' e >&2\n"
                         "exit 3\n");
     testing::internal::CaptureStdout();
-    TestExecution* run = PytestExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/test_a.py"),
-                                                                "", -1);
+    TestExecution* run = Keep(PytestExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/test_a.py"),
+                                                                "", -1));
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(WaitForEnd(run));
     testing::internal::GetCapturedStdout();
@@ -287,8 +287,8 @@ TEST_F(TestExecutorRun, ResultsRowsKeepEveryValueAsGiven)
 {
     testing::internal::CaptureStdout();
     const std::string hostileFile = ProjectDir() + "/spec/'; DROP TABLE TEST_EXECUTIONS; --_spec.rb";
-    TestExecution* first = RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(hostileFile), "", -1);
-    TestExecution* second = RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(hostileFile), "", -1);
+    TestExecution* first = Keep(RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(hostileFile), "", -1));
+    TestExecution* second = Keep(RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(hostileFile), "", -1));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->m_rowId, 1);
@@ -296,14 +296,14 @@ TEST_F(TestExecutorRun, ResultsRowsKeepEveryValueAsGiven)
     // Two runs within one second still write to different result files.
     EXPECT_NE(first->m_resultFile, second->m_resultFile);
 
-    TestExecution* folder = RspecExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir()));
+    TestExecution* folder = Keep(RspecExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir())));
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(folder->m_rowId, 3);
 
     // The scratch file of "run selected steps" gets no row, but its pid file.
     std::remove(PidFile().c_str());
     TestExecution* scratch =
-        RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/debugging_spec.rb"), "", -1);
+        Keep(RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/debugging_spec.rb"), "", -1));
     ASSERT_NE(scratch, nullptr);
     EXPECT_EQ(scratch->m_rowId, 0);
     EXPECT_EQ(ReadBytes(PidFile()), std::to_string(scratch->m_processId) + "\n");
@@ -343,7 +343,7 @@ TEST_F(TestExecutorRun, UnopenableDatabaseLeavesTheRunGoing)
     testsupport::MakeDirs(db); // a folder where the database should be
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    TestExecution* run = MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/a.js"), "", -1);
+    TestExecution* run = Keep(MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/a.js"), "", -1));
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->m_rowId, 0);
     EXPECT_TRUE(WaitForEnd(run));
@@ -384,7 +384,7 @@ TEST_F(TestExecutorRun, EndHandlerRunsOnceAlsoWhenSetAfterTheEnd)
 {
     WriteStub("mocha", "echo done\nexit 2\n");
     testing::internal::CaptureStdout();
-    TestExecution* run = MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/a.js"), "", -1);
+    TestExecution* run = Keep(MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/a.js"), "", -1));
     ASSERT_NE(run, nullptr);
     int calls = 0;
     run->m_process->SetEndHandler([&](ExecutionProcess& process) {
@@ -414,13 +414,13 @@ TEST_F(TestExecutorRun, ChromedriverIsKilledAfterTheLaunchOfARealTestOnly)
     testing::internal::CaptureStdout();
 
     TestExecution* scratch =
-        RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/debugging_spec.rb"), "", -1);
+        Keep(RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/debugging_spec.rb"), "", -1));
     ASSERT_TRUE(WaitForEnd(scratch));
     m_loop.RunUntil([] { return false; }, 300);
     EXPECT_NE(access(killed.c_str(), F_OK), 0);
 
     TestExecution* run =
-        RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/a_spec.rb"), "", -1);
+        Keep(RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/a_spec.rb"), "", -1));
     ASSERT_TRUE(WaitForEnd(run));
     EXPECT_TRUE(m_loop.RunUntil([&] { return ReadBytes(killed) == "chromedriver "; }, 10000)) << ReadBytes(killed);
     testing::internal::GetCapturedStdout();

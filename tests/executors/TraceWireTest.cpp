@@ -4,6 +4,7 @@
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
 #include "helpers/Folders.h"
+#include "helpers/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -143,42 +145,70 @@ TEST(TraceWire, BufferKeepsOneMebibyteAndDropsTheRest)
     EXPECT_EQ(exact.Bytes(), whole + "b");
 }
 
-TEST(TracePortFile, HoldsTheDigitsAloneAndIsReplacedWhole)
+TEST(TracePortFile, LivesInTheUsersRuntimeFolderNeverInTheInstallation)
 {
-    testsupport::TempDir resources;
-    testsupport::MakeDirs(resources.file("runtime"));
-    testsupport::EnvVarOverride dir("SOLVANTA_RESOURCES_DIR", resources.wpath());
-    EXPECT_EQ(GetPortFilePath(), resources.wfile("runtime/solvanta.port"));
+    testsupport::TempDir dir;
+    testsupport::MakeDirs(dir.file("resources/runtime"));
+    testsupport::MakeDirs(dir.file("session"));
+    testsupport::WriteBytes(dir.file("not-a-folder"), "");
+    testsupport::EnvVarOverride resources("SOLVANTA_RESOURCES_DIR", dir.wfile("resources"));
+    testsupport::EnvVarOverride config("XDG_CONFIG_HOME", dir.wfile("config"));
+    const std::string userData = dir.file("config/Brenmoor.Solvanta/solvanta.port");
+    const struct {
+        const char* runtime; // XDG_RUNTIME_DIR, relative to the fixture unless it starts with "r"
+        std::string expected;
+    } cases[] = {
+        {"session", dir.file("session/solvanta/solvanta.port")},
+        {"", userData},
+        {"relative/path", userData},
+        {"missing", userData},
+        {"not-a-folder", userData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runtime);
+        const std::string given(c.runtime);
+        const std::string runtime = given.empty() || given[0] == 'r' ? given : dir.file(given);
+        testsupport::EnvVarOverride session("XDG_RUNTIME_DIR", FromUtf8(runtime));
+        EXPECT_EQ(ToUtf8(GetPortFilePath()), c.expected);
 
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(WritePortFile(7537));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Writing the solvnata.port file: " + resources.file("runtime/solvanta.port") + "\n\n");
-    EXPECT_EQ(testsupport::ReadBytes(resources.file("runtime/solvanta.port")), "7537");
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(WritePortFile(7537));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Writing the solvnata.port file: " + c.expected + "\n\n");
+        EXPECT_EQ(testsupport::ReadBytes(c.expected), "7537");
+        struct stat st {};
+        ASSERT_EQ(stat(c.expected.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(stat(c.expected.substr(0, c.expected.rfind('/')).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_FALSE(wxFileName::FileExists(dir.wfile("resources/runtime/solvanta.port")));
 
-    testsupport::WriteBytes(resources.file("runtime/solvanta.port"), "65535\n");
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(WritePortFile(7535));
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testsupport::ReadBytes(resources.file("runtime/solvanta.port")), "7535");
+        // Replaced whole, never appended to.
+        testsupport::WriteBytes(c.expected, "65535\n");
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(WritePortFile(7535));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testsupport::ReadBytes(c.expected), "7535");
 
-    RemovePortFile();
-    EXPECT_FALSE(wxFileName::FileExists(GetPortFilePath()));
-    testsupport::LogCapture log;
-    RemovePortFile(); // nothing to remove: no complaint
-    EXPECT_EQ(log.Text(), "");
+        RemovePortFile();
+        EXPECT_FALSE(wxFileName::FileExists(FromUtf8(c.expected)));
+        testsupport::LogCapture log;
+        RemovePortFile(); // nothing to remove: no complaint
+        EXPECT_EQ(log.Text(), "");
+    }
 }
 
 TEST(TracePortFile, AFailedWriteIsLoggedAndLeavesNoFile)
 {
-    testsupport::TempDir resources;
-    // "runtime" is a file here: nothing can be written below it.
-    testsupport::WriteBytes(resources.file("runtime"), "");
-    testsupport::EnvVarOverride dir("SOLVANTA_RESOURCES_DIR", resources.wpath());
+    testsupport::TempDir home;
+    // The user data folder is a file here: nothing can be written below it.
+    testsupport::MakeDirs(home.file("config"));
+    testsupport::WriteBytes(home.file("config/Brenmoor.Solvanta"), "");
+    testsupport::EnvVarOverride config("XDG_CONFIG_HOME", home.wfile("config"));
+    testsupport::EnvVarOverride session("XDG_RUNTIME_DIR", "");
     testsupport::LogCapture log;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(WritePortFile(7535));
     testing::internal::GetCapturedStdout();
     EXPECT_NE(log.Text().Find("Cannot write the port file"), wxNOT_FOUND) << log.Text();
-    EXPECT_EQ(testsupport::ReadBytes(resources.file("runtime")), "");
+    EXPECT_EQ(testsupport::ReadBytes(home.file("config/Brenmoor.Solvanta")), "");
 }

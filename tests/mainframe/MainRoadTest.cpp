@@ -9,6 +9,7 @@
 #include "executors/ExecutionProcess.h"
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
+#include "executors/TraceWire.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/ProcessTree.h"
@@ -20,6 +21,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
+#include "support/TraceClient.h"
 #include "views/RunPanel.h"
 #include "views/ScriptEditor.h"
 #include "views/StatsListCtrl.h"
@@ -36,12 +38,17 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -458,6 +465,58 @@ TEST_F(MainRoad, Cucumber) { Check(kRoads[1]); }
 TEST_F(MainRoad, Pytest) { Check(kRoads[2]); }
 TEST_F(MainRoad, Mocha) { Check(kRoads[3]); }
 TEST_F(MainRoad, PlaywrightTest) { Check(kRoads[4]); }
+
+// A local process holds every place of the trace server with idle
+// connections, reopening each one the server closes, while a real RSpec run
+// reports: every test start, pass and failure still reaches the run tab.
+TEST_F(MainRoad, RSpecReportsWhileIdleConnectionsHoldTheServersPlaces)
+{
+    std::string file;
+    MainFrame* frame = Prepare(kRoads[0], file);
+    ASSERT_NE(frame, nullptr);
+    ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(file), false);
+    ASSERT_NE(editor, nullptr);
+
+    const int port = App().GetTracePort();
+    std::atomic<bool> stop{false};
+    std::atomic<int> reopened{0};
+    std::thread holder([&stop, &reopened, port] {
+        std::vector<int> fds(kMaxTraceConnections, -1);
+        while (!stop) {
+            for (int& fd : fds) {
+                char byte;
+                pollfd p{fd, POLLIN, 0};
+                if (fd >= 0 && poll(&p, 1, 0) > 0 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+                    close(fd);
+                    fd = -1;
+                    ++reopened;
+                }
+                if (fd < 0)
+                    fd = testsupport::ConnectTrace(port, 1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+    });
+    ASSERT_TRUE(PumpEventsUntil([] { return App().GetOpenTraceConnections() == kMaxTraceConnections; }, 10000));
+
+    RunPanel* tab = RunByKeys(frame, editor, wxMOD_SHIFT);
+    stop = true;
+    holder.join();
+    ASSERT_NE(tab, nullptr);
+    TestExecution* run = tab->GetExecution();
+    ASSERT_NE(run, nullptr);
+    SCOPED_TRACE(ToUtf8(tab->GetRawView()->GetValue()).substr(0, 4000));
+    EXPECT_EQ(run->m_tests, 2);
+    EXPECT_EQ(run->m_passed, 1);
+    EXPECT_EQ(run->m_failed, 1);
+    EXPECT_EQ(tab->GetProgress().GetCompleted(), 2);
+    EXPECT_EQ(tab->GetSummaryList()->GetRows().Count(), 2u);
+    // The server kept closing idle connections while the run reported.
+    EXPECT_GT(reopened.load(), 0);
+}
 
 // A pausepoint on a traced line holds the run until Pause/Continue; a second
 // run while one is paused is refused; Stop ends a paused run and frees the

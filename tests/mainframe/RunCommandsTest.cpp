@@ -21,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <sys/stat.h>
 
@@ -175,6 +176,42 @@ TEST_F(RunCommands, OneFileRunAtATimeEvenWhenItsTabWasClosed)
     EXPECT_EQ(m_boxes.boxes().size(), 3u);
     Release();
     ASSERT_TRUE(PumpEventsUntil([this] { return Ended(frame()->GetCurrentRun()); }, 10000));
+    EXPECT_FALSE(frame()->GetRunLock().IsBusy());
+}
+
+// Close All frees what the closed tabs showed: the record of a run that has
+// ended goes at once with its process and output, a running one when its
+// runner ends. A process is only ever freed by its record's destructor, so
+// a weak handle to it tells both.
+TEST_F(RunCommands, ClosedRunTabsFreeTheirRecordsOnceTheirRunsHaveEnded)
+{
+    Open("Selenium", "RSpec");
+    const wxString spec = FromUtf8(m_project + "/spec/new_spec.rb");
+    frame()->RunTestFile(spec);
+    RunPanel* endedTab = frame()->GetCurrentRun();
+    ASSERT_NE(endedTab, nullptr);
+    const wxWeakRef<ExecutionProcess> ended(endedTab->GetExecution()->m_process);
+    Release();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Ended(endedTab); }, 10000));
+    Hold();
+    frame()->RunTestFile(spec);
+    ASSERT_EQ(RunTabs(), 2u);
+    RunPanel* runningTab = frame()->GetCurrentRun();
+    ASSERT_NE(runningTab, endedTab);
+    const wxWeakRef<ExecutionProcess> running(runningTab->GetExecution()->m_process);
+    Arguments();
+
+    wxCommandEvent closeAll(wxEVT_MENU, 2602);
+    frame()->ProcessWindowEvent(closeAll);
+    EXPECT_EQ(RunTabs(), 0u);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !ended; }, 5000));
+    PumpEvents(100);
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(running->HasEnded());
+    EXPECT_TRUE(frame()->GetRunLock().IsBusy());
+
+    Release();
+    EXPECT_TRUE(PumpEventsUntil([&] { return !running; }, 10000));
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
 }
 

@@ -155,14 +155,16 @@ protected:
             }
         }
         ASSERT_TRUE(found) << "no item " << id;
-        testsupport::LaterInput keys(400, [downs] {
+        // The keys go once the menu is open, however long it takes to come.
+        testsupport::MenuOpenWatcher menu;
+        testsupport::LaterInput keys([&menu] { return menu.Opened(); }, 100, [downs] {
             wxUIActionSimulator sim;
             for (int i = 0; i < downs; ++i)
                 sim.Char(WXK_DOWN);
             sim.Char(WXK_RETURN);
         });
         Click(node, wxMOUSE_BTN_RIGHT);
-        EXPECT_TRUE(PumpEventsUntil([&] { return keys.Done(); }, 5000)) << "no menu came up";
+        EXPECT_TRUE(PumpEventsUntil([&] { return keys.Done(); }, 30000)) << "no menu came up";
         PumpEvents(150);
     }
 

@@ -70,6 +70,10 @@ inline std::string PrepareBenchHome(const std::string& name, const std::string& 
         return std::string();
     setenv("SOLVANTA_RESOURCES_DIR", mirror.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (tmpl + "/config").c_str(), 1);
+    // The port file goes to the session's runtime folder: this one's own.
+    const std::string session = tmpl + "/session";
+    mkdir(session.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
     return tmpl;
 }
 

@@ -110,6 +110,11 @@ std::string PrepareTestEnvironment()
     setenv("XDG_CONFIG_HOME", (g_configHome + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (g_configHome + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (g_configHome + "/cache").c_str(), 1);
+    // The program's per-user runtime files (the trace port file) never go
+    // into the real session's folder.
+    const std::string runtime = g_configHome + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("HOME", g_configHome.c_str(), 1);
     if (!std::getenv("SOLVANTA_RESOURCES_DIR"))
         setenv("SOLVANTA_RESOURCES_DIR", SOLVANTA_RESOURCES_DIR_DEFAULT, 1);

@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -59,6 +60,28 @@ private:
     wxString m_message;
 };
 
+// Tells when a pop-up menu has opened (its window is on the screen), so
+// keys for it are sent to the menu, not before it is there.
+class MenuOpenWatcher : public wxEventFilter {
+public:
+    MenuOpenWatcher() { wxEvtHandler::AddFilter(this); }
+    ~MenuOpenWatcher() override { wxEvtHandler::RemoveFilter(this); }
+    MenuOpenWatcher(const MenuOpenWatcher&) = delete;
+    MenuOpenWatcher& operator=(const MenuOpenWatcher&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU_OPEN)
+            m_opened = true;
+        return Event_Skip;
+    }
+    bool Opened() const { return m_opened; }
+    void Reset() { m_opened = false; }
+
+private:
+    bool m_opened = false;
+};
+
 // Runs `input` once, `delayMs` after it is armed, or after a modal dialog
 // watched by `watcher` came up (then `delayMs` later, so it has the focus).
 class LaterInput {
@@ -70,6 +93,13 @@ public:
         m_timer.Start(25);
         m_start = wxGetLocalTimeMillis();
     }
+    // Runs `input` once `ready` holds (checked every 25 ms), then `delayMs`
+    // later.
+    LaterInput(std::function<bool()> ready, int delayMs, std::function<void()> input)
+        : LaterInput(delayMs, std::move(input))
+    {
+        m_ready = std::move(ready);
+    }
     ~LaterInput() { m_timer.Stop(); }
     bool Done() const { return m_done; }
 
@@ -79,6 +109,11 @@ private:
         if (m_done)
             return;
         const wxLongLong now = wxGetLocalTimeMillis();
+        if (m_ready && !m_readySeen) {
+            m_readySeen = m_ready();
+            m_start = now;
+            return;
+        }
         if (m_watcher) {
             // The count starts again whenever another dialog comes up.
             wxDialog* current = m_watcher->Current();
@@ -96,6 +131,8 @@ private:
     }
 
     std::function<void()> m_input;
+    std::function<bool()> m_ready;
+    bool m_readySeen = false;
     const ModalWatcher* m_watcher;
     wxDialog* m_dialog = nullptr;
     int m_delay;

@@ -83,7 +83,8 @@ public:
     int m_fd;
     State m_state = State::Reading;
     wxEventLoopSource* m_source = nullptr;
-    Clock::time_point m_deadline = Clock::now() + std::chrono::seconds(kTraceConnectionSeconds);
+    const Clock::time_point m_acceptedAt = Clock::now();
+    Clock::time_point m_deadline = m_acceptedAt + std::chrono::seconds(kTraceConnectionSeconds);
     TraceMessageBuffer m_buffer;
     std::string m_reply;
     size_t m_replied = 0;
@@ -121,9 +122,30 @@ int TraceConnections::AcceptPending(int listenFd)
     }
 }
 
+bool TraceConnections::HasSentNothing(const Connection& connection)
+{
+    if (connection.m_state != Connection::State::Reading || !connection.m_buffer.Bytes().empty())
+        return false;
+    char byte;
+    const ssize_t n = ::recv(connection.m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+bool TraceConnections::CloseOldestIdle()
+{
+    // Ids grow with every accept: the map's order is the accept order.
+    for (const auto& entry : m_open) {
+        if (HasSentNothing(*entry.second)) {
+            Close(entry.first);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TraceConnections::Take(int fd)
 {
-    if (m_open.size() >= kMaxTraceConnections) {
+    if (m_open.size() >= kMaxTraceConnections && !CloseOldestIdle()) {
         ::close(fd);
         wxLogMessage("%s", wxString::Format("[WARN] Trace connection closed: %zu connections are open already",
                                             m_open.size()));
@@ -307,12 +329,20 @@ void TraceConnections::OnDeadline()
 {
     const Clock::time_point now = Clock::now();
     std::vector<uint64_t> expired;
+    std::vector<uint64_t> idle;
     for (const auto& entry : m_open) {
-        const Connection::State state = entry.second->m_state;
+        const Connection& connection = *entry.second;
+        const Connection::State state = connection.m_state;
         if ((state == Connection::State::Reading || state == Connection::State::Replying) &&
-            now >= entry.second->m_deadline)
+            now >= connection.m_deadline)
             expired.push_back(entry.first);
+        else if (now >= connection.m_acceptedAt + std::chrono::seconds(kTraceIdleSeconds) &&
+                 HasSentNothing(connection))
+            idle.push_back(entry.first);
     }
+    // Nothing to hand over: such a connection just goes.
+    for (uint64_t id : idle)
+        Close(id);
     // Handing a message over may change the open set: look each one up again.
     for (uint64_t id : expired) {
         auto it = m_open.find(id);

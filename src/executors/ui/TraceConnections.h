@@ -9,7 +9,10 @@
 //
 // Caps per connection: 1 MiB kept (the rest dropped, the connection closed,
 // the kept part handed over), 10 s from accept to the end of the message,
-// 10 s more to take a reply, and at most 64 connections open at once.
+// 10 s more to take a reply, 2 s from accept to the first byte, and at most
+// 64 connections open at once. A connection that finds them all open closes
+// the oldest one that has not sent a byte; only when every one has, it is
+// refused.
 #include <wx/event.h>
 #include <wx/string.h>
 #include <wx/timer.h>
@@ -56,6 +59,11 @@ private:
     };
 
     void Take(int fd);
+    // True while the connection has sent nothing, not even bytes still
+    // waiting to be read.
+    static bool HasSentNothing(const Connection& connection);
+    // Closes the oldest connection that has sent nothing; false when none.
+    bool CloseOldestIdle();
     void OnReadable(Connection& connection);
     void OnWritable(Connection& connection);
     void Finish(Connection& connection, Ending ending);

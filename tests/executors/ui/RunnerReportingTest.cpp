@@ -337,6 +337,10 @@ protected:
         EXPECT_EQ(served, wxString::Format("%d", App().GetTracePort()));
         if (portVariable)
             vars["SOLVANTA_TRACE_PORT"] = port ? wxString::Format("%d", port) : served;
+        // The port file is in the user's session folder, which runs inherit.
+        wxString session;
+        if (wxGetEnv("XDG_RUNTIME_DIR", &session))
+            vars["XDG_RUNTIME_DIR"] = session;
         vars["SOLVANTA_RUNTIME_DIR"] = GetRuntimeFolder();
         vars["BROWSER_HEADLESS"] = "true";
         if (f.locale)
