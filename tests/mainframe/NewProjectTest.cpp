@@ -5,6 +5,7 @@
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "views/NewProjectDialog.h"
+#include "views/ProjectPanel.h"
 #include "views/ScriptEditor.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -334,4 +336,52 @@ TEST_F(NewProjectCommand, CancelOnUnsavedEditsKeepsTheOpenProject)
     EXPECT_TRUE(editor->GetModify());
     editor->SetSavePoint();
     frame()->CloseProject();
+}
+
+// A project made through the dialog opens in the window, and its runner
+// lists the first test.
+TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
+{
+    const struct {
+        const char* clicks; // radios clicked in the dialog
+        const char* firstTest;
+        const char* list;
+        const char* listed;
+    } rows[] = {
+        {"", "spec/new_spec.rb", "rspec --dry-run", "1 example, 0 failures"},
+        {"ID_RADIO_CUCUMBER", "features/new.feature", "cucumber --dry-run", "1 scenario (1 skipped)"},
+        {"ID_RADIO_PYTEST", "tests/new_test.py", "/usr/bin/python3 -m pytest -p no:cacheprovider --collect-only -q",
+         "1 test collected"},
+        {"ID_RADIO_MOCHA", "spec/new_spec.js", "npx mocha --dry-run", "1 passing"},
+        {"ID_RADIO_PLAYWRIGHT", "tests/new.spec.ts", "npx playwright test --list", "Total: 1 test in 1 file"},
+    };
+    // npm packages come from the build tree's cache, as for the other
+    // generated-project checks.
+    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
+    const std::string npmInstall = "PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund "
+                                   "--prefer-offline --cache '" + std::string(build ? build : "/tmp") +
+                                   "/npm-cache' >/dev/null 2>&1 && ";
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.list);
+        const std::string folder = "made" + std::to_string(++n);
+        ASSERT_TRUE(WithNewProjectDialog([&](NewProjectDialog& dialog) {
+            if (*row.clicks)
+                ClickOn(dialog.FindWindow(XRCID(row.clicks)));
+            Submit(dialog, "Shop", m_dir.wpath() + "/" + folder);
+        }));
+        const wxString tpr = m_dir.wfile(folder + "/shop.tpr");
+        ASSERT_NE(frame()->GetProject(), nullptr);
+        EXPECT_EQ(frame()->GetProject()->projectFilePath, tpr);
+        EXPECT_TRUE(frame()->GetTitle().StartsWith("shop - ")) << frame()->GetTitle();
+        EXPECT_TRUE(frame()->GetProjectPanel()->GetNode(m_dir.wfile(folder + "/" + row.firstTest)).IsOk());
+        int rc = -1;
+        const bool npm = std::string(row.list).rfind("npx ", 0) == 0;
+        const std::string out = testsupport::RunCommand(
+            "cd '" + Root() + "/" + folder + "' && " + (npm ? npmInstall : std::string()) + row.list + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_NE(out.find(row.listed), std::string::npos) << out;
+        frame()->CloseProject();
+    }
 }
