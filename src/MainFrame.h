@@ -138,6 +138,7 @@ public:
     void UpdateRecentProjectsMenu();
     wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
     void ShowNewTestFileDialog();
+    void ShowNewProjectDialog();
     // Offers each editor with unsaved edits for saving; false when the user
     // cancelled (nothing is closed then).
     bool ConfirmUnsavedEditors();

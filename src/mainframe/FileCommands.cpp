@@ -8,6 +8,7 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/Workspace.h"
+#include "views/NewProjectDialog.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
@@ -17,7 +18,28 @@
 
 #include <iostream>
 
-void MainFrame::OnNewProject(wxCommandEvent&) {}
+void MainFrame::OnNewProject(wxCommandEvent&)
+{
+    ShowNewProjectDialog();
+}
+
+void MainFrame::ShowNewProjectDialog()
+{
+    NewProjectDialog::Hooks hooks;
+    if (m_project)
+        hooks.confirmUnsavedEdits = [this] { return ConfirmUnsavedEditors(); };
+    // The edits were offered already: close without asking twice.
+    hooks.openProject = [this](const wxString& path) {
+        if (m_project)
+            CloseProject();
+        OpenProject(path);
+    };
+    NewProjectDialog dialog(this, GetXmlResource(), hooks);
+    dialog.SetTitle(_("New Project"));
+    dialog.Centre();
+    dialog.ShowModal();
+    m_recentFiles.Clear();
+}
 
 void MainFrame::OnNewFile(wxCommandEvent&)
 {

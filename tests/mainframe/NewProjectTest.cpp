@@ -1,0 +1,387 @@
+// File > New Project: the dialog's radio rules, where OK puts the project,
+// what it refuses, and the open project's unsaved edits.
+#include "helpers/Folders.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "models/ProjectTemplates.h"
+#include "views/NewProjectDialog.h"
+#include "views/ProjectPanel.h"
+#include "views/ScriptEditor.h"
+#include "support/MainWindowFixture.h"
+#include "support/ModalBoxRecorder.h"
+#include "support/UiDriver.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
+#include <wx/dir.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+
+using testsupport::MakeDirs;
+using testsupport::PumpEvents;
+using testsupport::PumpEventsUntil;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+namespace {
+
+const char* const kRadios[] = {
+    "ID_RADIO_SELENIUM", "ID_RADIO_WATIR",   "ID_RADIO_APPIUM", "ID_RADIO_PLAYWRIGHT",     "ID_RADIO_API",
+    "ID_RADIO_RSPEC",    "ID_RADIO_CUCUMBER", "ID_RADIO_MOCHA", "ID_RADIO_PYTEST", "ID_RADIO_PLAYWRIGHT_TEST",
+    "ID_RADIO_WEBSITE_URL", "ID_RADIO_UWP_APP_ID", "ID_RADIO_APP_EXE",
+};
+
+void ClickOn(wxWindow* window)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(6, window->GetSize().y / 2));
+    PumpEvents(50);
+    sim.MouseClick();
+    PumpEvents(120);
+}
+
+// Per radio, in kRadios order: S selected, s selected but disabled,
+// E enabled, d disabled.
+std::string RadioStates(wxDialog& dialog)
+{
+    std::string states;
+    for (const char* id : kRadios) {
+        auto* radio = XRCCTRL(dialog, id, wxRadioButton);
+        const bool on = radio->GetValue();
+        const bool enabled = radio->IsEnabled();
+        states += on ? (enabled ? 'S' : 's') : (enabled ? 'E' : 'd');
+    }
+    return states;
+}
+
+// Every path below the folder with its bytes (folders as "/").
+std::map<std::string, std::string> Snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    wxArrayString files;
+    wxDir::GetAllFiles(wxString::FromUTF8(root), &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    for (const wxString& file : files)
+        tree[ToUtf8(file)] = ReadBytes(ToUtf8(file));
+    wxDir dir(wxString::FromUTF8(root));
+    struct Walker : wxDirTraverser {
+        std::map<std::string, std::string>* tree;
+        wxDirTraverseResult OnFile(const wxString&) override { return wxDIR_CONTINUE; }
+        wxDirTraverseResult OnDir(const wxString& name) override
+        {
+            (*tree)[ToUtf8(name)] = "/";
+            return wxDIR_CONTINUE;
+        }
+    } walker;
+    walker.tree = &tree;
+    dir.Traverse(walker, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN);
+    return tree;
+}
+
+} // namespace
+
+TEST(NewProjectDialog, RadioRulesFollowTheClickedToolAndFramework)
+{
+    const struct {
+        const char* site;    // the site field before the clicks
+        const char* clicks;  // XRC ids and "=text" (site field set), blank-separated
+        const char* radios;  // RadioStates afterwards
+        bool loadEnabled, loadTicked;
+        const char* siteAfter;
+        const char* tool, *framework;
+    } rows[] = {
+        {"https://", "", "SEEEESEEEdSdd", true, false, "https://", "Selenium", "RSpec"},
+        {"https://", "ID_RADIO_PYTEST ID_RADIO_SELENIUM ID_RADIO_WATIR", "ESdEESddddSdd", false, false, "https://",
+         "Watir", "RSpec"},
+        {"https://", "ID_RADIO_PLAYWRIGHT ID_RADIO_WATIR", "ESEEEsddddSdd", false, false, "https://", "Watir", "RSpec"},
+        {"https://", "ID_CHECKBOX_LOAD_TESTING_HELPER ID_RADIO_APPIUM", "EESEESdddddES", false, true, "", "Appium",
+         "RSpec"},
+        {"https://", "ID_RADIO_PLAYWRIGHT ID_RADIO_MOCHA ID_RADIO_PLAYWRIGHT_TEST", "EEESEddEESSdd", false, false,
+         "https://", "Playwright", "PlaywrightTest"},
+        {"https://www.example.com/shop", "ID_RADIO_APPIUM ID_RADIO_UWP_APP_ID", "EESEESdddddSE", false, false,
+         "https://www.example.com/shop", "Appium", "RSpec"},
+        {"https://www.example.com", "ID_RADIO_APPIUM =https:// ID_RADIO_UWP_APP_ID", "EESEESdddddSE", false, false, "",
+         "Appium", "RSpec"},
+        {"https://", "ID_RADIO_APPIUM ID_RADIO_SELENIUM", "SEEEESEEEdSdd", true, false, "", "Selenium", "RSpec"},
+    };
+    wxXmlResource resources;
+    resources.InitAllHandlers();
+    ASSERT_TRUE(resources.Load(GetResourcePath("xrc/NewProjectDialog.xrc")));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.clicks);
+        auto* dialog = new NewProjectDialog(frame, &resources, {});
+        auto* site = XRCCTRL(*dialog, "ID_TEXT_SITE_URL", wxTextCtrl);
+        auto* load = XRCCTRL(*dialog, "ID_CHECKBOX_LOAD_TESTING_HELPER", wxCheckBox);
+        site->ChangeValue(row.site);
+        dialog->Show();
+        ASSERT_TRUE(PumpEventsUntil([&] { return dialog->IsShownOnScreen(); }, 5000));
+        PumpEvents(150);
+        std::istringstream steps(row.clicks);
+        for (std::string step; steps >> step;) {
+            if (step[0] == '=')
+                site->ChangeValue(step.substr(1));
+            else
+                ClickOn(dialog->FindWindow(XRCID(step.c_str())));
+        }
+        EXPECT_EQ(RadioStates(*dialog), row.radios);
+        EXPECT_EQ(load->IsEnabled(), row.loadEnabled);
+        EXPECT_EQ(load->GetValue(), row.loadTicked);
+        EXPECT_EQ(site->GetValue(), row.siteAfter);
+        EXPECT_EQ(dialog->GetTool(), row.tool);
+        EXPECT_EQ(dialog->GetFramework(), row.framework);
+        dialog->Destroy();
+        PumpEvents(50);
+    }
+    frame->Destroy();
+    PumpEvents(50);
+}
+
+namespace {
+
+class NewProjectCommand : public ::testing::Test {
+protected:
+    MainFrame* frame() const { return m_window.frame(); }
+
+    // Ctrl+Shift+N on the main window; once the dialog is up, `drive` gets
+    // it. Message boxes are answered OK unless `drive` answers them itself.
+    // False when no dialog came up.
+    bool WithNewProjectDialog(const std::function<void(NewProjectDialog&)>& drive)
+    {
+        frame()->Raise();
+        frame()->GetEditorNotebook()->SetFocus();
+        PumpEvents(100);
+        testsupport::ModalWatcher watcher(true);
+        bool driven = false;
+        testsupport::LaterInput input(
+            150,
+            [&] {
+                auto* dialog = dynamic_cast<NewProjectDialog*>(watcher.Current());
+                if (!dialog)
+                    return;
+                driven = true;
+                drive(*dialog);
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+            },
+            &watcher);
+        wxUIActionSimulator keys;
+        keys.Char('N', wxMOD_CONTROL | wxMOD_SHIFT);
+        PumpEventsUntil([&] { return input.Done() && !watcher.Current(); }, 15000);
+        if (!driven)
+            ADD_FAILURE() << "dialogs: " << watcher.Count() << " last: " << watcher.LastTitle() << " "
+                          << watcher.LastMessage();
+        return driven;
+    }
+
+    // Fills the fields and presses Enter in the site field; the boxes shown
+    // meanwhile, answered with `answer`.
+    static std::vector<testsupport::ModalBoxRecorder::Box> Submit(NewProjectDialog& dialog, const wxString& name,
+                                                                 const wxString& folder, int answer = wxID_OK)
+    {
+        XRCCTRL(dialog, "ID_TEXT_PROJECT_NAME", wxTextCtrl)->ChangeValue(name);
+        XRCCTRL(dialog, "ID_TEXT_PROJECT_FOLDER", wxTextCtrl)->ChangeValue(folder);
+        auto* site = XRCCTRL(dialog, "ID_TEXT_SITE_URL", wxTextCtrl);
+        site->ChangeValue("https://www.example.com");
+        site->SetFocus();
+        PumpEventsUntil([&] { return wxWindow::FindFocus() == site; }, 2000);
+        testsupport::ModalBoxRecorder boxes(answer);
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        PumpEventsUntil([&] { return !dialog.IsModal() || !boxes.boxes().empty(); }, 8000);
+        PumpEvents(50);
+        return boxes.boxes();
+    }
+
+    std::string Root() const { return m_dir.path(); }
+
+    testsupport::TempDir m_dir;
+    testsupport::MainWindowFixture m_window;
+};
+
+} // namespace
+
+TEST_F(NewProjectCommand, OkPlacesTheProjectByFolderStateAndOpensIt)
+{
+    const struct {
+        const char* folder;                 // below the temp folder
+        std::vector<const char*> existing;  // files made first ("x/" a folder)
+        const char* name;
+        const char* projectFile;            // expected, below the temp folder
+        const char* title;
+    } rows[] = {
+        {"new/deep", {}, "My Shop\tTests", "new/deep/my_shop_tests.tpr", "my_shop_tests"},
+        {"empty", {"empty/"}, "Demo.TPR", "empty/demo.tpr", "demo.tpr"},
+        {"hidden", {"hidden/.git/config", "hidden/.env", "hidden/.cache/x.txt"}, "Shop", "hidden/shop.tpr", "shop"},
+        {"full", {"full/readme.txt"}, "Shop", "full/shop/shop.tpr", "shop"},
+        {"deep", {"deep/lib/x.rb"}, "Shop", "deep/shop/shop.tpr", "shop"},
+        {"taken", {"taken/readme.txt", "taken/shop/"}, "Shop", "taken/shop/shop.tpr", "shop"},
+    };
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.projectFile);
+        for (const char* path : row.existing) {
+            const std::string full = Root() + "/" + path;
+            if (full.back() == '/')
+                MakeDirs(full);
+            else {
+                MakeDirs(full.substr(0, full.rfind('/')));
+                WriteBytes(full, "x\n");
+            }
+        }
+        std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+        ASSERT_TRUE(WithNewProjectDialog([&](NewProjectDialog& dialog) {
+            boxes = Submit(dialog, row.name, m_dir.wpath() + "/" + row.folder);
+        }));
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : ToUtf8(boxes[0].message));
+        const wxString expected = m_dir.wfile(row.projectFile);
+        EXPECT_TRUE(wxFileExists(expected));
+        ASSERT_NE(frame()->GetProject(), nullptr);
+        EXPECT_EQ(frame()->GetProject()->projectFilePath, expected);
+        EXPECT_TRUE(frame()->GetTitle().StartsWith(wxString(row.title) + " - ")) << frame()->GetTitle();
+        for (const char* path : row.existing) {
+            if (path[strlen(path) - 1] != '/') {
+                EXPECT_EQ(ReadBytes(Root() + "/" + path), "x\n");
+            }
+        }
+        frame()->CloseProject();
+    }
+}
+
+TEST_F(NewProjectCommand, RefusalsWarnNamingThePathAndWriteNothing)
+{
+    const struct {
+        const char* folder; // below the temp folder unless it starts with "!"
+        const char* name;
+        const char* message;
+    } rows[] = {
+        {"!ab", "Shop", "The folder 'ab' for the new project does not look right!"},
+        {"!/", "Shop", "The folder '/' for the new project does not look right!"},
+        {"!relative/dir", "Shop", "The folder 'relative/dir' for the new project does not look right!"},
+        {"fresh", "", "The project name '' cannot be used"},
+        {"fresh", "..", "The project name '..' cannot be used"},
+        {"fresh", "a/b", "The project name 'a/b' cannot be used"},
+        {"full", "Shop", "/full/shop' already exists and is not empty."},
+        {"hidden", ".Shop", "/hidden/.shop.tpr' already exists."},
+        {"file.txt", "Shop", "/file.txt' for the new project does not look right!"},
+    };
+    WriteBytes(Root() + "/file.txt", "x\n");
+    MakeDirs(Root() + "/full/shop");
+    WriteBytes(Root() + "/full/shop/old.rb", "old\n");
+    WriteBytes(Root() + "/full/readme.txt", "x\n");
+    MakeDirs(Root() + "/hidden");
+    WriteBytes(Root() + "/hidden/.shop.tpr", "<project/>\n");
+    const auto before = Snapshot(Root());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        const wxString folder =
+            row.folder[0] == '!' ? wxString::FromUTF8(row.folder + 1) : m_dir.wpath() + "/" + row.folder;
+        std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+        bool stayedOpen = false;
+        ASSERT_TRUE(WithNewProjectDialog([&](NewProjectDialog& dialog) {
+            boxes = Submit(dialog, row.name, folder);
+            stayedOpen = dialog.IsModal();
+        }));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].message.Find(wxString::FromUTF8(row.message)), wxNOT_FOUND) << ToUtf8(boxes[0].message);
+        EXPECT_EQ(boxes[0].caption, "Warning");
+        EXPECT_EQ(Snapshot(Root()), before);
+        EXPECT_EQ(frame()->GetProject(), nullptr);
+    }
+}
+
+// Opening the new project would close the current one: Cancel on the
+// question about its edited tab keeps everything as it was.
+TEST_F(NewProjectCommand, CancelOnUnsavedEditsKeepsTheOpenProject)
+{
+    const wxString tpr = m_dir.wfile("old/old.tpr");
+    MakeDirs(Root() + "/old");
+    wxString error;
+    ASSERT_TRUE(CreateNewProject("old", tpr, "Selenium", "RSpec", "https://www.example.com", 0, false, false, &error))
+        << ToUtf8(error);
+    WriteBytes(Root() + "/old/a_spec.rb", "first\n");
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    frame()->OpenProject(tpr);
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    ScriptEditor* editor = frame()->OpenFileInEditor(m_dir.wfile("old/a_spec.rb"));
+    ASSERT_NE(editor, nullptr);
+    editor->AppendText("edited\n");
+    ASSERT_TRUE(editor->GetModify());
+    const auto before = Snapshot(Root());
+
+    std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+    bool stayedOpen = false;
+    ASSERT_TRUE(WithNewProjectDialog([&](NewProjectDialog& dialog) {
+        boxes = Submit(dialog, "Fresh", m_dir.wpath() + "/fresh", wxID_CANCEL);
+        stayedOpen = dialog.IsModal();
+    }));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].message.Find("has not been saved yet"), wxNOT_FOUND) << ToUtf8(boxes[0].message);
+    EXPECT_EQ(Snapshot(Root()), before);
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    EXPECT_EQ(frame()->GetProject()->projectFilePath, tpr);
+    EXPECT_EQ(frame()->FindEditorByFilePath(m_dir.wfile("old/a_spec.rb")), editor);
+    EXPECT_TRUE(editor->GetModify());
+    editor->SetSavePoint();
+    frame()->CloseProject();
+}
+
+// A project made through the dialog opens in the window, and its runner
+// lists the first test.
+TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
+{
+    const struct {
+        const char* clicks; // radios clicked in the dialog
+        const char* firstTest;
+        const char* list;
+        const char* listed;
+    } rows[] = {
+        {"", "spec/new_spec.rb", "rspec --dry-run", "1 example, 0 failures"},
+        {"ID_RADIO_CUCUMBER", "features/new.feature", "cucumber --dry-run", "1 scenario (1 skipped)"},
+        {"ID_RADIO_PYTEST", "tests/new_test.py", "/usr/bin/python3 -m pytest -p no:cacheprovider --collect-only -q",
+         "1 test collected"},
+        {"ID_RADIO_MOCHA", "spec/new_spec.js", "npx mocha --dry-run", "1 passing"},
+        {"ID_RADIO_PLAYWRIGHT", "tests/new.spec.ts", "npx playwright test --list", "Total: 1 test in 1 file"},
+    };
+    // npm packages come from the build tree's cache, as for the other
+    // generated-project checks.
+    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
+    const std::string npmInstall = "PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund "
+                                   "--prefer-offline --cache '" + std::string(build ? build : "/tmp") +
+                                   "/npm-cache' >/dev/null 2>&1 && ";
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.list);
+        const std::string folder = "made" + std::to_string(++n);
+        ASSERT_TRUE(WithNewProjectDialog([&](NewProjectDialog& dialog) {
+            if (*row.clicks)
+                ClickOn(dialog.FindWindow(XRCID(row.clicks)));
+            Submit(dialog, "Shop", m_dir.wpath() + "/" + folder);
+        }));
+        const wxString tpr = m_dir.wfile(folder + "/shop.tpr");
+        ASSERT_NE(frame()->GetProject(), nullptr);
+        EXPECT_EQ(frame()->GetProject()->projectFilePath, tpr);
+        EXPECT_TRUE(frame()->GetTitle().StartsWith("shop - ")) << frame()->GetTitle();
+        EXPECT_TRUE(frame()->GetProjectPanel()->GetNode(m_dir.wfile(folder + "/" + row.firstTest)).IsOk());
+        int rc = -1;
+        const bool npm = std::string(row.list).rfind("npx ", 0) == 0;
+        const std::string out = testsupport::RunCommand(
+            "cd '" + Root() + "/" + folder + "' && " + (npm ? npmInstall : std::string()) + row.list + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_NE(out.find(row.listed), std::string::npos) << out;
+        frame()->CloseProject();
+    }
+}
