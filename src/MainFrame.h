@@ -5,6 +5,7 @@
 #include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "helpers/FileChangeNotification.h"
 #include "helpers/FileChangeQueue.h"
@@ -13,6 +14,7 @@
 #include "models/SourceLocation.h"
 #include "settings/AppConfig.h"
 #include "views/CacheProjectFilesThread.h"
+#include "views/DownloadDialog.h" // held by a weak reference
 #include "views/ScriptEditor.h" // the current editor is one (covariant return)
 
 #include <cstdio>
@@ -27,7 +29,6 @@
 class CacheProjectFilesThread;
 class CodeLibraryPanel;
 class CompletionFramework;
-class DownloadDialog;
 class FindInProjectPanel;
 class MyStatusBar;
 class NavToolBar;
@@ -139,6 +140,8 @@ public:
     wxMenu* GetRecentProjectsMenu() const { return m_recentProjectsMenu; }
     void ShowNewTestFileDialog();
     void ShowNewProjectDialog();
+    // Opens a new video tutorials window; nothing keeps it.
+    void ShowVideoTutorials();
     // Offers each editor with unsaved edits for saving; false when the user
     // cancelled (nothing is closed then).
     bool ConfirmUnsavedEditors();
@@ -544,7 +547,8 @@ private:
 
     // Members in the order the rest of the window relies on.
     MyStatusBar* m_statusBar = nullptr;
-    DownloadDialog* m_updateWindow = nullptr;
+    // Upgrade Now destroys the window; the weak reference then reads null.
+    wxWeakRef<DownloadDialog> m_updateWindow;
     std::unique_ptr<AppConfig> m_config;
     std::map<wxString, std::shared_ptr<CompletionFramework>> m_codeCompletion;
     std::unique_ptr<RunLock> m_runLock;

@@ -107,15 +107,28 @@ wxString GetRuntimeFolder()
     return Join(GetResourcesFolder(), "runtime");
 }
 
-wxString GetRuntimeTmpFolder()
+// `name` inside `parent` (below the resources) when it can be created and
+// written there and the resources are not borrowed, else `fallbackName` in
+// the user data folder.
+static wxString WritableResourcesSubfolder(const wxString& parent, const wxString& name,
+                                           const wxString& fallbackName)
 {
-    const wxString preferred = Join(GetRuntimeFolder(), "tmp");
-    if (!ResourcesAreBorrowed()
-        && (IsWritableFolder(preferred) || (IsWritableFolder(GetRuntimeFolder()) && EnsureFolder(preferred))))
+    const wxString preferred = Join(parent, name);
+    if (!ResourcesAreBorrowed() && (IsWritableFolder(preferred) || (IsWritableFolder(parent) && EnsureFolder(preferred))))
         return preferred;
-    const wxString fallback = Join(GetUserDataFolder(), "runtime-tmp");
+    const wxString fallback = Join(GetUserDataFolder(), fallbackName);
     EnsureFolder(fallback);
     return fallback;
+}
+
+wxString GetRuntimeTmpFolder()
+{
+    return WritableResourcesSubfolder(GetRuntimeFolder(), "tmp", "runtime-tmp");
+}
+
+wxString GetUpgradeFolder()
+{
+    return WritableResourcesSubfolder(GetResourcesFolder(), "upgrade", "upgrade");
 }
 
 wxString GetUserDataFolder()

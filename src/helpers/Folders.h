@@ -17,6 +17,9 @@ wxString GetRuntimeFolder();
 // build tree's link to the source checkout), else "runtime-tmp" in the user
 // data folder.
 wxString GetRuntimeTmpFolder();
+// Where update packages are downloaded: "upgrade" in the resources folder
+// by the same rule, else "upgrade" in the user data folder.
+wxString GetUpgradeFolder();
 
 // The user's configuration folder plus "Brenmoor.Solvanta"; created (0700).
 wxString GetUserDataFolder();

@@ -61,6 +61,11 @@ WrappedHtmlWindow::Opener WrappedHtmlWindow::SetWebLinkOpener(Opener opener)
     return previous;
 }
 
+void WrappedHtmlWindow::OpenExternally(const std::vector<wxString>& argv)
+{
+    WebLinkOpener()(argv);
+}
+
 void WrappedHtmlWindow::BindHandlers()
 {
     Bind(wxEVT_HTML_LINK_CLICKED, &WrappedHtmlWindow::OnLinkClicked, this);

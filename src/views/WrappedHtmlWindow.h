@@ -30,6 +30,8 @@ public:
     // Replaces the program that web links are handed to; the default runs
     // xdg-open. Returns the previous one.
     static Opener SetWebLinkOpener(Opener opener);
+    // Hands an argument vector to the current web-link opener.
+    static void OpenExternally(const std::vector<wxString>& argv);
 
 private:
     void BindHandlers();

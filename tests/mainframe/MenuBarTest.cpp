@@ -246,6 +246,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2041, 2042, 2045, 2046, // find and replace
         2057,       // Go to Last Modified
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
+        wxID_ABOUT, 2537, // Help > About, Video Tutorials
     };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);

@@ -1,0 +1,50 @@
+#pragma once
+// Help > Video Tutorials: one of the tutorial videos streamed from the video
+// site into a media player, picked from a drop-down list.
+#include <wx/dialog.h>
+
+#include <functional>
+
+class wxChoice;
+class wxMediaCtrl;
+class wxStaticText;
+
+class VideoTutorialDialog : public wxDialog {
+public:
+    explicit VideoTutorialDialog(wxWindow* parent);
+    ~VideoTutorialDialog() override;
+
+    // Loads the video's address into the player and starts it; nothing
+    // without a player.
+    void PlayVideo(const wxString& fileName);
+
+    wxChoice* GetVideoList() const { return m_choice; }
+    // Null when playback is not available.
+    wxMediaCtrl* GetMediaCtrl() const { return m_media; }
+    // The text shown in the player's place when playback is not available.
+    wxStaticText* GetPlaybackMessage() const { return m_message; }
+    const wxString& GetLoadedAddress() const { return m_loaded; }
+
+    // Replaces the check for a usable player (tests); returns the previous.
+    using PlaybackCheck = std::function<bool()>;
+    static PlaybackCheck SetPlaybackCheck(PlaybackCheck check);
+
+private:
+    void OnVideoChosen(wxCommandEvent& event);
+
+    wxWindow* m_parent;
+    wxMediaCtrl* m_media = nullptr;
+    wxStaticText* m_message = nullptr;
+    wxChoice* m_choice = nullptr;
+    wxString m_loaded;
+};
+
+// The video file of a list title; an unknown title gives the snippet video.
+wxString VideoFileForTitle(const wxString& title);
+// The video site's address of a video file.
+wxString VideoAddress(const wxString& fileName);
+// True when GStreamer starts and has the "playbin" element the media player
+// needs (without it the player aborts the process).
+bool IsVideoPlaybackAvailable();
+
+extern const char* const kNoVideoPlaybackMessage;
