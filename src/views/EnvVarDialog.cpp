@@ -61,6 +61,7 @@ void EnvVarDialog::CreateControls()
 
     ok->Bind(wxEVT_BUTTON, &EnvVarDialog::OnOK, this);
     cancel->Bind(wxEVT_BUTTON, &EnvVarDialog::OnCancel, this);
+    Bind(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, [this](wxWindowModalDialogEvent&) { Destroy(); });
 }
 
 void EnvVarDialog::OnOK(wxCommandEvent&)
@@ -85,9 +86,11 @@ void EnvVarDialog::OnCancel(wxCommandEvent&)
 
 void EnvVarDialog::Close(int code)
 {
-    // On GTK a window-modal dialog runs a modal loop of its own: end it
-    // before the dialog goes.
+    // On GTK a window-modal dialog runs a modal loop of its own, which must
+    // not find the dialog gone: it ends here, and the dialog goes once the
+    // loop reports it closed.
     if (IsModal())
         EndModal(code);
-    Destroy();
+    else
+        Destroy();
 }

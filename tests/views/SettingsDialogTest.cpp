@@ -264,6 +264,8 @@ TEST_F(SettingsDialogTest, DeleteRecoloursAndSelectsTheFirstRow)
     bool firstSelected = false;
     long remaining = -1;
     ASSERT_TRUE(RunDialog([&](SettingsDialog& dialog) {
+        XRCCTRL(dialog, "ID_NOTEBOOK_SETTINGS", wxNotebook)->SetSelection(3);
+        testsupport::PumpEvents(100);
         wxListCtrl* list = dialog.GetEnvVarList();
         list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         ClickOn(XRCCTRL(dialog, "ID_DELETE_ENV", wxButton));
@@ -413,9 +415,8 @@ bool OnlyVersionCharacters(std::string text)
 
 TEST_F(SettingsDialogTest, DetectShowsTheVersionsAndPathsOfTheInstalledTools)
 {
-    const wxString sourceTests = wxGetenv("SOLVANTA_TEST_SOURCE_DIR") ? wxString(wxGetenv("SOLVANTA_TEST_SOURCE_DIR"))
-                                                                      : wxString();
-    const wxString nodeBin = sourceTests + "/../tools/node_modules/.bin";
+    // The npm tools of the tree, then the system's.
+    const wxString nodeBin = FromUtf8(testsupport::SourceDir()) + "/../tools/node_modules/.bin";
     config().testExecutionPath = nodeBin + ":/usr/bin:/bin";
     frame()->ResetExecutionEnvironment();
     wxExecuteEnv env = frame()->GetExecutionEnvironment();
@@ -457,7 +458,7 @@ TEST_F(SettingsDialogTest, DetectShowsTheVersionsAndPathsOfTheInstalledTools)
         SCOPED_TRACE(row.tool);
         wxString where;
         if (!wxFindFileInPath(&where, env.env["PATH"], row.tool)) {
-            ADD_FAILURE() << row.tool << " is not installed on the test PATH";
+            ADD_FAILURE() << row.tool << " is not installed on the test PATH " << ToUtf8(env.env["PATH"]);
             continue;
         }
         const std::string expected = row.cut(AnswerOf(row.tool, env));
@@ -484,6 +485,8 @@ TEST_F(SettingsDialogTest, DetectGivesUpOnAToolThatHangsOrFloods)
     wxString rspec, cucumber, rspecPath;
     bool answersAgain = false;
     ASSERT_TRUE(RunDialog([&](SettingsDialog& dialog) {
+        XRCCTRL(dialog, "ID_NOTEBOOK_SETTINGS", wxNotebook)->SetSelection(4);
+        testsupport::PumpEvents(100);
         ClickOn(XRCCTRL(dialog, "ID_BUTTON_DETECT_FRAMEWORKS", wxButton));
         rspec = XRCCTRL(dialog, "ID_STATIC_RSPEC_VERSION", wxStaticText)->GetLabel();
         cucumber = XRCCTRL(dialog, "ID_STATIC_CUCUMBER_VERSION", wxStaticText)->GetLabel();
