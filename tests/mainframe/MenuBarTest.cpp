@@ -245,6 +245,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2138, 2139, // comments
         2057,       // Go to Last Modified
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
+        2401, 2402, // Solvanta Settings, Project Preferences
     };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);

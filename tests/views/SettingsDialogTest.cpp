@@ -502,3 +502,41 @@ TEST_F(SettingsDialogTest, DetectGivesUpOnAToolThatHangsOrFloods)
     EXPECT_EQ(rspecPath, tools.wpath() + "/rspec");
     EXPECT_TRUE(answersAgain);
 }
+
+TEST_F(SettingsDialogTest, OpensFromItsKeyAndFromThePreferencesTool)
+{
+    const struct {
+        const char* opener;
+        std::function<void(MainFrame*)> open;
+    } rows[] = {
+        {"Ctrl+,", [](MainFrame* frame) {
+             frame->Raise();
+             frame->SetFocus();
+             testsupport::PumpEvents(100);
+             wxUIActionSimulator sim;
+             sim.Char(',', wxMOD_CONTROL);
+         }},
+        {"Preferences tool", [](MainFrame* frame) {
+             wxCommandEvent tool(wxEVT_TOOL, 3027);
+             frame->GetEventHandler()->AddPendingEvent(tool);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.opener);
+        bool driven = false;
+        wxString title;
+        testsupport::LaterInput input(
+            200,
+            [&] {
+                auto* dialog = dynamic_cast<SettingsDialog*>(m_watcher.Current());
+                ASSERT_NE(dialog, nullptr);
+                title = dialog->GetTitle();
+                driven = true;
+                ClickOn(dialog->FindWindow(wxID_CANCEL));
+            },
+            &m_watcher);
+        row.open(frame());
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return driven; }, 8000));
+        EXPECT_EQ(title, "Solvanta Settings");
+    }
+}
