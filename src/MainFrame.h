@@ -88,6 +88,7 @@ public:
     void SetThemeName(const wxString& name) { m_themeName = name; }
     const wxString& GetBrowser() const { return m_browser; }
     const wxString& GetTempFolder() const { return m_tempFolder; }
+    void SetTempFolder(const wxString& folder) { m_tempFolder = folder; }
     RunPanel* GetCurrentRun() const { return m_currentRun; }
     Project* GetProject() const { return m_project.get(); }
 

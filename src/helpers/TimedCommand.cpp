@@ -1,6 +1,7 @@
 #include "helpers/TimedCommand.h"
 
 #include "helpers/ChildProcess.h"
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 
 #include <cerrno>
@@ -160,5 +161,16 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
         result.exitCode = -1;
     else
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string JoinCommandAnswer(const TimedCommandResult& run)
+{
+    std::string result;
+    for (const std::string& line : SplitByteLines(run.output))
+        result += line + "\n";
+    result += "\n";
+    for (const std::string& line : SplitByteLines(run.errors))
+        result += line + "\n";
     return result;
 }

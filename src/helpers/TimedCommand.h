@@ -20,3 +20,7 @@ struct TimedCommandResult {
 // environment and working folder of `env` (our own when its map or folder
 // is empty), standard input empty, and waits at most `timeoutMs`.
 TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxExecuteEnv& env, long timeoutMs);
+
+// The answer as version probes read it: each output line followed by a line
+// end, one more line end, then each error line followed by a line end.
+std::string JoinCommandAnswer(const TimedCommandResult& run);

@@ -403,13 +403,7 @@ std::string MainFrame::RunCommandForOutput(const std::string& command)
     if (run.timedOut)
         throw std::runtime_error("no answer within 10 seconds");
 
-    std::string result;
-    for (const std::string& line : SplitByteLines(run.output))
-        result += line + "\n";
-    result += "\n";
-    for (const std::string& line : SplitByteLines(run.errors))
-        result += line + "\n";
-    return result;
+    return JoinCommandAnswer(run);
 }
 
 std::pair<bool, wxString> MainFrame::DetectFrameworkVersion(Project* project)

@@ -2,14 +2,14 @@
 // Commands whose work is not built yet stay empty; their items are disabled
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
+#include "views/ProjectPreferencesDialog.h"
+#include "views/SettingsDialog.h"
 
 void MainFrame::OnReloadBundles(wxCommandEvent&) {}
 void MainFrame::OnKillBrowserDriverProcesses(wxCommandEvent&) {}
 void MainFrame::OnExportTestToText(wxCommandEvent&) {}
 void MainFrame::OnExportProjectToPython(wxCommandEvent&) {}
 void MainFrame::OnConvertLineEndings(wxCommandEvent&) {}
-void MainFrame::OnSettings(wxCommandEvent&) {}
-void MainFrame::OnProjectPreferences(wxCommandEvent&) {}
 void MainFrame::OnLanguageEnglish(wxCommandEvent&) {}
 void MainFrame::OnLanguageChineseTraditional(wxCommandEvent&) {}
 void MainFrame::OnLanguageChineseSimplified(wxCommandEvent&) {}
@@ -37,4 +37,21 @@ void MainFrame::OnBrowserSafari(wxCommandEvent&)
 void MainFrame::OnBrowserEdge(wxCommandEvent&)
 {
     m_browser = "edge";
+}
+
+void MainFrame::OnProjectPreferences(wxCommandEvent&)
+{
+    if (!m_project)
+        return;
+    ProjectPreferencesDialog dialog(this);
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
+}
+
+void MainFrame::OnSettings(wxCommandEvent&)
+{
+    SettingsDialog dialog(this);
+    dialog.SetTitle(_("Solvanta Settings"));
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
 }

@@ -4,6 +4,7 @@
 #include "helpers/MainFrameServices.h"
 #include "helpers/TemplateRenderer.h"
 #include "helpers/Utf8.h"
+#include "helpers/ui/DialogLayout.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/NewFileContent.h"
 #include "models/Project.h"
@@ -22,17 +23,6 @@ namespace {
 
 const char* const kLayoutName = "ID_DIALOG_NEW_FILE";
 
-// The dialog's layout from the main window's resources, read from its own
-// file when those do not hold it yet.
-bool LoadLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources)
-{
-    if (!resources)
-        resources = wxXmlResource::Get();
-    if (!resources->GetResourceNode(kLayoutName))
-        resources->Load(GetResourcePath("xrc/NewFileDialog.xrc"));
-    return resources->GetResourceNode(kLayoutName) && resources->LoadDialog(dialog, parent, kLayoutName);
-}
-
 } // namespace
 
 NewFileDialog::NewFileDialog(wxWindow* parent, MainFrameServices* mainFrame, const wxString& kind,
@@ -41,7 +31,8 @@ NewFileDialog::NewFileDialog(wxWindow* parent, MainFrameServices* mainFrame, con
 {
     if (m_folder.empty() && GetProject())
         m_folder = GetProject()->GetProjectDir();
-    if (!LoadLayout(this, parent, m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr)) {
+    if (!LoadDialogLayout(this, parent, m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr, kLayoutName,
+                          "xrc/NewFileDialog.xrc")) {
         wxLogError("The layout %s could not be loaded.", kLayoutName);
         Create(parent, wxID_ANY, _("New File"));
         return;

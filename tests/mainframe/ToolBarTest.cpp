@@ -41,7 +41,7 @@ TEST(ToolBar, ToolsInOrderWithLabelsHelpAndKinds)
         {3034, "Edge", "", wxITEM_RADIO, true},
         {3031, "Safari", "", wxITEM_RADIO, true},
         {3036, "Library", "", wxITEM_CHECK, false},
-        {3027, "Preferences", "", wxITEM_NORMAL, false},
+        {3027, "Preferences", "", wxITEM_NORMAL, true},
     };
     ASSERT_EQ(bar->GetToolsCount(), std::size(tools));
     for (size_t i = 0; i < std::size(tools); ++i) {

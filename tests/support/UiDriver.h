@@ -141,6 +141,16 @@ private:
     bool m_done = false;
 };
 
+// A real left click a few pixels into the window, at half its height.
+inline void ClickOn(wxWindow* window)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(5, window->GetSize().y / 2));
+    PumpEvents(50);
+    sim.MouseClick();
+    PumpEvents(100);
+}
+
 // The screen point at the middle of a window-relative rectangle.
 inline wxPoint ScreenCentre(wxWindow* window, const wxRect& rect)
 {

@@ -6,6 +6,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
+#include "support/UiDriver.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -23,6 +24,8 @@ using testsupport::MakeDirs;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
+
+using testsupport::ClickOn;
 
 namespace {
 
@@ -55,15 +58,6 @@ struct DialogFixture {
     std::unique_ptr<Project> project;
     wxFrame* frame;
 };
-
-void ClickOn(wxWindow* window)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(5, window->GetSize().y / 2));
-    testsupport::PumpEvents(50);
-    sim.MouseClick();
-    testsupport::PumpEvents(100);
-}
 
 // Shows the dialog modally and drives it from inside its loop: `drive` runs
 // once the dialog is on screen; a watchdog ends a run that hangs.

@@ -1,0 +1,37 @@
+#pragma once
+// The ten environment rows of the project preferences: row 1 is always
+// "development", row 2 always "test", rows 3 to 10 carry the other
+// environments in project order. Rows go by name so that a project whose
+// list does not start with development and test loses nothing.
+#include "models/ProjectEnvironment.h"
+
+#include <array>
+#include <vector>
+
+constexpr int kEnvironmentRowCount = 10;
+
+struct EnvironmentRow {
+    wxString name;     // fixed for rows 1 and 2
+    wxString baseUrl;
+    bool isDefault = false;
+    wxString sourceName; // the name of the environment shown here; empty for none
+    wxString pagesDir;   // that environment's pages folder
+};
+
+struct EnvironmentRows {
+    std::array<EnvironmentRow, kEnvironmentRowCount> rows;
+    // Environments past the tenth row: kept as they are after the rows.
+    std::vector<ProjectEnvironment> overflow;
+};
+
+EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& environments);
+
+// The project's new list from the edited rows: rows with an empty name are
+// dropped; a row keeps the pages folder of the environment it showed while
+// its name is unchanged, else takes the one of the same-named environment.
+// Rows 1 and 2 without an environment behind them are kept only when filled.
+// `defaultsEdited` false keeps the default flags the rows were laid out with
+// (a radio group cannot show "no default").
+std::vector<ProjectEnvironment> RebuildEnvironments(const EnvironmentRows& edited,
+                                                    const std::vector<ProjectEnvironment>& previous,
+                                                    bool defaultsEdited);

@@ -1,0 +1,112 @@
+#include "models/EnvironmentRows.h"
+
+#include "helpers/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ProjectEnvironment Env(const char* name, const char* url, bool isDefault = false, const char* pages = "pages")
+{
+    ProjectEnvironment env;
+    env.name = name;
+    env.baseUrl = url;
+    env.isDefault = isDefault;
+    env.pagesDir = pages;
+    return env;
+}
+
+std::string Describe(const std::vector<ProjectEnvironment>& list)
+{
+    std::string out;
+    for (const ProjectEnvironment& env : list)
+        out += ToUtf8(env.name) + "|" + ToUtf8(env.baseUrl) + "|" + (env.isDefault ? "*" : "-") + "|" +
+               ToUtf8(env.pagesDir) + "|" + std::to_string(env.id) + ";";
+    return out;
+}
+
+std::vector<ProjectEnvironment> Eleven()
+{
+    std::vector<ProjectEnvironment> list;
+    const char* names[] = {"test", "development", "a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    for (const char* name : names)
+        list.push_back(Env(name, (std::string("http://") + name).c_str(), name[0] == 'i'));
+    return list;
+}
+
+} // namespace
+
+// OK without changes keeps every environment, rows 1 and 2 lower-cased.
+TEST(EnvironmentRows, UnchangedRowsKeepTheProjectsEnvironments)
+{
+    const struct {
+        const char* label;
+        std::vector<ProjectEnvironment> environments;
+        std::vector<const char*> rowNames; // rows 3 on
+        std::string rebuilt;
+    } rows[] = {
+        {"dev test staging",
+         {Env("development", "http://dev", false, "pages/dev"), Env("test", "http://test", true),
+          Env("staging", "http://stage", false, "pages/stage")},
+         {"staging"},
+         "development|http://dev|-|pages/dev|1;test|http://test|*|pages|2;staging|http://stage|-|pages/stage|3;"},
+        {"capitalised with pages folders",
+         {Env("Development", "http://dev", true, "p/dev"), Env("Test", "http://test", false, "p/test")},
+         {},
+         "development|http://dev|*|p/dev|1;test|http://test|-|p/test|2;"},
+        {"neither development nor test",
+         {Env("staging", "http://stage", false, "p/s"), Env("production", "http://prod", true)},
+         {"staging", "production"},
+         "staging|http://stage|-|p/s|1;production|http://prod|*|pages|2;"},
+        {"eleven, test first",
+         Eleven(),
+         {"a", "b", "c", "d", "e", "f", "g", "h"},
+         "development|http://development|-|pages|1;test|http://test|-|pages|2;a|http://a|-|pages|3;"
+         "b|http://b|-|pages|4;c|http://c|-|pages|5;d|http://d|-|pages|6;e|http://e|-|pages|7;"
+         "f|http://f|-|pages|8;g|http://g|-|pages|9;h|http://h|-|pages|10;i|http://i|*|pages|11;"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const EnvironmentRows laid = LayOutEnvironmentRows(row.environments);
+        for (size_t i = 0; i < row.rowNames.size(); ++i)
+            EXPECT_EQ(laid.rows[i + 2].name, row.rowNames[i]);
+        for (size_t i = row.rowNames.size() + 2; i < kEnvironmentRowCount; ++i)
+            EXPECT_TRUE(laid.rows[i].name.empty());
+        EXPECT_EQ(Describe(RebuildEnvironments(laid, row.environments, false)), row.rebuilt);
+    }
+}
+
+TEST(EnvironmentRows, EditsRenameDropAndMoveTheDefault)
+{
+    const std::vector<ProjectEnvironment> project = {Env("development", "http://dev", true, "p/dev"),
+                                                     Env("test", "http://test"),
+                                                     Env("staging", "http://stage", false, "p/stage"),
+                                                     Env("demo", "http://demo", false, "p/demo")};
+    EnvironmentRows edited = LayOutEnvironmentRows(project);
+    edited.rows[3].name.clear();       // row 4 cleared: dropped with its URL
+    edited.rows[2].name = "demo";      // row 3 renamed to a name the project knows
+    edited.rows[4].name = "fresh";     // a new row
+    edited.rows[4].baseUrl = "http://fresh";
+    edited.rows[0].isDefault = false;
+    edited.rows[4].isDefault = true;
+    EXPECT_EQ(Describe(RebuildEnvironments(edited, project, true)),
+              "development|http://dev|-|p/dev|1;test|http://test|-|pages|2;demo|http://stage|-|p/demo|3;"
+              "fresh|http://fresh|*|pages|4;");
+    // The same edit with the radios untouched keeps the flags laid out.
+    EXPECT_EQ(Describe(RebuildEnvironments(edited, project, false)),
+              "development|http://dev|*|p/dev|1;test|http://test|-|pages|2;demo|http://stage|-|p/demo|3;"
+              "fresh|http://fresh|-|pages|4;");
+}
+
+// A project without development and test gains them only when filled in.
+TEST(EnvironmentRows, FixedRowsBecomeEnvironmentsWhenFilled)
+{
+    const std::vector<ProjectEnvironment> project = {Env("staging", "http://stage")};
+    EnvironmentRows edited = LayOutEnvironmentRows(project);
+    edited.rows[1].baseUrl = "http://test";
+    EXPECT_EQ(Describe(RebuildEnvironments(edited, project, false)),
+              "test|http://test|-|pages|1;staging|http://stage|-|pages|2;");
+    edited.rows[0].isDefault = true;
+    EXPECT_EQ(Describe(RebuildEnvironments(edited, project, true)),
+              "development||*|pages|1;test|http://test|-|pages|2;staging|http://stage|-|pages|3;");
+}
