@@ -328,6 +328,8 @@ TEST_F(RunCommands, RunsThatCannotStartSayWhy)
          [&] {
              std::remove(m_dir.file("bin/pytest").c_str());
              frame()->GetConfig()->testExecutionPath = FromUtf8(m_dir.file("bin"));
+             // Without python3 on that PATH the syntax check would stop the run first.
+             frame()->GetConfig()->validateSyntaxBeforeExecution = false;
          },
          "pytest not found in the test execution PATH",
          "add the folder that holds it to the test execution PATH"},
