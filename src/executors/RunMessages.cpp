@@ -1,6 +1,7 @@
 #include "executors/RunMessages.h"
 
 #include "helpers/FileKinds.h"
+#include "helpers/JsonNesting.h"
 #include "helpers/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -15,29 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-// Collects the parser's message; every other event is accepted unseen.
-class ParseErrorCapture : public json::json_sax_t {
-public:
-    std::string message;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override
-    {
-        message = ex.what();
-        return false;
-    }
-};
-
 // The library's parser keeps its own stack (no recursion per level) and,
 // asked to, reports failure as a discarded value instead of throwing. The
 // message comes from a second pass over the bad input only.
@@ -47,9 +25,8 @@ bool ParseJson(const wxString& payload, json& doc, wxString& error)
     doc = json::parse(bytes, nullptr, false);
     if (!doc.is_discarded())
         return true;
-    ParseErrorCapture capture;
-    json::sax_parse(bytes, &capture, json::input_format_t::json, false);
-    error = FromUtf8(capture.message.empty() ? std::string("not a JSON document") : capture.message);
+    const std::string message = JsonSyntaxError(bytes, false);
+    error = FromUtf8(message.empty() ? std::string("not a JSON document") : message);
     return false;
 }
 

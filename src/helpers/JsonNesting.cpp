@@ -1,5 +1,42 @@
 #include "helpers/JsonNesting.h"
 
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Accepts every value and keeps nothing; only the parser's message is kept.
+class JsonSyntaxSink : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        m_error = error.what();
+        return false;
+    }
+    std::string m_error;
+};
+
+} // namespace
+
+std::string JsonSyntaxError(const std::string& bytes, bool strict)
+{
+    JsonSyntaxSink sink;
+    if (nlohmann::json::sax_parse(bytes, &sink, nlohmann::json::input_format_t::json, strict, false))
+        return std::string();
+    return sink.m_error.empty() ? std::string("not a JSON document") : sink.m_error;
+}
+
 bool JsonNestsDeeperThan(const std::string& bytes, int limit)
 {
     int depth = 0;

@@ -5,3 +5,8 @@
 
 // True when arrays and objects nest deeper than `limit` (strings skipped).
 bool JsonNestsDeeperThan(const std::string& bytes, int limit);
+
+// Reads the text with the library's own stack, building nothing, so no depth
+// costs memory or recursion. Empty when the text is JSON, else the parser's
+// message. `strict`: text after the first value is an error too.
+std::string JsonSyntaxError(const std::string& bytes, bool strict = true);

@@ -3,6 +3,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/JsonNesting.h"
 #include "helpers/RegexEscape.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
@@ -161,28 +162,6 @@ SyntaxCheckResult CheckCopyWithTool(const wxString& stem, const wxString& extens
     return result;
 }
 
-// Accepts every value and keeps nothing, so no depth costs memory or stack.
-class JsonSyntaxSink : public nlohmann::json_sax<nlohmann::json> {
-public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
-    {
-        m_error = error.what();
-        return false;
-    }
-    std::string m_error;
-};
 
 } // namespace
 
@@ -270,11 +249,10 @@ SyntaxCheckResult CheckJsonSyntax(const wxString& text)
 {
     SyntaxCheckResult result;
     result.performed = true;
-    JsonSyntaxSink sink;
-    const std::string bytes = ToUtf8(text);
-    result.ok = nlohmann::json::sax_parse(bytes, &sink, nlohmann::json::input_format_t::json, true, false);
+    const std::string error = JsonSyntaxError(ToUtf8(text));
+    result.ok = error.empty();
     if (!result.ok)
-        result.errorLines.Add(FromUtf8(sink.m_error));
+        result.errorLines.Add(FromUtf8(error));
     return result;
 }
 
