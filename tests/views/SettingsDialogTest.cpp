@@ -9,6 +9,7 @@
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
+#include "settings/Theme.h"
 #include "support/EnvVarOverride.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
@@ -16,10 +17,12 @@
 #include "support/UiDriver.h"
 #include "executors/ToolVersions.h"
 #include "views/EnvVarDialog.h"
+#include "views/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/slider.h>
@@ -539,4 +542,45 @@ TEST_F(SettingsDialogTest, OpensFromItsKeyAndFromThePreferencesTool)
         EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return driven; }, 8000));
         EXPECT_EQ(title, "Solvanta Settings");
     }
+}
+
+// A theme chosen in the dialog restyles the editor in front when OK is
+// pressed; the other open editors keep their styles.
+TEST_F(SettingsDialogTest, AThemeChangeRestylesOnlyTheCurrentEditor)
+{
+    OpenProject("Selenium", "RSpec");
+    testsupport::MakeDirs(m_dir.file("shop/spec"));
+    testsupport::WriteBytes(m_dir.file("shop/spec/a_spec.rb"), "describe 'a' do\nend\n");
+    testsupport::WriteBytes(m_dir.file("shop/spec/b_spec.rb"), "describe 'b' do\nend\n");
+    ScriptEditor* behind = frame()->OpenFileInEditor(m_dir.wfile("shop/spec/a_spec.rb"), false);
+    ScriptEditor* front = frame()->OpenFileInEditor(m_dir.wfile("shop/spec/b_spec.rb"), false);
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(frame()->GetCurrentEditor(), front);
+    const wxColour behindBefore = behind->StyleGetBackground(wxSTC_STYLE_DEFAULT);
+    const wxColour frontBefore = front->StyleGetBackground(wxSTC_STYLE_DEFAULT);
+
+    // A built-in theme other than the one shown.
+    wxString chosen;
+    for (const wxString& name : GetBuiltinThemeNames())
+        if (chosen.empty() && !name.IsSameAs(FromUtf8(config().theme), false))
+            chosen = name;
+    ASSERT_FALSE(chosen.empty());
+
+    ASSERT_TRUE(RunDialog([&](SettingsDialog& dialog) {
+        auto* themes = XRCCTRL(dialog, "ID_CHOICE_THEMES", wxChoice);
+        ASSERT_NE(themes, nullptr);
+        themes->SetStringSelection(chosen);
+        wxCommandEvent choice(wxEVT_CHOICE, themes->GetId());
+        choice.SetEventObject(themes);
+        choice.SetInt(themes->GetSelection());
+        choice.SetString(chosen);
+        themes->ProcessWindowEvent(choice);
+        ClickOn(dialog.FindWindow(wxID_OK));
+    }));
+    testsupport::PumpEvents(100);
+
+    EXPECT_EQ(FromUtf8(config().theme), chosen);
+    EXPECT_NE(front->StyleGetBackground(wxSTC_STYLE_DEFAULT), frontBefore) << ToUtf8(chosen);
+    EXPECT_EQ(behind->StyleGetBackground(wxSTC_STYLE_DEFAULT), behindBefore);
 }
