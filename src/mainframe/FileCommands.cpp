@@ -164,11 +164,25 @@ void MainFrame::StoreSession()
     m_config->Save();
 }
 
+namespace {
+
+// The confirm_on_exit question; true when the window may close.
+bool UserConfirmsExit(wxWindow* parent, const AppConfig* config)
+{
+    if (!config || !config->confirmOnExit)
+        return true;
+    wxMessageDialog box(parent, "Are you sure want to exit?", "Are you sure want to exit?",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
+    return box.ShowModal() == wxID_YES;
+}
+
+} // namespace
+
 void MainFrame::OnExit(wxCommandEvent&)
 {
-    // Before anything is stopped, stored or unwatched: Cancel, or a save
-    // that failed, leaves everything as it was.
-    if (!ConfirmUnsavedEditors())
+    // Both questions come before anything is stopped, stored or unwatched:
+    // "No", Cancel, or a save that failed, leaves everything as it was.
+    if (!UserConfirmsExit(this, m_config.get()) || !ConfirmUnsavedEditors())
         return;
     if (wxThread* thread = GetCachingThread(); thread && thread->IsAlive())
         std::cout << "Close thread if caching is still running " << std::endl;
@@ -181,24 +195,17 @@ void MainFrame::OnExit(wxCommandEvent&)
     m_closing = true;
     StoreSession();
     SaveOpenedFiles();
+    // The close request that follows runs at once, inside this call, and
+    // asks nothing again.
     m_unsavedEditsOffered = true;
-    Close(true); // the close request runs at once, inside this call
+    Close(true);
     m_unsavedEditsOffered = false;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     std::cout << "ON Close .." << std::endl;
-    if (m_config && m_config->confirmOnExit) {
-        wxMessageDialog box(this, "Are you sure want to exit?", "Are you sure want to exit?",
-                            wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
-        if (box.ShowModal() != wxID_YES) {
-            if (event.CanVeto())
-                event.Veto();
-            return;
-        }
-    }
-    if (!m_unsavedEditsOffered && !ConfirmUnsavedEditors()) {
+    if (!m_unsavedEditsOffered && (!UserConfirmsExit(this, m_config.get()) || !ConfirmUnsavedEditors())) {
         if (event.CanVeto())
             event.Veto();
         return;
