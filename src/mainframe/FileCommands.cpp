@@ -5,6 +5,8 @@
 #include "executors/RunProcesses.h"
 
 #include "helpers/FileKinds.h"
+#include "helpers/HtmlEscape.h"
+#include "mainframe/HtmlPrintSetup.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/Workspace.h"
@@ -14,6 +16,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/html/htmprint.h>
 #include <wx/msgdlg.h>
 
 #include <iostream>
@@ -127,8 +130,44 @@ void MainFrame::OnCloseProject(wxCommandEvent&)
     CloseProject();
     ToggleStartPage();
 }
-void MainFrame::OnPrintPreview(wxCommandEvent&) {}
-void MainFrame::OnPrint(wxCommandEvent&) {}
+
+HtmlPrintSetup MakeHtmlPrintSetup(ScriptEditor& editor, bool preview)
+{
+    HtmlPrintSetup setup;
+    setup.name = preview ? _("Print Preview") : wxString("Print HTML");
+    setup.html = editor.ConvertToHtml();
+    setup.footer = EscapeHtml(editor.GetFilePath());
+    return setup;
+}
+
+std::unique_ptr<wxHtmlEasyPrinting> MakeHtmlPrinting(wxWindow* parent, const HtmlPrintSetup& setup)
+{
+    auto printing = std::make_unique<wxHtmlEasyPrinting>(setup.name, parent);
+    printing->SetStandardFonts(13);
+    wxPageSetupDialogData* page = printing->GetPageSetupData();
+    page->SetMarginTopLeft(wxPoint(10, 10));
+    page->SetMarginBottomRight(wxPoint(10, 10));
+    printing->SetFooter(setup.footer, wxPAGE_ALL);
+    return printing;
+}
+
+void MainFrame::OnPrintPreview(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, true);
+    MakeHtmlPrinting(this, setup)->PreviewText(setup.html);
+}
+
+void MainFrame::OnPrint(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, false);
+    MakeHtmlPrinting(this, setup)->PrintText(setup.html);
+}
 
 void MainFrame::SaveOpenedFiles()
 {
