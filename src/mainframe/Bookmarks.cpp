@@ -9,9 +9,9 @@
 
 bool MainFrame::ToggleBookmark(int number, const SourceLocation& location)
 {
-    const auto it = m_bookmarks.find(number);
-    if (it != m_bookmarks.end() && it->second.path == location.path && it->second.line == location.line) {
-        m_bookmarks.erase(it);
+    const SourceLocation current = GetBookmark(number);
+    if (!current.IsEmpty() && current.path == location.path && current.line == location.line) {
+        m_bookmarks.erase(number);
         return false;
     }
     m_bookmarks[number] = location;

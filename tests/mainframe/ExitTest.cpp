@@ -113,3 +113,42 @@ TEST(Exit, TheExitQuestionComesOnceAndNoKeepsEverything)
         EXPECT_EQ(stored.windowHeight, size.GetHeight());
     }
 }
+
+TEST(Exit, WaitsForTheCachingThreadAndKeepsTheTabsInOrder)
+{
+    TempDir dir;
+    TempDir home;
+    testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", home.wpath());
+    testsupport::StdoutCapture out;
+    GetUserDataFolder();
+    testsupport::MakeDirs(dir.file("big"));
+    const wxString tpr = dir.wfile("big/big.tpr");
+    wxString error;
+    ASSERT_TRUE(CreateNewProject("big", tpr, "Selenium", "RSpec", "http://localhost", 0, false, false, &error))
+        << ToUtf8(error);
+    for (int i = 0; i < 150; ++i)
+        testsupport::WriteFixture(dir, "big/spec/t" + std::to_string(i) + "_spec.rb",
+                                  "describe 'page " + std::to_string(i) + "' do\n  it 'works' do\n  end\nend\n");
+
+    wxWeakRef<MainFrame> frame(new MainFrame(GetAppName()));
+    frame->Show();
+    frame->OpenProject(tpr);
+    ASSERT_GT(frame->GetProject()->scannedFiles.size(), 150u); // cached on a thread
+    const wxString tabs[] = {dir.wfile("big/spec/t7_spec.rb"), dir.wfile("big/spec/t2_spec.rb"),
+                             dir.wfile("big/spec/t99_spec.rb")};
+    for (const wxString& tab : tabs)
+        ASSERT_NE(frame->OpenFileInEditor(tab), nullptr);
+    const wxString workspacePath = frame->GetProject()->GetWorkspace()->GetPath();
+
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    frame->ProcessWindowEvent(exit);
+    // Exit returns once the thread has ended; the window goes at the next idle.
+    if (frame)
+        EXPECT_EQ(frame->GetCachingThread(), nullptr);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !frame; }, 3000)) << "the window stayed";
+
+    Workspace stored(workspacePath);
+    ASSERT_EQ(stored.openedFiles.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(stored.openedFiles[i], tabs[i]) << i;
+}
