@@ -265,6 +265,9 @@ public:
     void RemoveBookmark(int number) override;
     // Bookmarks 1 to 5 that are set.
     const std::map<int, SourceLocation>& GetBookmarks() const { return m_bookmarks; }
+    // A copy of bookmark n, or an empty location (line -1); adds nothing.
+    SourceLocation GetBookmark(int number) const;
+    void GotoBookmark(int number);
     void RunTestFile(const wxString& path) override;
     void RunTestAtLine(const wxString& path, int line) override;
     RunLock& GetRunLock() override { return *m_runLock; }

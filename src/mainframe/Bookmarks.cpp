@@ -1,17 +1,17 @@
 // Bookmark keys and the recent-projects entries.
-// Commands whose work is not built yet stay empty; their items are disabled
-// (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
 #include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 
+#include <iostream>
+
 bool MainFrame::ToggleBookmark(int number, const SourceLocation& location)
 {
-    const auto it = m_bookmarks.find(number);
-    if (it != m_bookmarks.end() && it->second.path == location.path && it->second.line == location.line) {
-        m_bookmarks.erase(it);
+    const SourceLocation current = GetBookmark(number);
+    if (!current.IsEmpty() && current.path == location.path && current.line == location.line) {
+        m_bookmarks.erase(number);
         return false;
     }
     m_bookmarks[number] = location;
@@ -29,11 +29,28 @@ void MainFrame::RemoveBookmark(int number)
     m_bookmarks.erase(number);
 }
 
-void MainFrame::OnGotoBookmark1(wxCommandEvent&) {}
-void MainFrame::OnGotoBookmark2(wxCommandEvent&) {}
-void MainFrame::OnGotoBookmark3(wxCommandEvent&) {}
-void MainFrame::OnGotoBookmark4(wxCommandEvent&) {}
-void MainFrame::OnGotoBookmark5(wxCommandEvent&) {}
+SourceLocation MainFrame::GetBookmark(int number) const
+{
+    const auto it = m_bookmarks.find(number);
+    return it == m_bookmarks.end() ? SourceLocation() : it->second;
+}
+
+void MainFrame::GotoBookmark(int number)
+{
+    std::cout << "Go to bookmark: " << number << std::endl;
+    const SourceLocation location = GetBookmark(number);
+    if (location.IsEmpty())
+        return;
+    // Bookmarks keep the editor's 0-based line. A file deleted since opens
+    // nothing.
+    OpenFileAtLine(location.path, location.line + 1);
+}
+
+void MainFrame::OnGotoBookmark1(wxCommandEvent&) { GotoBookmark(1); }
+void MainFrame::OnGotoBookmark2(wxCommandEvent&) { GotoBookmark(2); }
+void MainFrame::OnGotoBookmark3(wxCommandEvent&) { GotoBookmark(3); }
+void MainFrame::OnGotoBookmark4(wxCommandEvent&) { GotoBookmark(4); }
+void MainFrame::OnGotoBookmark5(wxCommandEvent&) { GotoBookmark(5); }
 void MainFrame::OnOpenRecentProject0(wxCommandEvent&) { OpenRecentProject(0); }
 void MainFrame::OnOpenRecentProject1(wxCommandEvent&) { OpenRecentProject(1); }
 void MainFrame::OnOpenRecentProject2(wxCommandEvent&) { OpenRecentProject(2); }

@@ -5,6 +5,8 @@
 #include "executors/RunProcesses.h"
 
 #include "helpers/FileKinds.h"
+#include "helpers/HtmlEscape.h"
+#include "mainframe/HtmlPrintSetup.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/Workspace.h"
@@ -14,6 +16,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/html/htmprint.h>
 #include <wx/msgdlg.h>
 
 #include <iostream>
@@ -127,8 +130,44 @@ void MainFrame::OnCloseProject(wxCommandEvent&)
     CloseProject();
     ToggleStartPage();
 }
-void MainFrame::OnPrintPreview(wxCommandEvent&) {}
-void MainFrame::OnPrint(wxCommandEvent&) {}
+
+HtmlPrintSetup MakeHtmlPrintSetup(ScriptEditor& editor, bool preview)
+{
+    HtmlPrintSetup setup;
+    setup.name = preview ? _("Print Preview") : wxString("Print HTML");
+    setup.html = editor.ConvertToHtml();
+    setup.footer = EscapeHtml(editor.GetFilePath());
+    return setup;
+}
+
+std::unique_ptr<wxHtmlEasyPrinting> MakeHtmlPrinting(wxWindow* parent, const HtmlPrintSetup& setup)
+{
+    auto printing = std::make_unique<wxHtmlEasyPrinting>(setup.name, parent);
+    printing->SetStandardFonts(13);
+    wxPageSetupDialogData* page = printing->GetPageSetupData();
+    page->SetMarginTopLeft(wxPoint(10, 10));
+    page->SetMarginBottomRight(wxPoint(10, 10));
+    printing->SetFooter(setup.footer, wxPAGE_ALL);
+    return printing;
+}
+
+void MainFrame::OnPrintPreview(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, true);
+    MakeHtmlPrinting(this, setup)->PreviewText(setup.html);
+}
+
+void MainFrame::OnPrint(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, false);
+    MakeHtmlPrinting(this, setup)->PrintText(setup.html);
+}
 
 void MainFrame::SaveOpenedFiles()
 {
@@ -164,11 +203,25 @@ void MainFrame::StoreSession()
     m_config->Save();
 }
 
+namespace {
+
+// The confirm_on_exit question; true when the window may close.
+bool UserConfirmsExit(wxWindow* parent, const AppConfig* config)
+{
+    if (!config || !config->confirmOnExit)
+        return true;
+    wxMessageDialog box(parent, "Are you sure want to exit?", "Are you sure want to exit?",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
+    return box.ShowModal() == wxID_YES;
+}
+
+} // namespace
+
 void MainFrame::OnExit(wxCommandEvent&)
 {
-    // Before anything is stopped, stored or unwatched: Cancel, or a save
-    // that failed, leaves everything as it was.
-    if (!ConfirmUnsavedEditors())
+    // Both questions come before anything is stopped, stored or unwatched:
+    // "No", Cancel, or a save that failed, leaves everything as it was.
+    if (!UserConfirmsExit(this, m_config.get()) || !ConfirmUnsavedEditors())
         return;
     if (wxThread* thread = GetCachingThread(); thread && thread->IsAlive())
         std::cout << "Close thread if caching is still running " << std::endl;
@@ -181,24 +234,17 @@ void MainFrame::OnExit(wxCommandEvent&)
     m_closing = true;
     StoreSession();
     SaveOpenedFiles();
+    // The close request that follows runs at once, inside this call, and
+    // asks nothing again.
     m_unsavedEditsOffered = true;
-    Close(true); // the close request runs at once, inside this call
+    Close(true);
     m_unsavedEditsOffered = false;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     std::cout << "ON Close .." << std::endl;
-    if (m_config && m_config->confirmOnExit) {
-        wxMessageDialog box(this, "Are you sure want to exit?", "Are you sure want to exit?",
-                            wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
-        if (box.ShowModal() != wxID_YES) {
-            if (event.CanVeto())
-                event.Veto();
-            return;
-        }
-    }
-    if (!m_unsavedEditsOffered && !ConfirmUnsavedEditors()) {
+    if (!m_unsavedEditsOffered && (!UserConfirmsExit(this, m_config.get()) || !ConfirmUnsavedEditors())) {
         if (event.CanVeto())
             event.Veto();
         return;

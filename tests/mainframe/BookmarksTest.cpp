@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/filefn.h>
+#include <wx/uiaction.h>
 
 using testsupport::MarkerLinesOf;
 
@@ -52,4 +54,93 @@ TEST(Bookmarks, ABookmarkHasOnePlaceAcrossEditorTabs)
         editors[1]->ToggleBookmark(number);
         EXPECT_EQ(frame->GetBookmarks().size(), 1u) << number;
     }
+}
+
+namespace {
+
+std::vector<ScriptEditor*> OpenEditors(MainFrame* frame)
+{
+    std::vector<ScriptEditor*> editors;
+    for (size_t i = 0; i < frame->GetEditorNotebook()->GetPageCount(); ++i)
+        if (auto* editor = dynamic_cast<ScriptEditor*>(frame->GetEditorNotebook()->GetPage(i)))
+            editors.push_back(editor);
+    return editors;
+}
+
+} // namespace
+
+TEST(Bookmarks, CtrlFourOpensTheClosedFileAtItsBookmark)
+{
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    testsupport::TempDir dir;
+    const wxString path = testsupport::WriteFixture(dir, "c.rb", "a = 1\nb = 2\nc = 3\nd = 4\n");
+    // The editor's 0-based line 2, the file's third line.
+    ASSERT_TRUE(frame->ToggleBookmark(4, SourceLocation(path, 2)));
+    frame->Raise();
+    frame->GetEditorNotebook()->SetFocus();
+    testsupport::PumpEvents(100);
+
+    testing::internal::CaptureStdout();
+    wxUIActionSimulator keys;
+    keys.Char('4', wxMOD_CONTROL);
+    const bool opened = testsupport::PumpEventsUntil([&] { return !OpenEditors(frame).empty(); }, 5000);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    ASSERT_TRUE(opened);
+    ScriptEditor* editor = frame->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetFilePath(), path);
+    EXPECT_EQ(editor->GetCurrentLine(), 2);
+    EXPECT_NE(printed.find("Go to bookmark: 4\n"), std::string::npos) << printed;
+}
+
+TEST(Bookmarks, ANumberWithNowhereToGoOpensNothing)
+{
+    const struct {
+        const char* name;
+        bool set;
+        bool deleteFile;
+    } cases[] = {
+        {"unset", false, false},
+        {"deleted file", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MainWindowFixture window;
+        MainFrame* frame = window.frame();
+        testsupport::TempDir dir;
+        const wxString path = testsupport::WriteFixture(dir, "gone.rb", "a = 1\n");
+        if (c.set)
+            frame->ToggleBookmark(3, SourceLocation(path, 0));
+        if (c.deleteFile)
+            ASSERT_TRUE(wxRemoveFile(path));
+
+        testing::internal::CaptureStdout();
+        wxCommandEvent command(wxEVT_MENU, 6003);
+        EXPECT_NO_THROW(frame->ProcessWindowEvent(command));
+        testsupport::PumpEvents(50);
+        const std::string printed = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(printed, "Go to bookmark: 3\n");
+        EXPECT_TRUE(OpenEditors(frame).empty());
+        EXPECT_EQ(frame->GetBookmarks().size(), c.set ? 1u : 0u);
+    }
+}
+
+TEST(Bookmarks, GetBookmarkOfAnUnsetNumberIsNowhereAndAddsNothing)
+{
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    frame->ToggleBookmark(1, SourceLocation("/tmp/x.rb", 7));
+
+    const SourceLocation none = frame->GetBookmark(2);
+    EXPECT_TRUE(none.path.empty());
+    EXPECT_EQ(none.line, -1);
+    EXPECT_TRUE(none.text.empty());
+    EXPECT_EQ(frame->GetBookmarks().size(), 1u);
+
+    const SourceLocation one = frame->GetBookmark(1);
+    EXPECT_EQ(one.path, "/tmp/x.rb");
+    EXPECT_EQ(one.line, 7);
 }

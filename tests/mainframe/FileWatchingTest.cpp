@@ -222,3 +222,21 @@ TEST_F(FileWatching, TwoQuickModificationsGiveOneReaction)
     EXPECT_EQ(Count(m_out.text(), "[INFO] Loading external change: 0 | " + path("spec/login_spec.rb")), 1u)
         << m_out.text();
 }
+
+TEST_F(FileWatching, ExitAnsweredNoStillReloadsOutsideChanges)
+{
+    ScriptEditor* editor = OpenEditor("spec/login_spec.rb");
+    frame()->GetConfig()->confirmOnExit = true;
+    const int watches = frame()->GetFileWatcher()->GetWatchedPathsCount();
+    {
+        ModalBoxRecorder boxes(wxID_NO);
+        wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+        frame()->ProcessWindowEvent(exit);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+    }
+    EXPECT_FALSE(frame()->IsClosing());
+    EXPECT_EQ(frame()->GetFileWatcher()->GetWatchedPathsCount(), watches);
+
+    WriteBytes(path("spec/login_spec.rb"), "describe 'changed outside' do\nend\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return editor->GetText().Contains("changed outside"); }, 5000));
+}

@@ -236,7 +236,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
             top.push_back(&row);
     ASSERT_EQ(bar->GetMenuCount(), top.size());
     const std::set<int> enabled = {
-        wxID_EXIT,
+        wxID_EXIT, wxID_PRINT, wxID_PREVIEW,
         2001, 2000, 2002, 2003, 2031, // New Project, New File, Open, Save and Close Project
         2008, wxID_SAVE, 2005, // Open File, Save File, Save All
         2061, 2062, 2063, 2064, 2065, 2081, 2082, 2083, 2084, 2085, 2086, 2087, 2088, // Edit commands
