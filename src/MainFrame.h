@@ -187,6 +187,8 @@ public:
     void ToggleStartPage();
     void ShowProjectPanes(Project* project);
     void ActivateNavPane(const wxString& name);
+    // A navigation tool's click: shows its pane, or hides it when it was shown.
+    void ClickNavTool(const wxString& name);
     // True when the named pane exists and is not hidden.
     bool IsPaneShown(const wxString& name);
 
