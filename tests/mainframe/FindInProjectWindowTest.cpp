@@ -17,6 +17,7 @@
 #include "views/ScriptEditor.h"
 
 #include <gtest/gtest.h>
+#include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
