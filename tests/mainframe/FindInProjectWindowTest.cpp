@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/srchctrl.h>
+#include <wx/bmpbuttn.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -40,6 +43,8 @@ protected:
         ASSERT_TRUE(CreateNewProject("Shop", tpr, "Selenium", "RSpec", "http://localhost/", 1, false, false, &error))
             << ToUtf8(error);
         testsupport::WriteFixture(m_dir, "shop/spec/login_spec.rb", "describe 'login' do\n  it 'logs in' do\n  end\nend\n");
+        for (const auto& [name, text] : m_fixtures)
+            testsupport::WriteFixture(m_dir, "shop/" + name, text);
         frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
         frame()->SetSize(1400, 1000);
         frame()->OpenProject(tpr);
@@ -95,6 +100,7 @@ protected:
         return -1;
     }
 
+    std::vector<std::pair<std::string, std::string>> m_fixtures;
     testsupport::TempDir m_dir;
     testsupport::MainWindowFixture m_window;
     testsupport::ModalBoxRecorder m_boxes;
@@ -173,4 +179,128 @@ TEST_F(FindInProjectWindow, TheToolShowsThePaneAndASecondClickHidesIt)
     ASSERT_EQ(after.GetSize(), inactive.GetSize());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.GetData()), after.GetWidth() * after.GetHeight() * 3),
               std::string(reinterpret_cast<const char*>(inactive.GetData()), inactive.GetWidth() * inactive.GetHeight() * 3));
+}
+
+TEST_F(FindInProjectWindow, SearchesRunByEnterRefreshAndTheCaseChoice)
+{
+    m_fixtures = {{"lib/case.rb", "WidgetAlpha.new\n"},
+                  {"lib/dots.rb", "axb\n"},
+                  {"lib/triple.rb", "none\nkraz kraz kraz\n"},
+                  {"lib/open.rb", "savedonly\n"}};
+    OpenShop();
+    ScriptEditor* open = frame()->OpenFileAtLine(m_dir.wfile("shop/lib/open.rb"), 1);
+    ASSERT_NE(open, nullptr);
+    open->SetText("unsavedword\n"); // the unsaved text is what is searched
+
+    enum Trigger { Enter, Refresh, CaseChange };
+    const struct {
+        const char* text;
+        int caseIndex; // 0 "Matching Case ", 1 "Ignoring Case "
+        Trigger trigger;
+        const char* summary;
+        std::vector<std::string> files; // relative, in path order
+        std::vector<int> hitLines;      // of every file, in order
+    } cases[] = {
+        {"widgetalpha", 1, Enter, "Found 1 occurrences in 1 files", {"lib/case.rb"}, {1}},
+        {"widgetalpha", 0, CaseChange, "No matches found.", {}, {}},
+        {"WidgetAlpha", 0, Refresh, "Found 1 occurrences in 1 files", {"lib/case.rb"}, {1}},
+        {"a.b", 1, Enter, "No matches found.", {}, {}},
+        {"kraz", 0, Refresh, "Found 1 occurrences in 1 files", {"lib/triple.rb"}, {2}},
+        {"unsavedword", 0, Enter, "Found 1 occurrences in 1 files", {"lib/open.rb"}, {1}},
+        {"savedonly", 1, Refresh, "No matches found.", {}, {}},
+        {"", 1, Enter, "No matches found.", {}, {}},
+    };
+    FindInProjectPanel* find = pane();
+    frame()->ActivateNavPane("find_pane");
+    PumpEvents(50);
+    FindResultsWindow* results = find->GetResultsWindow();
+    wxTreeCtrl* tree = results->GetTree();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        results->ClearTree();
+        results->GetSummaryLabel()->SetLabel("stale");
+        find->GetSearchBox()->ChangeValue(c.text);
+        if (c.trigger == CaseChange) {
+            find->GetCaseChoice()->SetSelection(c.caseIndex);
+            wxCommandEvent changed(wxEVT_CHOICE, find->GetCaseChoice()->GetId());
+            changed.SetEventObject(find->GetCaseChoice());
+            changed.SetInt(c.caseIndex);
+            find->GetCaseChoice()->GetEventHandler()->ProcessEvent(changed);
+        } else {
+            find->GetCaseChoice()->SetSelection(c.caseIndex);
+            wxUIActionSimulator sim;
+            if (c.trigger == Enter) {
+                find->GetSearchBox()->SetFocus();
+                PumpEvents(30);
+                sim.Char(WXK_RETURN);
+            } else {
+                wxBitmapButton* refresh = find->GetRefreshButton();
+                sim.MouseMove(refresh->GetScreenPosition() + wxPoint(refresh->GetSize().x / 2, refresh->GetSize().y / 2));
+                PumpEvents(30);
+                sim.MouseClick();
+            }
+        }
+        ASSERT_TRUE(PumpEventsUntil([&] { return results->GetSummaryLabel()->GetLabel() != "stale"; }, 3000));
+        EXPECT_EQ(results->GetSummaryLabel()->GetLabel(), c.summary);
+        EXPECT_TRUE(results->IsShown());
+        EXPECT_EQ(find->GetExpandButton()->IsEnabled(), !c.files.empty());
+        std::vector<std::string> files;
+        std::vector<wxString> hitTexts;
+        wxTreeItemIdValue fileCookie;
+        const wxTreeItemId root = tree->GetRootItem();
+        for (auto file = root.IsOk() ? tree->GetFirstChild(root, fileCookie) : wxTreeItemId(); file.IsOk();
+             file = tree->GetNextChild(root, fileCookie)) {
+            files.push_back(ToUtf8(tree->GetItemText(file)));
+            wxTreeItemIdValue hitCookie;
+            for (auto hit = tree->GetFirstChild(file, hitCookie); hit.IsOk(); hit = tree->GetNextChild(file, hitCookie))
+                hitTexts.push_back(tree->GetItemText(hit));
+        }
+        EXPECT_EQ(files, c.files);
+        // One node per matching line, however often the text occurs in it.
+        ASSERT_EQ(hitTexts.size(), c.hitLines.size());
+        for (size_t i = 0; i < hitTexts.size(); ++i)
+            EXPECT_TRUE(hitTexts[i].Contains(std::to_string(c.hitLines[i]))) << hitTexts[i];
+    }
+}
+
+TEST_F(FindInProjectWindow, EscapeInTheSearchBoxShowsTheProjectPane)
+{
+    OpenShop();
+    wxCommandEvent command(wxEVT_MENU, 2043);
+    frame()->GetEventHandler()->ProcessEvent(command);
+    ASSERT_TRUE(frame()->IsPaneShown("find_pane"));
+    pane()->GetSearchBox()->SetFocus();
+    PumpEvents(30);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame()->IsPaneShown("project_pane"); }, 3000));
+    EXPECT_FALSE(frame()->IsPaneShown("find_pane"));
+    EXPECT_EQ(frame()->GetActiveNavToolId(), 3041);
+}
+
+TEST_F(FindInProjectWindow, ModeButtonAndClearKeepTheMode)
+{
+    OpenShop();
+    FindInProjectPanel* find = pane();
+    find->StartReplace("login");
+    find->GetReplaceBox()->ChangeValue("signin");
+    find->Clear();
+    EXPECT_TRUE(find->IsReplaceMode());
+    EXPECT_EQ(find->GetSearchText(), "");
+    EXPECT_EQ(find->GetReplaceText(), "");
+    EXPECT_FALSE(find->GetResultsWindow()->IsShown());
+
+    const struct {
+        bool replace;
+        const char* tooltip;
+    } flips[] = {{false, "Click to switch to replace mode"}, {true, "Click to switch to search mode"}};
+    for (const auto& flip : flips) {
+        SCOPED_TRACE(flip.tooltip);
+        wxCommandEvent click(wxEVT_BUTTON, find->GetModeButton()->GetId());
+        click.SetEventObject(find->GetModeButton());
+        find->GetModeButton()->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(find->IsReplaceMode(), flip.replace);
+        EXPECT_EQ(find->GetReplaceBox()->IsShown(), flip.replace);
+        EXPECT_EQ(find->GetModeButton()->GetToolTipText(), flip.tooltip);
+    }
 }
