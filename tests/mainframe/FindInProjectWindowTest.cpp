@@ -304,3 +304,46 @@ TEST_F(FindInProjectWindow, ModeButtonAndClearKeepTheMode)
         EXPECT_EQ(find->GetModeButton()->GetToolTipText(), flip.tooltip);
     }
 }
+
+TEST_F(FindInProjectWindow, EnterInTheReplacementBoxSearchesAndChangesNoFile)
+{
+    m_fixtures = {{"lib/foo.rb", "foo = 1\nfoo += 2\n"}};
+    OpenShop();
+    const std::string before = testsupport::ReadBytes(m_dir.file("shop/lib/foo.rb"));
+    wxCommandEvent command(wxEVT_MENU, 2044);
+    frame()->GetEventHandler()->ProcessEvent(command);
+    FindInProjectPanel* find = pane();
+    find->GetSearchBox()->ChangeValue("foo");
+    find->GetReplaceBox()->ChangeValue("bar");
+    find->GetReplaceBox()->SetFocus();
+    PumpEvents(30);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_RETURN);
+    FindResultsWindow* results = find->GetResultsWindow();
+    ASSERT_TRUE(PumpEventsUntil([&] { return results->GetSummaryLabel()->GetLabel().StartsWith("Found"); }, 3000));
+    EXPECT_EQ(results->GetSummaryLabel()->GetLabel(), "Found 2 occurrences in 1 files");
+    EXPECT_TRUE(results->IsReplaceMode());
+    EXPECT_EQ(results->GetReplaceText(), "bar");
+    PumpEvents(100);
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("shop/lib/foo.rb")), before);
+
+    // The expand/collapse button folds every node, and unfolds them again.
+    wxTreeCtrl* tree = results->GetTree();
+    const struct {
+        bool expanded;
+        const char* tooltip;
+    } toggles[] = {{false, "Expand all results"}, {true, "Collapse all results"}};
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.tooltip);
+        ASSERT_TRUE(find->GetExpandButton()->IsEnabled());
+        wxCommandEvent click(wxEVT_BUTTON, find->GetExpandButton()->GetId());
+        click.SetEventObject(find->GetExpandButton());
+        find->GetExpandButton()->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(find->AreResultsExpanded(), t.expanded);
+        EXPECT_EQ(find->GetExpandButton()->GetToolTipText(), t.tooltip);
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId root = tree->GetRootItem();
+        for (auto node = tree->GetFirstChild(root, cookie); node.IsOk(); node = tree->GetNextChild(root, cookie))
+            EXPECT_EQ(tree->IsExpanded(node), t.expanded);
+    }
+}
