@@ -186,7 +186,9 @@ public:
     void HideStartPage();
     void ToggleStartPage();
     void ShowProjectPanes(Project* project);
-    void ActivateNavPane(const wxString& name);
+    void ActivateNavPane(const wxString& name) override;
+    // A navigation tool's click: shows its pane, or hides it when it was shown.
+    void ClickNavTool(const wxString& name);
     // True when the named pane exists and is not hidden.
     bool IsPaneShown(const wxString& name);
 

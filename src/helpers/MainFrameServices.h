@@ -95,6 +95,8 @@ public:
     // regular-expression option finds nothing.
     virtual std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                                   bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
+    // Shows one navigation pane (by pane name) and hides the others.
+    virtual void ActivateNavPane(const wxString& name) = 0;
 
     // Editor tabs, by file path (paths compared as exact texts).
     virtual bool IsFileOpen(const wxString& path) = 0;

@@ -68,7 +68,10 @@ void MainFrame::OnToggleLibraryPane(wxCommandEvent&) {}
 void MainFrame::OnShowBottomPanes(wxCommandEvent&) {}
 void MainFrame::OnNavProject(wxCommandEvent&) {}
 void MainFrame::OnNavSourceControl(wxCommandEvent&) {}
-void MainFrame::OnNavFindInProject(wxCommandEvent&) {}
+void MainFrame::OnNavFindInProject(wxCommandEvent&)
+{
+    ClickNavTool("find_pane");
+}
 void MainFrame::OnNavTodo(wxCommandEvent&) {}
 void MainFrame::OnNavRequirement(wxCommandEvent&) {}
 void MainFrame::OnNavRefactorPreview(wxCommandEvent&) {}

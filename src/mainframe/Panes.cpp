@@ -313,3 +313,15 @@ void MainFrame::ActivateNavPane(const wxString& name)
     if (const NavTool* tool = FindNavTool(current))
         m_navToolBar->SetToolNormalBitmap(tool->toolId, LoadResourceBitmap(wxString("nav-") + tool->image + ".png"));
 }
+
+void MainFrame::ClickNavTool(const wxString& name)
+{
+    const bool wasShown = IsPaneShown(name);
+    ActivateNavPane(name);
+    if (!wasShown)
+        return;
+    // A second click on the tool of the shown pane closes it.
+    ShowPane(name, false);
+    if (const NavTool* tool = FindNavTool(name))
+        m_navToolBar->SetToolNormalBitmap(tool->toolId, LoadResourceBitmap(wxString("nav-") + tool->image + ".png"));
+}

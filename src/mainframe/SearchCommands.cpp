@@ -5,6 +5,7 @@
 
 #include "helpers/WordSearch.h"
 #include "models/ProjectFile.h"
+#include "views/FindInProjectPanel.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/fdrepdlg.h>
@@ -33,8 +34,31 @@ void MainFrame::OnReplace(wxCommandEvent&)
         editor->ShowReplaceDialog();
 }
 
-void MainFrame::OnFindInProject(wxCommandEvent&) {}
-void MainFrame::OnReplaceInProject(wxCommandEvent&) {}
+namespace {
+
+// The current editor's selection, or empty text.
+wxString SearchSeed(ScriptEditor* editor)
+{
+    return editor ? editor->GetSelectedText() : wxString();
+}
+
+} // namespace
+
+void MainFrame::OnFindInProject(wxCommandEvent&)
+{
+    if (!m_project || !m_findPanel)
+        return;
+    m_findPanel->StartSearch(SearchSeed(GetCurrentEditor()));
+    ActivateNavPane("find_pane");
+}
+
+void MainFrame::OnReplaceInProject(wxCommandEvent&)
+{
+    if (!m_project || !m_findPanel)
+        return;
+    m_findPanel->StartReplace(SearchSeed(GetCurrentEditor()));
+    ActivateNavPane("find_pane");
+}
 
 void MainFrame::OnFindDialogEvent(wxFindDialogEvent& event)
 {

@@ -8,8 +8,12 @@
 
 class FindResultsWindow;
 class MainFrameServices;
-class wxButton;
-class wxCheckBox;
+class Project;
+class ProjectFile;
+class wxBitmapButton;
+class wxBoxSizer;
+class wxChoice;
+class wxSearchCtrl;
 class wxTextCtrl;
 
 class FindInProjectPanel : public wxPanel {
@@ -18,38 +22,54 @@ public:
     // initial text is put into the search box.
     FindInProjectPanel(wxWindow* parent, const wxString& initialText);
 
-    // Seeds the search box, clears the results, search mode, focus in the
-    // search box.
+    // Seeds the search box, empties and hides the results, search mode,
+    // focus in the search box. No search runs until the user asks.
     void StartSearch(const wxString& text);
-    // The same with the replace box cleared and replace mode on.
+    // The same with the replace box emptied and replace mode on.
     void StartReplace(const wxString& text);
-    // Searches the project for the search box's text and shows the results
-    // (kept for replacing in replace mode). Nothing for an empty text.
-    void RunSearch();
-    // The hits of the word in every cached project file that is a small
+    // Searches the open project for the search box's text (as it stands)
+    // and shows the results; nothing without a project.
+    void DoSearch();
+    // The hits of the text in every cached project file that is a small
     // text file, keyed by full path; files without hits are left out.
-    SearchResults SearchProjectFiles(const wxString& word, bool ignoreCase);
-    // Empties the pane (the project was closed).
+    SearchResults SearchProjectFiles(Project* project, const wxString& text);
+    // The hits of one file, with the case choice's case handling.
+    std::vector<SearchHit> SearchFile(const wxString& path, const wxString& text, ProjectFile* model);
+    // Empties both boxes and hides the results (the project was closed);
+    // the mode, the toggle and the case choice keep their values.
     void Clear();
+    // Shows the controls of one mode; callers set the mode member first.
     void SetReplaceMode(bool replace);
-    void ExpandAll();
-    void CollapseAll();
+    // The expand/collapse button: folds or unfolds every result node.
+    void ToggleExpanded();
 
     wxString GetSearchText() const;
     wxString GetReplaceText() const;
     bool IsReplaceMode() const { return m_replaceMode; }
+    bool AreResultsExpanded() const { return m_resultsExpanded; }
     FindResultsWindow* GetResultsWindow() const { return m_results; }
-    wxTextCtrl* GetSearchBox() const { return m_searchBox; }
+    wxSearchCtrl* GetSearchBox() const { return m_searchBox; }
     wxTextCtrl* GetReplaceBox() const { return m_replaceBox; }
-    wxCheckBox* GetMatchCaseBox() const { return m_matchCase; }
+    wxChoice* GetCaseChoice() const { return m_caseChoice; }
+    wxBitmapButton* GetModeButton() const { return m_modeButton; }
+    wxBitmapButton* GetExpandButton() const { return m_expandButton; }
+    wxBitmapButton* GetRefreshButton() const { return m_refreshButton; }
 
 private:
+    void OnSearchKeyDown(wxKeyEvent& event);
+    void OnCaseChanged(wxCommandEvent& event);
+
     MainFrameServices* m_mainFrame = nullptr; // not owned
-    wxTextCtrl* m_searchBox = nullptr;
-    wxTextCtrl* m_replaceBox = nullptr;
-    wxCheckBox* m_matchCase = nullptr;
-    wxCheckBox* m_replaceToggle = nullptr;
-    wxButton* m_findButton = nullptr;
-    FindResultsWindow* m_results = nullptr;
     bool m_replaceMode = false;
+    bool m_resultsExpanded = true;
+    wxBoxSizer* m_sizer = nullptr;
+    wxBoxSizer* m_headerRow = nullptr;
+    wxBoxSizer* m_replaceRow = nullptr;
+    wxBitmapButton* m_modeButton = nullptr;
+    wxBitmapButton* m_expandButton = nullptr;
+    wxBitmapButton* m_refreshButton = nullptr;
+    wxSearchCtrl* m_searchBox = nullptr;
+    wxChoice* m_caseChoice = nullptr;
+    wxTextCtrl* m_replaceBox = nullptr;
+    FindResultsWindow* m_results = nullptr;
 };

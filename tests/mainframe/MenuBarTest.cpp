@@ -244,6 +244,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2205, // Close Run
         2138, 2139, // comments
         2041, 2042, 2045, 2046, // find and replace
+        2043, 2044, // find and replace in project
         2057,       // Go to Last Modified
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
         wxID_ABOUT, 2537, // Help > About, Video Tutorials

@@ -126,7 +126,8 @@ TEST(Panes, NotebooksAndNavigationBar)
         EXPECT_EQ(tool->GetId(), tools[i].id);
         EXPECT_EQ(tool->GetLabel(), tools[i].label);
         EXPECT_EQ(tool->GetShortHelp(), tools[i].help);
-        EXPECT_FALSE(tool->IsEnabled()); // the navigation commands come later
+        // Of the navigation commands, only FIND IN PROJECT is built yet.
+        EXPECT_EQ(tool->IsEnabled(), tools[i].id == 3043);
     }
 }
 

@@ -130,7 +130,7 @@ TEST(SearchServices, FindPaneInTheRealWindow)
     FindInProjectPanel* pane = frame->GetFindPanel();
     pane->StartReplace("zorb");
     pane->GetReplaceBox()->ChangeValue("blip");
-    pane->RunSearch();
+    pane->DoSearch();
     FindResultsWindow* results = pane->GetResultsWindow();
     EXPECT_EQ(results->GetSummaryLabel()->GetLabel(), "Found 1 occurrences in 1 files");
     wxTreeCtrl* tree = results->GetTree();

@@ -104,6 +104,7 @@ public:
         return SearchWordInFile(word, path, open == editorLines.end() ? nullptr : &open->second,
                                 model ? &model->m_lines : nullptr, ignoreCase, regularExpression, wholeWord);
     }
+    void ActivateNavPane(const wxString& name) override { activatedPanes.push_back(name); }
     bool IsFileOpen(const wxString& path) override
     {
         return std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end();
@@ -163,6 +164,7 @@ public:
     std::vector<std::pair<wxString, int>> runs;    // RunTestFile gives line -1, a folder run -2
     RunLock runLock;
     wxString statusText;
+    std::vector<wxString> activatedPanes;
     RunPanel* currentRunTab = nullptr; // not owned
     wxString projectFolder;            // empty: no project open
     std::map<wxString, wxString> testIndex;

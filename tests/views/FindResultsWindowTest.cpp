@@ -9,6 +9,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/srchctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/settings.h>
@@ -292,19 +294,20 @@ TEST(FindInProjectPanel, SearchesTheCachedProjectFiles)
     f.window->editorLines[f.Path("pages/login_page.rb")] = edited;
 
     f.pane->StartSearch("login");
-    f.pane->RunSearch();
+    f.pane->GetCaseChoice()->SetSelection(1); // "Ignoring Case "
+    f.pane->DoSearch();
     ASSERT_EQ(f.Files().size(), 1u);
     EXPECT_EQ(f.Tree()->GetItemText(f.Files()[0]), "spec/login_spec.rb");
     EXPECT_EQ(f.results->GetSummaryLabel()->GetLabel(), "Found 2 occurrences in 1 files");
 
-    f.pane->GetMatchCaseBox()->SetValue(true);
-    f.pane->RunSearch();
+    f.pane->GetCaseChoice()->SetSelection(0); // "Matching Case "
+    f.pane->DoSearch();
     EXPECT_EQ(f.results->GetSummaryLabel()->GetLabel(), "Found 1 occurrences in 1 files");
     EXPECT_FALSE(f.results->IsReplaceMode());
 
     f.pane->StartReplace("Login");
     f.pane->GetReplaceBox()->ChangeValue("SignIn");
-    f.pane->RunSearch();
+    f.pane->DoSearch();
     EXPECT_TRUE(f.results->IsReplaceMode());
     EXPECT_EQ(f.results->GetReplaceText(), "SignIn");
     EXPECT_EQ(f.results->GetResults().size(), 1u);
