@@ -13,6 +13,7 @@
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/ResourceMirror.h"
+#include "support/ResidentMemory.h"
 #include "views/RunPanel.h"
 #include "views/ScriptEditor.h"
 
@@ -34,6 +35,8 @@
 #include <sstream>
 #include <string>
 
+using testsupport::ResidentKiB;
+
 namespace {
 
 constexpr int kRuns = 6;
@@ -47,21 +50,6 @@ long OutputMiB()
     const char* given = std::getenv("RUN_MEMORY_MIB");
     const long mib = given ? std::atol(given) : 10;
     return mib > 0 ? mib : 10;
-}
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)

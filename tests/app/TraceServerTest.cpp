@@ -10,6 +10,7 @@
 #include "helpers/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
+#include "support/ResidentMemory.h"
 #include "support/LogCapture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/RecordingMainFrame.h"
@@ -32,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+using testsupport::ResidentKiB;
 using testsupport::SendTrace;
 using testsupport::TraceAnswer;
 
@@ -87,21 +89,6 @@ constexpr long kFloodResidentKiB = 160 * 1024;
 #else
 constexpr long kFloodResidentKiB = 40 * 1024;
 #endif
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
 
 // A socket bound to host:port with address reuse (as lenient as the server:
 // connections of earlier tests lingering on a port do not keep it free), or
