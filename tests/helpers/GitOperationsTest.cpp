@@ -10,7 +10,15 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <arpa/inet.h>
 #include <clocale>
+#include <csignal>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -451,5 +459,87 @@ TEST(GitOperations, PushSendsMasterAndADivergedPullLeavesTheMergeForTheUser)
     const GitOperationResult refused = GitPush(repo.get());
     EXPECT_FALSE(refused.success);
     EXPECT_FALSE(refused.message.empty());
+    EXPECT_EQ(GitOut(setup.remote, "rev-parse master"), remoteHead);
+}
+
+namespace {
+
+// `git daemon` serving one folder on 127.0.0.1, for pushes that go through
+// the remote's own receive hooks (a push to a path bypasses them).
+class GitDaemon {
+public:
+    explicit GitDaemon(const std::string& base)
+    {
+        m_port = FreeLoopbackPort();
+        const std::string port = std::to_string(m_port);
+        const std::string basePath = "--base-path=" + base;
+        const std::string portArg = "--port=" + port;
+        std::vector<const char*> argv = {"git", "daemon", "--listen=127.0.0.1", portArg.c_str(),
+                                         basePath.c_str(), "--export-all", "--enable=receive-pack",
+                                         "--reuseaddr", base.c_str(), nullptr};
+        if (posix_spawnp(&m_pid, "git", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0)
+            m_pid = -1;
+        for (int i = 0; i < 200 && m_pid > 0 && !Accepts(); ++i)
+            usleep(50 * 1000);
+    }
+    ~GitDaemon()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Accepts() const
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return ok;
+    }
+    std::string Url(const std::string& name) const
+    {
+        return "git://127.0.0.1:" + std::to_string(m_port) + "/" + name;
+    }
+
+private:
+    static int FreeLoopbackPort()
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t size = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        close(fd);
+        return ntohs(address.sin_port);
+    }
+
+    int m_port = 0;
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+TEST(GitOperations, APushTheRemoteDeclinesIsAFailureWithItsReason)
+{
+    RemoteSetup setup;
+    WriteBytes(setup.remote + "/hooks/pre-receive", "#!/bin/sh\necho no pushes today >&2\nexit 1\n");
+    ASSERT_EQ(chmod((setup.remote + "/hooks/pre-receive").c_str(), 0755), 0);
+    GitDaemon daemon(setup.root.path());
+    ASSERT_TRUE(daemon.Accepts());
+    Git(setup.mine, "remote set-url origin '" + daemon.Url("remote.git") + "'");
+    GitRepo repo(setup.mine);
+    WriteBytes(setup.mine + "/mine.rb", "m\n");
+    CommitAll(setup.mine, "mine");
+    const std::string remoteHead = GitOut(setup.remote, "rev-parse master");
+
+    const GitOperationResult result = GitPush(repo.get());
+    EXPECT_FALSE(result.success);
+    EXPECT_NE(result.message.find("declined"), std::string::npos) << result.message;
     EXPECT_EQ(GitOut(setup.remote, "rev-parse master"), remoteHead);
 }
