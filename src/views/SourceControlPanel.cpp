@@ -221,7 +221,7 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
 {
     std::cout << "On SourceControl Context Menu" << std::endl;
     if (!dynamic_cast<wxMenu*>(event.GetEventObject())) {
-        std::cout << "SourceControl:OnContextMenuSelected: Invalid event object" << std::endl;
+        wxLogMessage("%s", "SourceControl:OnContextMenuSelected: Invalid event object");
         return;
     }
     const wxString path = m_contextRow >= 0 ? m_fileList->GetItemLabel(m_contextRow) : wxString();
@@ -260,7 +260,7 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
         }
         break;
     default:
-        std::cout << "SourceControl:OnContextMenuSelected: Invalid command" << std::endl;
+        wxLogMessage("%s", "SourceControl:OnContextMenuSelected: Invalid command");
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "settings/AppConfig.h"
 #include "support/FileFixtures.h"
 #include "support/GuiTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
@@ -436,4 +437,27 @@ TEST_F(SourceControlPane, CloseProjectEmptiesThePane)
     testsupport::ClickOn(pane()->GetRefreshButton());
     EXPECT_TRUE(list()->IsEmpty());
     EXPECT_TRUE(pane()->GetStatusLabel()->GetLabel().StartsWith("Status: "));
+}
+
+TEST_F(SourceControlPane, CommandsThatDoNotComeFromItsMenuAreLoggedAndIgnored)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    RightClick(RowPoint(Row("spec/login_spec.rb"))); // the context row, menu dismissed
+    ASSERT_EQ(pane()->GetContextRow(), Row("spec/login_spec.rb"));
+
+    testsupport::LogCapture log;
+    wxCommandEvent notFromMenu(wxEVT_MENU, 8813);
+    notFromMenu.SetEventObject(pane());
+    pane()->ProcessWindowEvent(notFromMenu);
+    wxMenu menu;
+    wxCommandEvent unknown(wxEVT_MENU, 8812);
+    unknown.SetEventObject(&menu);
+    pane()->ProcessWindowEvent(unknown);
+
+    EXPECT_EQ(testsupport::ReadBytes(m_shop + "/spec/login_spec.rb"), "login changed\n");
+    EXPECT_NE(log.Text().Find("SourceControl:OnContextMenuSelected: Invalid event object"), wxNOT_FOUND);
+    EXPECT_NE(log.Text().Find("SourceControl:OnContextMenuSelected: Invalid command"), wxNOT_FOUND);
+    EXPECT_EQ(list()->GetItemCount(), 1u);
 }
