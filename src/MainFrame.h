@@ -294,6 +294,7 @@ public:
     // A copy of the recently opened files, most recent first.
     wxArrayString GetRecentFiles() const { return m_recentFiles; }
     FindInProjectPanel* GetFindPanel() const { return m_findPanel; }
+    SourceControlPanel* GetSourceControlPanel() const { return m_sourceControlPanel; }
     void ReformatFile(const wxString& path) override;
     void RetargetEditors(const wxString& from, const wxString& to) override;
 

@@ -292,8 +292,11 @@ void MainFrame::ShowProjectPanes(Project* project)
 
 void MainFrame::ActivateNavPane(const wxString& name)
 {
-    // Listing the git status on the first activation of the git pane comes
-    // with the git pane itself.
+    // The git pane lists its status when it is first shown.
+    if (name == "source_control_pane" && m_sourceControlPanel && m_sourceControlPanel->IsStatusPending()) {
+        m_sourceControlPanel->RefreshStatus(m_project ? m_project->GetRepository() : nullptr);
+        m_sourceControlPanel->ClearStatusPending();
+    }
     wxString current;
     for (const char* pane : kNavPanes)
         if (IsPaneShown(pane))

@@ -21,6 +21,7 @@
 #include "views/ProjectPanel.h"
 #include "views/FindInProjectPanel.h"
 #include "views/ScriptEditor.h"
+#include "views/SourceControlPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/choice.h>
@@ -292,6 +293,8 @@ void MainFrame::CloseProject()
         m_projectPanel->Clear();
     if (m_findPanel)
         m_findPanel->Clear();
+    if (m_sourceControlPanel)
+        m_sourceControlPanel->Clear();
     ActivateNavPane("project_pane");
     ShowPane("project_pane", false);
 
