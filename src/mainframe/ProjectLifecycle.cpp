@@ -19,6 +19,7 @@
 #include "views/NavToolBar.h"
 #include "views/NewFileDialog.h"
 #include "views/ProjectPanel.h"
+#include "views/RequirementPanel.h"
 #include "views/FindInProjectPanel.h"
 #include "views/ScriptEditor.h"
 
@@ -292,6 +293,8 @@ void MainFrame::CloseProject()
         m_projectPanel->Clear();
     if (m_findPanel)
         m_findPanel->Clear();
+    if (m_requirementPanel)
+        m_requirementPanel->Clear();
     ActivateNavPane("project_pane");
     ShowPane("project_pane", false);
 

@@ -2,6 +2,7 @@
 // loopback servers that record what arrives.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "helpers/NetworkUtils.h"
 #include "helpers/RequirementStory.h"
 #include "helpers/Utf8.h"
+#include "support/EnvVarOverride.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/SelfSignedHttpsServer.h"
 
@@ -21,28 +23,17 @@ using testsupport::LoopbackHttpServer;
 
 namespace {
 
-// Sets (or, for a null value, removes) a variable for one scope.
-class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : m_name(name)
+// Sets the variable for one scope, or removes it for a null value.
+struct EnvScope {
+    EnvScope(const char* name, const char* value)
     {
-        m_had = wxGetEnv(name, &m_old);
         if (value)
-            wxSetEnv(name, value);
+            set.emplace(name, value);
         else
-            wxUnsetEnv(name);
+            removed.emplace(name);
     }
-    ~EnvScope()
-    {
-        if (m_had)
-            wxSetEnv(m_name, m_old);
-        else
-            wxUnsetEnv(m_name);
-    }
-
-private:
-    wxString m_name, m_old;
-    bool m_had = false;
+    std::optional<testsupport::EnvVarOverride> set;
+    std::optional<testsupport::EnvVarRemoval> removed;
 };
 
 class LogLines : public wxLog {
