@@ -369,3 +369,28 @@ TEST_F(RequirementPane, UseAsTestCaseNamesTheExampleWithTheSummaryAsText)
     const std::string expected = "  " + ToUtf8(oldName) + "] Say \"hi\" \\ #{x} then leave\n";
     EXPECT_NE(listed.find(expected), std::string::npos) << listed << "\nexpected: " << expected;
 }
+
+TEST_F(RequirementPane, FontsFollowTheEditorFontSize)
+{
+    const struct {
+        int configured;
+        int key;
+        int summary;
+    } cases[] = {{8, 13, 15}, {9, 13, 15}, {10, 10, 12}, {16, 16, 18}};
+    const int kept = frame()->GetConfig()->fontSize;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured);
+        frame()->GetConfig()->fontSize = c.configured;
+        auto* panel = new RequirementPanel(frame());
+        EXPECT_EQ(panel->GetKeyLabel()->GetFont().GetPointSize(), c.key);
+        EXPECT_EQ(panel->GetKeyLabel()->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+        EXPECT_EQ(panel->GetSummaryBox()->GetFont().GetPointSize(), c.summary);
+        EXPECT_EQ(panel->GetSummaryBox()->GetFont().GetFaceName(), "Monospace");
+        EXPECT_EQ(panel->GetKeyLabel()->GetLabelText(), "#");
+        EXPECT_FALSE(panel->GetIssueLink()->IsEnabled());
+        EXPECT_FALSE(panel->GetTestCaseButton()->IsEnabled());
+        panel->Destroy();
+    }
+    frame()->GetConfig()->fontSize = kept;
+    PumpEvents(20);
+}
