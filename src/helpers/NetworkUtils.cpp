@@ -64,7 +64,8 @@ struct GetRequest {
     bool withCredentials = false;
     std::string userName;
     std::string password;
-    // The three failure lines: standard output, the log.
+    // Prefixes of the failure lines on standard output and in the log
+    // (standard error's line is the same for every caller).
     std::string stdoutPrefix;
     std::string logPrefix;
     // Log line for a refused large answer.
@@ -167,9 +168,10 @@ std::string EncodePathSegment(const std::string& segment)
     std::string encoded;
     for (const char c : segment) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) && byte < 0x80)
-            encoded += c;
-        else if (c == '-' || c == '.' || c == '_' || c == '~')
+        // The unreserved characters of a URL, whatever the locale.
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                                (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved)
             encoded += c;
         else
             encoded += {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
