@@ -285,8 +285,8 @@ public:
     std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                           bool ignoreCase, bool regularExpression, bool wholeWord) override;
 
-    // Hands an issue of the tracker to the requirement pane.
-    void LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress);
+    // Fetches the issue of the tracker into the requirement pane.
+    void LoadRequirementStory(const wxString& trackerUrl, const wxString& issueKey);
     // The navigation tool whose pane is shown (project 3041, find 3043,
     // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
     // none is.
@@ -295,6 +295,7 @@ public:
     wxArrayString GetRecentFiles() const { return m_recentFiles; }
     FindInProjectPanel* GetFindPanel() const { return m_findPanel; }
     SourceControlPanel* GetSourceControlPanel() const { return m_sourceControlPanel; }
+    RequirementPanel* GetRequirementPanel() const { return m_requirementPanel; }
     void ReformatFile(const wxString& path) override;
     void RetargetEditors(const wxString& from, const wxString& to) override;
 

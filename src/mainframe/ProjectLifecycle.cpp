@@ -19,6 +19,7 @@
 #include "views/NavToolBar.h"
 #include "views/NewFileDialog.h"
 #include "views/ProjectPanel.h"
+#include "views/RequirementPanel.h"
 #include "views/FindInProjectPanel.h"
 #include "views/ScriptEditor.h"
 #include "views/SourceControlPanel.h"
@@ -295,6 +296,8 @@ void MainFrame::CloseProject()
         m_findPanel->Clear();
     if (m_sourceControlPanel)
         m_sourceControlPanel->Clear();
+    if (m_requirementPanel)
+        m_requirementPanel->Clear();
     ActivateNavPane("project_pane");
     ShowPane("project_pane", false);
 

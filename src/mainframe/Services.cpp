@@ -6,6 +6,7 @@
 #include "models/Project.h"
 #include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
+#include "views/RequirementPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
@@ -68,12 +69,10 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
     return true;
 }
 
-void MainFrame::LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress)
+void MainFrame::LoadRequirementStory(const wxString& trackerUrl, const wxString& issueKey)
 {
-    // The requirement pane shows issues once it can fetch them; until then
-    // the request is only recorded.
     if (m_requirementPanel)
-        PrintLine("Load requirement story " + issueKey + " from " + trackerAddress);
+        m_requirementPanel->LoadStory(issueKey, trackerUrl);
 }
 
 int MainFrame::GetActiveNavToolId()
