@@ -281,12 +281,13 @@ public:
     wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }
     void WatchProjectDirectory(const wxString& folder) override;
     bool CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error = nullptr) override;
+    bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
     std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                           bool ignoreCase, bool regularExpression, bool wholeWord) override;
 
     // Hands an issue of the tracker to the requirement pane.
-    void LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress);
+    void LoadRequirementStory(const wxString& trackerAddress, const wxString& issueKey);
     // The navigation tool whose pane is shown (project 3041, find 3043,
     // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
     // none is.

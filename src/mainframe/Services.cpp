@@ -68,7 +68,7 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
     return true;
 }
 
-void MainFrame::LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress)
+void MainFrame::LoadRequirementStory(const wxString& trackerAddress, const wxString& issueKey)
 {
     // The requirement pane shows issues once it can fetch them; until then
     // the request is only recorded.
