@@ -281,6 +281,7 @@ public:
     wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }
     void WatchProjectDirectory(const wxString& folder) override;
     bool CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error = nullptr) override;
+    bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
     std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                           bool ignoreCase, bool regularExpression, bool wholeWord) override;

@@ -97,6 +97,12 @@ public:
                                                   bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
     // Shows one navigation pane (by pane name) and hides the others.
     virtual void ActivateNavPane(const wxString& name) = 0;
+    // Hands an issue of the tracker at the address to the requirement pane.
+    virtual void LoadRequirementStory(const wxString& trackerAddress, const wxString& issueKey) = 0;
+    // The file's new text: its editor tab takes it and is saved; without a
+    // tab the file is written atomically. False when it could not be
+    // written; *error (when given) then says why, unless a box already did.
+    virtual bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) = 0;
 
     // Editor tabs, by file path (paths compared as exact texts).
     virtual bool IsFileOpen(const wxString& path) = 0;

@@ -98,6 +98,7 @@ const std::set<int>& EnabledCommandIds()
         2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project
         // Run menu (the toolbar run tools follow the activated file)
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206,
+        2134, // Run Selected Scripts Against Current Browser
         wxID_ABOUT, 2537,       // Help > About, Help > Video Tutorials
         2401, 3027, 2402, // Settings (menu and tool), Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash

@@ -336,7 +336,12 @@ void MainFrame::OnRunTestUpToLine(wxCommandEvent&)
 
 void MainFrame::OnRunSelectedScriptsAgainstCurrentBrowser(wxCommandEvent&)
 {
-    // Waits for the editor's selected-steps script; its item stays disabled.
+    auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor());
+    if (!editor)
+        return;
+    const wxString path = editor->GetFilePath();
+    if (const TestExecutor* executor = GetExecutorForFile(path))
+        executor->ExecuteDebuggingTest(this, path, editor->GetText(), editor->GetSelectedScriptsForRun());
 }
 
 void MainFrame::OnTogglePausepoint(wxCommandEvent&)

@@ -61,6 +61,11 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
     if (!WriteStringToFile(path, text, error))
         return false;
     ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
+    // The editor shows what was just written, as after a save: the notice
+    // of this write must not load it again (the debugging test's would,
+    // losing its caret).
+    if (editor)
+        editor->SetExternalChangeGuard(true);
     if (m_projectPanel)
         m_projectPanel->AddFileNode(path, false);
     // The new test's name is selected, ready to be typed over.

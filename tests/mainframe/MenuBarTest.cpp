@@ -247,6 +247,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2043, 2044, // find and replace in project
         2057,       // Go to Last Modified
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
+        2134, // Run Selected Scripts Against Current Browser
         wxID_ABOUT, 2537, // Help > About, Video Tutorials
         2401, 2402, // Solvanta Settings, Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash

@@ -105,6 +105,18 @@ public:
                                 model ? &model->m_lines : nullptr, ignoreCase, regularExpression, wholeWord);
     }
     void ActivateNavPane(const wxString& name) override { activatedPanes.push_back(name); }
+    void LoadRequirementStory(const wxString& trackerAddress, const wxString& issueKey) override
+    {
+        requirementStories.emplace_back(trackerAddress, issueKey);
+    }
+    // Writes the file as the main window does without an editor tab.
+    bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) override
+    {
+        if (!WriteStringToFile(path, text, error))
+            return false;
+        replaced.emplace_back(path, text);
+        return true;
+    }
     bool IsFileOpen(const wxString& path) override
     {
         return std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end();
@@ -165,6 +177,8 @@ public:
     RunLock runLock;
     wxString statusText;
     std::vector<wxString> activatedPanes;
+    std::vector<std::pair<wxString, wxString>> requirementStories; // tracker address, issue key
+    std::vector<std::pair<wxString, wxString>> replaced;           // path, text
     RunPanel* currentRunTab = nullptr; // not owned
     wxString projectFolder;            // empty: no project open
     std::map<wxString, wxString> testIndex;
