@@ -35,10 +35,11 @@ function exchangeOnce(job) {
       timer = setTimeout(() => finish(Object.assign(new Error(what + ' timed out'), { code: 'ETIMEDOUT' })), ms);
     };
     expire('connect', job.socketTimeout);
-    socket.on('connect', () => {
-      expire('send', job.socketTimeout);
-      socket.end(Buffer.from(job.bytes), () => expire('reply', job.replyTimeout));
-    });
+    socket.on('connect', () => expire('send', job.socketTimeout));
+    // Written as soon as the connection is up: the whole message is there
+    // when the IDE takes the connection.
+    socket.setNoDelay(true);
+    socket.end(Buffer.from(job.bytes), () => expire('reply', job.replyTimeout));
     socket.on('data', (data) => chunks.push(data));
     socket.on('end', () => finish(null));
     socket.on('close', () => finish(null));
