@@ -680,5 +680,40 @@ TEST_F(LiveReports, RubyReportsWithoutALocale)
     EXPECT_TRUE(traced) << Listing(Recorded());
 }
 
+// A line tracer that fails (here on a script whose source map cannot be
+// read) stops tracing after one line on standard error; the test passes and
+// is reported all the same.
+TEST_F(LiveReports, NodeLineTracerFailureTurnsTracingOffAndTheTestGoesOn)
+{
+    TempDir dir;
+    const std::string project = dir.file("shop");
+    const std::string file = project + "/spec/map_spec.js";
+    MakeDirs(project + "/spec");
+    WriteBytes(project + "/shop.tpr", "<project/>\n");
+    WriteBytes(file, "const assert = require('assert');\n"
+                     "describe('Map', function () {\n"
+                     "  it('adds one', function () {\n"
+                     "    const sum = 1 + 1;\n"
+                     "    assert.strictEqual(sum, 2);\n"
+                     "  });\n"
+                     "});\n"
+                     "//# sourceMappingURL=data:application/json;base64,bm90IGEgc291cmNlIG1hcA==\n");
+    const std::string command = "cd " + Quote(project) + " && env -i PATH=" + Quote(ToolsBin() + ":/usr/bin:/bin") +
+                                " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
+                                std::to_string(App().GetTracePort()) + " mocha --require " +
+                                Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_mocha.js") + " spec/map_spec.js 2>&1";
+    int status = -1;
+    auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                60000));
+    const std::string output = ran.get();
+    EXPECT_EQ(status, 0) << output;
+    const size_t said = output.find("Solvanta: cannot trace lines:");
+    EXPECT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find("Solvanta:", said + 1), std::string::npos) << output;
+    EXPECT_EQ(CountOf("TRACE"), 0) << Listing(Recorded());
+    CheckMessages(Recorded(), FrameworkNamed("Mocha"), project, file, {"adds one"}, output);
+}
+
 INSTANTIATE_TEST_SUITE_P(Frameworks, RunnerReporting, ::testing::ValuesIn(kFrameworks),
                          [](const ::testing::TestParamInfo<Framework>& info) { return std::string(info.param.syntax); });
