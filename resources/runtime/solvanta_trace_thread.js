@@ -259,6 +259,10 @@ async function onPaused(params) {
   try {
     const at = (params.hitBreakpoints || []).map((id) => lines.breakpoints.get(id)).find(Boolean);
     if (at && lines.active && !lines.off) await report(at);
+    // Scripts loaded since the last stop get their breakpoints before the
+    // main thread goes on: a module required in a test is traced from the
+    // next line on.
+    await lines.armed;
   } catch (e) {
     failure = e;
   }
