@@ -100,7 +100,7 @@ const Road kRoads[] = {
     {"Selenium", "Mocha", "spec/new_spec.js", "});",
      "\n  it('fails on purpose', async function () {\n    assert.strictEqual(await driver.getTitle(), 'Another Title');\n"
      "  });\n",
-     "'fails on purpose'", false, true, true}, // Mocha names keep their quotes
+     "'fails on purpose'", true, true, true}, // Mocha names keep their quotes
     {"Playwright", "PlaywrightTest", "tests/new.spec.ts", "});",
      "\n  test('fails on purpose', async () => {\n    expect('Sample Site').toBe('Another Title');\n  });\n",
      kFailingName, true, true, false},
