@@ -97,6 +97,10 @@ public:
                                                   bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
     // Shows one navigation pane (by pane name) and hides the others.
     virtual void ActivateNavPane(const wxString& name) = 0;
+    // The navigation tool whose pane is shown (project 3041, find 3043,
+    // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
+    // none is.
+    virtual int GetActiveNavToolId() = 0;
 
     // Editor tabs, by file path (paths compared as exact texts).
     virtual bool IsFileOpen(const wxString& path) = 0;

@@ -105,6 +105,7 @@ public:
                                 model ? &model->m_lines : nullptr, ignoreCase, regularExpression, wholeWord);
     }
     void ActivateNavPane(const wxString& name) override { activatedPanes.push_back(name); }
+    int GetActiveNavToolId() override { return activeNavToolId; }
     bool IsFileOpen(const wxString& path) override
     {
         return std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end();
@@ -165,6 +166,7 @@ public:
     RunLock runLock;
     wxString statusText;
     std::vector<wxString> activatedPanes;
+    int activeNavToolId = -1;
     RunPanel* currentRunTab = nullptr; // not owned
     wxString projectFolder;            // empty: no project open
     std::map<wxString, wxString> testIndex;
