@@ -194,8 +194,8 @@ TEST_F(RunTestAtCaret, PlaywrightSpecInASubfolderRunsWithTheProjectsConfiguratio
     // would neither find its tests nor run them.
     for (const char* name : {"login.spec.ts", "login.spec.js"}) {
         SCOPED_TRACE(name);
-        TempDir dir;
-        const std::string project = dir.file("shop");
+        // Each project stays on disk for the whole test, as a user's would.
+        const std::string project = m_dir.file(std::string("shop-") + (name + std::string(name).rfind('.') + 1));
         MakeDirs(project);
         ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(project + "/shop.tpr"), "Playwright", "PlaywrightTest",
                                      FromUtf8(site.url("/")), 1, false, false));
