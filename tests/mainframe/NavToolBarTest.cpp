@@ -2,6 +2,8 @@
 // marks the tool under the pointer and the shown pane's tool, the lines it
 // prints when no pane is shown, and the same for a real pointer.
 #include "MainFrame.h"
+#include "helpers/Folders.h"
+#include "helpers/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "models/Project.h"
 #include "support/BitmapPixels.h"
@@ -18,10 +20,13 @@
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
+#include <climits>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using testsupport::BitmapPixels;
 using testsupport::PumpEvents;
@@ -160,6 +165,27 @@ TEST_F(NavToolBarWindow, ARealPointerOnTheFindToolAndOffTheBar)
     EXPECT_EQ(ValueLines(out.text()), (std::vector<std::string>{"value: 3043", "value: -1", "value: -1"}));
     // Leaving keeps the last hovered tool marked.
     EXPECT_EQ(ShownImage(bar(), 3043), "nav-find-active.png");
+}
+
+TEST_F(NavToolBarWindow, AnImageThatCannotBeLoadedLeavesTheToolsImage)
+{
+    // The resources folder of the tests links each file: take one link away
+    // for the moment, and put it back.
+    const std::string path = ToUtf8(GetResourcePath("nav-todo-active.png"));
+    char target[PATH_MAX] = {};
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    ASSERT_GT(n, 0) << path;
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    const std::string before = BitmapPixels(bar()->FindById(3044)->GetNormalBitmap());
+    testsupport::StdoutCapture out;
+    bar()->OnMouseEnter(3044);
+    const std::string printed = out.text();
+    const bool restored = symlink(target, path.c_str()) == 0;
+    EXPECT_NE(printed.find("[WARN] cannot load the image nav-todo-active.png"), std::string::npos) << printed;
+    EXPECT_EQ(BitmapPixels(bar()->FindById(3044)->GetNormalBitmap()), before);
+    // The other tools still take their images.
+    EXPECT_EQ(ShownImage(bar(), 3043), "nav-find.png");
+    ASSERT_TRUE(restored);
 }
 
 // Run by the next test in a child whose GTK theme is dark; in a light
