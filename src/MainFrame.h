@@ -291,7 +291,7 @@ public:
     // The navigation tool whose pane is shown (project 3041, find 3043,
     // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
     // none is.
-    int GetActiveNavToolId();
+    int GetActiveNavToolId() override;
     // A copy of the recently opened files, most recent first.
     wxArrayString GetRecentFiles() const { return m_recentFiles; }
     FindInProjectPanel* GetFindPanel() const { return m_findPanel; }

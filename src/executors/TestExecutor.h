@@ -162,5 +162,7 @@ void KillChromeDriver();
 
 // The shared executor for a test file by its extension: "rb" (an RSpec
 // "_spec.rb" path only), "feature", "py", "js", "ts". Null for any other,
-// after printing "ERROR: not supported yet: " and the extension.
-const TestExecutor* GetExecutorForFile(const wxString& path);
+// after printing "ERROR: not supported yet: " and the extension. A "js" file
+// of a Playwright Test project (`playwrightProject`) is Playwright's, not
+// Mocha's: Mocha would not know its `test(...)` calls.
+const TestExecutor* GetExecutorForFile(const wxString& path, bool playwrightProject = false);

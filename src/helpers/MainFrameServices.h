@@ -103,6 +103,10 @@ public:
     // tab the file is written atomically. False when it could not be
     // written; *error (when given) then says why, unless a box already did.
     virtual bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) = 0;
+    // The navigation tool whose pane is shown (project 3041, find 3043,
+    // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
+    // none is.
+    virtual int GetActiveNavToolId() = 0;
 
     // Editor tabs, by file path (paths compared as exact texts).
     virtual bool IsFileOpen(const wxString& path) = 0;

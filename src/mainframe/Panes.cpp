@@ -86,7 +86,7 @@ void MainFrame::BuildPanes()
     m_paneManager.SetFlags(wxAUI_MGR_DEFAULT);
     m_paneManager.SetManagedWindow(this);
 
-    m_navToolBar = new NavToolBar(this);
+    m_navToolBar = new NavToolBar(this, this);
     const wxBitmap gap = LoadResourceBitmap("toolbar-gap.png");
     auto* topGap = new wxStaticBitmap(m_navToolBar, wxID_ANY, gap, wxDefaultPosition, wxSize(8, 8));
     m_navToolBar->AddControl(topGap, wxEmptyString);

@@ -117,6 +117,7 @@ public:
         replaced.emplace_back(path, text);
         return true;
     }
+    int GetActiveNavToolId() override { return activeNavToolId; }
     bool IsFileOpen(const wxString& path) override
     {
         return std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end();
@@ -179,6 +180,7 @@ public:
     std::vector<wxString> activatedPanes;
     std::vector<std::pair<wxString, wxString>> requirementStories; // tracker address, issue key
     std::vector<std::pair<wxString, wxString>> replaced;           // path, text
+    int activeNavToolId = -1;
     RunPanel* currentRunTab = nullptr; // not owned
     wxString projectFolder;            // empty: no project open
     std::map<wxString, wxString> testIndex;
