@@ -94,6 +94,7 @@ const std::set<int>& EnabledCommandIds()
         2041, 2042, 2045, 2046, // Search > Find, Replace, Find Next, Find Previous
         2043, 2044, 3043,       // Find / Replace in Project, the FIND IN PROJECT tool
         2057,                   // Navigate > Go to Last Modified
+        2074,                   // Navigate > Recent Files
         2001, 2000, 3001, 2002, 2003, 2031, // New Project, New File, Open, Save and Close Project
         2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project
         // Run menu (the toolbar run tools follow the activated file)
