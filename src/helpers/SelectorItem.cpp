@@ -88,6 +88,10 @@ SelectorList::Rows SelectorList::Filter(const wxString& term) const
 {
     const std::wstring lowerTerm = LowerForSearch(term);
     Rows rows;
+    // Room for every item up front: growing would copy the texts again.
+    rows.items.reserve(m_items.size());
+    rows.texts.reserve(m_items.size());
+    rows.icons.reserve(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_lowerTexts[i].find(lowerTerm) == std::wstring::npos)
             continue;
