@@ -95,9 +95,13 @@ public:
     void ClearResults();
     void AddTestResult(const std::string& filePath, const std::string& testCaseName, int passed, double time);
     void AppendRawOutput(const wxString& text);
-    void AppendStyledOutput(const wxString& html);
-    // Shows every queued styled fragment now (the end of a run).
+    // `showNow` false: more follows at once, FlushStyledOutput shows it all.
+    void AppendStyledOutput(const wxString& html, bool showNow = true);
+    // Shows every queued styled fragment now (the end of a run) when the
+    // Styled view is the selected page; else when it is selected.
     void FlushStyledOutput();
+    // Test Output is the selected page, and Styled its selected view.
+    bool IsStyledViewSelected() const;
     wxString GetResultsAsCsv() const;
     wxString GetStyledOutputText() const;
     void UpdateGauge();
