@@ -219,11 +219,19 @@ bool RunPanel::IsStyledViewSelected() const
            m_viewNotebook->GetCurrentPage() == m_styledView;
 }
 
+bool RunPanel::IsRawViewSelected() const
+{
+    return m_outputNotebook && m_outputNotebook->GetCurrentPage() == m_viewNotebook &&
+           m_viewNotebook->GetCurrentPage() == m_rawView;
+}
+
 void RunPanel::OnOutputPageChanged(wxBookCtrlEvent& event)
 {
     event.Skip();
-    // The styled page waited for its view to be seen.
+    // The output views waited to be seen.
     FlushStyledOutput();
+    if (IsRawViewSelected())
+        GetRawView();
     if (event.GetEventObject() != m_outputNotebook)
         return; // the inner notebook's change bubbles up too
     m_styledView->Refresh();
@@ -569,9 +577,21 @@ void RunPanel::AppendRawOutput(const wxString& text)
 {
     if (text.empty())
         return;
-    m_rawView->AppendText(text);
-    m_rawView->UpdateWindowUI();
-    m_viewNotebook->UpdateWindowUI();
+    m_unshownRawOutput += text;
+    if (IsRawViewSelected())
+        GetRawView();
+}
+
+wxTextCtrl* RunPanel::GetRawView() const
+{
+    if (!m_unshownRawOutput.empty() && m_rawView) {
+        wxString text;
+        text.swap(m_unshownRawOutput);
+        m_rawView->AppendText(text);
+        m_rawView->UpdateWindowUI();
+        m_viewNotebook->UpdateWindowUI();
+    }
+    return m_rawView;
 }
 
 void RunPanel::AppendStyledOutput(const wxString& html, bool showNow)

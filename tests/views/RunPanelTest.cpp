@@ -347,6 +347,24 @@ TEST_F(RunPanelTest, TheStyledPageIsLaidOutWhenItIsOpened)
         << m_tab->GetStyledView()->ToText().Right(40);
 }
 
+// The raw output goes into its text view when the user opens the Raw page.
+TEST_F(RunPanelTest, TheRawOutputFillsItsViewWhenItIsOpened)
+{
+    auto* raw = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("text", m_tab));
+    ASSERT_NE(raw, nullptr);
+    m_tab->AppendRawOutput("line one\n");
+    m_tab->AppendRawOutput("line two\n");
+    EXPECT_TRUE(raw->IsEmpty());
+    testsupport::PumpEvents(300); // the window laid out, its tabs where they show
+    auto* views = dynamic_cast<wxNotebook*>(raw->GetParent());
+    ASSERT_TRUE(views && testsupport::ClickNotebookTab(dynamic_cast<wxNotebook*>(views->GetParent()), 1));
+    EXPECT_TRUE(raw->IsEmpty()); // Styled is the page shown
+    ASSERT_TRUE(testsupport::ClickNotebookTab(views, 1));
+    EXPECT_EQ(raw->GetValue(), "line one\nline two\n");
+    m_tab->AppendRawOutput("line three\n");
+    EXPECT_EQ(raw->GetValue(), "line one\nline two\nline three\n");
+}
+
 TEST_F(RunPanelTest, FailureNavigationWalksTheErrorLines)
 {
     // No failures: the tools stay off and do nothing.
