@@ -61,8 +61,8 @@ public:
     // Neither the pop-up nor its list ever takes the keyboard.
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
-    // Shown without the pointer and keyboard grab a transient window takes
-    // on GTK: that grab would steal the keys the editor must keep getting.
+    // Shown as a plain pop-up window, without the pointer grab the transient
+    // window's own Show takes on GTK: keys and clicks stay with the editor.
     bool Show(bool show = true) override;
 
     ImageListBox* GetList() const { return m_list; }
