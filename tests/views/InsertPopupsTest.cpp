@@ -303,12 +303,15 @@ TEST_F(InsertPopups, SizeFontAndBackground)
 
 TEST_F(InsertPopups, TypedKeysLandInTheEditor)
 {
+    frame()->Raise();
     ScriptEditor* editor = Open("a_spec.rb", "x = |");
     auto* popup = new InsertPageMethodDialog(editor, Below(editor), editor->GetCurrentPos(),
                                              Items({{"login", ""}, {"logout", ""}}), "");
     editor->SetPopup(ScriptEditor::PopupKind::PageMethod, popup);
     ASSERT_TRUE(popup->IsShown());
     editor->SetFocus();
+    // The pop-up took nothing: the editor has the keyboard.
+    EXPECT_TRUE(PumpEventsUntil([&] { return wxWindow::FindFocus() == editor; }, 3000));
     PumpEvents(50);
     wxUIActionSimulator sim;
     sim.Text("abc");
