@@ -6,6 +6,7 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "language/Bundle.h"
+#include "language/CompletionCatalogue.h"
 #include "views/MyStatusBar.h"
 
 #include <wx/filename.h>
@@ -97,6 +98,7 @@ void MainFrame::Init(const wxString& title)
     DisablePendingCommands();
 
     RefreshStatusText();
+    LoadCodeCompletion();
 
     m_timer.Start(kTimerIntervalMs, wxTIMER_CONTINUOUS);
 

@@ -224,7 +224,7 @@ public:
     void CloseEditorsOfFile(const wxString& path) override;
     void SetEditorTabTitle(ScriptEditor* editor, const wxString& title);
     void ShowCaretPosition(int line, int column) override;
-    void ClearPopupsOfOtherEditors();
+    void ClearPopupsOfOtherEditors() override;
     // The toolbar's Run Test File and Run Test Case tools.
     void EnableRunTools(bool enable) override;
     // "<project> - [<file>] - <app> <version>"; also refreshes the status bar.
@@ -258,6 +258,8 @@ public:
     ScriptEditor* GetCurrentEditor() override;
     void QueueFileChangeNotification(const FileChangeNotification& notification) override;
     void ClearEditorInfo() override;
+    std::vector<AutoCompleteItem> GetFrameworkCompletions(const wxString& framework, const wxString& language,
+                                                          const wxString& object) override;
 
     // File changes waiting for the timer, oldest first.
     const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue.Entries(); }
@@ -305,6 +307,8 @@ private:
     friend struct MainFrameTestAccess; // tests put a project in place without loading it
 
     void Init(const wxString& title);
+    // Fills the code-completion catalogue from the resources (once, at start).
+    void LoadCodeCompletion();
     void BuildMenuBar();
     // A key pressed in an editor that is a menu item's shortcut runs that
     // item's command; the editor's own key bindings never see it.

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "helpers/FileChangeNotification.h"
+#include "models/AutoCompleteItem.h"
 #include "models/ProjectEnvironment.h"
 #include "models/SearchHit.h"
 
@@ -136,6 +137,16 @@ public:
     // Where the latest edit of any editor happened (1-based line), for Go to
     // Last Modified.
     virtual void SetLastModifiedLocation(const wxString& path, int line) = 0;
+    // Closes and destroys the shown pop-ups of every editor tab but the
+    // selected one.
+    virtual void ClearPopupsOfOtherEditors() {}
+    // The code-completion catalogue's entries for the object expression
+    // (framework and language as "Selenium-WebDriver", "Ruby"); none by default.
+    virtual std::vector<AutoCompleteItem> GetFrameworkCompletions(const wxString& framework,
+                                                                  const wxString& language, const wxString& object)
+    {
+        return {};
+    }
     // The files opened in editor tabs, most recent first; none by default.
     virtual wxArrayString GetRecentFiles() { return wxArrayString(); }
 };

@@ -38,11 +38,12 @@ wxString LookupForm(const wxString& path)
 
 void CancelPopups(ScriptEditor* editor)
 {
-    // The editor's only pop-ups so far: the completion list and the call tip.
+    // The completion list, the call tip and the editor's insert pop-ups.
     if (editor->AutoCompActive())
         editor->AutoCompCancel();
     if (editor->CallTipActive())
         editor->CallTipCancel();
+    editor->clear_popup_windows_if_any();
 }
 
 } // namespace

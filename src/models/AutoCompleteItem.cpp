@@ -15,12 +15,14 @@ AutoCompleteItem::AutoCompleteItem(const std::string& itemName, const std::strin
         callText = displayText;
         return;
     }
-    // Pieces are kept as written (not trimmed): callers show them verbatim.
+    // Cut at every comma; pieces stay as written (not trimmed) and nothing
+    // follows a final comma: "a," is one parameter.
+    // (SplitByRegex with "," does the same; models make many items, so no regex.)
     size_t start = 0;
     for (;;) {
         const size_t comma = parameterText.find(',', start);
         parameters.push_back(parameterText.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
+        if (comma == std::string::npos || comma + 1 == parameterText.size())
             break;
         start = comma + 1;
     }

@@ -19,7 +19,9 @@
 #include <vector>
 
 class AppConfig;
+class BaseAutoCompleteDialog;
 class Bundle;
+class Project;
 struct EditorFileText;
 class MainFrameServices;
 class wxBookCtrlBase;
@@ -191,8 +193,18 @@ public:
     void GoToLineTextStart(int line);
     void GoToLineEnd(int line);
     // Shown pop-ups, and every pop-up that exists, in key-handling order.
-    std::vector<wxWindow*> GetOpenPopups() const;
-    std::vector<wxWindow*> GetCreatedPopups() const;
+    std::vector<BaseAutoCompleteDialog*> GetOpenPopups() const;
+    std::vector<BaseAutoCompleteDialog*> GetCreatedPopups() const;
+    // The editor keeps at most one insert pop-up of each kind.
+    enum class PopupKind { PageClass, PageMethod, FrameworkMethod, HelperMethod, ModelMember, Snippet, Intention };
+    BaseAutoCompleteDialog* GetPopup(PopupKind kind) const;
+    // Puts the pop-up (a child of this editor) into its slot; a different
+    // pop-up that was there is hidden and destroyed after the event.
+    void SetPopup(PopupKind kind, BaseAutoCompleteDialog* popup);
+    // Closes and destroys the shown pop-ups; a hidden one stays in its slot.
+    void clear_popup_windows_if_any();
+    // The main window's open project, or null.
+    Project* GetProject() const;
     void ShowSymbolMargin(bool show);
     // "Open file" dialog and load, for an editor without a file.
     void OpenFile();
@@ -348,12 +360,13 @@ private:
     wxFindReplaceData* m_findData = nullptr; // owned, made on first use
     wxWeakRef<wxFindReplaceDialog> m_findDialog; // the last one opened
     bool m_outlineCollapsed = false;
-    // The insert pop-ups; none exists until they are built.
-    wxWindow* m_pageMethodPopup = nullptr;
-    wxWindow* m_frameworkMethodPopup = nullptr;
-    wxWindow* m_helperFunctionPopup = nullptr;
-    wxWindow* m_modelMemberPopup = nullptr;
-    wxWindow* m_pageClassPopup = nullptr;
-    wxWindow* m_snippetPopup = nullptr;
-    wxWindow* m_intentionPopup = nullptr;
+    BaseAutoCompleteDialog*& PopupSlot(PopupKind kind);
+    // The insert pop-ups: child windows of the editor, each empty or owning its pop-up.
+    BaseAutoCompleteDialog* m_pageMethodPopup = nullptr;
+    BaseAutoCompleteDialog* m_frameworkMethodPopup = nullptr;
+    BaseAutoCompleteDialog* m_helperFunctionPopup = nullptr;
+    BaseAutoCompleteDialog* m_modelMemberPopup = nullptr;
+    BaseAutoCompleteDialog* m_pageClassPopup = nullptr;
+    BaseAutoCompleteDialog* m_snippetPopup = nullptr;
+    BaseAutoCompleteDialog* m_intentionPopup = nullptr;
 };

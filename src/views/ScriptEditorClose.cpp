@@ -29,6 +29,7 @@ bool ScriptEditor::TryClose()
         AutoCompCancel();
     if (CallTipActive())
         CallTipCancel();
+    clear_popup_windows_if_any();
     const bool mayClose = CheckSaveBeforeClose();
     if (mayClose)
         Close();

@@ -3,12 +3,15 @@
 // the pop-up lists.
 #include "views/ScriptEditor.h"
 
+#include "views/BaseAutoCompleteDialog.h"
+
 #include "helpers/EditingText.h"
 #include "helpers/MainFrameServices.h"
 #include "models/Project.h"
 #include "models/SourceLocation.h"
 
 #include <wx/filedlg.h>
+#include <wx/log.h>
 
 #include <iostream>
 #include <algorithm>
@@ -197,25 +200,85 @@ void ScriptEditor::GoToLineEnd(int line)
     LineEnd();
 }
 
-std::vector<wxWindow*> ScriptEditor::GetOpenPopups() const
+std::vector<BaseAutoCompleteDialog*> ScriptEditor::GetOpenPopups() const
 {
-    std::vector<wxWindow*> shown;
-    for (wxWindow* popup : {m_pageMethodPopup, m_frameworkMethodPopup, m_helperFunctionPopup, m_modelMemberPopup,
-                            m_pageClassPopup, m_snippetPopup, m_intentionPopup})
+    std::vector<BaseAutoCompleteDialog*> shown;
+    for (BaseAutoCompleteDialog* popup : {m_pageMethodPopup, m_frameworkMethodPopup, m_helperFunctionPopup,
+                                          m_modelMemberPopup, m_pageClassPopup, m_snippetPopup, m_intentionPopup})
         if (popup && popup->IsShown())
             shown.push_back(popup);
     return shown;
 }
 
-std::vector<wxWindow*> ScriptEditor::GetCreatedPopups() const
+std::vector<BaseAutoCompleteDialog*> ScriptEditor::GetCreatedPopups() const
 {
-    std::vector<wxWindow*> created;
+    std::vector<BaseAutoCompleteDialog*> created;
     // The page-class picker has no call tip to advance.
-    for (wxWindow* popup : {m_pageMethodPopup, m_frameworkMethodPopup, m_helperFunctionPopup, m_modelMemberPopup,
-                            m_snippetPopup, m_intentionPopup})
+    for (BaseAutoCompleteDialog* popup : {m_pageMethodPopup, m_frameworkMethodPopup, m_helperFunctionPopup,
+                                          m_modelMemberPopup, m_snippetPopup, m_intentionPopup})
         if (popup)
             created.push_back(popup);
     return created;
+}
+
+BaseAutoCompleteDialog*& ScriptEditor::PopupSlot(PopupKind kind)
+{
+    switch (kind) {
+    case PopupKind::PageClass:
+        return m_pageClassPopup;
+    case PopupKind::PageMethod:
+        return m_pageMethodPopup;
+    case PopupKind::FrameworkMethod:
+        return m_frameworkMethodPopup;
+    case PopupKind::HelperMethod:
+        return m_helperFunctionPopup;
+    case PopupKind::ModelMember:
+        return m_modelMemberPopup;
+    case PopupKind::Snippet:
+        return m_snippetPopup;
+    case PopupKind::Intention:
+    default:
+        return m_intentionPopup;
+    }
+}
+
+BaseAutoCompleteDialog* ScriptEditor::GetPopup(PopupKind kind) const
+{
+    return const_cast<ScriptEditor*>(this)->PopupSlot(kind);
+}
+
+void ScriptEditor::SetPopup(PopupKind kind, BaseAutoCompleteDialog* popup)
+{
+    BaseAutoCompleteDialog*& slot = PopupSlot(kind);
+    // A replaced pop-up would stay on screen with no key reaching it.
+    if (slot && slot != popup)
+        DestroyPopupLater(slot);
+    slot = popup;
+}
+
+void ScriptEditor::clear_popup_windows_if_any()
+{
+    try {
+        for (PopupKind kind : {PopupKind::PageClass, PopupKind::PageMethod, PopupKind::FrameworkMethod,
+                               PopupKind::HelperMethod, PopupKind::ModelMember, PopupKind::Snippet,
+                               PopupKind::Intention}) {
+            BaseAutoCompleteDialog*& slot = PopupSlot(kind);
+            if (!slot || !slot->IsShown())
+                continue;
+            if (kind == PopupKind::PageClass && !slot->GetMainFrame())
+                continue;
+            slot->Close();
+            DestroyPopupLater(slot);
+            slot = nullptr;
+        }
+    } catch (const std::exception&) {
+        wxLogMessage("%s", "[WARN] failed in clear_popup_windows_if_any.");
+    }
+}
+
+Project* ScriptEditor::GetProject() const
+{
+    return m_mainFrame ? m_mainFrame->GetProject() : nullptr;
 }
 
 void ScriptEditor::OpenFile()
