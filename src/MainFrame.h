@@ -143,6 +143,9 @@ public:
     void ShowNewProjectDialog();
     // Opens a new video tutorials window; nothing keeps it.
     void ShowVideoTutorials();
+    // Asks the update service (once per process) and opens the update
+    // window for a newer version, else says the program is up to date.
+    void CheckForUpdate();
     // Offers each editor with unsaved edits for saving; false when the user
     // cancelled (nothing is closed then).
     bool ConfirmUnsavedEditors();

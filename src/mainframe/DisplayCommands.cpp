@@ -2,6 +2,7 @@
 // Commands whose work is not built yet stay empty; their items are disabled
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
+#include "views/TipDialog.h"
 
 #include <wx/aui/auibook.h>
 
@@ -14,7 +15,12 @@ void MainFrame::OnShowEditorPane(wxCommandEvent&) {}
 void MainFrame::OnToggleBottomPanes(wxCommandEvent&) {}
 void MainFrame::OnToggleMaximizeEditor(wxCommandEvent&) {}
 void MainFrame::OnToggleStartPage(wxCommandEvent&) {}
-void MainFrame::OnShowTips(wxCommandEvent&) {}
+void MainFrame::OnShowTips(wxCommandEvent&)
+{
+    TipDialog tips(this);
+    tips.Centre(wxBOTH);
+    tips.ShowModal();
+}
 
 void MainFrame::SelectTabBy(int step)
 {

@@ -99,6 +99,7 @@ const std::set<int>& EnabledCommandIds()
         // Run menu (the toolbar run tools follow the activated file)
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206,
         wxID_ABOUT, 2537,       // Help > About, Help > Video Tutorials
+        2535, 2534, 2529,       // Help > User Guide, Check for Updates, Display > Show Tips
         2401, 3027, 2402, // Settings (menu and tool), Project Preferences
     };
     return ids;

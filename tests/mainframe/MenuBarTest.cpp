@@ -248,6 +248,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2057,       // Go to Last Modified
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
         wxID_ABOUT, 2537, // Help > About, Video Tutorials
+        2535, 2534, 2529, // User Guide, Check for Updates, Show Tips
         2401, 2402, // Solvanta Settings, Project Preferences
     };
     for (size_t m = 0; m < top.size(); ++m) {
