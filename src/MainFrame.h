@@ -31,6 +31,7 @@ class CodeLibraryPanel;
 class CompletionFramework;
 class FindInProjectPanel;
 class MyStatusBar;
+class NarrowingSelectorDialog;
 class NavToolBar;
 class Project;
 class ProjectPanel;
@@ -210,7 +211,7 @@ public:
     // ---- Editor tabs ----
     // Tabs are found by the normalised path, so "dir/../a_spec.rb" finds the
     // tab of "a_spec.rb": two editors on one file would lose edits at save.
-    ScriptEditor* FindEditorByFilePath(const wxString& path);
+    ScriptEditor* FindEditorByFilePath(const wxString& path) override;
     bool IsFileOpen(const wxString& path) override;
     ScriptEditor* SelectEditorByFilePath(const wxString& path) override;
     // A new tab for the file, selected; null for an empty path or, unless
@@ -234,7 +235,7 @@ public:
     // Editors in tab order.
     std::vector<ScriptEditor*> GetEditors() const;
     // A copy of the paths opened in editor tabs, most recent first.
-    wxArrayString GetRecentFiles();
+    wxArrayString GetRecentFiles() override;
 
     // ---- Run tabs ----
     // The tab of a new run, first and selected. Kinds: "test_case",
@@ -284,19 +285,22 @@ public:
     wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }
     void WatchProjectDirectory(const wxString& folder) override;
     bool CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error = nullptr) override;
+    bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) override;
     wxXmlResource* GetXmlResource() const override { return m_xmlResource; }
     std::vector<SearchHit> FindWordInFile(const wxString& word, const wxString& path, ProjectFile* model,
                                           bool ignoreCase, bool regularExpression, bool wholeWord) override;
 
-    // Hands an issue of the tracker to the requirement pane.
-    void LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress);
+    // Fetches the issue of the tracker into the requirement pane.
+    void LoadRequirementStory(const wxString& trackerUrl, const wxString& issueKey);
     // The navigation tool whose pane is shown (project 3041, find 3043,
     // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
     // none is.
-    int GetActiveNavToolId();
+    int GetActiveNavToolId() override;
     // A copy of the recently opened files, most recent first.
     wxArrayString GetRecentFiles() const { return m_recentFiles; }
     FindInProjectPanel* GetFindPanel() const { return m_findPanel; }
+    SourceControlPanel* GetSourceControlPanel() const { return m_sourceControlPanel; }
+    RequirementPanel* GetRequirementPanel() const { return m_requirementPanel; }
     void ReformatFile(const wxString& path) override;
     void RetargetEditors(const wxString& from, const wxString& to) override;
 
@@ -316,6 +320,13 @@ private:
     void SetupAccelerators();
     // Disables every command whose work is not built yet.
     void DisablePendingCommands();
+    // The Navigate selectors' common steps: runs the selector and, after OK,
+    // opens the chosen file at the chosen line; when that file is empty or
+    // missing (with `itemOnly` always), the chosen item instead. With
+    // `structureEditor` (Popup Structure) that editor's caret then steps
+    // from an RSpec or rake entry's keyword to its name.
+    void OpenSelectorChoice(NarrowingSelectorDialog& selector, bool itemOnly = false,
+                            ScriptEditor* structureEditor = nullptr);
 
     // Command handlers, one group per file in src/mainframe.
     // File

@@ -120,6 +120,7 @@ private:
             frame->Raise();
             editor->SetFocus();
             Pump(100);
+            const auto started = std::chrono::steady_clock::now();
             wxUIActionSimulator keys;
             keys.Char(WXK_F9, wxMOD_SHIFT);
             if (!PumpUntil([&] { return frame->GetRunNotebook()->GetPageCount() > tabs; }, 20000))
@@ -129,7 +130,9 @@ private:
                 break;
             m_discard.str("");
             ++finished;
-            std::fprintf(stderr, "run %d ended, resident %.1f MB\n", finished, ResidentKiB() / 1024.0);
+            std::fprintf(stderr, "run %d ended after %.1f s, resident %.1f MB\n", finished,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                         ResidentKiB() / 1024.0);
         }
         Pump(300);
         const long afterRuns = ResidentKiB();

@@ -70,8 +70,11 @@ const mochaHooks = {
       this.timeout(0);
       await trace.holdWhilePaused();
     }
+    // The test's own hooks and its body run traced.
+    trace.traceLines(true);
   },
   afterEach() {
+    trace.traceLines(false);
     const test = this.currentTest;
     if (!test) return;
     if (test.state === 'failed' || test.state === undefined) {

@@ -1,19 +1,37 @@
 'use strict';
 // Playwright Test reporting: an automatic fixture reports each test to the
-// IDE, and the runner process announces itself and the end of the run. The
-// project's fixtures file passes in its `test` (the runtime folder cannot
-// load @playwright/test itself) and uses the extended one only when the IDE
-// runs the tests.
+// IDE and traces its lines, and the runner process announces itself, the
+// number of tests and the end of the run. The project's fixtures file passes
+// in its `test` (the runtime folder cannot load @playwright/test itself) and
+// uses the extended one only when the IDE runs the tests; it also names this
+// file as an extra reporter, which is how the runner process learns the count.
+const fs = require('fs');
 const trace = require('./solvanta_trace');
 
 let runnerHooked = false;
 
+function samePath(a, b) {
+  try {
+    return !!a && fs.realpathSync(a) === fs.realpathSync(b);
+  } catch (e) {
+    return false;
+  }
+}
+
+// Listing the tests (--list) runs none.
+function listing() {
+  return process.argv.includes('--list');
+}
+
 // Test files are loaded by the runner process too (to list the tests); its
-// workers carry TEST_WORKER_INDEX.
+// workers carry TEST_WORKER_INDEX. Where this file's reporter runs, it says
+// who the runner is, after the count; without it (a project made before it)
+// the runner still does here.
 function hookRunnerProcess() {
   if (runnerHooked || process.env.TEST_WORKER_INDEX !== undefined) return;
   runnerHooked = true;
-  trace.send('PID', String(process.pid));
+  const reporting = samePath(process.env.PW_TEST_REPORTER, __filename);
+  if (!reporting || listing()) trace.send('PID', String(process.pid));
   process.on('exit', () => trace.send('CLOSE', '{}'));
 }
 
@@ -23,7 +41,6 @@ function reference(testInfo) {
 
 async function report({}, use, testInfo) {
   trace.sendJson('TESTSTART', reference(testInfo));
-  trace.traceLine(testInfo.file, testInfo.line, trace.sourceLine(testInfo.file, testInfo.line));
   if (trace.paused()) {
     // Time spent paused is not the test's.
     const timeout = testInfo.timeout;
@@ -31,7 +48,13 @@ async function report({}, use, testInfo) {
     const held = await trace.holdWhilePaused();
     testInfo.setTimeout(timeout ? timeout + held : 0);
   }
-  await use();
+  // The test's hooks and its body run traced.
+  trace.traceLines(true);
+  try {
+    await use();
+  } finally {
+    trace.traceLines(false);
+  }
   const failed = testInfo.status !== testInfo.expectedStatus && testInfo.status !== 'skipped';
   trace.sendJson(failed ? 'TESTFAIL' : 'TESTPASS', reference(testInfo));
   if (failed) {
@@ -47,4 +70,25 @@ function extend(baseTest) {
   return baseTest.extend({ solvantaReport: [report, { auto: true }] });
 }
 
-module.exports = { extend };
+// The tests the run will execute: every one of every project, less those
+// skipped where they are declared (they never start).
+function countTests(suite) {
+  return suite.allTests().filter((test) => test.expectedStatus !== 'skipped').length;
+}
+
+// The reporter of the runner process: START with the count once the tests
+// are known, then PID.
+class SolvantaReporter {
+  onBegin(config, suite) {
+    if (!trace.enabled() || listing()) return;
+    trace.sendJson('START', { test_case_count: countTests(suite) });
+    trace.send('PID', String(process.pid));
+  }
+
+  printsToStdio() {
+    return false;
+  }
+}
+
+// Named by path as a reporter, this file's default export is the reporter.
+module.exports = { extend, countTests, default: SolvantaReporter };

@@ -2,8 +2,9 @@
 // Sends the progress of a running test to the IDE's trace port: one TCP
 // connection to 127.0.0.1 per message, the type, "|" and the payload. The
 // test frameworks' own events are synchronous, so every send blocks until its
-// connection is closed: a helper thread does the socket work while this
-// thread waits on a shared flag. Nothing here may break or hang a test:
+// connection is closed: a helper thread (solvanta_trace_thread.js) does the
+// socket work while this thread waits on a shared flag; the same thread
+// traces the lines the tests run. Nothing here may break or hang a test:
 // connect and send give up after a second, and the first failure turns the
 // sender off for the rest of the process after one line on standard error
 // (nothing listening at all is silent).
@@ -15,48 +16,13 @@ const SOCKET_TIMEOUT_MS = 1000;
 const REPLY_TIMEOUT_MS = 10000;
 const PAUSE_POLL_MS = 100;
 
-const SOCKET_THREAD = `
-const { parentPort } = require('worker_threads');
-const net = require('net');
-let replyPort = null;
-parentPort.on('message', (job) => {
-  if (job.replyPort) {
-    replyPort = job.replyPort;
-    return;
-  }
-  const flag = new Int32Array(job.flag);
-  const chunks = [];
-  let settled = false;
-  let timer = null;
-  const finish = (error) => {
-    if (settled) return;
-    settled = true;
-    clearTimeout(timer);
-    socket.destroy();
-    replyPort.postMessage({ error: error ? { code: error.code || '', message: error.message } : null,
-                            reply: Buffer.concat(chunks) });
-    Atomics.store(flag, 0, 1);
-    Atomics.notify(flag, 0);
-  };
-  const expire = (what, ms) => {
-    clearTimeout(timer);
-    timer = setTimeout(() => finish(Object.assign(new Error(what + ' timed out'), { code: 'ETIMEDOUT' })), ms);
-  };
-  const socket = net.connect({ host: '127.0.0.1', port: job.port });
-  expire('connect', job.socketTimeout);
-  socket.on('connect', () => {
-    expire('send', job.socketTimeout);
-    socket.end(Buffer.from(job.bytes), () => expire('reply', job.replyTimeout));
-  });
-  socket.on('data', (data) => chunks.push(data));
-  socket.on('end', () => finish(null));
-  socket.on('close', () => finish(null));
-  socket.on('error', (error) => finish(error));
-});
-`;
+const LINES_TIMEOUT_MS = 10000;
 
 let off = false;
+let linesOff = false;
+let linesStarted = false;
 let socketThread = null;
+let jobs = 0;
 let replyChannel = null;
 let ancestors = null;
 
@@ -119,7 +85,7 @@ function asciiJson(value) {
 }
 
 function startSocketThread() {
-  socketThread = new workerThreads.Worker(SOCKET_THREAD, { eval: true });
+  socketThread = new workerThreads.Worker(path.join(__dirname, 'solvanta_trace_thread.js'));
   socketThread.unref();
   socketThread.on('error', () => { off = true; });
   replyChannel = new workerThreads.MessageChannel();
@@ -136,29 +102,74 @@ function exchange(type, payload) {
       off = true;
       return null;
     }
-    if (!socketThread) startSocketThread();
-    const flag = new Int32Array(new SharedArrayBuffer(4));
     const bytes = Buffer.from(type + '|' + payload, 'utf8');
-    socketThread.postMessage({ port, bytes, flag: flag.buffer,
-                               socketTimeout: SOCKET_TIMEOUT_MS, replyTimeout: REPLY_TIMEOUT_MS });
-    const waited = Atomics.wait(flag, 0, 0, 2 * SOCKET_TIMEOUT_MS + REPLY_TIMEOUT_MS + 1000);
-    const received = workerThreads.receiveMessageOnPort(replyChannel.port1);
-    if (waited === 'timed-out' || !received) {
+    const received = ask({ port, bytes, socketTimeout: SOCKET_TIMEOUT_MS, replyTimeout: REPLY_TIMEOUT_MS },
+                         2 * SOCKET_TIMEOUT_MS + REPLY_TIMEOUT_MS + 1000);
+    if (!received) {
       off = true;
       complain('no answer from the trace port ' + port + '; reports stop here');
       return null;
     }
-    const error = received.message.error;
+    const error = received.error;
     if (error) {
       off = true;
       if (error.code !== 'ECONNREFUSED') complain('trace port ' + port + ': ' + error.message + '; reports stop here');
       return null;
     }
-    return Buffer.from(received.message.reply);
+    return Buffer.from(received.reply);
   } catch (e) {
     off = true;
     complain('cannot report to the IDE: ' + (e && e.message));
     return null;
+  }
+}
+
+// Hands a job to the helper thread and waits for its answer; null when none
+// came in time. A late answer to an earlier job is passed over.
+function ask(job, timeoutMs) {
+  if (!socketThread) startSocketThread();
+  const id = ++jobs;
+  const flag = new Int32Array(new SharedArrayBuffer(4));
+  socketThread.postMessage(Object.assign({ id, flag: flag.buffer }, job));
+  if (Atomics.wait(flag, 0, 0, timeoutMs) === 'timed-out') return null;
+  for (;;) {
+    const received = workerThreads.receiveMessageOnPort(replyChannel.port1);
+    if (!received) return null;
+    if (received.message.id === id) return received.message;
+  }
+}
+
+// Line tracing: "on" while a test runs, "off" between tests. Any failure
+// turns it off for the rest of the process after one line on standard error.
+function traceLines(on) {
+  if (off || linesOff || !tracing() || (!on && !linesStarted)) return;
+  try {
+    if (on && !linesStarted) {
+      linesStarted = true;
+      // The inspector session must end before the process does.
+      process.on('exit', stopTracingLines);
+    }
+    const answer = ask({ lines: on ? 'on' : 'off' }, LINES_TIMEOUT_MS);
+    if (!answer) {
+      linesOff = true;
+      complain('the line tracer did not answer; lines are not traced any more');
+      stopTracingLines();
+    } else if (!answer.ok) {
+      linesOff = true;
+    }
+  } catch (e) {
+    linesOff = true;
+    complain('cannot trace lines: ' + (e && e.message));
+  }
+}
+
+function stopTracingLines() {
+  if (!linesStarted || !socketThread) return;
+  linesStarted = false;
+  try {
+    ask({ lines: 'stop' }, 1000);
+  } catch (e) {
+    // the process is ending anyway
   }
 }
 
@@ -168,15 +179,6 @@ function send(type, payload) {
 
 function sendJson(type, value) {
   send(type, asciiJson(value));
-}
-
-// A traced line: the IDE moves its marker there and may arm a pause; the
-// CHECK_BREAKPOINT round trip returns once the IDE has handled the line.
-function traceLine(file, line, code) {
-  if (!tracing()) return;
-  const location = file + ':' + line;
-  send('TRACE', location + ':' + String(code || '').trim());
-  exchange('CHECK_BREAKPOINT', location);
 }
 
 function parentOf(pid) {
@@ -236,16 +238,7 @@ function failureMessage(error) {
   return String(text).replace(/\u001b\[[0-9;]*m/g, '').trim();
 }
 
-// The text of a source line, for the TRACE message.
-function sourceLine(file, line) {
-  try {
-    return fs.readFileSync(file, 'utf8').split(/\r?\n/)[line - 1] || '';
-  } catch (e) {
-    return '';
-  }
-}
-
 module.exports = {
-  enabled, tracing, tracePort, asciiJson, send, sendJson, traceLine, paused,
-  holdWhilePaused, holdWhilePausedSync, failureMessage, sourceLine, complain,
+  enabled, tracing, tracePort, asciiJson, send, sendJson, traceLines, paused,
+  holdWhilePaused, holdWhilePausedSync, failureMessage, complain,
 };

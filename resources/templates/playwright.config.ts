@@ -3,6 +3,9 @@
 import { defineConfig } from '@playwright/test';
 
 const helper = require('./test_helper');
+// Loaded before Playwright sets up its reporters: inside the Solvanta IDE it
+// adds the IDE's own.
+require('./fixtures');
 
 export default defineConfig({
   testDir: './tests',

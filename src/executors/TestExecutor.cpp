@@ -331,7 +331,7 @@ ArgumentVector NpxPlaywrightExecutor::BuildUiModeArguments(const wxString& fileP
     return {"npx", "--no", "playwright", "test", NameWithoutExtension(filePath), "--ui"};
 }
 
-const TestExecutor* GetExecutorForFile(const wxString& path)
+const TestExecutor* GetExecutorForFile(const wxString& path, bool playwrightProject)
 {
     const wxString extension = wxFileName(path).GetExt().Lower();
     if (extension == "rb" && path.Contains("_spec.rb"))
@@ -340,9 +340,9 @@ const TestExecutor* GetExecutorForFile(const wxString& path)
         return &CucumberExecutor::Instance();
     if (extension == "py")
         return &PytestExecutor::Instance();
-    if (extension == "js")
+    if (extension == "js" && !playwrightProject)
         return &MochaExecutor::Instance();
-    if (extension == "ts")
+    if (extension == "js" || extension == "ts")
         return &NpxPlaywrightExecutor::Instance();
     std::cout << "ERROR: not supported yet: " << extension.utf8_str() << std::endl;
     return nullptr;

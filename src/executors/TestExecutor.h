@@ -65,6 +65,14 @@ public:
     TestExecution* ExecuteTestsInDir(MainFrameServices* owner, const wxString& folder,
                                      wxString* failure = nullptr) const;
 
+    // Runs the selected steps in the browser that a run left open: the
+    // project's debugging test of the steps goes beside the file (its open
+    // editor takes the text and is saved), is shown at line 10 and runs as a
+    // test file. The editor's text is not used. Defined with the windows
+    // that warn when the test cannot be made or written.
+    void ExecuteDebuggingTest(MainFrameServices* owner, const wxString& filePath, const wxString& editorText,
+                              const wxString& steps) const;
+
     // Runs the file (or the test case) and prints its output when it ends.
     // Defined with the windows that show the verification output.
     void ExecuteTestForVerification(MainFrameServices* owner, const std::string& filePath,
@@ -154,5 +162,7 @@ void KillChromeDriver();
 
 // The shared executor for a test file by its extension: "rb" (an RSpec
 // "_spec.rb" path only), "feature", "py", "js", "ts". Null for any other,
-// after printing "ERROR: not supported yet: " and the extension.
-const TestExecutor* GetExecutorForFile(const wxString& path);
+// after printing "ERROR: not supported yet: " and the extension. A "js" file
+// of a Playwright Test project (`playwrightProject`) is Playwright's, not
+// Mocha's: Mocha would not know its `test(...)` calls.
+const TestExecutor* GetExecutorForFile(const wxString& path, bool playwrightProject = false);

@@ -1,6 +1,7 @@
 #pragma once
 // What code without a display needs of the main window. MainFrame implements
 // it; tests fake it.
+#include <wx/arrstr.h>
 #include <wx/fswatcher.h> // wxFileSystemWatcher is a macro: no forward declaration
 #include <wx/string.h>
 #include <wx/utils.h>
@@ -97,11 +98,23 @@ public:
                                                   bool ignoreCase, bool regularExpression, bool wholeWord) = 0;
     // Shows one navigation pane (by pane name) and hides the others.
     virtual void ActivateNavPane(const wxString& name) = 0;
+    // Hands an issue of the tracker at the address to the requirement pane.
+    virtual void LoadRequirementStory(const wxString& trackerAddress, const wxString& issueKey) = 0;
+    // The file's new text: its editor tab takes it and is saved; without a
+    // tab the file is written atomically. False when it could not be
+    // written; *error (when given) then says why, unless a box already did.
+    virtual bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) = 0;
+    // The navigation tool whose pane is shown (project 3041, find 3043,
+    // TODO 3044, git 3042, requirement 3045, tested in that order); -1 when
+    // none is.
+    virtual int GetActiveNavToolId() = 0;
 
     // Editor tabs, by file path (paths compared as exact texts).
     virtual bool IsFileOpen(const wxString& path) = 0;
     // Selects the path's tab; its editor, or null when no tab holds it.
     virtual wxWindow* SelectEditorByFilePath(const wxString& path) = 0;
+    // The editor of the path's tab without selecting it; null when none.
+    virtual wxWindow* FindEditorByFilePath(const wxString& path) = 0;
     // Opens the file in a new tab; null when it cannot (a missing file
     // unless `openWhenMissing`).
     virtual wxWindow* OpenFileInEditor(const wxString& path, bool openWhenMissing) = 0;
@@ -123,4 +136,6 @@ public:
     // Where the latest edit of any editor happened (1-based line), for Go to
     // Last Modified.
     virtual void SetLastModifiedLocation(const wxString& path, int line) = 0;
+    // The files opened in editor tabs, most recent first; none by default.
+    virtual wxArrayString GetRecentFiles() { return wxArrayString(); }
 };

@@ -54,24 +54,46 @@ bool IsHttps(const std::string& url)
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-} // namespace
+// One GET as the callers of this file make it.
+struct GetRequest {
+    std::string url;
+    // Logged once the transfer is set up.
+    std::string startLog;
+    bool followRedirects = true;
+    std::vector<std::string> headers;
+    bool withCredentials = false;
+    std::string userName;
+    std::string password;
+    // Prefixes of the failure lines on standard output and in the log
+    // (standard error's line is the same for every caller).
+    std::string stdoutPrefix;
+    std::string logPrefix;
+    // Log line for a refused large answer.
+    std::string sizeLogPrefix;
+};
 
-std::string GetUrlContentUsingCurl(const std::string& url, const TransferLimits& limits)
+// The transfer core: http and https only, verified TLS, bounded time and
+// size. Failures go to standard output, standard error and the log.
+std::string PerformGet(const GetRequest& request, const TransferLimits& limits, TransferOutcome* outcome)
 {
     std::string result;
+    TransferOutcome local;
+    TransferOutcome& out = outcome ? *outcome : local;
+    out = TransferOutcome();
     CURL* curl = curl_easy_init();
-    if (!curl)
+    if (!curl) {
+        out.error = "the transfer could not be set up";
         return result;
+    }
+    wxLogMessage("%s", FromUtf8(request.startLog));
 
-    wxLogMessage("%s", "Get URL content (curl): " + FromUtf8(url));
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
     // Neither the address nor a redirect may lead to file://, ftp:// and the like.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // A secure address never leads on to a plain one.
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(url) ? "https" : "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(request.url) ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -80,25 +102,107 @@ std::string GetUrlContentUsingCurl(const std::string& url, const TransferLimits&
         curl_easy_setopt(curl, CURLOPT_CAINFO, limits.caFile.c_str());
     // Time-outs must not use signals: callers may run on any thread.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_slist* headers = nullptr;
+    for (const std::string& header : request.headers)
+        headers = curl_slist_append(headers, header.c_str());
+    if (headers)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (request.withCredentials) {
+        // Apart, not as "user:password": a colon in either is kept.
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.userName.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+    }
     CappedBody capped{&result, limits.maxBodyBytes};
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCapped);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &capped);
 
     const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.httpStatus);
+    const bool tooLarge = capped.exceeded || code == CURLE_FILESIZE_EXCEEDED;
     if (code != CURLE_OK) {
         const char* text = curl_easy_strerror(code);
-        wxLogMessage("%s", wxString("curl failed: ") + FromUtf8(text));
-        std::cout << "curl failed " << text << std::endl;
+        wxLogMessage("%s", FromUtf8(request.logPrefix) + FromUtf8(text));
+        std::cout << request.stdoutPrefix << text << std::endl;
         std::fprintf(stderr, "       --> curl_easy_perform() failed: %s\n", text);
+        out.error = text;
     }
-    if (capped.exceeded || code == CURLE_FILESIZE_EXCEEDED) {
-        wxLogMessage("%s", "Get URL content (curl): the answer is larger than " +
-                               std::to_string(limits.maxBodyBytes) + " bytes and was refused");
+    if (tooLarge) {
+        const std::string why = "the answer is larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
+        wxLogMessage("%s", FromUtf8(request.sizeLogPrefix + why + " and was refused"));
+        out.error = why;
         result.clear();
     }
+    out.completed = code == CURLE_OK && !tooLarge;
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     return result;
+}
+
+} // namespace
+
+std::string GetUrlContentUsingCurl(const std::string& url, const TransferLimits& limits)
+{
+    GetRequest request;
+    request.url = url;
+    request.startLog = "Get URL content (curl): " + url;
+    request.stdoutPrefix = "curl failed ";
+    request.logPrefix = "curl failed: ";
+    request.sizeLogPrefix = "Get URL content (curl): ";
+    return PerformGet(request, limits, nullptr);
+}
+
+TransferLimits IssueTrackerTransferLimits()
+{
+    TransferLimits limits;
+    limits.maxBodyBytes = 8u << 20;
+    return limits;
+}
+
+std::string EncodePathSegment(const std::string& segment)
+{
+    if (segment == "." || segment == "..")
+        return std::string();
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : segment) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        // The unreserved characters of a URL, whatever the locale.
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                                (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved)
+            encoded += c;
+        else
+            encoded += {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+    }
+    return encoded;
+}
+
+std::string GetJiraIssue(const std::string& urlPrefix, const std::string& issueKey, const std::string& userName,
+                         const std::string& password, const TransferLimits& limits, TransferOutcome* outcome)
+{
+    const std::string segment = EncodePathSegment(issueKey);
+    if (segment.empty()) {
+        if (outcome) {
+            *outcome = TransferOutcome();
+            outcome->error = "\"" + issueKey + "\" is not an issue key";
+        }
+        return std::string();
+    }
+    GetRequest request;
+    request.url = urlPrefix + segment;
+    // The address only: the credentials never reach a log.
+    request.startLog = "[INFO] Getting JIRA issue: |" + request.url + "|";
+    request.followRedirects = false;
+    request.headers = {"Accept: application/json", "Content-Type: application/json"};
+    request.withCredentials = true;
+    request.userName = userName;
+    request.password = password;
+    request.stdoutPrefix = "[JIRA] curl failed ";
+    request.logPrefix = "[WARN] Curl failed: ";
+    request.sizeLogPrefix = "[WARN] JIRA issue: ";
+    return PerformGet(request, limits, outcome);
 }
 
 UpdateCheckResult CheckUpdates(const std::string& address, const TransferLimits& limits)

@@ -1,5 +1,6 @@
 #pragma once
-// One synchronous HTTP GET and the update check built on it.
+// One synchronous HTTP GET, the update check and the issue-tracker request
+// built on it.
 #include <cstddef>
 #include <string>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,36 @@ struct UpdateCheckResult {
 // error and gives whatever had arrived. Never throws.
 std::string GetUrlContentUsingCurl(const std::string& url,
                                    const TransferLimits& limits = TransferLimits());
+
+// What became of one transfer, beside its body.
+struct TransferOutcome {
+    // False when the transfer failed (no connection, time-out, refused
+    // certificate, answer too large); `error` then says why.
+    bool completed = false;
+    long httpStatus = 0;
+    std::string error;
+};
+
+// Limits of the issue-tracker request: the transfer defaults, but room for
+// a long description.
+TransferLimits IssueTrackerTransferLimits();
+
+// Body of the tracker's answer to a GET of `urlPrefix` followed by the issue
+// key, whatever the HTTP status. The key is percent-encoded as one path
+// segment; "." and ".." (and a key the encoder refuses) send nothing. The
+// request asks for JSON and carries Basic credentials (user name and
+// password set apart, so a ":" in either survives); redirects are not
+// followed, so the credentials never reach another host. The log shows the
+// address only. `outcome`, when given, gets the status or the failure.
+// Never throws.
+std::string GetJiraIssue(const std::string& urlPrefix, const std::string& issueKey, const std::string& userName,
+                         const std::string& password, const TransferLimits& limits = IssueTrackerTransferLimits(),
+                         TransferOutcome* outcome = nullptr);
+
+// The key as one URL path segment: letters, digits and "-._~" stay, every
+// other byte becomes %XX. Empty for "." and "..", which a server would take
+// as a step in the path.
+std::string EncodePathSegment(const std::string& segment);
 
 // libcurl write callback: appends the bytes to the std::string passed as the
 // transfer's write data and returns size * count.

@@ -9,9 +9,11 @@ PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines)
 
 bool PageLineQueue::Add(const wxString& line)
 {
-    if (m_dropRepeats && line == m_lastLine)
-        return false;
-    m_lastLine = line;
+    if (m_dropRepeats) {
+        if (line == m_lastLine)
+            return false;
+        m_lastLine = line; // a run's whole output may be one line: no copy unless needed
+    }
     m_lines.push_back(line);
     m_length += line.length();
     while (m_lines.size() > m_maxLines) {

@@ -481,14 +481,14 @@ TestCaseLocation FindCucumberScenario(const wxString& text)
     return result;
 }
 
-TestCaseLocation FindTestCaseName(const wxString& filePath, const wxString& text)
+TestCaseLocation FindTestCaseName(const wxString& filePath, const wxString& text, bool playwrightProject)
 {
     if (IsRSpecFile(filePath))
         return FindRSpecTestCase(text);
     if (IsPythonTestFile(filePath))
         return FindPytestTestCase(text);
     if (IsJavaScriptTestFile(filePath))
-        return FindMochaTestCase(text);
+        return playwrightProject ? FindPlaywrightTestCase(text) : FindMochaTestCase(text);
     if (IsTypeScriptTestFile(filePath))
         return FindPlaywrightTestCase(text);
     if (IsFeatureFile(filePath))

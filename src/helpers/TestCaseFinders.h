@@ -32,8 +32,9 @@ struct TestCaseReference {
 
 // Picks the finder from the path's file kind; the file is not read. A caret
 // the finder cannot place in one test gives an empty name: never a
-// neighbouring test.
-TestCaseLocation FindTestCaseName(const wxString& filePath, const wxString& text);
+// neighbouring test. A ".js" test of a Playwright Test project
+// (`playwrightProject`) is read as Playwright reads it, not as Mocha.
+TestCaseLocation FindTestCaseName(const wxString& filePath, const wxString& text, bool playwrightProject = false);
 
 TestCaseLocation FindRSpecTestCase(const wxString& text);
 TestCaseLocation FindPytestTestCase(const wxString& text);

@@ -6,6 +6,7 @@
 #include "helpers/AppInfo.h"
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/FileKinds.h"
+#include "helpers/IOUtils.h"
 #include "models/Workspace.h"
 #include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
@@ -311,4 +312,20 @@ void MainFrame::OnEditorPageClose(wxAuiNotebookEvent& event)
         if (m_editorNotebook && m_editorNotebook->GetPageCount() == 0)
             UpdateTitle(nullptr);
     });
+}
+
+bool MainFrame::ReplaceFileText(const wxString& path, const wxString& text, wxString* error)
+{
+    ScriptEditor* editor = FindEditorByFilePath(path);
+    if (editor && editor->CanWriteBack() && !editor->GetReadOnly()) {
+        editor->SetText(text);
+        // A failed save has told the user why in its own box.
+        return editor->SaveFile(true);
+    }
+    if (!WriteStringToFile(path, text, error))
+        return false;
+    // An editor that may not write the file shows what it now holds.
+    if (editor)
+        editor->LoadFile(path);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "executors/TestExecution.h"
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
+#include "models/Project.h"
 #include "views/RunPanel.h"
 #include "views/ScriptEditor.h"
 #include "views/TraceHtmlWindow.h"
@@ -110,7 +111,8 @@ void MainFrame::OnTestCaseMessage(const wxString& type, const wxString& payload)
     if (name == kUnicodeNamePlaceholder && execution && execution->m_line >= 1) {
         // Find the name as the test-case run did, from the run's file.
         const wxString text = GetTextThroughLine(execution->GetFilePath(), execution->m_line - 1);
-        const TestCaseLocation found = FindTestCaseName(execution->GetFilePath(), text);
+        const TestCaseLocation found = FindTestCaseName(execution->GetFilePath(), text,
+                                                        m_project && m_project->IsPlaywrightTestProject());
         if (!found.name.empty())
             name = FromUtf8(found.name);
     }

@@ -94,13 +94,18 @@ const std::set<int>& EnabledCommandIds()
         2041, 2042, 2045, 2046, // Search > Find, Replace, Find Next, Find Previous
         2043, 2044, 3043,       // Find / Replace in Project, the FIND IN PROJECT tool
         2057,                   // Navigate > Go to Last Modified
+        2074,                   // Navigate > Recent Files
+        2071, 2073,             // Navigate > Go to Line, Reveal in Project
+        2522, 2523, 2524, 2525, 2049, 2511, 2512, 2513, 2514, 2515, 2516, // the View commands
         2001, 2000, 3001, 2002, 2003, 2031, // New Project, New File, Open, Save and Close Project
         2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project
         // Run menu (the toolbar run tools follow the activated file)
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206,
+        2134, // Run Selected Scripts Against Current Browser
         wxID_ABOUT, 2537,       // Help > About, Help > Video Tutorials
         2535, 2534, 2529,       // Help > User Guide, Check for Updates, Display > Show Tips
         2401, 3027, 2402, // Settings (menu and tool), Project Preferences
+        2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
     };
     return ids;
 }

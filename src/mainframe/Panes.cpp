@@ -86,7 +86,7 @@ void MainFrame::BuildPanes()
     m_paneManager.SetFlags(wxAUI_MGR_DEFAULT);
     m_paneManager.SetManagedWindow(this);
 
-    m_navToolBar = new NavToolBar(this);
+    m_navToolBar = new NavToolBar(this, this);
     const wxBitmap gap = LoadResourceBitmap("toolbar-gap.png");
     auto* topGap = new wxStaticBitmap(m_navToolBar, wxID_ANY, gap, wxDefaultPosition, wxSize(8, 8));
     m_navToolBar->AddControl(topGap, wxEmptyString);
@@ -292,8 +292,11 @@ void MainFrame::ShowProjectPanes(Project* project)
 
 void MainFrame::ActivateNavPane(const wxString& name)
 {
-    // Listing the git status on the first activation of the git pane comes
-    // with the git pane itself.
+    // The git pane lists its status when it is first shown.
+    if (name == "source_control_pane" && m_sourceControlPanel && m_sourceControlPanel->IsStatusPending()) {
+        m_sourceControlPanel->RefreshStatus(m_project ? m_project->GetRepository() : nullptr);
+        m_sourceControlPanel->ClearStatusPending();
+    }
     wxString current;
     for (const char* pane : kNavPanes)
         if (IsPaneShown(pane))

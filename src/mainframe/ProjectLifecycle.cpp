@@ -19,8 +19,10 @@
 #include "views/NavToolBar.h"
 #include "views/NewFileDialog.h"
 #include "views/ProjectPanel.h"
+#include "views/RequirementPanel.h"
 #include "views/FindInProjectPanel.h"
 #include "views/ScriptEditor.h"
+#include "views/SourceControlPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/choice.h>
@@ -295,6 +297,10 @@ void MainFrame::CloseProject()
         m_projectPanel->Clear();
     if (m_findPanel)
         m_findPanel->Clear();
+    if (m_sourceControlPanel)
+        m_sourceControlPanel->Clear();
+    if (m_requirementPanel)
+        m_requirementPanel->Clear();
     ActivateNavPane("project_pane");
     ShowPane("project_pane", false);
 

@@ -48,7 +48,7 @@ const TestExecutor* RunnableTestExecutor(const wxString& path, const Project* pr
 {
     if (path.empty())
         return nullptr;
-    const TestExecutor* executor = GetExecutorForFile(path);
+    const TestExecutor* executor = GetExecutorForFile(path, project && project->IsPlaywrightTestProject());
     if (executor && IsTestFile(path))
         return executor;
     *why = NotATestFileMessage(path, project ? project->syntaxFramework : wxString());
@@ -224,7 +224,8 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
 
     // The finders take the caret's line as the last line of the text, so the
     // text ends there: a following declaration is a neighbour, not the test.
-    const TestCaseLocation found = FindTestCaseName(path, GetTextThroughLine(path, line - 1));
+    const TestCaseLocation found = FindTestCaseName(path, GetTextThroughLine(path, line - 1),
+                                                    m_project && m_project->IsPlaywrightTestProject());
     const wxString name = FromUtf8(found.name);
     int runLine = line;
     // The line Cucumber is given, counted from the caret's line: also an
@@ -336,7 +337,12 @@ void MainFrame::OnRunTestUpToLine(wxCommandEvent&)
 
 void MainFrame::OnRunSelectedScriptsAgainstCurrentBrowser(wxCommandEvent&)
 {
-    // Waits for the editor's selected-steps script; its item stays disabled.
+    auto* editor = dynamic_cast<ScriptEditor*>(GetCurrentEditor());
+    if (!editor)
+        return;
+    const wxString path = editor->GetFilePath();
+    if (const TestExecutor* executor = GetExecutorForFile(path))
+        executor->ExecuteDebuggingTest(this, path, editor->GetText(), editor->GetSelectedScriptsForRun());
 }
 
 void MainFrame::OnTogglePausepoint(wxCommandEvent&)

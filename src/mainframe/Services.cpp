@@ -6,6 +6,7 @@
 #include "models/Project.h"
 #include "views/MyStatusBar.h"
 #include "views/ProjectPanel.h"
+#include "views/RequirementPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
@@ -60,6 +61,11 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
     if (!WriteStringToFile(path, text, error))
         return false;
     ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
+    // The editor shows what was just written, as after a save: the notice
+    // of this write must not load it again (the debugging test's would,
+    // losing its caret).
+    if (editor)
+        editor->SetExternalChangeGuard(true);
     if (m_projectPanel)
         m_projectPanel->AddFileNode(path, false);
     // The new test's name is selected, ready to be typed over.
@@ -68,12 +74,10 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
     return true;
 }
 
-void MainFrame::LoadRequirementStory(const wxString& issueKey, const wxString& trackerAddress)
+void MainFrame::LoadRequirementStory(const wxString& trackerUrl, const wxString& issueKey)
 {
-    // The requirement pane shows issues once it can fetch them; until then
-    // the request is only recorded.
     if (m_requirementPanel)
-        PrintLine("Load requirement story " + issueKey + " from " + trackerAddress);
+        m_requirementPanel->LoadStory(issueKey, trackerUrl);
 }
 
 int MainFrame::GetActiveNavToolId()

@@ -358,3 +358,8 @@ const TestExecutor& Project::GetTestExecutor() const
         return NpxPlaywrightExecutor::Instance();
     return RspecExecutor::Instance();
 }
+
+bool Project::IsPlaywrightTestProject() const
+{
+    return &GetTestExecutor() == &NpxPlaywrightExecutor::Instance();
+}

@@ -52,6 +52,8 @@ public:
     wxString DefaultHelperFile();
     // One of the shared executors; not owned by the caller.
     const TestExecutor& GetTestExecutor() const;
+    // True when Playwright Test runs this project's tests (its ".js" specs too).
+    bool IsPlaywrightTestProject() const;
 
     Workspace* GetWorkspace() const { return m_workspace.get(); }
     git_repository* GetRepository() const { return m_repository; }

@@ -192,6 +192,7 @@ void RunPanel::CreateNotebook()
     m_styledView->SetFonts("Monospace", "Monospace");
     m_styledPage = std::make_unique<ThrottledHtmlPage>(m_styledView, FormatConsoleLeftOutNote);
     m_styledPage->KeepRepeats(); // one mark per passed test, all alike
+    m_styledPage->RenderOnlyWhileShown([this] { return IsStyledViewSelected(); });
 
     m_rawView = new wxTextCtrl(m_viewNotebook, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxTE_MULTILINE | wxTE_RICH2 | wxTE_AUTO_URL | wxHSCROLL | wxTE_DONTWRAP,
@@ -212,9 +213,25 @@ void RunPanel::CreateNotebook()
     m_outputNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &RunPanel::OnOutputPageChanged, this);
 }
 
+bool RunPanel::IsStyledViewSelected() const
+{
+    return m_outputNotebook && m_outputNotebook->GetCurrentPage() == m_viewNotebook &&
+           m_viewNotebook->GetCurrentPage() == m_styledView;
+}
+
+bool RunPanel::IsRawViewSelected() const
+{
+    return m_outputNotebook && m_outputNotebook->GetCurrentPage() == m_viewNotebook &&
+           m_viewNotebook->GetCurrentPage() == m_rawView;
+}
+
 void RunPanel::OnOutputPageChanged(wxBookCtrlEvent& event)
 {
     event.Skip();
+    // The output views waited to be seen.
+    FlushStyledOutput();
+    if (IsRawViewSelected())
+        GetRawView();
     if (event.GetEventObject() != m_outputNotebook)
         return; // the inner notebook's change bubbles up too
     m_styledView->Refresh();
@@ -560,16 +577,28 @@ void RunPanel::AppendRawOutput(const wxString& text)
 {
     if (text.empty())
         return;
-    m_rawView->AppendText(text);
-    m_rawView->UpdateWindowUI();
-    m_viewNotebook->UpdateWindowUI();
+    m_unshownRawOutput += text;
+    if (IsRawViewSelected())
+        GetRawView();
 }
 
-void RunPanel::AppendStyledOutput(const wxString& html)
+wxTextCtrl* RunPanel::GetRawView() const
+{
+    if (!m_unshownRawOutput.empty() && m_rawView) {
+        wxString text;
+        text.swap(m_unshownRawOutput);
+        m_rawView->AppendText(text);
+        m_rawView->UpdateWindowUI();
+        m_viewNotebook->UpdateWindowUI();
+    }
+    return m_rawView;
+}
+
+void RunPanel::AppendStyledOutput(const wxString& html, bool showNow)
 {
     if (html.empty() || !m_styledView)
         return;
-    m_styledPage->AddLine(html);
+    m_styledPage->AddLine(html, showNow);
 }
 
 void RunPanel::FlushStyledOutput()
@@ -585,6 +614,6 @@ wxString RunPanel::GetResultsAsCsv() const
 
 wxString RunPanel::GetStyledOutputText() const
 {
-    m_styledPage->Flush();
+    m_styledPage->Render();
     return m_styledView->ToText();
 }

@@ -94,10 +94,18 @@ public:
     void SetStatusText(const wxString& text);
     void ClearResults();
     void AddTestResult(const std::string& filePath, const std::string& testCaseName, int passed, double time);
+    // Appended when the Raw view is the selected page, else kept until it is
+    // (or the view is asked for): the text view's line records of a long
+    // output cost seconds and stay with the toolkit's allocator for good.
     void AppendRawOutput(const wxString& text);
-    void AppendStyledOutput(const wxString& html);
-    // Shows every queued styled fragment now (the end of a run).
+    // `showNow` false: more follows at once, FlushStyledOutput shows it all.
+    void AppendStyledOutput(const wxString& html, bool showNow = true);
+    // Shows every queued styled fragment now (the end of a run) when the
+    // Styled view is the selected page; else when it is selected.
     void FlushStyledOutput();
+    // Test Output is the selected page, and Styled its selected view.
+    bool IsStyledViewSelected() const;
+    bool IsRawViewSelected() const;
     wxString GetResultsAsCsv() const;
     wxString GetStyledOutputText() const;
     void UpdateGauge();
@@ -115,7 +123,8 @@ public:
     wxGenericAnimationCtrl* GetAnimationCtrl() const { return m_animationCtrl; }
     StatsListCtrl* GetSummaryList() const { return m_summaryList; }
     WrappedHtmlWindow* GetStyledView() const { return m_styledView; }
-    wxTextCtrl* GetRawView() const { return m_rawView; }
+    // Holds every raw output appended so far (see AppendRawOutput).
+    wxTextCtrl* GetRawView() const;
     const RunProgress& GetProgress() const { return m_progress; }
     int GetFailureIndex() const { return m_failureIndex; }
     // The animation shown while the tests pass, and after a failure.
@@ -150,6 +159,7 @@ private:
     WrappedHtmlWindow* m_styledView = nullptr;
     std::unique_ptr<ThrottledHtmlPage> m_styledPage;
     wxTextCtrl* m_rawView = nullptr;
+    mutable wxString m_unshownRawOutput;
     RunProgress m_progress;
     int m_failureIndex = -1;
     bool m_ended = false;

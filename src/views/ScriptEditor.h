@@ -105,6 +105,17 @@ public:
     // included; the whole text for the last line or beyond.
     wxString GetTextUpToLine(int line);
 
+    // ---- Run targets ----
+    // The selected whole lines as a script for a run against the open
+    // browser (a selection that only touches its last line leaves it out);
+    // RSpec steps that use a page object get its creation line first.
+    wxString GetSelectedScriptsForRun();
+    // The issue keys of the test case around the caret; none outside one.
+    std::vector<wxString> GetIssueKeys();
+    // Shows the issue of the key at the index (the first key when there is
+    // none at it) in the requirement pane; nothing without a project.
+    void ShowIssue(int index);
+
     // ---- Search marks and selections ----
     // Marks every occurrence of the text (case ignored) with the occurrence
     // indicator; an empty text removes all occurrence marks.

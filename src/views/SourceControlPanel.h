@@ -1,12 +1,71 @@
 #pragma once
-// The git pane; `kind` names the version control it shows.
-// An empty pane for now; its content comes with its own feature.
-#include <wx/panel.h>
+// The git pane: the changed files of the open project's repository as rows
+// with a check mark, a status icon and the path; a context menu to add,
+// diff, revert, un-add and open one file; and a commit of the checked rows.
+#include <wx/scrolwin.h>
 
-class SourceControlPanel : public wxPanel {
+#include "views/CheckImageListBox.h"
+
+class MainFrameServices;
+class wxBitmapButton;
+class wxStaticText;
+class wxTextCtrl;
+struct git_repository;
+
+class SourceControlPanel : public wxScrolledWindow {
 public:
+    // `kind` names the version control shown in the title ("git").
     SourceControlPanel(wxWindow* parent, const wxString& kind);
 
+    // Lists the status again; null means the open project's repository. No
+    // project or no repository: nothing changes.
+    void RefreshStatus(git_repository* repository = nullptr);
+    // Empties the commit message and the list (the project was closed).
+    void Clear();
+    // Shows one file's diff in a window that does not block; nothing
+    // without a repository.
+    void ShowDiff(git_repository* repository, const wxString& path);
+    // "true," or "false," for the check mark, the status, ",", the path and
+    // "\n", one line per row.
+    wxString DumpStatusItems() const;
+    // The row icon of a status token.
+    static wxString GetGitStatusIcon(const wxString& status);
+
+    // Set until the main window first shows the pane and lists its status.
+    bool IsStatusPending() const { return m_statusPending; }
+    void ClearStatusPending() { m_statusPending = false; }
+
+    CheckImageListBox* GetFileList() const { return m_fileList; }
+    wxTextCtrl* GetMessageBox() const { return m_message; }
+    wxBitmapButton* GetRefreshButton() const { return m_refreshButton; }
+    wxBitmapButton* GetCommitButton() const { return m_commitButton; }
+    wxBitmapButton* GetPullButton() const { return m_pullButton; }
+    wxBitmapButton* GetPushButton() const { return m_pushButton; }
+    wxStaticText* GetStatusLabel() const { return m_statusLabel; }
+    int GetContextRow() const { return m_contextRow; }
+
 private:
+    void OnItemSelected(wxCommandEvent& event);
+    void OnItemRightDown(wxMouseEvent& event);
+    void OnContextMenuSelected(wxCommandEvent& event);
+    void OnRefresh(wxCommandEvent& event);
+    void OnPull(wxCommandEvent& event);
+    void OnPush(wxCommandEvent& event);
+    void OnCommit(wxCommandEvent& event);
+
+    git_repository* ProjectRepository() const;
+    // The row's file on disk: the repository's working folder and the path.
+    wxString FileOfRow(const wxString& path) const;
+
+    MainFrameServices* m_mainFrame = nullptr; // not owned
     wxString m_kind;
+    bool m_statusPending = true;
+    wxBitmapButton* m_refreshButton = nullptr;
+    wxBitmapButton* m_pullButton = nullptr;
+    wxBitmapButton* m_pushButton = nullptr;
+    wxBitmapButton* m_commitButton = nullptr;
+    wxTextCtrl* m_message = nullptr;
+    CheckImageListBox* m_fileList = nullptr;
+    wxStaticText* m_statusLabel = nullptr;
+    int m_contextRow = -1;
 };

@@ -1,5 +1,7 @@
 #include "views/ThrottledHtmlPage.h"
 
+#include "helpers/PreformattedGroups.h"
+
 #include <wx/html/htmlwin.h>
 
 #include <chrono>
@@ -19,11 +21,11 @@ ThrottledHtmlPage::ThrottledHtmlPage(wxHtmlWindow* view, PageLineQueue::NoteForm
 {
 }
 
-bool ThrottledHtmlPage::AddLine(const wxString& html)
+bool ThrottledHtmlPage::AddLine(const wxString& html, bool showWhenDue)
 {
     if (!m_lines.Add(html))
         return false;
-    if (m_timer.IsRunning())
+    if (!showWhenDue || m_timer.IsRunning())
         return true;
     const long wait = m_lines.MillisUntilRender(NowMs());
     if (wait <= 0)
@@ -34,6 +36,14 @@ bool ThrottledHtmlPage::AddLine(const wxString& html)
 }
 
 void ThrottledHtmlPage::Flush()
+{
+    m_timer.Stop();
+    if (m_shown && !m_shown())
+        return;
+    Render();
+}
+
+void ThrottledHtmlPage::Render()
 {
     m_timer.Stop();
     if (!m_lines.HasUnshownLines())
@@ -61,7 +71,7 @@ void ThrottledHtmlPage::SetPage(const wxString& source)
 {
     m_shownSource = source;
     try {
-        m_view->SetPage(source);
+        m_view->SetPage(GroupPreformattedLines(source));
     } catch (...) {
         // A page the view cannot show leaves the old one; output goes on.
     }

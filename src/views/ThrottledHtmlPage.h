@@ -6,6 +6,8 @@
 
 #include <wx/timer.h>
 
+#include <functional>
+
 class wxHtmlWindow;
 
 class ThrottledHtmlPage {
@@ -14,13 +16,21 @@ public:
     ThrottledHtmlPage(const ThrottledHtmlPage&) = delete;
     ThrottledHtmlPage& operator=(const ThrottledHtmlPage&) = delete;
 
-    // Queues a finished line and shows the queue when it is due; false when
-    // the line repeated the previous one and was dropped.
-    bool AddLine(const wxString& html);
+    // Queues a finished line and shows the queue when it is due (unless told
+    // to wait for Flush: more lines follow at once); false when the line
+    // repeated the previous one and was dropped.
+    bool AddLine(const wxString& html, bool showWhenDue = true);
     // Lines equal to the one before them are kept, not dropped.
     void KeepRepeats() { m_lines.KeepRepeats(); }
-    // Shows every queued line now (the end of a run, tests).
+    // Shows every queued line now (the end of a run, tests); while the view
+    // cannot be seen (see RenderOnlyWhileShown) they wait until it can.
     void Flush();
+    // Shows every queued line now, seen or not: the page's text is asked for.
+    void Render();
+    // Lays out the page only while `shown` says the view can be seen: a long
+    // page takes seconds, and most are never looked at. Whoever shows the
+    // view calls Flush then.
+    void RenderOnlyWhileShown(std::function<bool()> shown) { m_shown = std::move(shown); }
     // Empties the page now.
     void Clear();
 
@@ -44,4 +54,5 @@ private:
     PageLineQueue m_lines;
     RenderTimer m_timer;
     wxString m_shownSource;
+    std::function<bool()> m_shown;
 };

@@ -12,8 +12,6 @@
 #include <gst/gst.h>
 #endif
 
-#include <utility>
-
 const char* const kNoVideoPlaybackMessage =
     "Video playback needs GStreamer (Debian: gstreamer1.0-plugins-good, gstreamer1.0-libav).";
 
@@ -39,12 +37,6 @@ const Tutorial kTutorials[] = {
     {"Showcase - Appium Desktop - Solvanta tests Solvanta", "081-solvanta-test-solvanta.mp4"},
     {"Showcase - Selenium - Drives 2 Browser Windows", "82-showcase-selenium-drives-two-browser-windows.mp4"},
 };
-
-VideoTutorialDialog::PlaybackCheck& Check()
-{
-    static VideoTutorialDialog::PlaybackCheck check = IsVideoPlaybackAvailable;
-    return check;
-}
 
 } // namespace
 
@@ -78,15 +70,26 @@ wxString VideoFileForTitle(const wxString& title)
     return "13-solvanta-snippet.mp4";
 }
 
-wxString VideoAddress(const wxString& fileName)
+namespace {
+
+// The video site, kept in memory only.
+wxString& VideoSite()
 {
-    return wxString(SOLVANTA_VIDEO_SITE_URL) + "/sites/marloquest/screencasts/" + fileName;
+    static wxString site = SOLVANTA_VIDEO_SITE_URL;
+    return site;
 }
 
-VideoTutorialDialog::PlaybackCheck VideoTutorialDialog::SetPlaybackCheck(PlaybackCheck check)
+} // namespace
+
+wxString VideoAddress(const wxString& fileName)
 {
-    PlaybackCheck previous = Check();
-    Check() = check ? std::move(check) : PlaybackCheck(IsVideoPlaybackAvailable);
+    return VideoSite() + "/sites/marloquest/screencasts/" + fileName;
+}
+
+wxString SetVideoSite(const wxString& site)
+{
+    wxString previous = VideoSite();
+    VideoSite() = site.empty() ? wxString(SOLVANTA_VIDEO_SITE_URL) : site;
     return previous;
 }
 
@@ -95,7 +98,7 @@ VideoTutorialDialog::VideoTutorialDialog(wxWindow* parent)
       m_parent(parent)
 {
     wxWindow* player = nullptr;
-    if (Check()()) {
+    if (IsVideoPlaybackAvailable()) {
         m_media = new wxMediaCtrl();
         if (m_media->Create(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxString(),
                             wxDefaultValidator, "mediaCtrl")) {

@@ -3,8 +3,6 @@
 // site into a media player, picked from a drop-down list.
 #include <wx/dialog.h>
 
-#include <functional>
-
 class wxChoice;
 class wxMediaCtrl;
 class wxStaticText;
@@ -25,10 +23,6 @@ public:
     wxStaticText* GetPlaybackMessage() const { return m_message; }
     const wxString& GetLoadedAddress() const { return m_loaded; }
 
-    // Replaces the check for a usable player (tests); returns the previous.
-    using PlaybackCheck = std::function<bool()>;
-    static PlaybackCheck SetPlaybackCheck(PlaybackCheck check);
-
 private:
     void OnVideoChosen(wxCommandEvent& event);
 
@@ -43,6 +37,9 @@ private:
 wxString VideoFileForTitle(const wxString& title);
 // The video site's address of a video file.
 wxString VideoAddress(const wxString& fileName);
+// Replaces the video site (scheme, host and port; the maker's site at
+// start) for the rest of the run, in memory only; returns the previous one.
+wxString SetVideoSite(const wxString& site);
 // True when GStreamer starts and has the "playbin" element the media player
 // needs (without it the player aborts the process).
 bool IsVideoPlaybackAvailable();

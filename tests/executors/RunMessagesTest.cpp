@@ -236,18 +236,28 @@ TEST(RunMessages, ExecutorByExtension)
 {
     struct Case {
         const char* path;
+        bool playwrightProject;
         const TestExecutor* executor;
     } cases[] = {
-        {"/p/spec/login_spec.rb", &RspecExecutor::Instance()},
-        {"/p/spec/LOGIN_SPEC.RB", nullptr},
-        {"/p/lib/helper.rb", nullptr},
-        {"/p/features/a.Feature", &CucumberExecutor::Instance()},
-        {"/p/tests/test_a.py", &PytestExecutor::Instance()},
-        {"/p/test/a.js", &MochaExecutor::Instance()},
-        {"/p/tests/a.spec.ts", &NpxPlaywrightExecutor::Instance()},
-        {"/p/README", nullptr},
-        {"", nullptr},
+        {"/p/spec/login_spec.rb", false, &RspecExecutor::Instance()},
+        {"/p/spec/LOGIN_SPEC.RB", false, nullptr},
+        {"/p/lib/helper.rb", false, nullptr},
+        {"/p/features/a.Feature", false, &CucumberExecutor::Instance()},
+        {"/p/tests/test_a.py", false, &PytestExecutor::Instance()},
+        {"/p/test/a.js", false, &MochaExecutor::Instance()},
+        {"/p/tests/a.spec.ts", false, &NpxPlaywrightExecutor::Instance()},
+        {"/p/README", false, nullptr},
+        {"", false, nullptr},
+        // In a Playwright Test project a ".js" spec is Playwright's; the
+        // other kinds keep their runners.
+        {"/p/tests/a.spec.js", true, &NpxPlaywrightExecutor::Instance()},
+        {"/p/tests/A.SPEC.JS", true, &NpxPlaywrightExecutor::Instance()},
+        {"/p/tests/a.spec.ts", true, &NpxPlaywrightExecutor::Instance()},
+        {"/p/spec/login_spec.rb", true, &RspecExecutor::Instance()},
+        {"/p/tests/test_a.py", true, &PytestExecutor::Instance()},
+        {"/p/README", true, nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetExecutorForFile(c.path), c.executor) << c.path;
+        EXPECT_EQ(GetExecutorForFile(c.path, c.playwrightProject), c.executor)
+            << c.path << (c.playwrightProject ? " (Playwright Test project)" : "");
 }

@@ -242,7 +242,7 @@ TEST_F(TestExecutorRun, RunnerFromTheProjectsPackagesWhenThePathHasNone)
         m_owner.projectFolder = c.projectOpen ? FromUtf8(project) : wxString();
 
         wxString why;
-        TestExecution* run = MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(file), "", -1, &why);
+        TestExecution* run = Keep(MochaExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(file), "", -1, &why));
         if (!c.ran) {
             EXPECT_EQ(run, nullptr);
             EXPECT_EQ(RunProblemSummary(why), "mocha not found in the test execution PATH");

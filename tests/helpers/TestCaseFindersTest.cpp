@@ -180,19 +180,27 @@ TEST(TestCaseFinders, CucumberOutlinesAndTheirRows)
 
 TEST(TestCaseFinders, DispatchByFileKind)
 {
-    struct Case { const char* path; const char* text; const char* name; int offset; } cases[] = {
-        {"/p/login_spec.rb", "it 'a' do", "a", 0},
-        {"/p/login_test.py", "def test_a(self):", "test_a", 0},
-        {"/p/login.test.js", "it('a', function() {", "'a'", 0},
-        {"/p/login.spec.ts", "test('a', async () => {", "a", 0},
-        {"/p/login.feature", "Scenario: a", " a", 1},
-        {"/p/notes.txt", "it 'a' do", "", -1},
-        {"/p/login.rb", "it 'a' do", "", -1},
+    struct Case { const char* path; bool playwrightProject; const char* text; const char* name; int offset; } cases[] = {
+        {"/p/login_spec.rb", false, "it 'a' do", "a", 0},
+        {"/p/login_test.py", false, "def test_a(self):", "test_a", 0},
+        {"/p/login.test.js", false, "it('a', function() {", "'a'", 0},
+        {"/p/login.spec.ts", false, "test('a', async () => {", "a", 0},
+        {"/p/login.feature", false, "Scenario: a", " a", 1},
+        {"/p/notes.txt", false, "it 'a' do", "", -1},
+        {"/p/login.rb", false, "it 'a' do", "", -1},
+        // A Playwright Test project's ".js" spec is read as Playwright reads
+        // it: Mocha's finder names no `test(...)` and Playwright none of `it`.
+        {"/p/login.spec.js", true, "test('a', async ({ page }) => {", "a", 0},
+        {"/p/login.spec.js", false, "test('a', async ({ page }) => {", "", 0},
+        {"/p/login.spec.js", true, "it('a', function() {", "", 0},
+        {"/p/login_spec.rb", true, "it 'a' do", "a", 0},
     };
     for (const auto& c : cases) {
-        const TestCaseLocation found = FindTestCaseName(c.path, c.text);
-        EXPECT_EQ(found.name, c.name) << c.path;
-        EXPECT_EQ(found.offset, c.offset) << c.path;
+        const TestCaseLocation found = FindTestCaseName(c.path, c.text, c.playwrightProject);
+        EXPECT_EQ(found.name, c.name) << c.path << " " << c.text;
+        // A finder that names nothing leaves its offset meaningless; -1 marks "no finder".
+        if (*c.name || c.offset < 0)
+            EXPECT_EQ(found.offset, c.offset) << c.path << " " << c.text;
     }
 }
 

@@ -3,9 +3,12 @@
 // selection, and do nothing without a project.
 #include "MainFrame.h"
 #include "models/Project.h"
+#include "models/ProjectFile.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "helpers/Utf8.h"
+#include "helpers/ui/ResourceBitmap.h"
+#include "support/BitmapPixels.h"
 #include "support/FileFixtures.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
@@ -25,6 +28,7 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+using testsupport::BitmapPixels;
 using testsupport::PumpEvents;
 using testsupport::PumpEventsUntil;
 
@@ -187,7 +191,21 @@ TEST_F(FindInProjectWindow, SearchesRunByEnterRefreshAndTheCaseChoice)
                   {"lib/dots.rb", "axb\n"},
                   {"lib/triple.rb", "none\nkraz kraz kraz\n"},
                   {"lib/open.rb", "savedonly\n"}};
+    // A spec past the small-file limit, cached like any other: never searched.
+    std::string big;
+    while (big.size() < 2 * 1024 * 1024)
+        big += "  it 'hugeword finds nothing here' do end\n";
+    m_fixtures.emplace_back("spec/big_spec.rb", big);
     OpenShop();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            for (ProjectFile* model : frame()->GetProject()->GetProjectFiles())
+                if (model && model->m_path == m_dir.wfile("shop/spec/big_spec.rb"))
+                    return true;
+            return false;
+        },
+        10000))
+        << "the 2 MB spec is cached";
     ScriptEditor* open = frame()->OpenFileAtLine(m_dir.wfile("shop/lib/open.rb"), 1);
     ASSERT_NE(open, nullptr);
     open->SetText("unsavedword\n"); // the unsaved text is what is searched
@@ -209,6 +227,7 @@ TEST_F(FindInProjectWindow, SearchesRunByEnterRefreshAndTheCaseChoice)
         {"unsavedword", 0, Enter, "Found 1 occurrences in 1 files", {"lib/open.rb"}, {1}},
         {"savedonly", 1, Refresh, "No matches found.", {}, {}},
         {"", 1, Enter, "No matches found.", {}, {}},
+        {"hugeword", 1, Refresh, "No matches found.", {}, {}},
     };
     FindInProjectPanel* find = pane();
     frame()->ActivateNavPane("find_pane");
@@ -244,6 +263,7 @@ TEST_F(FindInProjectWindow, SearchesRunByEnterRefreshAndTheCaseChoice)
         EXPECT_EQ(results->GetSummaryLabel()->GetLabel(), c.summary);
         EXPECT_TRUE(results->IsShown());
         EXPECT_EQ(find->GetExpandButton()->IsEnabled(), !c.files.empty());
+        EXPECT_TRUE(find->AreResultsExpanded());
         std::vector<std::string> files;
         std::vector<wxString> hitTexts;
         wxTreeItemIdValue fileCookie;
@@ -346,4 +366,124 @@ TEST_F(FindInProjectWindow, EnterInTheReplacementBoxSearchesAndChangesNoFile)
         for (auto node = tree->GetFirstChild(root, cookie); node.IsOk(); node = tree->GetNextChild(root, cookie))
             EXPECT_EQ(tree->IsExpanded(node), t.expanded);
     }
+}
+
+namespace {
+
+void ClickButton(wxWindow* button)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(button->GetScreenPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+    PumpEvents(30);
+    sim.MouseClick();
+}
+
+// Every node below the root, expanded or not.
+std::vector<bool> ExpandedNodes(wxTreeCtrl* tree)
+{
+    std::vector<bool> expanded;
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId root = tree->GetRootItem();
+    for (auto node = root.IsOk() ? tree->GetFirstChild(root, cookie) : wxTreeItemId(); node.IsOk();
+         node = tree->GetNextChild(root, cookie))
+        expanded.push_back(tree->IsExpanded(node));
+    return expanded;
+}
+
+} // namespace
+
+TEST_F(FindInProjectWindow, TheToggleKeepsItsStateAcrossSearches)
+{
+    m_fixtures = {{"lib/one.rb", "zorp = 1\n"}, {"lib/two.rb", "zorp += 2\nzorp\n"}};
+    OpenShop();
+    FindInProjectPanel* find = pane();
+    frame()->ActivateNavPane("find_pane");
+    find->GetSearchBox()->ChangeValue("zorp");
+    ClickButton(find->GetRefreshButton());
+    FindResultsWindow* results = find->GetResultsWindow();
+    ASSERT_TRUE(PumpEventsUntil([&] { return find->GetExpandButton()->IsEnabled(); }, 3000));
+    const std::string collapseAll = BitmapPixels(LoadResourceBitmap("collapse-all.png"));
+    const std::string expandAll = BitmapPixels(LoadResourceBitmap("expand-all.png"));
+    ASSERT_NE(collapseAll, expandAll);
+    EXPECT_EQ(BitmapPixels(find->GetExpandButton()->GetBitmap()), collapseAll);
+
+    // Folded by a real click: picture, tooltip and every file node follow.
+    ClickButton(find->GetExpandButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !find->AreResultsExpanded(); }, 3000));
+    EXPECT_EQ(BitmapPixels(find->GetExpandButton()->GetBitmap()), expandAll);
+    EXPECT_EQ(find->GetExpandButton()->GetToolTipText(), "Expand all results");
+    EXPECT_EQ(ExpandedNodes(results->GetTree()), std::vector<bool>(2, false));
+
+    // A new search leaves the toggle as it was: its next click unfolds.
+    find->GetSearchBox()->ChangeValue("zorp +");
+    ClickButton(find->GetRefreshButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return results->GetSummaryLabel()->GetLabel() == "Found 1 occurrences in 1 files"; },
+                                3000));
+    EXPECT_FALSE(find->AreResultsExpanded());
+    EXPECT_EQ(BitmapPixels(find->GetExpandButton()->GetBitmap()), expandAll);
+    EXPECT_EQ(find->GetExpandButton()->GetToolTipText(), "Expand all results");
+    ClickButton(find->GetExpandButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return find->AreResultsExpanded(); }, 3000));
+    EXPECT_EQ(BitmapPixels(find->GetExpandButton()->GetBitmap()), collapseAll);
+    EXPECT_EQ(find->GetExpandButton()->GetToolTipText(), "Collapse all results");
+    EXPECT_EQ(ExpandedNodes(results->GetTree()), std::vector<bool>(1, true));
+}
+
+TEST_F(FindInProjectWindow, ReplaceAllReachesTheClosedFileAndTheOpenEditorAndNothingAfterClose)
+{
+    m_fixtures = {{"lib/closed.rb", "foo = 1\nkeep\nfoo.foo\n"}, {"lib/open.rb", "x = foo\n"}};
+    OpenShop();
+    ScriptEditor* open = frame()->OpenFileAtLine(m_dir.wfile("shop/lib/open.rb"), 1);
+    ASSERT_NE(open, nullptr);
+    const std::string closedPath = m_dir.file("shop/lib/closed.rb");
+    const std::string openPath = m_dir.file("shop/lib/open.rb");
+    const std::string closedBefore = testsupport::ReadBytes(closedPath);
+    const std::string openBefore = testsupport::ReadBytes(openPath);
+
+    PressCtrlShift(open, 'r');
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame()->IsPaneShown("find_pane"); }, 3000));
+    FindInProjectPanel* find = pane();
+    ASSERT_TRUE(find->IsReplaceMode());
+    find->GetSearchBox()->ChangeValue("foo");
+    find->GetReplaceBox()->ChangeValue("bar");
+    find->GetSearchBox()->SetFocus();
+    PumpEvents(30);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_RETURN);
+    FindResultsWindow* results = find->GetResultsWindow();
+    ASSERT_TRUE(PumpEventsUntil([&] { return results->GetReplaceAllButton()->IsShown() &&
+                                             results->GetReplaceAllButton()->IsEnabled() &&
+                                             results->GetSummaryLabel()->GetLabel().StartsWith("Found"); },
+                                3000));
+    // The pane itself changes nothing.
+    EXPECT_EQ(testsupport::ReadBytes(closedPath), closedBefore);
+    EXPECT_EQ(testsupport::ReadBytes(openPath), openBefore);
+    EXPECT_EQ(open->GetText(), "x = foo\n");
+
+    ClickButton(results->GetReplaceAllButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return open->GetText() == "x = bar\n"; }, 3000)) << open->GetText();
+    // The closed file on disk, every occurrence of its listed lines; the
+    // open file in its editor, unsaved, its disk copy as it was.
+    EXPECT_EQ(testsupport::ReadBytes(closedPath), "bar = 1\nkeep\nbar.bar\n");
+    EXPECT_EQ(testsupport::ReadBytes(openPath), openBefore);
+    EXPECT_TRUE(open->IsModified());
+    open->Undo();
+    EXPECT_EQ(open->GetText(), "x = foo\n");
+    open->SetSavePoint();
+
+    // Listed again, then the project closes: nothing is left to replace.
+    find->GetSearchBox()->ChangeValue("bar");
+    find->GetReplaceBox()->ChangeValue("baz");
+    ClickButton(find->GetRefreshButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return results->GetSummaryLabel()->GetLabel().StartsWith("Found"); }, 3000));
+    const std::string closedAfter = testsupport::ReadBytes(closedPath);
+    frame()->CloseProject();
+    PumpEvents(50);
+    EXPECT_TRUE(results->GetResults().empty());
+    EXPECT_FALSE(results->GetReplaceAllButton()->IsEnabled() && results->GetReplaceAllButton()->IsShownOnScreen());
+    wxCommandEvent click(wxEVT_BUTTON, results->GetReplaceAllButton()->GetId());
+    click.SetEventObject(results->GetReplaceAllButton());
+    results->GetReplaceAllButton()->GetEventHandler()->ProcessEvent(click);
+    PumpEvents(50);
+    EXPECT_EQ(testsupport::ReadBytes(closedPath), closedAfter);
 }

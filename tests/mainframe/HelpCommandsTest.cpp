@@ -1,7 +1,10 @@
 // Help > About and Help > Video Tutorials open their windows over the real
 // main window.
 #include "MainFrame.h"
+#include "support/ChildTestRun.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MainWindowFixture.h"
+#include "support/TestVideo.h"
 #include "support/UiDriver.h"
 #include "views/AboutSolvantaDialog.h"
 #include "views/VideoTutorialDialog.h"
@@ -10,10 +13,12 @@
 #include <wx/choice.h>
 #include <wx/datetime.h>
 #include <wx/stattext.h>
+#include <wx/mediactrl.h>
 #include <wx/menu.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -76,11 +81,14 @@ TEST(HelpCommands, AboutShowsVersionAndTodayAndClosesOnImageClick)
     testsupport::PumpEvents(50);
 }
 
+// Run by the next test in a child process whose GStreamer finds no plugin;
+// here, with playbin present, it has nothing to check.
 TEST(HelpCommands, VideoTutorialsWithoutPlaybinShowsTheMessage)
 {
+    if (IsVideoPlaybackAvailable())
+        GTEST_SKIP() << "playbin is available; HelpCommands.VideoTutorialsWithoutPlaybinInAChild runs this without";
     testsupport::MainWindowFixture window;
     MainFrame* frame = window.frame();
-    auto previous = VideoTutorialDialog::SetPlaybackCheck([] { return false; });
 
     SendMenu(frame, 2537);
     std::vector<VideoTutorialDialog*> dialogs = OpenWindowsOf<VideoTutorialDialog>();
@@ -110,9 +118,88 @@ TEST(HelpCommands, VideoTutorialsWithoutPlaybinShowsTheMessage)
     list->GetEventHandler()->ProcessEvent(chosen);
     EXPECT_TRUE(videos->GetLoadedAddress().EndsWith("/031-refactoring-extract-function-login.mp4"));
 
-    VideoTutorialDialog::SetPlaybackCheck(previous);
     videos->Destroy();
     testsupport::PumpEvents(50);
+}
+
+// GStreamer reads its plugins once per process: a child whose plugin paths
+// are an empty folder (and whose registry is new) has no playbin. The
+// message shows there, and the process lives to report it.
+TEST(HelpCommands, VideoTutorialsWithoutPlaybinInAChild)
+{
+    testsupport::TempDir dir;
+    testsupport::MakeDirs(dir.file("no-plugins"));
+    const testsupport::ChildTestRun child = testsupport::RunTestsInChild(
+        "HelpCommands.VideoTutorialsWithoutPlaybinShowsTheMessage",
+        {{"GST_PLUGIN_PATH_1_0", dir.file("no-plugins")},
+         {"GST_PLUGIN_SYSTEM_PATH_1_0", dir.file("no-plugins")},
+         {"GST_PLUGIN_PATH", dir.file("no-plugins")},
+         {"GST_PLUGIN_SYSTEM_PATH", dir.file("no-plugins")},
+         {"GST_REGISTRY_1_0", dir.file("registry.bin")},
+         {"GST_REGISTRY", dir.file("registry.bin")}});
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_TRUE(child.AllPassed(1)) << "exit " << child.exitCode << "\n" << child.output;
+}
+
+// With GStreamer's playbin: the list's third title streams from the video
+// site (a loopback server here, serving a short WebM made for the test) and
+// reaches the playing state; another title stops it and asks for its file.
+TEST(VideoTutorials, PlaysFromTheVideoSiteAndAnotherTitleStopsIt)
+{
+    ASSERT_TRUE(IsVideoPlaybackAvailable()) << "scripts/install-deps installs GStreamer's playbin";
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::MakeTestVideo(dir.file("clip.webm"), 20, &error)) << error;
+    const std::string clip = testsupport::ReadBytes(dir.file("clip.webm"));
+    ASSERT_GT(clip.size(), 1000u);
+    const std::string chrome = "/sites/marloquest/screencasts/11-Run-Login-Test-Chrome.mp4";
+    testsupport::LoopbackHttpServer site([&](const std::string& path) {
+        testsupport::HttpReply reply;
+        if (path == chrome) {
+            reply.headers.push_back({"Content-Type", "video/webm"});
+            reply.body = clip;
+        } else {
+            reply.status = 404;
+        }
+        return reply;
+    });
+    const wxString previousSite = SetVideoSite(wxString::FromUTF8(site.url("")));
+
+    testsupport::MainWindowFixture window;
+    SendMenu(window.frame(), 2537);
+    std::vector<VideoTutorialDialog*> dialogs = OpenWindowsOf<VideoTutorialDialog>();
+    ASSERT_EQ(dialogs.size(), 1u);
+    VideoTutorialDialog* videos = dialogs[0];
+    wxMediaCtrl* player = videos->GetMediaCtrl();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(videos->GetPlaybackMessage(), nullptr);
+    EXPECT_EQ(videos->GetVideoList()->GetSelection(), 2);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return player->GetState() == wxMEDIASTATE_PLAYING; }, 20000))
+        << "state " << player->GetState();
+    const std::vector<std::string> asked = site.requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), chrome);
+
+    wxChoice* list = videos->GetVideoList();
+    list->SetSelection(6);
+    wxCommandEvent chosen(wxEVT_CHOICE, list->GetId());
+    chosen.SetEventObject(list);
+    chosen.SetInt(6);
+    list->GetEventHandler()->ProcessEvent(chosen);
+    const std::string extract = "/sites/marloquest/screencasts/031-refactoring-extract-function-login.mp4";
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            const std::vector<std::string> paths = site.requests();
+            return std::find(paths.begin(), paths.end(), extract) != paths.end();
+        },
+        10000));
+    // The site has no such file: the first video is stopped, nothing plays.
+    testsupport::PumpEvents(200);
+    EXPECT_NE(player->GetState(), wxMEDIASTATE_PLAYING);
+
+    videos->Destroy();
+    testsupport::PumpEvents(50);
+    SetVideoSite(previousSite);
 }
 
 TEST(VideoTutorials, TitlesMapToTheirFiles)

@@ -22,6 +22,7 @@
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/TraceClient.h"
+#include "support/UiDriver.h"
 #include "views/RunPanel.h"
 #include "views/ScriptEditor.h"
 #include "views/StatsListCtrl.h"
@@ -100,7 +101,7 @@ const Road kRoads[] = {
     {"Selenium", "Mocha", "spec/new_spec.js", "});",
      "\n  it('fails on purpose', async function () {\n    assert.strictEqual(await driver.getTitle(), 'Another Title');\n"
      "  });\n",
-     "'fails on purpose'", false, true, true}, // Mocha names keep their quotes
+     "'fails on purpose'", true, true, true}, // Mocha names keep their quotes
     {"Playwright", "PlaywrightTest", "tests/new.spec.ts", "});",
      "\n  test('fails on purpose', async () => {\n    expect('Sample Site').toBe('Another Title');\n  });\n",
      kFailingName, true, true, false},
@@ -221,7 +222,10 @@ std::vector<std::string> TraceRows(const wxString& pageSource)
 void CheckFailureLink(MainFrame* frame, RunPanel* tab, const std::string& file, const Road& road)
 {
     std::vector<wxString> links;
-    tab->FlushStyledOutput();
+    // The user opens the run's output.
+    auto* outputs = dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent()->GetParent());
+    ASSERT_TRUE(outputs && testsupport::ClickNotebookTab(outputs, 1));
+    ASSERT_TRUE(PumpEventsUntil([&] { return tab->GetStyledView()->GetInternalRepresentation() != nullptr; }));
     CollectLinks(tab->GetStyledView()->GetInternalRepresentation(), links);
     ASSERT_FALSE(links.empty()) << ToUtf8(tab->GetStyledOutputText());
     wxString failing;

@@ -246,10 +246,15 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2041, 2042, 2045, 2046, // find and replace
         2043, 2044, // find and replace in project
         2057,       // Go to Last Modified
+        2074,       // Recent Files
+        2071, 2073, // Go to Line, Reveal in Project
+        2522, 2523, 2524, 2525, 2049, 2511, 2512, 2513, 2514, 2515, 2516, // the View commands
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
+        2134, // Run Selected Scripts Against Current Browser
         wxID_ABOUT, 2537, // Help > About, Video Tutorials
         2535, 2534, 2529, // User Guide, Check for Updates, Show Tips
         2401, 2402, // Solvanta Settings, Project Preferences
+        2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
     };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);

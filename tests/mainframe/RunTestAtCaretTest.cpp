@@ -190,43 +190,53 @@ TEST_F(RunTestAtCaret, PlaywrightSpecInASubfolderRunsWithTheProjectsConfiguratio
     ASSERT_EQ(access((ToolsDir() + "/@playwright/test/package.json").c_str(), R_OK), 0)
         << "run scripts/install-deps to install @playwright/test into tools/";
     testsupport::LoopbackHttpServer site(testsupport::SampleSitePage);
-    const std::string project = m_dir.file("shop");
-    MakeDirs(project);
-    ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(project + "/shop.tpr"), "Playwright", "PlaywrightTest",
-                                 FromUtf8(site.url("/")), 1, false, false));
-    ASSERT_EQ(symlink(ToolsDir().c_str(), (project + "/node_modules").c_str()), 0);
-    // The generated spec, moved one folder down, with two tests whose
-    // names hold one another; each goes to the site by the configured base.
-    ASSERT_EQ(std::remove((project + "/tests/new.spec.ts").c_str()), 0);
-    MakeDirs(project + "/tests/e2e");
-    const std::string spec = project + "/tests/e2e/login.spec.ts";
-    WriteBytes(spec, "import { test, expect } from '../../fixtures';\n"                    // 0
-                     "\n"                                                                  // 1
-                     "test.describe('Login', () => {\n"                                   // 2
-                     "  test('logs in', async ({ page }) => {\n"                          // 3
-                     "    await page.goto('/');\n"                                         // 4
-                     "    await expect(page).toHaveTitle('Sample Site');\n"                // 5
-                     "  });\n"                                                             // 6
-                     "  test('logs in twice', async ({ page, context }, testInfo) => {\n" // 7
-                     "    await page.goto('/');\n"                                         // 8
-                     "    await expect(page).toHaveTitle('Sample Site');\n"                // 9
-                     "  });\n"                                                             // 10
-                     "});\n");
-    frame()->OpenProject(FromUtf8(project + "/shop.tpr"));
-    ASSERT_NE(frame()->GetProject(), nullptr);
+    // A ".js" spec of a Playwright Test project is Playwright's too: Mocha
+    // would neither find its tests nor run them.
+    for (const char* name : {"login.spec.ts", "login.spec.js"}) {
+        SCOPED_TRACE(name);
+        // Each project stays on disk for the whole test, as a user's would.
+        const std::string project = m_dir.file(std::string("shop-") + (name + std::string(name).rfind('.') + 1));
+        MakeDirs(project);
+        ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(project + "/shop.tpr"), "Playwright", "PlaywrightTest",
+                                     FromUtf8(site.url("/")), 1, false, false));
+        ASSERT_EQ(symlink(ToolsDir().c_str(), (project + "/node_modules").c_str()), 0);
+        // The generated spec, moved one folder down, with two tests whose
+        // names hold one another; each goes to the site by the configured base.
+        ASSERT_EQ(std::remove((project + "/tests/new.spec.ts").c_str()), 0);
+        MakeDirs(project + "/tests/e2e");
+        const std::string spec = project + "/tests/e2e/" + name;
+        WriteBytes(spec, "import { test, expect } from '../../fixtures';\n"                    // 0
+                         "\n"                                                                  // 1
+                         "test.describe('Login', () => {\n"                                   // 2
+                         "  test('logs in', async ({ page }) => {\n"                          // 3
+                         "    await page.goto('/');\n"                                         // 4
+                         "    await expect(page).toHaveTitle('Sample Site');\n"                // 5
+                         "  });\n"                                                             // 6
+                         "  test('logs in twice', async ({ page, context }, testInfo) => {\n" // 7
+                         "    await page.goto('/');\n"                                         // 8
+                         "    await expect(page).toHaveTitle('Sample Site');\n"                // 9
+                         "  });\n"                                                             // 10
+                         "});\n");
+        frame()->OpenProject(FromUtf8(project + "/shop.tpr"));
+        ASSERT_NE(frame()->GetProject(), nullptr);
 
-    RunPanel* tab = RunAtCaret(spec, 5);
-    ASSERT_NE(tab, nullptr);
-    TestExecution* run = tab->GetExecution();
-    EXPECT_EQ(run->m_workingFolder, FromUtf8(project));
-    EXPECT_EQ(frame()->GetRunNotebook()->GetPageText(0), "logs in ");
-    const std::string report = ReadBytes(ToUtf8(run->m_resultFile));
-    const std::vector<std::string> reported = ReportedTests(report);
-    ASSERT_EQ(reported.size(), 1u) << report << ToUtf8(run->m_command);
-    EXPECT_NE(reported[0].find("logs in"), std::string::npos) << report;
-    EXPECT_EQ(reported[0].find("twice"), std::string::npos) << report;
-    EXPECT_EQ(report.find("<failure"), std::string::npos) << report;
-    ASSERT_NE(run->m_process, nullptr);
-    EXPECT_EQ(run->m_process->GetExitStatus(), 0) << report;
-    EXPECT_TRUE(m_boxes.boxes().empty());
+        RunPanel* tab = RunAtCaret(spec, 5);
+        ASSERT_NE(tab, nullptr);
+        TestExecution* run = tab->GetExecution();
+        EXPECT_EQ(run->m_workingFolder, FromUtf8(project));
+        EXPECT_TRUE(run->m_command.StartsWith("npx --no playwright test")) << ToUtf8(run->m_command);
+        wxNotebook* runs = frame()->GetRunNotebook();
+        EXPECT_EQ(runs->GetPageText(static_cast<size_t>(runs->FindPage(tab))), "logs in ");
+        const std::string report = ReadBytes(ToUtf8(run->m_resultFile));
+        const std::vector<std::string> reported = ReportedTests(report);
+        ASSERT_EQ(reported.size(), 1u) << report << ToUtf8(run->m_command);
+        EXPECT_NE(reported[0].find("logs in"), std::string::npos) << report;
+        EXPECT_EQ(reported[0].find("twice"), std::string::npos) << report;
+        EXPECT_EQ(report.find("<failure"), std::string::npos) << report;
+        ASSERT_NE(run->m_process, nullptr);
+        EXPECT_EQ(run->m_process->GetExitStatus(), 0) << report;
+        EXPECT_TRUE(m_boxes.boxes().empty());
+        frame()->CloseProject();
+        PumpEvents(50);
+    }
 }

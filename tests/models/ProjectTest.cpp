@@ -339,6 +339,8 @@ TEST(Project, TestExecutor)
         p.syntaxFramework = c.syntax;
         p.testFramework = c.test;
         EXPECT_EQ(&p.GetTestExecutor(), c.expected) << c.syntax << " / " << c.test;
+        EXPECT_EQ(p.IsPlaywrightTestProject(), c.expected == &NpxPlaywrightExecutor::Instance())
+            << c.syntax << " / " << c.test;
     }
 }
 

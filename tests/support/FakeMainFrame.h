@@ -105,6 +105,19 @@ public:
                                 model ? &model->m_lines : nullptr, ignoreCase, regularExpression, wholeWord);
     }
     void ActivateNavPane(const wxString& name) override { activatedPanes.push_back(name); }
+    void LoadRequirementStory(const wxString& trackerAddress, const wxString& issueKey) override
+    {
+        requirementStories.emplace_back(trackerAddress, issueKey);
+    }
+    // Writes the file as the main window does without an editor tab.
+    bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) override
+    {
+        if (!WriteStringToFile(path, text, error))
+            return false;
+        replaced.emplace_back(path, text);
+        return true;
+    }
+    int GetActiveNavToolId() override { return activeNavToolId; }
     bool IsFileOpen(const wxString& path) override
     {
         return std::find(openFiles.begin(), openFiles.end(), path) != openFiles.end();
@@ -113,6 +126,11 @@ public:
     {
         selected.push_back(path);
         return nullptr;
+    }
+    wxWindow* FindEditorByFilePath(const wxString& path) override
+    {
+        auto it = openEditors.find(path);
+        return it == openEditors.end() ? nullptr : it->second;
     }
     wxWindow* OpenFileInEditor(const wxString& path, bool) override
     {
@@ -165,6 +183,9 @@ public:
     RunLock runLock;
     wxString statusText;
     std::vector<wxString> activatedPanes;
+    std::vector<std::pair<wxString, wxString>> requirementStories; // tracker address, issue key
+    std::vector<std::pair<wxString, wxString>> replaced;           // path, text
+    int activeNavToolId = -1;
     RunPanel* currentRunTab = nullptr; // not owned
     wxString projectFolder;            // empty: no project open
     std::map<wxString, wxString> testIndex;
@@ -174,6 +195,7 @@ public:
     wxXmlResource* xmlResource = nullptr; // not owned
     std::map<wxString, wxArrayString> editorLines; // by file path
     std::vector<wxString> openFiles; // paths with an editor tab
+    std::map<wxString, wxWindow*> openEditors; // what FindEditorByFilePath finds
     std::vector<wxString> refuseClose;
     std::vector<wxString> selected;
     std::vector<wxString> openedInEditor;

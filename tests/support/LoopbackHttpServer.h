@@ -1,6 +1,7 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests: binds port 0, serves each
-// request from a handler on its own thread, records the request paths.
+// request from a handler on its own thread, records the request paths and
+// heads.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -94,6 +95,8 @@ struct HttpReply {
     std::vector<std::pair<std::string, std::string>> headers;
     // Read the request, then keep the connection open without answering.
     bool neverAnswer = false;
+    // Read the request, then close the connection without a byte.
+    bool closeWithoutAnswer = false;
 };
 
 class LoopbackHttpServer {
@@ -125,6 +128,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_paths;
     }
+    // Request line and headers of each request, as received.
+    std::vector<std::string> heads() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_heads;
+    }
 
 private:
     static const char* Reason(int status)
@@ -133,6 +142,7 @@ private:
         case 200: return "OK";
         case 301: return "Moved Permanently";
         case 302: return "Found";
+        case 401: return "Unauthorized";
         case 404: return "Not Found";
         default: return "Status";
         }
@@ -164,10 +174,15 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_paths.push_back(path);
+            m_heads.push_back(head);
         }
         const HttpReply reply = m_handler(path);
         if (reply.neverAnswer) {
             m_heldOpen.push_back(fd);
+            return;
+        }
+        if (reply.closeWithoutAnswer) {
+            close(fd);
             return;
         }
         std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
@@ -188,6 +203,7 @@ private:
     Handler m_handler;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_paths;
+    std::vector<std::string> m_heads;
     std::vector<int> m_heldOpen;
     LoopbackAcceptLoop m_loop;  // last: its thread serves with the members above
 };

@@ -4,6 +4,7 @@
 // the command under test is blocked in.
 #include "support/GuiTestSupport.h"
 
+#include <wx/bookctrl.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
@@ -149,6 +150,26 @@ inline void ClickOn(wxWindow* window)
     PumpEvents(50);
     sim.MouseClick();
     PumpEvents(100);
+}
+
+// A real left click on the tab of a notebook's page, found by asking the
+// notebook what lies under each point of its tab strip; false when no point
+// is on that tab.
+inline bool ClickNotebookTab(wxBookCtrlBase* book, int page)
+{
+    const wxSize size = book->GetSize();
+    for (int y = 2; y < size.y; y += 3) {
+        for (int x = 2; x < size.x; x += 3) {
+            if (book->HitTest(wxPoint(x, y)) != page)
+                continue;
+            wxUIActionSimulator sim;
+            sim.MouseMove(book->ClientToScreen(wxPoint(x + 3, y + 3)));
+            PumpEvents(50);
+            sim.MouseClick();
+            return PumpEventsUntil([&] { return book->GetSelection() == page; }, 5000);
+        }
+    }
+    return false;
 }
 
 // The screen point at the middle of a window-relative rectangle.

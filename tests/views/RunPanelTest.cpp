@@ -1,10 +1,12 @@
 #include "executors/ExecutionProcess.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
+#include "executors/TestOutputHtml.h"
 #include "helpers/Folders.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/UiDriver.h"
 #include "views/RunPanel.h"
 #include "views/StatsListCtrl.h"
 #include "views/WrappedHtmlWindow.h"
@@ -14,6 +16,7 @@
 #include <wx/generic/animate.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/html/htmlcell.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
@@ -22,7 +25,10 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +302,67 @@ TEST_F(RunPanelTest, OutputViewsAppendAndExport)
     EXPECT_EQ(m_tab->GetSummaryList()->GetItemCount(), 0);
     EXPECT_EQ(m_tab->GetSummaryList()->GetColumnCount(), 4);
     EXPECT_EQ(m_tab->GetResultsAsCsv(), "");
+}
+
+// A long output is laid out when the user opens Test Output, not when the
+// run ends, and then whole, its links live; once open, more shows at once.
+TEST_F(RunPanelTest, TheStyledPageIsLaidOutWhenItIsOpened)
+{
+    wxString lines;
+    for (int line = 1; line <= 1000; ++line)
+        lines += wxString::Format("line %d\n", line);
+    m_tab->AppendStyledOutput(kStyledOutputBlockOpening + lines +
+                                  "<a href='solvanta:///p/spec/a_spec.rb:3'>spec/a_spec.rb:3</a>\n</pre>\n",
+                              false);
+    m_tab->FlushStyledOutput();
+    testsupport::PumpEvents(300);
+    EXPECT_FALSE(m_tab->IsStyledViewSelected());
+    EXPECT_EQ(m_tab->GetStyledView()->ToText(), "");
+
+    auto* outputs = dynamic_cast<wxNotebook*>(m_tab->GetStyledView()->GetParent()->GetParent());
+    ASSERT_NE(outputs, nullptr);
+    ASSERT_TRUE(testsupport::ClickNotebookTab(outputs, 1));
+    EXPECT_TRUE(m_tab->IsStyledViewSelected());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !m_tab->GetStyledView()->ToText().empty(); }, 10000));
+    // The block's own line ends around it aside, every line as it was.
+    EXPECT_EQ(m_tab->GetStyledView()->ToText().Trim(false).Trim(), lines + "spec/a_spec.rb:3");
+    std::vector<wxString> links;
+    std::function<void(const wxHtmlCell*)> walk = [&](const wxHtmlCell* cell) {
+        for (; cell; cell = cell->GetNext()) {
+            const wxHtmlLinkInfo* info = cell->GetLink();
+            if (info && (links.empty() || links.back() != info->GetHref())) // one per word of the link
+                links.push_back(info->GetHref());
+            walk(cell->GetFirstChild());
+        }
+    };
+    walk(m_tab->GetStyledView()->GetInternalRepresentation());
+    ASSERT_EQ(links, std::vector<wxString>{"solvanta:///p/spec/a_spec.rb:3"});
+    m_tab->GetStyledView()->FollowLink(links[0]);
+    ASSERT_EQ(m_owner.opened.size(), 1u);
+    EXPECT_EQ(m_owner.opened[0], std::make_pair(wxString("/p/spec/a_spec.rb"), 3));
+
+    m_tab->AppendStyledOutput(kStyledOutputBlockOpening + wxString("after\n</pre>\n"), false);
+    m_tab->FlushStyledOutput();
+    EXPECT_TRUE(m_tab->GetStyledView()->ToText().Trim().EndsWith("spec/a_spec.rb:3\n\nafter"))
+        << m_tab->GetStyledView()->ToText().Right(40);
+}
+
+// The raw output goes into its text view when the user opens the Raw page.
+TEST_F(RunPanelTest, TheRawOutputFillsItsViewWhenItIsOpened)
+{
+    auto* raw = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("text", m_tab));
+    ASSERT_NE(raw, nullptr);
+    m_tab->AppendRawOutput("line one\n");
+    m_tab->AppendRawOutput("line two\n");
+    EXPECT_TRUE(raw->IsEmpty());
+    testsupport::PumpEvents(300); // the window laid out, its tabs where they show
+    auto* views = dynamic_cast<wxNotebook*>(raw->GetParent());
+    ASSERT_TRUE(views && testsupport::ClickNotebookTab(dynamic_cast<wxNotebook*>(views->GetParent()), 1));
+    EXPECT_TRUE(raw->IsEmpty()); // Styled is the page shown
+    ASSERT_TRUE(testsupport::ClickNotebookTab(views, 1));
+    EXPECT_EQ(raw->GetValue(), "line one\nline two\n");
+    m_tab->AppendRawOutput("line three\n");
+    EXPECT_EQ(raw->GetValue(), "line one\nline two\nline three\n");
 }
 
 TEST_F(RunPanelTest, FailureNavigationWalksTheErrorLines)

@@ -69,10 +69,12 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
 
     tab.AppendRawOutput(end.output);
     tab.AppendRawOutput(end.errors);
+    // Laid out once, with both blocks: a long output takes seconds.
     tab.AppendStyledOutput(kStyledOutputBlockOpening +
-                           FormatTestOutputAsHtml(end.output, execution.m_workingFolder) + "</pre>\n");
+                               FormatTestOutputAsHtml(end.output, execution.m_workingFolder) + "</pre>\n",
+                           false);
     if (!end.errors.empty())
-        tab.AppendStyledOutput(kStyledOutputBlockOpening + EscapeHtml(end.errors) + "</pre>\n");
+        tab.AppendStyledOutput(kStyledOutputBlockOpening + EscapeHtml(end.errors) + "</pre>\n", false);
     tab.FlushStyledOutput();
     if (!end.noErrorLines)
         tab.MarkFailuresInEditors();

@@ -11,6 +11,7 @@
 #include "support/FakeMainFrame.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/UiDriver.h"
 #include "views/RunPanel.h"
 #include "views/StatsListCtrl.h"
 #include "views/WrappedHtmlWindow.h"
@@ -209,6 +210,9 @@ TEST_F(RunTabEnd, FiveRunnersEndInTheirTabs)
         EXPECT_FALSE(m_owner.runLock.IsBusy());
         EXPECT_EQ(tab->GetSummaryList()->GetItemCount(), 2);
         EXPECT_FALSE(tab->GetRawView()->GetValue().empty());
+        // The user opens the run's output.
+        auto* outputs = dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent()->GetParent());
+        ASSERT_TRUE(outputs && testsupport::ClickNotebookTab(outputs, 1));
         const std::vector<wxString> links = LinksOf(tab->GetStyledView());
         const wxString wanted = FromUtf8("solvanta://" + row.link);
         bool followed = false;

@@ -107,8 +107,7 @@ struct Framework {
     const char* source;
     const char* single;    // the test case run alone (its name is not ASCII but for pytest)
     int singleLine;        // and its line
-    bool sendsStart;
-    enum { kProjectLines, kDeclarations, kNone } traces;
+    int singleBody;        // the line of its body that must be traced; 0: not checked
     int failingLine;       // the failing test's line, as the run's error lines must hold it; 0: not checked
     // LANG of the run. RSpec and Cucumber themselves cannot run from a
     // folder whose name is not ASCII without a UTF-8 locale; the others run
@@ -137,7 +136,7 @@ const Framework kFrameworks[] = {
      "    expect(add_one(2)).to eq 3\n"
      "  end\n"
      "end\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 14, true, Framework::kProjectLines, 11, "C.UTF-8"},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 14, 15, 11, "C.UTF-8"},
     {"Selenium", "Cucumber", "features/report.feature",
      "Feature: Reporting\n"
      "\n"
@@ -152,7 +151,7 @@ const Framework kFrameworks[] = {
      "  Scenario: pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93\n"
      "    Given the number 2\n"
      "    Then one more is 3\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 11, true, Framework::kProjectLines, 0, "C.UTF-8"},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 11, 0, 0, "C.UTF-8"},
     // The model reads ASCII method names only: here the file's name is not
     // ASCII.
     {"Selenium", "Pytest", "tests/test_pr\xC3\xBC" "fung.py",
@@ -170,7 +169,7 @@ const Framework kFrameworks[] = {
      "\n"
      "    def test_in_a_named_file(self):\n"
      "        assert add_one(2) == 3\n",
-     "test_in_a_named_file", 13, true, Framework::kProjectLines, 0, nullptr},
+     "test_in_a_named_file", 13, 14, 0, nullptr},
     {"Selenium", "Mocha", "spec/report_spec.js",
      "const assert = require('assert');\n"
      "\n"
@@ -185,7 +184,7 @@ const Framework kFrameworks[] = {
      "    assert.strictEqual(2 + 1, 3);\n"
      "  });\n"
      "});\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, true, Framework::kNone, 0, nullptr},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, 11, 0, nullptr},
     {"Playwright", "PlaywrightTest", "tests/report.spec.ts",
      "import { test, expect } from '../fixtures';\n"
      "\n"
@@ -200,7 +199,7 @@ const Framework kFrameworks[] = {
      "    expect(2 + 1).toBe(3);\n"
      "  });\n"
      "});\n",
-     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, false, Framework::kDeclarations, 0, nullptr},
+     "pr\xC3\xBC" "ft \xC3\x9Cmlaute \xE2\x9C\x93", 10, 11, 0, nullptr},
 };
 
 // Step definitions for the feature; the generated hooks start a browser per
@@ -455,10 +454,8 @@ void CheckMessages(const std::vector<Message>& messages, const Framework& f, con
     SCOPED_TRACE("runner output:\n" + output);
     SCOPED_TRACE(Listing(messages));
     ASSERT_FALSE(messages.empty());
-    if (f.sendsStart) {
-        ASSERT_EQ(messages[0].type, "START");
-        EXPECT_EQ(nlohmann::json::parse(messages[0].payload).at("test_case_count").get<size_t>(), expected.size());
-    }
+    ASSERT_EQ(messages[0].type, "START");
+    EXPECT_EQ(nlohmann::json::parse(messages[0].payload).at("test_case_count").get<size_t>(), expected.size());
     EXPECT_EQ(messages.back().type, "CLOSE");
     EXPECT_EQ(messages.back().payload, "{}");
 
@@ -493,7 +490,7 @@ void CheckMessages(const std::vector<Message>& messages, const Framework& f, con
         if (m.type == "OUTPUT")
             failures += m.payload + "\n";
         if (m.type == "TRACE") {
-            ASSERT_NE(f.traces, Framework::kNone) << "no TRACE expected";
+            EXPECT_FALSE(running.empty()) << "traced outside a test: " << m.payload;
             const std::string path = m.payload.substr(0, m.payload.find(':'));
             EXPECT_EQ(path.rfind(projectDir + "/", 0), 0u) << "traced outside the project: " << m.payload;
         }
@@ -508,6 +505,28 @@ void CheckMessages(const std::vector<Message>& messages, const Framework& f, con
             EXPECT_NE(failures.find(name + ": "), std::string::npos) << failures;
         }
     }
+}
+
+// The test's body line is traced with its text, each trace followed by its
+// CHECK_BREAKPOINT round trip (answered here, so not recorded) and nothing
+// else in between.
+void CheckBodyTraced(const std::vector<Message>& messages, const std::string& file, int line)
+{
+    SCOPED_TRACE(Listing(messages));
+    const std::vector<std::string> lines = SplitByteLines(testsupport::ReadBytes(file));
+    ASSERT_LE(static_cast<size_t>(line), lines.size());
+    std::string code = lines[static_cast<size_t>(line) - 1];
+    code.erase(0, code.find_first_not_of(" \t"));
+    const std::string expected = file + ":" + std::to_string(line) + ":" + code;
+    bool started = false;
+    bool traced = false;
+    for (const Message& m : messages) {
+        started = started || m.type == "TESTSTART";
+        if (m.type == "TESTPASS" || m.type == "TESTFAIL")
+            break;
+        traced = traced || (started && m.type == "TRACE" && m.payload == expected);
+    }
+    EXPECT_TRUE(traced) << expected;
 }
 
 } // namespace
@@ -528,17 +547,7 @@ TEST_P(RunnerReporting, ReportsEachTestLive)
     ASSERT_TRUE(out.ended);
     EXPECT_NE(out.status, 0) << "a test failed:\n" << out.output;
     CheckMessages(Recorded(), f, project, file, names, out.output);
-    if (f.traces != Framework::kNone) {
-        EXPECT_GT(CountOf("TRACE"), 0);
-    }
-    if (f.traces == Framework::kDeclarations) {
-        // Playwright Test traces each test's declaration line.
-        const std::string at = file + ":" + std::to_string(f.singleLine) + ":";
-        bool seen = false;
-        for (const Message& m : Recorded())
-            seen = seen || (m.type == "TRACE" && m.payload.rfind(at, 0) == 0);
-        EXPECT_TRUE(seen) << at;
-    }
+    EXPECT_GT(CountOf("TRACE"), 0);
     if (f.failingLine > 0) {
         // The report the runner wrote leads the run's error lines to the
         // failing line of the spec.
@@ -555,6 +564,10 @@ TEST_P(RunnerReporting, ReportsEachTestLive)
     EXPECT_EQ(out.status, 0) << out.output;
     CheckMessages(Recorded(), f, project, file, {f.single}, out.output);
     EXPECT_EQ(out.output.find("Solvanta:"), std::string::npos) << out.output;
+    if (f.singleBody > 0)
+        CheckBodyTraced(Recorded(), file, f.singleBody);
+    // A tracer that leaves its inspector session open makes Node say so at exit.
+    EXPECT_EQ(out.output.find("Waiting for the debugger"), std::string::npos) << out.output;
 
     // Nothing listening: the run passes and the sender says nothing.
     UseIde(f, project, true, testsupport::UnusedLoopbackPort());
@@ -580,15 +593,18 @@ TEST_P(RunnerReporting, ReportsEachTestLive)
 }
 
 // A pause file for the launched process holds the run at its next traced
-// line until it is removed: in Ruby, in Python, and in Playwright Test,
-// whose reporting worker is a grandchild of the launched npx.
+// line until it is removed: in Ruby, in Python, in Mocha, and in Playwright
+// Test, whose reporting worker is a grandchild of the launched npx.
 TEST_F(LiveReports, PauseFileHoldsTheRunUntilRemoved)
 {
     struct Case {
         const char* syntax;
         const char* test; // a passing test case and its line
         int line;
-    } cases[] = {{"RSpec", "adds one", 6}, {"Pytest", "test_adds_one", 7}, {"PlaywrightTest", "adds one", 4}};
+    } cases[] = {{"RSpec", "adds one", 6},
+                 {"Pytest", "test_adds_one", 7},
+                 {"Mocha", "adds one", 4},
+                 {"PlaywrightTest", "adds one", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.syntax);
         const Framework& f = FrameworkNamed(c.syntax);
@@ -610,6 +626,7 @@ TEST_F(LiveReports, PauseFileHoldsTheRunUntilRemoved)
         ASSERT_FALSE(pauseFile.empty()) << "no TRACE came: " << Listing(Recorded());
         PumpEvents(2000);
         EXPECT_EQ(CountOf("TESTPASS"), 0) << "the run went on while paused";
+        EXPECT_EQ(CountOf("TRACE"), 1) << "the run went on while paused: " << Listing(Recorded());
         EXPECT_FALSE(run->m_process->HasEnded());
         std::remove(pauseFile.c_str());
 
@@ -661,6 +678,41 @@ TEST_F(LiveReports, RubyReportsWithoutALocale)
     for (const Message& m : Recorded())
         traced = traced || (m.type == "TRACE" && m.payload == file + ":2:x + 1");
     EXPECT_TRUE(traced) << Listing(Recorded());
+}
+
+// A line tracer that fails (here on a script whose source map cannot be
+// read) stops tracing after one line on standard error; the test passes and
+// is reported all the same.
+TEST_F(LiveReports, NodeLineTracerFailureTurnsTracingOffAndTheTestGoesOn)
+{
+    TempDir dir;
+    const std::string project = dir.file("shop");
+    const std::string file = project + "/spec/map_spec.js";
+    MakeDirs(project + "/spec");
+    WriteBytes(project + "/shop.tpr", "<project/>\n");
+    WriteBytes(file, "const assert = require('assert');\n"
+                     "describe('Map', function () {\n"
+                     "  it('adds one', function () {\n"
+                     "    const sum = 1 + 1;\n"
+                     "    assert.strictEqual(sum, 2);\n"
+                     "  });\n"
+                     "});\n"
+                     "//# sourceMappingURL=data:application/json;base64,bm90IGEgc291cmNlIG1hcA==\n");
+    const std::string command = "cd " + Quote(project) + " && env -i PATH=" + Quote(ToolsBin() + ":/usr/bin:/bin") +
+                                " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
+                                std::to_string(App().GetTracePort()) + " mocha --require " +
+                                Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_mocha.js") + " spec/map_spec.js 2>&1";
+    int status = -1;
+    auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                60000));
+    const std::string output = ran.get();
+    EXPECT_EQ(status, 0) << output;
+    const size_t said = output.find("Solvanta: cannot trace lines:");
+    EXPECT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find("Solvanta:", said + 1), std::string::npos) << output;
+    EXPECT_EQ(CountOf("TRACE"), 0) << Listing(Recorded());
+    CheckMessages(Recorded(), FrameworkNamed("Mocha"), project, file, {"adds one"}, output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frameworks, RunnerReporting, ::testing::ValuesIn(kFrameworks),

@@ -1,0 +1,436 @@
+#include "helpers/GitOperations.h"
+
+#include "helpers/Folders.h"
+#include "helpers/GitLibrary.h"
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+
+#include <git2.h>
+#include <wx/filename.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Owners of the library's handles, so every path frees what it obtained.
+template <typename T, void (*Free)(T*)>
+struct GitFree {
+    void operator()(T* p) const
+    {
+        if (p)
+            Free(p);
+    }
+};
+template <typename T, void (*Free)(T*)>
+using GitPtr = std::unique_ptr<T, GitFree<T, Free>>;
+
+using IndexPtr = GitPtr<git_index, git_index_free>;
+using RemotePtr = GitPtr<git_remote, git_remote_free>;
+using ReferencePtr = GitPtr<git_reference, git_reference_free>;
+using CommitPtr = GitPtr<git_commit, git_commit_free>;
+using TreePtr = GitPtr<git_tree, git_tree_free>;
+using SignaturePtr = GitPtr<git_signature, git_signature_free>;
+using AnnotatedPtr = GitPtr<git_annotated_commit, git_annotated_commit_free>;
+using DiffPtr = GitPtr<git_diff, git_diff_free>;
+using StatusListPtr = GitPtr<git_status_list, git_status_list_free>;
+
+std::string LastErrorMessage()
+{
+    const git_error* error = git_error_last();
+    return error && error->message ? error->message : "unknown git error";
+}
+
+int LastErrorClass()
+{
+    const git_error* error = git_error_last();
+    return error ? error->klass : 0;
+}
+
+GitOperationResult Success(const std::string& message)
+{
+    return {true, message};
+}
+
+GitOperationResult Failure(const std::string& message)
+{
+    return {false, message};
+}
+
+// The add, revert and un-add diagnostic: the reason on standard error.
+GitOperationResult FailureOnStderr()
+{
+    const std::string message = LastErrorMessage();
+    std::cerr << message << std::endl;
+    return Failure(message);
+}
+
+// The commit, pull and push diagnostic: "Error: code / class : message".
+GitOperationResult FailureOnStdout(int code, const std::string& prefix = "Error: ")
+{
+    const std::string message = LastErrorMessage();
+    std::cout << prefix << code << " / " << LastErrorClass() << " : " << message << std::endl;
+    return Failure(message);
+}
+
+GitOperationResult Refused(const std::string& message, bool onStdout)
+{
+    (onStdout ? std::cout : std::cerr) << "Error: " << message << std::endl;
+    return Failure(message);
+}
+
+// One path as the library's path list; the list points into `path`.
+git_strarray OnePath(std::string& path, char*& slot)
+{
+    slot = &path[0];
+    return git_strarray{&slot, 1};
+}
+
+bool IsFolderPath(const std::string& path)
+{
+    return path.size() > 1 && path.back() == '/';
+}
+
+// The untracked files below a folder row ("dir/"), from a status listing of
+// that literal folder: the index cannot add a folder by path, and adding by
+// pattern would treat "d[1]" as a glob.
+bool UntrackedFilesBelow(git_repository* repository, std::string folder, std::vector<std::string>* files)
+{
+    folder.pop_back();
+    char* slot = nullptr;
+    git_status_options options = GIT_STATUS_OPTIONS_INIT;
+    options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
+    options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS |
+                    GIT_STATUS_OPT_DISABLE_PATHSPEC_MATCH;
+    options.pathspec = OnePath(folder, slot);
+    git_status_list* raw = nullptr;
+    if (git_status_list_new(&raw, repository, &options) != 0)
+        return false;
+    StatusListPtr list(raw);
+    const std::string prefix = folder + "/";
+    const size_t count = git_status_list_entrycount(list.get());
+    for (size_t i = 0; i < count; ++i) {
+        const git_status_entry* entry = git_status_byindex(list.get(), i);
+        if (!entry || !(entry->status & GIT_STATUS_WT_NEW) || !entry->index_to_workdir)
+            continue;
+        const std::string path = entry->index_to_workdir->new_file.path;
+        if (path.compare(0, prefix.size(), prefix) == 0)
+            files->push_back(path);
+    }
+    return true;
+}
+
+int AddFolder(git_repository* repository, git_index* index, const std::string& folder)
+{
+    std::vector<std::string> files;
+    if (!UntrackedFilesBelow(repository, folder, &files))
+        return -1;
+    for (const std::string& file : files)
+        if (int rc = git_index_add_bypath(index, file.c_str()); rc != 0)
+            return rc;
+    return 0;
+}
+
+bool ExistsInWorkdir(git_repository* repository, const std::string& path)
+{
+    const char* workdir = git_repository_workdir(repository);
+    if (!workdir)
+        return false;
+    const std::string full = std::string(workdir) + path;
+    return wxFileName::Exists(FromUtf8(full), wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+}
+
+// Stages one listed path of a commit: a folder's untracked files, a file
+// on disk, or the removal of a file that is gone.
+int StagePath(git_repository* repository, git_index* index, const std::string& path)
+{
+    if (IsFolderPath(path))
+        return AddFolder(repository, index, path);
+    if (ExistsInWorkdir(repository, path))
+        return git_index_add_bypath(index, path.c_str());
+    return git_index_remove_bypath(index, path.c_str());
+}
+
+int WriteDiffLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* line, void* payload)
+{
+    FILE* out = static_cast<FILE*>(payload);
+    if (line->origin == GIT_DIFF_LINE_ADDITION || line->origin == GIT_DIFF_LINE_DELETION ||
+        line->origin == GIT_DIFF_LINE_CONTEXT)
+        std::fputc(line->origin, out);
+    std::fwrite(line->content, 1, line->content_len, out);
+    return 0;
+}
+
+struct PushRejections {
+    std::string text;
+};
+
+int NoteRejectedReference(const char* refname, const char* status, void* data)
+{
+    if (status) {
+        auto* rejections = static_cast<PushRejections*>(data);
+        if (!rejections->text.empty())
+            rejections->text += "; ";
+        rejections->text += std::string(refname) + ": " + status;
+    }
+    return 0;
+}
+
+} // namespace
+
+wxString GitDiffFile(git_repository* repository, const wxString& path)
+{
+    EnsureGitLibrary();
+    std::string bytes = ToUtf8(path);
+    char* slot = nullptr;
+    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    options.pathspec = OnePath(bytes, slot);
+    options.flags |= GIT_DIFF_DISABLE_PATHSPEC_MATCH;
+    git_diff* raw = nullptr;
+    const int rc = git_diff_index_to_workdir(&raw, repository, nullptr, &options);
+    DiffPtr diff(raw);
+
+    const wxString patchFile = JoinPath(GetAppTmpFolder(), "tmpdiff.txt");
+    FILE* out = std::fopen(PathBytes(patchFile).c_str(), "wb");
+    if (!out)
+        return wxString();
+    if (rc == 0)
+        git_diff_print(diff.get(), GIT_DIFF_FORMAT_PATCH, WriteDiffLine, out);
+    std::fclose(out);
+    wxString patch;
+    std::string content;
+    if (ReadFileBytes(patchFile, content))
+        patch = DecodeUtf8(content);
+    return patch;
+}
+
+GitOperationResult GitAddFile(git_repository* repository, const std::string& path)
+{
+    EnsureGitLibrary();
+    git_index* raw = nullptr;
+    if (git_repository_index(&raw, repository) != 0)
+        return FailureOnStderr();
+    IndexPtr index(raw);
+    int rc = 0;
+    if (path.empty())
+        rc = git_index_add_all(index.get(), nullptr, 0, nullptr, nullptr);
+    else if (IsFolderPath(path))
+        rc = AddFolder(repository, index.get(), path);
+    else
+        rc = git_index_add_bypath(index.get(), path.c_str());
+    if (rc != 0 || git_index_write(index.get()) != 0) {
+        GitOperationResult failure = FailureOnStderr();
+        git_index_read(index.get(), 1); // what is on disk stays the truth
+        return failure;
+    }
+    return Success("OK");
+}
+
+GitOperationResult GitRevertFile(git_repository* repository, const std::string& path)
+{
+    EnsureGitLibrary();
+    // An empty path list would restore every changed file.
+    if (path.empty())
+        return Refused("No file to revert", false);
+    std::string bytes = path;
+    char* slot = nullptr;
+    git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
+    options.checkout_strategy = GIT_CHECKOUT_FORCE | GIT_CHECKOUT_DISABLE_PATHSPEC_MATCH;
+    options.paths = OnePath(bytes, slot);
+    if (git_checkout_head(repository, &options) != 0)
+        return FailureOnStderr();
+    return Success("1 file reverted OK");
+}
+
+GitOperationResult GitUnaddFile(git_repository* repository, const std::string& path)
+{
+    EnsureGitLibrary();
+    if (path.empty())
+        return Refused("No file to un-add", false);
+    git_index* raw = nullptr;
+    if (git_repository_index(&raw, repository) != 0)
+        return FailureOnStderr();
+    IndexPtr index(raw);
+    if (git_index_remove_bypath(index.get(), path.c_str()) != 0 || git_index_write(index.get()) != 0) {
+        GitOperationResult failure = FailureOnStderr();
+        git_index_read(index.get(), 1);
+        return failure;
+    }
+    return Success("1 file un-added OK");
+}
+
+GitOperationResult GitCommit(git_repository* repository, const wxArrayString& paths, const wxString& message)
+{
+    EnsureGitLibrary();
+    CommitPtr parent;
+    {
+        git_reference* rawHead = nullptr;
+        if (git_repository_head(&rawHead, repository) == 0) {
+            ReferencePtr head(rawHead);
+            git_commit* rawParent = nullptr;
+            if (const git_oid* target = git_reference_target(head.get());
+                target && git_commit_lookup(&rawParent, repository, target) == 0)
+                parent.reset(rawParent);
+        }
+    }
+
+    // Without a signature nothing may be staged either.
+    git_signature* rawSignature = nullptr;
+    if (git_signature_default(&rawSignature, repository) != 0) {
+        std::cout << "Error: creating signature" << std::endl;
+        return Failure(LastErrorMessage());
+    }
+    SignaturePtr signature(rawSignature);
+
+    git_index* rawIndex = nullptr;
+    if (int rc = git_repository_index(&rawIndex, repository); rc != 0)
+        return FailureOnStdout(rc);
+    IndexPtr index(rawIndex);
+    // Whatever fails after staging leaves the index as it is on disk.
+    auto failAndReload = [&](GitOperationResult failure) {
+        git_index_read(index.get(), 1);
+        return failure;
+    };
+
+    int rc = 0;
+    if (paths.empty()) {
+        rc = git_index_add_all(index.get(), nullptr, 0, nullptr, nullptr);
+        if (rc == 0)
+            rc = git_index_update_all(index.get(), nullptr, nullptr, nullptr); // deletions too
+    } else {
+        for (const wxString& path : paths) {
+            rc = StagePath(repository, index.get(), ToUtf8(path));
+            if (rc != 0)
+                break;
+        }
+    }
+    if (rc != 0)
+        return failAndReload(FailureOnStdout(rc));
+    if (rc = git_index_write(index.get()); rc != 0)
+        return failAndReload(FailureOnStdout(rc, "Error {git_index_write} "));
+
+    git_oid treeId;
+    if (rc = git_index_write_tree(&treeId, index.get()); rc != 0)
+        return failAndReload(FailureOnStdout(rc, "Error {git_index_write_tree} "));
+    git_tree* rawTree = nullptr;
+    if (rc = git_tree_lookup(&rawTree, repository, &treeId); rc != 0)
+        return failAndReload(FailureOnStdout(rc, "Error {git_tree_lookup} "));
+    TreePtr tree(rawTree);
+
+    const std::string text = ToUtf8(message);
+    const git_commit* parents[1] = {parent.get()};
+    git_oid commitId;
+    rc = git_commit_create(&commitId, repository, "HEAD", signature.get(), signature.get(), "UTF-8",
+                           text.c_str(), tree.get(), parent ? 1 : 0, parents);
+    if (rc != 0)
+        return failAndReload(FailureOnStdout(rc));
+    return Success("OK");
+}
+
+GitOperationResult GitPush(git_repository* repository)
+{
+    EnsureGitLibrary();
+    git_remote* rawRemote = nullptr;
+    if (int rc = git_remote_lookup(&rawRemote, repository, "origin"); rc != 0)
+        return FailureOnStdout(rc);
+    RemotePtr remote(rawRemote);
+
+    PushRejections rejections;
+    git_push_options options = GIT_PUSH_OPTIONS_INIT;
+    options.callbacks.push_update_reference = NoteRejectedReference;
+    options.callbacks.payload = &rejections;
+    char refspec[] = "refs/heads/master:refs/heads/master";
+    char* slot = refspec;
+    const git_strarray refspecs{&slot, 1};
+    if (int rc = git_remote_push(remote.get(), &refspecs, &options); rc < 0)
+        return FailureOnStdout(rc);
+    // The transfer worked but the remote may still have refused the update.
+    if (!rejections.text.empty())
+        return Refused(rejections.text, true);
+    return Success("Push OK");
+}
+
+GitOperationResult GitPull(git_repository* repository)
+{
+    EnsureGitLibrary();
+    git_reference* rawHead = nullptr;
+    if (int rc = git_repository_head(&rawHead, repository); rc != 0)
+        return FailureOnStdout(rc);
+    ReferencePtr head(rawHead);
+    // Pulling merges into "master": on another branch it would move the
+    // checkout away from the user's work.
+    if (!git_reference_is_branch(head.get()) || std::string(git_reference_shorthand(head.get())) != "master")
+        return Refused("Pull needs the master branch checked out", true);
+
+    git_remote* rawRemote = nullptr;
+    if (int rc = git_remote_lookup(&rawRemote, repository, "origin"); rc != 0)
+        return FailureOnStdout(rc);
+    RemotePtr remote(rawRemote);
+    git_fetch_options fetchOptions = GIT_FETCH_OPTIONS_INIT;
+    if (int rc = git_remote_fetch(remote.get(), nullptr, &fetchOptions, nullptr); rc != 0)
+        return FailureOnStdout(rc);
+
+    git_reference* rawUpstream = nullptr;
+    if (git_branch_lookup(&rawUpstream, repository, "origin/master", GIT_BRANCH_REMOTE) != 0)
+        return Refused("No origin/master branch to pull from", true);
+    ReferencePtr upstream(rawUpstream);
+    git_annotated_commit* rawTheirs = nullptr;
+    if (int rc = git_annotated_commit_from_ref(&rawTheirs, repository, upstream.get()); rc != 0)
+        return FailureOnStdout(rc);
+    AnnotatedPtr theirs(rawTheirs);
+    const git_annotated_commit* heads[1] = {theirs.get()};
+
+    git_merge_analysis_t analysis = GIT_MERGE_ANALYSIS_NONE;
+    git_merge_preference_t preference = GIT_MERGE_PREFERENCE_NONE;
+    if (int rc = git_merge_analysis(&analysis, &preference, repository, heads, 1); rc != 0)
+        return FailureOnStdout(rc);
+    if (analysis & GIT_MERGE_ANALYSIS_UP_TO_DATE)
+        return Success("Pull OK");
+
+    git_checkout_options checkoutOptions = GIT_CHECKOUT_OPTIONS_INIT;
+    checkoutOptions.checkout_strategy = GIT_CHECKOUT_SAFE;
+    if (analysis & GIT_MERGE_ANALYSIS_FASTFORWARD) {
+        // The working tree first, so a refused checkout leaves master where it was.
+        const git_oid* target = git_annotated_commit_id(theirs.get());
+        git_commit* rawCommit = nullptr;
+        if (int rc = git_commit_lookup(&rawCommit, repository, target); rc != 0)
+            return FailureOnStdout(rc);
+        CommitPtr commit(rawCommit);
+        if (int rc = git_checkout_tree(repository, reinterpret_cast<const git_object*>(commit.get()),
+                                       &checkoutOptions);
+            rc != 0)
+            return FailureOnStdout(rc);
+        git_reference* rawMoved = nullptr;
+        if (int rc = git_reference_set_target(&rawMoved, head.get(), target, "pull: Fast-forward"); rc != 0)
+            return FailureOnStdout(rc);
+        ReferencePtr moved(rawMoved);
+        return Success("Pull OK");
+    }
+
+    git_merge_options mergeOptions = GIT_MERGE_OPTIONS_INIT;
+    if (int rc = git_merge(repository, heads, 1, &mergeOptions, &checkoutOptions); rc != 0) {
+        // A merge refused for local changes must leave them unstaged.
+        GitOperationResult failure = FailureOnStdout(rc);
+        git_repository_state_cleanup(repository);
+        return failure;
+    }
+    git_index* rawIndex = nullptr;
+    if (int rc = git_repository_index(&rawIndex, repository); rc != 0)
+        return FailureOnStdout(rc);
+    IndexPtr index(rawIndex);
+    if (git_index_has_conflicts(index.get())) {
+        std::cout << "Error: Has conflicts, please resolve!" << std::endl;
+        git_repository_state_cleanup(repository);
+        return Failure("Has conflicts, please resolve!");
+    }
+    git_index_update_all(index.get(), nullptr, nullptr, nullptr);
+    if (int rc = git_index_write(index.get()); rc != 0) {
+        GitOperationResult failure = FailureOnStdout(rc);
+        git_repository_state_cleanup(repository);
+        return failure;
+    }
+    git_repository_state_cleanup(repository);
+    return Success("Pull OK");
+}

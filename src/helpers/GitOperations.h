@@ -1,0 +1,45 @@
+#pragma once
+// The git pane's operations on the project's repository. Each takes the
+// repository handle (null when no repository is open, which fails with the
+// library's invalid-argument message) and reports its outcome as a value,
+// never by exception. Paths are relative to the working folder, UTF-8, and
+// taken literally: "[12].rb" names that one file, never 1.rb and 2.rb.
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <string>
+
+struct git_repository;
+
+struct GitOperationResult {
+    bool success = false;
+    std::string message; // fixed text on success, the reason on failure
+};
+
+// The index-to-worktree patch of one file, as `git diff -- path` prints it,
+// written through "tmpdiff.txt" in the application tmp folder; "" when
+// nothing changed, the diff fails or that file cannot be written.
+wxString GitDiffFile(git_repository* repository, const wxString& path);
+
+// Stages one file, or the untracked files below a folder given as "dir/";
+// "" stages everything.
+GitOperationResult GitAddFile(git_repository* repository, const std::string& path);
+// Restores one file from HEAD; "" is refused.
+GitOperationResult GitRevertFile(git_repository* repository, const std::string& path);
+// Takes one file out of the index, leaving it on disk; "" is refused.
+GitOperationResult GitUnaddFile(git_repository* repository, const std::string& path);
+
+// Commits the listed paths on top of what the index holds (a path gone from
+// disk is committed as deleted, "dir/" as its untracked files), or every
+// change when the list is empty, on HEAD with the repository's default
+// signature. Nothing is committed, and the index is left as it was on disk,
+// when any step fails.
+GitOperationResult GitCommit(git_repository* repository, const wxArrayString& paths,
+                             const wxString& message);
+
+// Fetches "origin" and brings "master" up to "origin/master": nothing when
+// up to date, a fast-forward when possible, else a merge left in the index
+// and working tree for the next commit. Only on "master".
+GitOperationResult GitPull(git_repository* repository);
+// Pushes "master" to "origin"; a reference the remote refuses is a failure.
+GitOperationResult GitPush(git_repository* repository);

@@ -1,0 +1,463 @@
+// The git pane in a real main window: rows and check marks, the context
+// menus by status, their commands, the commit button and Close Project,
+// driven by real clicks and keys; results read back with the git command line.
+#include "MainFrame.h"
+#include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "models/ProjectTemplates.h"
+#include "settings/AppConfig.h"
+#include "support/FileFixtures.h"
+#include "support/GuiTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/MainWindowFixture.h"
+#include "support/ModalBoxRecorder.h"
+#include "support/TestSupport.h"
+#include "support/UiDriver.h"
+#include "views/ScmDiffDialog.h"
+#include "views/ScriptEditor.h"
+#include "views/SourceControlPanel.h"
+
+#include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+using testsupport::PumpEvents;
+using testsupport::PumpEventsUntil;
+
+namespace {
+
+std::string GitOut(const std::string& dir, const std::string& args)
+{
+    return testsupport::RunCommand("cd '" + dir + "' && git -c core.quotepath=off " + args + " 2>/dev/null");
+}
+
+std::set<std::string> Lines(const std::string& text)
+{
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.insert(line);
+    return lines;
+}
+
+std::vector<wxString> Labels(const wxMenu& menu)
+{
+    std::vector<wxString> labels;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    return labels;
+}
+
+// A generated project whose files are committed; the repository is the
+// project folder, or its parent with `repositoryAbove`.
+class SourceControlPane : public ::testing::Test {
+protected:
+    void OpenShop(bool repositoryAbove = false)
+    {
+        m_repo = repositoryAbove ? m_dir.path() : m_dir.file("shop");
+        m_shop = m_dir.file("shop");
+        const wxString tpr = m_dir.wfile("shop/shop.tpr");
+        testsupport::MakeDirs(m_shop);
+        wxString error;
+        ASSERT_TRUE(CreateNewProject("Shop", tpr, "Selenium", "RSpec", "http://localhost/", 1, false, false, &error))
+            << ToUtf8(error);
+        testsupport::WriteFixture(m_dir, "shop/spec/login_spec.rb", "login\n");
+        testsupport::WriteFixture(m_dir, "shop/spec/cart_spec.rb", "cart\n");
+        testsupport::WriteFixture(m_dir, "shop/spec/gone_spec.rb", "gone\n");
+        testsupport::WriteFixture(m_dir, "shop/spec/both_spec.rb", "both\n");
+        Git("init -q -b master .");
+        Git("config user.name Tester");
+        Git("config user.email tester@example.com");
+        Git("add -A");
+        Git("commit -q -m base");
+        frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+        frame()->SetSize(1400, 1000);
+        frame()->OpenProject(tpr);
+        ASSERT_NE(frame()->GetProject(), nullptr);
+        ASSERT_NE(frame()->GetProject()->GetRepository(), nullptr);
+        frame()->Raise();
+        PumpEvents(100);
+    }
+    void Git(const std::string& args) { ASSERT_TRUE(testsupport::RunGit(m_repo, args)) << args; }
+    // The path of a project file as the repository lists it.
+    std::string InRepo(const std::string& name) const
+    {
+        return m_repo == m_shop ? name : "shop/" + name;
+    }
+    // One change of every kind the pane shows.
+    void MakeChanges()
+    {
+        testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");  // M
+        testsupport::WriteBytes(m_shop + "/spec/fresh_spec.rb", "new\n");              // ?
+        testsupport::WriteBytes(m_shop + "/spec/added_spec.rb", "added\n");          // A
+        Git("add " + InRepo("spec/added_spec.rb"));
+        testsupport::WriteBytes(m_shop + "/spec/staged_spec.rb", "staged\n");        // AM
+        Git("add " + InRepo("spec/staged_spec.rb"));
+        testsupport::WriteBytes(m_shop + "/spec/staged_spec.rb", "staged, changed\n");
+        testsupport::WriteBytes(m_shop + "/spec/both_spec.rb", "both, staged\n");   // MM
+        Git("add " + InRepo("spec/both_spec.rb"));
+        testsupport::WriteBytes(m_shop + "/spec/both_spec.rb", "both, changed\n");
+        std::remove((m_shop + "/spec/gone_spec.rb").c_str());                        // D
+    }
+    void ShowPane()
+    {
+        frame()->ActivateNavPane("source_control_pane");
+        PumpEventsUntil([&] { return frame()->IsPaneShown("source_control_pane"); }, 2000);
+        PumpEvents(150);
+    }
+    void TearDown() override
+    {
+        if (frame()->GetProject())
+            frame()->CloseProject();
+    }
+
+    MainFrame* frame() const { return m_window.frame(); }
+    SourceControlPanel* pane() const { return frame()->GetSourceControlPanel(); }
+    CheckImageListBox* list() const { return pane()->GetFileList(); }
+    int Row(const wxString& label) const
+    {
+        for (size_t i = 0; i < list()->GetItemCount(); ++i)
+            if (list()->GetItemLabel(i) == label)
+                return static_cast<int>(i);
+        return -1;
+    }
+    wxPoint RowPoint(int row) const
+    {
+        const int h = list()->GetRowHeight();
+        const int first = static_cast<int>(list()->GetVisibleRowsBegin());
+        return testsupport::ScreenCentre(list(), wxRect(0, (row - first) * h, list()->GetClientSize().x, h));
+    }
+    void Click(const wxPoint& at, int button = wxMOUSE_BTN_LEFT)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        PumpEvents(60);
+        sim.MouseClick(button);
+        PumpEvents(150);
+    }
+    // Right-clicks at the point and records the menu that opens, then
+    // picks its nth item by keys (0: closes it with Escape).
+    std::vector<wxString> RightClick(const wxPoint& at, int nth = 0)
+    {
+        std::vector<wxString> shown;
+        auto record = [&](wxMenuEvent& event) {
+            if (event.GetMenu() && event.IsPopup())
+                shown = Labels(*event.GetMenu());
+            event.Skip();
+        };
+        frame()->Bind(wxEVT_MENU_OPEN, record);
+        testsupport::MenuOpenWatcher opened;
+        testsupport::LaterInput keys([&] { return opened.Opened(); }, 150, [nth] {
+            wxUIActionSimulator sim;
+            if (nth == 0) {
+                sim.Char(WXK_ESCAPE);
+                return;
+            }
+            for (int i = 0; i < nth; ++i)
+                sim.Char(WXK_DOWN);
+            sim.Char(WXK_RETURN);
+        });
+        Click(at, wxMOUSE_BTN_RIGHT);
+        PumpEventsUntil([&] { return keys.Done(); }, 4000);
+        PumpEvents(200);
+        frame()->Unbind(wxEVT_MENU_OPEN, record);
+        return shown;
+    }
+    void TypeMessage(const wxString& text)
+    {
+        pane()->GetMessageBox()->SetFocus();
+        PumpEventsUntil([&] { return wxWindow::FindFocus() == pane()->GetMessageBox(); }, 2000);
+        pane()->GetMessageBox()->SelectAll();
+        wxUIActionSimulator sim;
+        sim.Text(text.utf8_str());
+        PumpEventsUntil([&] { return pane()->GetMessageBox()->GetValue() == text; }, 3000);
+    }
+    void ClickCommit() { testsupport::ClickOn(pane()->GetCommitButton()); }
+
+    testsupport::TempDir m_dir;
+    testsupport::MainWindowFixture m_window;
+    testsupport::ModalBoxRecorder m_boxes;
+    std::string m_repo, m_shop;
+};
+
+} // namespace
+
+TEST_F(SourceControlPane, FirstShowListsEveryChangeCheckedWithItsIcon)
+{
+    OpenShop();
+    MakeChanges();
+    ASSERT_TRUE(pane()->IsStatusPending());
+    ShowPane();
+    EXPECT_FALSE(pane()->IsStatusPending());
+    EXPECT_FALSE(pane()->GetPullButton()->IsShown());
+    EXPECT_FALSE(pane()->GetPushButton()->IsShown());
+
+    std::set<std::string> dump = Lines(ToUtf8(pane()->DumpStatusItems()));
+    EXPECT_EQ(dump, (std::set<std::string>{"true,M,spec/login_spec.rb", "true,?,spec/fresh_spec.rb",
+                                           "true,A,spec/added_spec.rb", "true,AM,spec/staged_spec.rb",
+                                           "true,MM,spec/both_spec.rb", "true,D,spec/gone_spec.rb"}));
+    const std::map<wxString, wxString> icons = {{"M", "git_modified.png"}, {"A", "git_add.png"},
+                                                {"D", "git_deleted.png"},  {"?", "git_unknown.png"},
+                                                {"AM", "git_unknown.png"}, {"MM", "git_unknown.png"}};
+    for (size_t i = 0; i < list()->GetItemCount(); ++i)
+        EXPECT_EQ(list()->GetItem(i).icon, icons.at(list()->GetItem(i).value)) << list()->GetItemLabel(i);
+    for (const auto& [status, icon] : std::map<wxString, wxString>{{"!", "git_conflicts.png"}, {"L", "git_lost.png"}})
+        EXPECT_EQ(SourceControlPanel::GetGitStatusIcon(status), icon);
+
+    // Each click toggles the row; two clicks restore it.
+    const int row = Row("spec/fresh_spec.rb");
+    ASSERT_GE(row, 0);
+    Click(RowPoint(row));
+    EXPECT_FALSE(list()->GetItem(row).checked);
+    EXPECT_EQ(list()->GetSelection(), wxNOT_FOUND);
+    Click(RowPoint(row));
+    EXPECT_TRUE(list()->GetItem(row).checked);
+    EXPECT_EQ(list()->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(SourceControlPane, TheContextMenuFollowsTheRowsStatus)
+{
+    OpenShop();
+    MakeChanges();
+    ShowPane();
+    const std::vector<wxString> tail = {"-", "Open"};
+    const struct {
+        const char* label;
+        std::vector<wxString> items;
+    } cases[] = {
+        {"spec/fresh_spec.rb", {"Add File", "-", "Open"}},
+        {"spec/login_spec.rb", {"Diff File", "Revert File", "-", "Open"}},
+        {"spec/added_spec.rb", {"Undo Add", "-", "Open"}},
+        {"spec/both_spec.rb", tail},
+        {"spec/staged_spec.rb", tail},
+        {"spec/gone_spec.rb", tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int row = Row(c.label);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(RightClick(RowPoint(row)), c.items);
+        EXPECT_EQ(pane()->GetContextRow(), row);
+        EXPECT_EQ(list()->GetSelection(), row);
+    }
+    // The menu stays on its row: a click on that row does not toggle it.
+    const int kept = Row("spec/gone_spec.rb");
+    Click(RowPoint(kept));
+    EXPECT_TRUE(list()->GetItem(kept).checked);
+
+    // Below the last row: the last row's menu.
+    const int last = static_cast<int>(list()->GetItemCount()) - 1;
+    const wxPoint below = list()->ClientToScreen(
+        wxPoint(list()->GetClientSize().x / 2, list()->GetRowHeight() * (last + 1) + list()->GetRowHeight() / 2));
+    ASSERT_LT(list()->GetRowHeight() * (last + 2), list()->GetClientSize().y);
+    RightClick(below);
+    EXPECT_EQ(pane()->GetContextRow(), last);
+}
+
+TEST_F(SourceControlPane, RightPressAfterScrollingNamesTheRowUnderThePointer)
+{
+    OpenShop();
+    for (int i = 0; i < 90; ++i)
+        testsupport::WriteBytes(m_shop + wxString::Format("/spec/f%02d_spec.rb", i).ToStdString(), "x\n");
+    ShowPane();
+    ASSERT_EQ(list()->GetItemCount(), 90u);
+    list()->ScrollToRow(10);
+    PumpEvents(100);
+    ASSERT_EQ(list()->GetVisibleRowsBegin(), 10u);
+    EXPECT_EQ(RightClick(RowPoint(12)), (std::vector<wxString>{"Add File", "-", "Open"}));
+    EXPECT_EQ(pane()->GetContextRow(), 12);
+    EXPECT_EQ(list()->GetItemLabel(12), "spec/f12_spec.rb");
+
+    // An empty list shows no menu.
+    pane()->Clear();
+    PumpEvents(50);
+    EXPECT_TRUE(RightClick(RowPoint(0)).empty());
+}
+
+TEST_F(SourceControlPane, MenuCommandsChangeTheRepositoryAndTheList)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/[12].rb", "new\n");
+    testsupport::WriteBytes(m_shop + "/1.rb", "one\n");
+    Git("add 1.rb");
+    Git("commit -q -m one");
+    testsupport::WriteBytes(m_shop + "/1.rb", "uno\n");
+    testsupport::WriteBytes(m_shop + "/spec/added_spec.rb", "added\n");
+    Git("add spec/added_spec.rb");
+    ShowPane();
+
+    RightClick(RowPoint(Row("[12].rb")), 1); // Add File
+    EXPECT_EQ(Lines(GitOut(m_repo, "diff --cached --name-only")),
+              (std::set<std::string>{"[12].rb", "spec/added_spec.rb"}));
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file added");
+    EXPECT_GE(Row("[12].rb"), 0);
+    EXPECT_EQ(list()->GetItem(Row("[12].rb")).value, "A");
+    EXPECT_EQ(list()->GetSelection(), wxNOT_FOUND);
+
+    RightClick(RowPoint(Row("spec/added_spec.rb")), 1); // Undo Add
+    EXPECT_EQ(Lines(GitOut(m_repo, "diff --cached --name-only")), std::set<std::string>{"[12].rb"});
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file un-added");
+    EXPECT_EQ(list()->GetItem(Row("spec/added_spec.rb")).value, "?");
+
+    // Diff File opens the patch in a window of its own, not modal.
+    const wxString expected = FromUtf8(GitOut(m_repo, "diff --no-color -- 1.rb"));
+    RightClick(RowPoint(Row("1.rb")), 1);
+    ScmDiffDialog* diff = nullptr;
+    PumpEventsUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((diff = dynamic_cast<ScmDiffDialog*>(w)) && w->IsShown())
+                return true;
+        return false;
+    }, 3000);
+    ASSERT_NE(diff, nullptr);
+    EXPECT_FALSE(diff->IsModal());
+    EXPECT_EQ(diff->GetCaptionLine()->GetLabel(), "1.rb");
+    EXPECT_EQ(diff->GetDiffView()->GetText(), expected);
+    diff->Destroy();
+    PumpEvents(50);
+
+    RightClick(RowPoint(Row("1.rb")), 2); // Revert File
+    EXPECT_EQ(testsupport::ReadBytes(m_shop + "/1.rb"), "one\n");
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file reverted");
+    EXPECT_EQ(Row("1.rb"), -1);
+    EXPECT_EQ(testsupport::ReadBytes(m_shop + "/[12].rb"), "new\n");
+}
+
+TEST_F(SourceControlPane, OpenFindsTheFileWhereverTheRepositoryStarts)
+{
+    for (bool above : {false, true}) {
+        SCOPED_TRACE(above ? "repository above the project" : "repository at the project");
+        if (frame()->GetProject())
+            frame()->CloseProject();
+        testsupport::RemoveTree(m_dir.file("shop"));
+        testsupport::RemoveTree(m_dir.file(".git"));
+        OpenShop(above);
+        testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+        frame()->GetSourceControlPanel()->RefreshStatus();
+        const int row = Row(FromUtf8(InRepo("spec/login_spec.rb")));
+        ASSERT_GE(row, 0);
+        ShowPane();
+        RightClick(RowPoint(row), 3); // Diff, Revert, Open
+        ScriptEditor* editor = frame()->GetCurrentEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetFilePath(), FromUtf8(m_shop + "/spec/login_spec.rb"));
+        EXPECT_EQ(testsupport::ReadBytes(m_shop + "/spec/login_spec.rb"), "login changed\n");
+    }
+}
+
+TEST_F(SourceControlPane, CommitTakesTheCheckedRows)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "cart changed\n");
+    testsupport::WriteBytes(m_shop + "/spec/fresh_spec.rb", "new\n");
+    ShowPane();
+    ASSERT_EQ(list()->GetItemCount(), 3u);
+    const std::string base = GitOut(m_repo, "rev-parse HEAD");
+
+    // No message: a warning, and the repository is not touched.
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.boxes()[0].message, "Commit message cannot be empty!");
+    EXPECT_EQ(m_boxes.boxes()[0].caption, "Warning");
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), base);
+    EXPECT_TRUE(pane()->GetCommitButton()->IsEnabled());
+
+    // One of three rows.
+    Click(RowPoint(Row("spec/login_spec.rb")));
+    Click(RowPoint(Row("spec/fresh_spec.rb")));
+    const wxString message = wxString::FromUTF8("Pr\xC3\xBC" "fung \xE2\x9C\x93");
+    // The simulator types ASCII only: the message arrives as a paste would.
+    pane()->GetMessageBox()->SetValue(message);
+    ClickCommit();
+    EXPECT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"spec/cart_spec.rb"});
+    EXPECT_EQ(GitOut(m_repo, "log -1 --format=%s"), ToUtf8(message) + "\n");
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 files Commited OK");
+    EXPECT_EQ(pane()->GetMessageBox()->GetValue(), "");
+    EXPECT_EQ(list()->GetItemCount(), 2u);
+
+    // Every row, a deletion among them.
+    std::remove((m_shop + "/spec/gone_spec.rb").c_str());
+    pane()->RefreshStatus();
+    ASSERT_EQ(list()->GetItemCount(), 3u);
+    TypeMessage("all");
+    ClickCommit();
+    EXPECT_EQ(GitOut(m_repo, "status --porcelain -uall"), "");
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "3 files Commited OK");
+    EXPECT_TRUE(list()->IsEmpty());
+}
+
+TEST_F(SourceControlPane, AFailedCommitShowsWhyAndKeepsTheMessage)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    testsupport::WriteBytes(m_repo + "/.git/index.lock", "");
+    const std::string base = GitOut(m_repo, "rev-parse HEAD");
+    TypeMessage("blocked");
+    ClickCommit();
+    std::remove((m_repo + "/.git/index.lock").c_str());
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_TRUE(m_boxes.boxes()[0].message.StartsWith("Commit failed with error: ")) << m_boxes.boxes()[0].message;
+    EXPECT_TRUE(m_boxes.boxes()[0].message.EndsWith(", please try commit from command line"));
+    EXPECT_EQ(m_boxes.boxes()[0].caption, "Warning");
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), base);
+    EXPECT_EQ(pane()->GetMessageBox()->GetValue(), "blocked");
+    EXPECT_EQ(list()->GetItemCount(), 1u);
+}
+
+TEST_F(SourceControlPane, CloseProjectEmptiesThePane)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    TypeMessage("left over");
+    ASSERT_EQ(list()->GetItemCount(), 1u);
+    frame()->CloseProject();
+    EXPECT_TRUE(list()->IsEmpty());
+    EXPECT_EQ(pane()->GetMessageBox()->GetValue(), "");
+
+    ShowPane();
+    TypeMessage("nothing");
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.boxes()[0].message, "No files selected for commit");
+    EXPECT_EQ(m_boxes.boxes()[0].caption, "Information");
+    // Refresh without a project keeps the list as it is.
+    testsupport::ClickOn(pane()->GetRefreshButton());
+    EXPECT_TRUE(list()->IsEmpty());
+    EXPECT_TRUE(pane()->GetStatusLabel()->GetLabel().StartsWith("Status: "));
+}
+
+TEST_F(SourceControlPane, CommandsThatDoNotComeFromItsMenuAreLoggedAndIgnored)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    RightClick(RowPoint(Row("spec/login_spec.rb"))); // the context row, menu dismissed
+    ASSERT_EQ(pane()->GetContextRow(), Row("spec/login_spec.rb"));
+
+    testsupport::LogCapture log;
+    wxCommandEvent notFromMenu(wxEVT_MENU, 8813);
+    notFromMenu.SetEventObject(pane());
+    pane()->ProcessWindowEvent(notFromMenu);
+    wxMenu menu;
+    wxCommandEvent unknown(wxEVT_MENU, 8812);
+    unknown.SetEventObject(&menu);
+    pane()->ProcessWindowEvent(unknown);
+
+    EXPECT_EQ(testsupport::ReadBytes(m_shop + "/spec/login_spec.rb"), "login changed\n");
+    EXPECT_NE(log.Text().Find("SourceControl:OnContextMenuSelected: Invalid event object"), wxNOT_FOUND);
+    EXPECT_NE(log.Text().Find("SourceControl:OnContextMenuSelected: Invalid command"), wxNOT_FOUND);
+    EXPECT_EQ(list()->GetItemCount(), 1u);
+}
