@@ -12,6 +12,7 @@
 #include "mainframe/ProjectExport.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
+#include "views/CodeDialog.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
@@ -116,4 +117,30 @@ void MainFrame::OnExportProjectToPython(wxCommandEvent&)
     }
 }
 
-void MainFrame::OnExportTestToText(wxCommandEvent&) {}
+void MainFrame::OnExportTestToText(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const wxString script = GetRuntimeFolder() + "/rspec_to_text.rb";
+    // Both streams are read while it runs, and a converter that never ends
+    // is stopped instead of holding the window.
+    const TimedCommandResult run =
+        RunTimedCommand({"ruby", script, editor->GetFilePath()}, GetExecutionEnvironment(), kTextConverterTimeoutMs);
+    if (!run.started) {
+        std::cerr << "Process launch error" << -1 << std::endl;
+        return;
+    }
+    wxString errors = JoinStreamLines(run.errors);
+    if (run.timedOut)
+        errors = wxString::Format(_("The converter did not finish within %d seconds and was stopped."),
+                                  static_cast<int>(kTextConverterTimeoutMs / 1000)) +
+                 "\n" + errors;
+    const wxString text = errors.empty() || errors == "\n" ? JoinStreamLines(run.output) : errors;
+
+    CodeDialog dialog(this, wxID_ANY, _("Human Readable Format"), wxDefaultPosition, wxSize(720, 576),
+                      wxDEFAULT_DIALOG_STYLE, this);
+    dialog.Centre(wxBOTH);
+    dialog.SetCode(text);
+    dialog.ShowModal();
+}

@@ -104,6 +104,7 @@ const std::set<int>& EnabledCommandIds()
         2134, // Run Selected Scripts Against Current Browser
         wxID_ABOUT, 2537,       // Help > About, Help > Video Tutorials
         2535, 2534, 2529,       // Help > User Guide, Check for Updates, Display > Show Tips
+        2311,                   // Human Readable Format (follows the selected tab)
         2401, 3027, 2402, // Settings (menu and tool), Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
     };
