@@ -19,6 +19,8 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/stc/stc.h>
 
 #include <sys/stat.h>
 
@@ -221,4 +223,97 @@ TEST(ExportCommands, RefusalsAndFailuresSayWhatHappened)
 
     frame->CloseProject();
     EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(kExportId));
+}
+
+namespace {
+
+// Records each modal dialog's title, size and the text of its styled-text
+// view, and closes it.
+class CodeViewRecorder : public wxModalDialogHook {
+public:
+    struct Seen {
+        wxString title;
+        wxSize size;
+        wxString text;
+    };
+    CodeViewRecorder() { Register(); }
+    ~CodeViewRecorder() override { Unregister(); }
+    std::vector<Seen> seen;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        Seen s{dialog->GetTitle(), dialog->GetSize(), wxString()};
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* view = dynamic_cast<wxStyledTextCtrl*>(child))
+                s.text = view->GetText();
+        seen.push_back(s);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+} // namespace
+
+TEST(ExportCommands, HumanReadableFormatShowsTheSpecAsSentences)
+{
+    TempDir root;
+    const wxString tpr = MakeRSpecProject(root.file("shop"), "http://127.0.0.1:9/");
+    // A long spec comes out whole.
+    std::string big = "describe \"Many\" do\n";
+    for (int i = 0; i < 3000; ++i)
+        big += "  it \"example " + std::to_string(i) + "\" do\n    expect(1).to eq(1)\n  end\n";
+    big += "end\n";
+    testsupport::WriteBytes(root.file("shop/spec/many_spec.rb"), big);
+    testsupport::WriteBytes(root.file("shop/pages/notes.txt"), "plain\n");
+
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    auto send = [&] {
+        wxCommandEvent event(wxEVT_MENU, 2311);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    {
+        CodeViewRecorder views;
+        send(); // no editor: nothing
+        EXPECT_TRUE(views.seen.empty());
+    }
+    frame->OpenProject(tpr);
+    frame->OpenFileInEditor(root.wfile("shop/pages/notes.txt"));
+    EXPECT_FALSE(bar->IsEnabled(2311));
+    frame->OpenFileInEditor(root.wfile("shop/spec/site_spec.rb"));
+    EXPECT_TRUE(bar->IsEnabled(2311));
+    {
+        CodeViewRecorder views;
+        send();
+        ASSERT_EQ(views.seen.size(), 1u);
+        EXPECT_EQ(views.seen[0].title, "Human Readable Format");
+        EXPECT_EQ(views.seen[0].size, wxSize(720, 576));
+        const wxString text = views.seen[0].text;
+        const size_t heading = text.find("shows the welcome heading");
+        const size_t body = text.find("has a body");
+        const size_t waits = text.find("waits");
+        EXPECT_NE(text.find("Sample site"), wxString::npos) << text;
+        EXPECT_LT(heading, body) << text;
+        EXPECT_LT(body, waits) << text;
+        EXPECT_NE(text.find("Expect the page title to include \"Sample\""), wxString::npos) << text;
+    }
+    frame->OpenFileInEditor(root.wfile("shop/spec/many_spec.rb"));
+    {
+        CodeViewRecorder views;
+        send();
+        ASSERT_EQ(views.seen.size(), 1u);
+        EXPECT_NE(views.seen[0].text.find("  example 0\n"), wxString::npos);
+        EXPECT_NE(views.seen[0].text.find("  example 2999\n"), wxString::npos);
+        EXPECT_EQ(views.seen[0].text.Freq('\n'), 1 + 3000 * 2 + 1u);
+    }
+    // The converter's error wins: here Ruby cannot read the file.
+    wxRemoveFile(root.wfile("shop/spec/many_spec.rb"));
+    {
+        CodeViewRecorder views;
+        send();
+        ASSERT_EQ(views.seen.size(), 1u);
+        EXPECT_TRUE(views.seen[0].text.Contains("No such file or directory")) << views.seen[0].text;
+    }
 }
