@@ -144,6 +144,9 @@ public:
     void ShowNewProjectDialog();
     // Opens a new video tutorials window; nothing keeps it.
     void ShowVideoTutorials();
+    // Asks the update service (once per process) and opens the update
+    // window for a newer version, else says the program is up to date.
+    void CheckForUpdate();
     // Offers each editor with unsaved edits for saving; false when the user
     // cancelled (nothing is closed then).
     bool ConfirmUnsavedEditors();
@@ -190,6 +193,8 @@ public:
     void ActivateNavPane(const wxString& name) override;
     // A navigation tool's click: shows its pane, or hides it when it was shown.
     void ClickNavTool(const wxString& name);
+    // Keyboard focus to the editor notebook, then its current editor.
+    void FocusEditorArea();
     // True when the named pane exists and is not hidden.
     bool IsPaneShown(const wxString& name);
 
@@ -299,6 +304,7 @@ public:
     wxArrayString GetRecentFiles() const { return m_recentFiles; }
     FindInProjectPanel* GetFindPanel() const { return m_findPanel; }
     SourceControlPanel* GetSourceControlPanel() const { return m_sourceControlPanel; }
+    TodoListWindow* GetTodoPane() const { return m_todoPane; }
     RequirementPanel* GetRequirementPanel() const { return m_requirementPanel; }
     void ReformatFile(const wxString& path) override;
     void RetargetEditors(const wxString& from, const wxString& to) override;

@@ -1,6 +1,7 @@
 #include "SolvantaApp.h"
 
 #include "MainFrame.h"
+#include "views/TipDialog.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
@@ -206,6 +207,15 @@ bool SolvantaApp::OnInit()
         wxLogMessage("%s", wxString("[INFO] Opening the project failed: ") + wxString::FromUTF8(e.what()));
         projectOpened = false;
     }
+    if (config.showTipAtStartup) {
+        TipDialog tips(frame);
+        tips.Centre(wxBOTH);
+        tips.EnableCloseButton(true);
+        tips.ShowModal();
+    }
+    if (config.checkUpdatesAtStartup)
+        frame->CheckForUpdate();
+
     // Tabs reopened from the last session stay in view: the start page
     // would hide the selected one until another file is opened.
     if (!config.alwaysShowStartPage) {

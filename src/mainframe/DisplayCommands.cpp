@@ -1,20 +1,80 @@
 // Display menu commands, pane toggles and the navigation bar's tools.
-// Commands whose work is not built yet stay empty; their items are disabled
-// (DisablePendingCommands) until it is.
+// The structure and refactoring-preview panes are not laid out: their
+// commands stay empty (nothing issues them).
 #include "MainFrame.h"
+#include "models/Project.h"
+#include "views/ScriptEditor.h"
+#include "views/SourceControlPanel.h"
+#include "views/TipDialog.h"
+#include "views/TodoListWindow.h"
 
 #include <wx/aui/auibook.h>
 
 #include <algorithm>
 
-void MainFrame::OnToggleProjectPane(wxCommandEvent&) {}
-void MainFrame::OnToggleRunPane(wxCommandEvent&) {}
-void MainFrame::OnToggleConsolePane(wxCommandEvent&) {}
-void MainFrame::OnShowEditorPane(wxCommandEvent&) {}
-void MainFrame::OnToggleBottomPanes(wxCommandEvent&) {}
-void MainFrame::OnToggleMaximizeEditor(wxCommandEvent&) {}
-void MainFrame::OnToggleStartPage(wxCommandEvent&) {}
-void MainFrame::OnShowTips(wxCommandEvent&) {}
+void MainFrame::OnToggleProjectPane(wxCommandEvent&)
+{
+    TogglePane("project_pane");
+}
+
+void MainFrame::OnToggleRunPane(wxCommandEvent&)
+{
+    TogglePane("run_pane");
+}
+
+void MainFrame::OnToggleConsolePane(wxCommandEvent&)
+{
+    TogglePane("console_pane");
+}
+
+void MainFrame::FocusEditorArea()
+{
+    if (m_editorNotebook)
+        m_editorNotebook->SetFocus();
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->SetFocus();
+}
+
+// The start page and the notebook are never shown together: showing the
+// editor hides the start page.
+void MainFrame::OnShowEditorPane(wxCommandEvent&)
+{
+    HideStartPage();
+    FocusEditorArea();
+}
+
+void MainFrame::OnToggleBottomPanes(wxCommandEvent&)
+{
+    const bool show = !IsPaneShown("run_pane") && !IsPaneShown("console_pane");
+    ShowPane("run_pane", show);
+    ShowPane("console_pane", show);
+}
+
+void MainFrame::OnToggleMaximizeEditor(wxCommandEvent&)
+{
+    if (!IsPaneShown("project_pane")) {
+        ShowPane("project_pane", true);
+        ShowPane("run_pane", true);
+    } else {
+        ShowPane("project_pane", false);
+        ShowPane("run_pane", false);
+        ShowPane("console_pane", false);
+    }
+    FocusEditorArea();
+    Refresh();
+    Update();
+}
+
+void MainFrame::OnToggleStartPage(wxCommandEvent&)
+{
+    ToggleStartPage();
+}
+void MainFrame::OnShowTips(wxCommandEvent&)
+{
+    TipDialog tips(this);
+    tips.Centre(wxBOTH);
+    tips.ShowModal();
+}
 
 void MainFrame::SelectTabBy(int step)
 {
@@ -60,18 +120,62 @@ void MainFrame::OnCloseAllEditors(wxCommandEvent&)
     CloseEditors(GetEditors());
 }
 void MainFrame::OnToggleStructurePane(wxCommandEvent&) {}
-void MainFrame::OnToggleFindPane(wxCommandEvent&) {}
-void MainFrame::OnToggleSourceControlPane(wxCommandEvent&) {}
+void MainFrame::OnToggleFindPane(wxCommandEvent&)
+{
+    TogglePane("find_pane");
+}
+
+void MainFrame::OnToggleSourceControlPane(wxCommandEvent&)
+{
+    if (m_sourceControlPanel)
+        m_sourceControlPanel->RefreshStatus(m_project ? m_project->GetRepository() : nullptr);
+    TogglePane("source_control_pane");
+}
+
 void MainFrame::OnToggleRefactorPreviewPane(wxCommandEvent&) {}
-void MainFrame::OnToggleTodoPane(wxCommandEvent&) {}
-void MainFrame::OnToggleLibraryPane(wxCommandEvent&) {}
-void MainFrame::OnShowBottomPanes(wxCommandEvent&) {}
-void MainFrame::OnNavProject(wxCommandEvent&) {}
-void MainFrame::OnNavSourceControl(wxCommandEvent&) {}
+
+void MainFrame::OnToggleTodoPane(wxCommandEvent&)
+{
+    TogglePane("todo_pane");
+    if (m_todoPane)
+        m_todoPane->RefreshTodoList();
+}
+
+void MainFrame::OnToggleLibraryPane(wxCommandEvent&)
+{
+    TogglePane("library_pane");
+}
+
+void MainFrame::OnShowBottomPanes(wxCommandEvent&)
+{
+    ShowBottomPanes();
+}
+
+void MainFrame::OnNavProject(wxCommandEvent& event)
+{
+    const bool wasShown = IsPaneShown("project_pane");
+    ClickNavTool("project_pane");
+    if (!wasShown)
+        OnRevealInProject(event);
+}
+
+void MainFrame::OnNavSourceControl(wxCommandEvent&)
+{
+    ClickNavTool("source_control_pane");
+}
 void MainFrame::OnNavFindInProject(wxCommandEvent&)
 {
     ClickNavTool("find_pane");
 }
-void MainFrame::OnNavTodo(wxCommandEvent&) {}
-void MainFrame::OnNavRequirement(wxCommandEvent&) {}
+void MainFrame::OnNavTodo(wxCommandEvent&)
+{
+    ClickNavTool("todo_pane");
+    if (m_todoPane)
+        m_todoPane->RefreshTodoList();
+}
+
+void MainFrame::OnNavRequirement(wxCommandEvent&)
+{
+    ClickNavTool("requirement_pane");
+}
 void MainFrame::OnNavRefactorPreview(wxCommandEvent&) {}

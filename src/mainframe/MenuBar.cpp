@@ -103,6 +103,11 @@ const std::set<int>& EnabledCommandIds()
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206,
         2134, // Run Selected Scripts Against Current Browser
         wxID_ABOUT, 2537,       // Help > About, Help > Video Tutorials
+        2535, 2534, 2529,       // Help > User Guide, Check for Updates, Display > Show Tips
+        2311,                   // Human Readable Format (follows the selected tab)
+        2409, 2411, 2417, 2416, 2413, 2412, 2528, // Display: panes, editor, maximize, start page
+        2501, 2418, 2500, 2414, 3049,             // pane toggles without a menu item
+        3041, 3042, 3044, 3045, 2108, 2110,       // the navigation bar (3043 above)
         2401, 3027, 2402, // Settings (menu and tool), Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
     };

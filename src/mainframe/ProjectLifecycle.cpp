@@ -43,6 +43,7 @@ constexpr int kCachingThreadPriority = 90;
 constexpr int kFirstRecentProjectId = 2012;
 constexpr int kClearRecentProjectsId = 2011;
 constexpr int kNavProjectToolId = 3041;
+constexpr int kExportProjectToPythonId = 2310;
 constexpr size_t kSessionFilesReopened = 3;
 // A runner that does not answer its version command in this time is taken
 // as missing; the window must not hang on it.
@@ -174,7 +175,9 @@ void MainFrame::OpenProject(const wxString& path)
     LoadProject(project.release());
     if (m_projectPanel)
         m_projectPanel->SetFocus();
-    // The export to Python is not built yet; its item stays disabled.
+    // Only an RSpec project can be exported to Python.
+    if (m_menuBar && m_menuBar->FindItem(kExportProjectToPythonId))
+        m_menuBar->Enable(kExportProjectToPythonId, m_project && m_project->syntaxFramework == "RSpec");
 }
 
 void MainFrame::LoadProject(Project* project)
@@ -307,6 +310,8 @@ void MainFrame::CloseProject()
     ShowPane("run_pane", false);
 
     UpdateTitle(nullptr);
+    if (m_menuBar && m_menuBar->FindItem(kExportProjectToPythonId))
+        m_menuBar->Enable(kExportProjectToPythonId, false);
     if (m_statusBar)
         m_statusBar->Clear();
     try {

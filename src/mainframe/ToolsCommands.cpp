@@ -7,8 +7,6 @@
 
 void MainFrame::OnReloadBundles(wxCommandEvent&) {}
 void MainFrame::OnKillBrowserDriverProcesses(wxCommandEvent&) {}
-void MainFrame::OnExportTestToText(wxCommandEvent&) {}
-void MainFrame::OnExportProjectToPython(wxCommandEvent&) {}
 void MainFrame::OnConvertLineEndings(wxCommandEvent&) {}
 void MainFrame::OnLanguageEnglish(wxCommandEvent&) {}
 void MainFrame::OnLanguageChineseTraditional(wxCommandEvent&) {}

@@ -4,13 +4,16 @@
 #include "SolvantaApp.h"
 
 #include "MainFrame.h"
+#include "Constants.h"
 #include "helpers/Utf8.h"
+#include "mainframe/UpdateCheck.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "models/Workspace.h"
 #include "settings/AppConfig.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
@@ -183,4 +186,38 @@ TEST(StartupProject, AFileThatIsNoProjectIsRefusedAndTheStartPageShows)
     testsupport::PumpEvents(20);
     wxTheApp->ProcessIdle();
     GiveCommandLine("");
+}
+
+TEST(StartupProject, TipsAndTheUpdateCheckComeOnceEachWhenConfigured)
+{
+    testsupport::LoopbackHttpServer server([](const std::string&) {
+        testsupport::HttpReply reply;
+        reply.body = std::string("{\"") + SOLVANTA_UPDATE_PLATFORM_KEY + "\": {\"version\": \"" SOLVANTA_VERSION
+                     "\", \"url\": \"/pkg\"}}";
+        return reply;
+    });
+    updatecheck::ResetForTests(server.url("/api/version"));
+    TempDir home;
+    testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", home.wpath());
+    {
+        std::unique_ptr<AppConfig> config(AppConfig::CreateDefault());
+        config->alwaysShowStartPage = false;
+        config->showTipAtStartup = true;
+        config->checkUpdatesAtStartup = true;
+        ASSERT_TRUE(config->Save());
+    }
+    GiveCommandLine("");
+    testsupport::ModalBoxRecorder boxes;
+    testsupport::StdoutCapture out;
+    ASSERT_TRUE(App().OnInit());
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Test Automation & Continuous Testing Tips");
+    EXPECT_EQ(boxes.boxes()[1].message, "You are up to date.");
+    EXPECT_EQ(server.requests().size(), 1u);
+    MainFrame* frame = App().GetMainFrame();
+    EXPECT_TRUE(frame->IsPaneShown("start_page_pane"));
+    frame->Close(true);
+    testsupport::PumpEvents(20);
+    wxTheApp->ProcessIdle();
+    updatecheck::ResetForTests();
 }

@@ -252,6 +252,8 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
         2134, // Run Selected Scripts Against Current Browser
         wxID_ABOUT, 2537, // Help > About, Video Tutorials
+        2535, 2534, 2529, // User Guide, Check for Updates, Show Tips
+        2409, 2411, 2417, 2416, 2413, 2412, 2528, 2108, 2110, // Display, Navigate > TODO, Requirement
         2401, 2402, // Solvanta Settings, Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
     };

@@ -1,0 +1,146 @@
+// Tools > Export Project to Python and Tools > Human Readable Format: RSpec
+// code handed to the Ruby converters of the runtime folder.
+#include "MainFrame.h"
+
+#include "helpers/CapturedProcess.h"
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TimedCommand.h"
+#include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "mainframe/ProjectExport.h"
+#include "models/Project.h"
+#include "models/ProjectTemplates.h"
+#include "views/CodeDialog.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/weakref.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+constexpr long kTextConverterTimeoutMs = 120000;
+// How much of a failed converter's error output the warning shows.
+constexpr size_t kErrorTail = 1500;
+
+std::atomic<int> g_runningExports{0};
+
+// The project converter runs on while the user works; its streams are
+// drained as it writes and its failure is reported when it ends.
+class ProjectExportProcess : public CapturedProcess {
+public:
+    explicit ProjectExportProcess(wxWindow* window) : m_window(window) { ++g_runningExports; }
+    ~ProjectExportProcess() override { --g_runningExports; }
+
+protected:
+    void OnEnded(int, int status) override
+    {
+        wxWindow* window = m_window.get();
+        if (status != 0 && window) {
+            std::string errors = GetErrorBytes();
+            if (errors.size() > kErrorTail)
+                errors = "..." + errors.substr(errors.size() - kErrorTail);
+            const wxString text = wxString::Format(_("The export converter ended with status %d."), status) +
+                                  (errors.empty() ? wxString() : "\n\n" + DecodeUtf8(errors));
+            window->CallAfter([window, text] { ShowWarningMessage(window, text, _("Export Error")); });
+        }
+        delete this;
+    }
+
+private:
+    wxWeakRef<wxWindow> m_window;
+};
+
+// Each line followed by "\n", then one "\n" more: the stream's end reads as
+// a last, empty line.
+wxString JoinStreamLines(const std::string& bytes)
+{
+    wxString text;
+    for (const std::string& line : SplitByteLines(bytes))
+        text << DecodeUtf8(line) << '\n';
+    return text + "\n";
+}
+
+} // namespace
+
+int CountRunningProjectExports()
+{
+    return g_runningExports.load();
+}
+
+void MainFrame::OnExportProjectToPython(wxCommandEvent&)
+{
+    // The menu rule's test: the project's syntax framework, not its tool.
+    if (!m_project || m_project->syntaxFramework != "RSpec")
+        return;
+    const wxString projectDir = m_project->GetProjectDir();
+    try {
+        const wxString parent = NormalizeFilePath(projectDir + "/../");
+        const wxString exportDir =
+            parent.EndsWith("/") ? parent + "export_python_project" : parent + "/export_python_project";
+        // Only an empty folder goes: an earlier export's files stay.
+        if (wxFileName::DirExists(exportDir))
+            rmdir(exportDir.utf8_str());
+        mkdir(exportDir.utf8_str(), 0700);
+
+        wxString error;
+        if (!CreateNewProject("Exported Pytest Project", exportDir + "/export_pytest.tpr", "Selenium", "Pytest",
+                              GetBaseUrl(), 1, false, false, &error))
+            throw std::runtime_error(ToUtf8(error));
+        std::cout << "load project " << std::endl;
+
+        const wxString script = GetRuntimeFolder() + "/rspec_to_pytest_project.rb";
+        auto* process = new ProjectExportProcess(this);
+        const long pid = process->Launch({"ruby", script, projectDir, exportDir}, 0, &GetExecutionEnvironment());
+        if (pid <= 0) {
+            std::cerr << "Process launch error" << pid << std::endl;
+            delete process;
+            return;
+        }
+        wxMessageDialog box(this,
+                            "Exported to " + exportDir + ".\n\nSome test steps might not work such as `try_for{}`.",
+                            "Project Exported Success!", wxOK | wxICON_INFORMATION | wxCENTRE);
+        box.ShowModal();
+    } catch (const std::exception&) {
+        wxMessageDialog box(this, "Export Error", "Export Error", wxOK | wxICON_WARNING | wxCENTRE);
+        box.ShowModal();
+    }
+}
+
+void MainFrame::OnExportTestToText(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    const wxString script = GetRuntimeFolder() + "/rspec_to_text.rb";
+    // Both streams are read while it runs, and a converter that never ends
+    // is stopped instead of holding the window.
+    const TimedCommandResult run =
+        RunTimedCommand({"ruby", script, editor->GetFilePath()}, GetExecutionEnvironment(), kTextConverterTimeoutMs);
+    if (!run.started) {
+        std::cerr << "Process launch error" << -1 << std::endl;
+        return;
+    }
+    wxString errors = JoinStreamLines(run.errors);
+    if (run.timedOut)
+        errors = wxString::Format(_("The converter did not finish within %d seconds and was stopped."),
+                                  static_cast<int>(kTextConverterTimeoutMs / 1000)) +
+                 "\n" + errors;
+    const wxString text = errors.empty() || errors == "\n" ? JoinStreamLines(run.output) : errors;
+
+    CodeDialog dialog(this, wxID_ANY, _("Human Readable Format"), wxDefaultPosition, wxSize(720, 576),
+                      wxDEFAULT_DIALOG_STYLE, this);
+    dialog.Centre(wxBOTH);
+    dialog.SetCode(text);
+    dialog.ShowModal();
+}
