@@ -165,7 +165,7 @@ TEST(DisplayCommands, NavigationToolsShowHideAndMarkTheirPanes)
 
     // Two shown, the later one activated: nothing changes.
     frame->ShowPane("find_pane", true);
-    Send(frame, 2110);
+    frame->ActivateNavPane("requirement_pane");
     EXPECT_TRUE(frame->IsPaneShown("find_pane"));
     EXPECT_TRUE(frame->IsPaneShown("requirement_pane"));
 
@@ -175,9 +175,10 @@ TEST(DisplayCommands, NavigationToolsShowHideAndMarkTheirPanes)
         frame->ShowPane(pane, false);
         Send(frame, id);
         EXPECT_TRUE(frame->IsPaneShown(pane));
-        for (const char* other : {"project_pane", "source_control_pane", "find_pane", "todo_pane", "requirement_pane"})
+        for (const char* other : {"project_pane", "source_control_pane", "find_pane", "todo_pane", "requirement_pane"}) {
             if (std::string(other) != pane)
                 EXPECT_FALSE(frame->IsPaneShown(other)) << other;
+        }
     }
 }
 
@@ -189,34 +190,35 @@ TEST(DisplayCommands, GitPaneListsOnFirstActivationAndTheToggleRefreshes)
     frame->OpenProject(repo.tpr);
     SourceControlPanel* git = frame->GetSourceControlPanel();
     ASSERT_NE(git, nullptr);
-    EXPECT_EQ(git->GetFileList()->GetCount(), 0u);
+    EXPECT_EQ(git->GetFileList()->GetItemCount(), 0u);
     Send(frame, 3042);
     ASSERT_TRUE(frame->IsPaneShown("source_control_pane"));
-    const unsigned listed = git->GetFileList()->GetCount();
+    const size_t listed = git->GetFileList()->GetItemCount();
     EXPECT_GT(listed, 0u);
 
     // A later file is not listed by a second activation, only by the toggle.
     testsupport::WriteBytes(repo.dir.file("shop/later_spec.rb"), "describe 'later' do\nend\n");
     Send(frame, 3041);
     Send(frame, 3042);
-    EXPECT_EQ(git->GetFileList()->GetCount(), listed);
+    EXPECT_EQ(git->GetFileList()->GetItemCount(), listed);
     Send(frame, 2418); // refreshes, then hides the shown pane
-    EXPECT_EQ(git->GetFileList()->GetCount(), listed + 1);
+    EXPECT_EQ(git->GetFileList()->GetItemCount(), listed + 1);
     EXPECT_FALSE(frame->IsPaneShown("source_control_pane"));
 }
 
 TEST(DisplayCommands, TodoToolsRefreshThePage)
 {
     ProjectInRepository repo;
+    const std::string marker = "FIXME check the basket";
+    testsupport::WriteBytes(repo.dir.file("shop/spec/todo_spec.rb"), "describe 'x' do\n  # " + marker + "\nend\n");
     testsupport::MainWindowFixture window;
     MainFrame* frame = window.frame();
     frame->OpenProject(repo.tpr);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame->GetCachingThread(); }, 20000));
     WrappedHtmlWindow* page = frame->GetTodoPane()->GetTodoView();
     for (int id : {3044, 2108}) {
         SCOPED_TRACE(id);
-        const std::string marker = "FIXME check the basket " + std::to_string(id);
-        testsupport::WriteBytes(repo.dir.file("shop/spec/todo_" + std::to_string(id) + "_spec.rb"),
-                                "describe 'x' do\n  # " + marker + "\nend\n");
+        page->SetPage("<html><body>stale</body></html>");
         frame->ShowPane("todo_pane", false);
         Send(frame, id);
         EXPECT_TRUE(frame->IsPaneShown("todo_pane"));

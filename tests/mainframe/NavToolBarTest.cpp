@@ -15,6 +15,8 @@
 #include "views/NavToolBar.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/aui/auibook.h>
 #include <wx/bmpbuttn.h>
 #include <wx/settings.h>
@@ -149,7 +151,8 @@ TEST_F(NavToolBarWindow, ARealPointerOnTheFindToolAndOffTheBar)
     wxUIActionSimulator mouse;
     testsupport::StdoutCapture out;
     // The toolkit does not say where a tool sits on this bar: go down it
-    // until the find tool (the one enabled) reports the pointer.
+    // until the find tool reports the pointer (the tools above it report
+    // on the way).
     bool entered = false;
     for (int y = 2; y < bar()->GetClientSize().y && !entered; y += 6) {
         mouse.MouseMove(bar()->ClientToScreen(wxPoint(bar()->GetClientSize().x / 2, y)));
@@ -161,8 +164,12 @@ TEST_F(NavToolBarWindow, ARealPointerOnTheFindToolAndOffTheBar)
     // Off the bar, into the editor area.
     wxWindow* editors = frame()->GetEditorNotebook();
     mouse.MouseMove(editors->ClientToScreen(wxPoint(editors->GetClientSize().x / 2, editors->GetClientSize().y / 2)));
-    ASSERT_TRUE(PumpEventsUntil([&] { return ValueLines(out.text()).size() >= 3; }, 3000)) << out.text();
-    EXPECT_EQ(ValueLines(out.text()), (std::vector<std::string>{"value: 3043", "value: -1", "value: -1"}));
+    auto fromFind = [&] {
+        const std::vector<std::string> lines = ValueLines(out.text());
+        return std::vector<std::string>(std::find(lines.begin(), lines.end(), "value: 3043"), lines.end());
+    };
+    ASSERT_TRUE(PumpEventsUntil([&] { return fromFind().size() >= 3; }, 3000)) << out.text();
+    EXPECT_EQ(fromFind(), (std::vector<std::string>{"value: 3043", "value: -1", "value: -1"}));
     // Leaving keeps the last hovered tool marked.
     EXPECT_EQ(ShownImage(bar(), 3043), "nav-find-active.png");
 }

@@ -126,8 +126,7 @@ TEST(Panes, NotebooksAndNavigationBar)
         EXPECT_EQ(tool->GetId(), tools[i].id);
         EXPECT_EQ(tool->GetLabel(), tools[i].label);
         EXPECT_EQ(tool->GetShortHelp(), tools[i].help);
-        // Of the navigation commands, only FIND IN PROJECT is built yet.
-        EXPECT_EQ(tool->IsEnabled(), tools[i].id == 3043);
+        EXPECT_TRUE(tool->IsEnabled());
     }
 }
 
