@@ -3,6 +3,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/CodeInsertionIntoFiles.h"
@@ -33,30 +34,6 @@ bool LoadLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources)
         resources->Load(GetResourcePath("xrc/RefactorExtractFunctionDialog.xrc"));
     return resources->GetResourceNode(kLayoutName) && resources->LoadDialog(dialog, parent, kLayoutName);
 }
-
-// Collects what is logged while it lives, so that a reason given to the log
-// can be shown in the dialog's own warning instead.
-class LoggedReasons : public wxLog {
-public:
-    LoggedReasons() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~LoggedReasons() override { wxLog::SetActiveTarget(m_previous); }
-    LoggedReasons(const LoggedReasons&) = delete;
-    LoggedReasons& operator=(const LoggedReasons&) = delete;
-
-    const wxString& Text() const { return m_text; }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
-    {
-        if (!m_text.empty())
-            m_text += "\n";
-        m_text += message;
-    }
-
-private:
-    wxLog* m_previous;
-    wxString m_text;
-};
 
 wxString LeadingWhiteSpace(const wxString& line)
 {
