@@ -36,15 +36,6 @@ namespace {
 const char* const kLayoutName = "ID_DIALOG_EXTRACT_PAGE";
 const char* const kImportMarker = "// END: import pages";
 
-bool LoadLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources)
-{
-    if (!resources)
-        resources = wxXmlResource::Get();
-    if (!resources->GetResourceNode(kLayoutName))
-        resources->Load(GetResourcePath("xrc/RefactorExtractPageDialog.xrc"));
-    return resources->GetResourceNode(kLayoutName) && resources->LoadDialog(dialog, parent, kLayoutName);
-}
-
 bool IsBlank(const wxString& text)
 {
     return wxString(text).Trim(true).Trim(false).empty();
@@ -94,7 +85,7 @@ RefactorExtractPageDialog::RefactorExtractPageDialog(ScriptEditor* editor, MainF
     : BaseRefactorDialog(editor, mainFrame)
 {
     m_standaloneForm = false;
-    if (!LoadLayout(this, GetMainWindow(), m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr)) {
+    if (!LoadLayout(kLayoutName, "RefactorExtractPageDialog.xrc")) {
         wxLogError("The layout %s could not be loaded.", kLayoutName);
         Create(GetMainWindow(), wxID_ANY, _("Extract to Page Function"));
         return;
@@ -116,16 +107,7 @@ RefactorExtractPageDialog::RefactorExtractPageDialog(ScriptEditor* editor, MainF
 
 void RefactorExtractPageDialog::CreateControls()
 {
-    if (m_editor) {
-        if (m_editor->GetSelectionStart() != m_editor->GetSelectionEnd()) {
-            const wxString selected = wxString(m_editor->GetSelectedText()).Trim(true);
-            m_selectedLines = SplitLines(selected);
-        } else {
-            const int line = m_editor->GetCurrentLine();
-            m_selectedLines.push_back(
-                m_editor->GetTextRange(m_editor->PositionFromLine(line), m_editor->GetLineEndPosition(line)));
-        }
-    }
+    ReadSelectedLines();
 
     m_pageField = XRCCTRL(*this, "ID_COMBO_PAGE_NAME", wxComboBox);
     m_nameField = XRCCTRL(*this, "ID_TEXT_FUNCTION_NAME", wxTextCtrl);
@@ -139,23 +121,12 @@ void RefactorExtractPageDialog::CreateControls()
 
     // A second run (refactor and continue) starts from a fresh list and
     // preview.
-    if (m_parameterList)
-        m_parameterList->Destroy();
     if (m_preview)
         m_preview->Destroy();
-    m_parameterWindow->SetSize(-1, 80);
-    m_parameterWindow->SetMinSize(wxSize(-1, 80));
-    m_parameterList = new ParameterListCtrl(m_parameterWindow);
-    auto* listSizer = new wxBoxSizer(wxVERTICAL);
-    listSizer->Add(m_parameterList, 1, wxEXPAND, 0);
-    m_parameterWindow->SetSizer(listSizer, true);
+    CreateParameterList(m_parameterWindow);
     m_preview = CreatePreviewEditor(m_previewPanel);
     m_preview->SetText(JoinStrings(m_selectedLines, "\n"));
     m_removeButton->Disable();
-    m_parameterList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &BaseRefactorDialog::OnParameterActivated,
-                          static_cast<BaseRefactorDialog*>(this));
-    m_parameterList->Bind(wxEVT_LIST_ITEM_SELECTED, &BaseRefactorDialog::OnParameterSelected,
-                          static_cast<BaseRefactorDialog*>(this));
 
     if (!m_bound) {
         m_bound = true;
@@ -192,11 +163,7 @@ void RefactorExtractPageDialog::CreateControls()
 
 bool RefactorExtractPageDialog::IsApplicable()
 {
-    if (m_selectedLines.empty())
-        return false;
-    if (m_selectedLines.size() >= 2)
-        return true;
-    return !IsBlank(m_selectedLines[0]);
+    return HasStatements();
 }
 
 wxString RefactorExtractPageDialog::GetFunctionName()
@@ -315,16 +282,7 @@ void RefactorExtractPageDialog::OnFunctionNameChanged(wxCommandEvent&)
 void RefactorExtractPageDialog::OnFunctionNameKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    if (m_placeholderReplaced || !m_parameterList || m_parameterList->GetItemCount() != 1)
-        return;
-    const wxString name = GetFunctionName();
-    if (!name.StartsWith("enter_") && !name.StartsWith("select_"))
-        return;
-    const auto [parameter, value] = m_parameterList->GetParameter(0);
-    if (wxString(parameter).Trim(false) != "param_name")
-        return;
-    UpdateParameter(0, name.AfterFirst('_'), value);
-    m_placeholderReplaced = true;
+    NameParameterAfterFunction();
 }
 
 void RefactorExtractPageDialog::Warn(const wxString& message)

@@ -69,7 +69,6 @@ private:
     wxPanel* m_previewPanel = nullptr;
     std::vector<wxString> m_pageClassNames;
     wxString m_filterText;
-    bool m_placeholderReplaced = false;
     bool m_bound = false;
 };
 

@@ -36,15 +36,6 @@ constexpr int kStyleIdentifier = 11;
 constexpr int kStyleGlobal = 13;
 constexpr int kStyleInstanceVariable = 16;
 
-bool LoadLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources)
-{
-    if (!resources)
-        resources = wxXmlResource::Get();
-    if (!resources->GetResourceNode(kLayoutName))
-        resources->Load(GetResourcePath("xrc/RefactorRenameDialog.xrc"));
-    return resources->GetResourceNode(kLayoutName) && resources->LoadDialog(dialog, parent, kLayoutName);
-}
-
 // Model entries keep their declaring lines without indentation: a line
 // reads as found when it is the same apart from blanks at either end.
 bool SameLine(const wxString& a, const wxString& b)
@@ -116,7 +107,7 @@ RefactorRenameDialog::RefactorRenameDialog(ScriptEditor* editor, MainFrameServic
             break;
         }
     }
-    if (!LoadLayout(this, GetMainWindow(), m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr)) {
+    if (!LoadLayout(kLayoutName, "RefactorRenameDialog.xrc")) {
         wxLogError("The layout %s could not be loaded.", kLayoutName);
         Create(GetMainWindow(), wxID_ANY, _("Rename"));
         return;
