@@ -5,6 +5,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/ProgramFileChange.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "models/GeneratedFunction.h"
@@ -158,13 +159,7 @@ bool RefactorExtractFunctionDialog::InsertIntoHelper(const wxString& definition)
         Warn(_("The function was not extracted.") + (reason.empty() ? wxString() : "\n" + reason));
         return false;
     }
-    FileChangeNotification change;
-    change.path = helper;
-    change.madeByProgram = true;
-    change.isDirectory = false;
-    change.kind = -1;
-    change.queuedAtMs = wxGetUTCTimeMillis();
-    m_mainFrame->QueueFileChangeNotification(change);
+    m_mainFrame->QueueFileChangeNotification(ProgramFileChange(helper, false));
     return true;
 }
 

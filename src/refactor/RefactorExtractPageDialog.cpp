@@ -5,6 +5,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/ProgramFileChange.h"
 #include "helpers/Utf8.h"
 #include "helpers/WordSearch.h"
 #include "helpers/ui/MessageBoxes.h"
@@ -449,13 +450,7 @@ bool RefactorExtractPageDialog::ApplyRefactoring()
     editor.SetTargetRange(start, end);
     editor.ReplaceTarget(replacement);
 
-    FileChangeNotification change;
-    change.path = pagesDir;
-    change.madeByProgram = true;
-    change.isDirectory = true;
-    change.kind = -1;
-    change.queuedAtMs = wxGetUTCTimeMillis();
-    m_mainFrame->QueueFileChangeNotification(change);
+    m_mainFrame->QueueFileChangeNotification(ProgramFileChange(pagesDir, true));
     project->AddProjectFilePath(pageFile);
     // A page that had a model keeps it, read again: a second one would
     // list its class twice.
