@@ -42,6 +42,25 @@ int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const w
 {
     if (hits.empty())
         return 0;
+    const size_t count = hits.size();
+    const int processed = RewriteHitLinesOnDisk(
+        path, std::move(hits),
+        [&](const wxString& line) {
+            wxString replaced = line;
+            if (!search.empty())
+                replaced.Replace(search, replacement, true);
+            return replaced;
+        },
+        error);
+    // Hits past the end of the file count here too.
+    return processed < 0 ? processed : static_cast<int>(count);
+}
+
+int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+                          wxString* error)
+{
+    if (hits.empty())
+        return 0;
     const auto fail = [&](const wxString& why) {
         if (error)
             *error = why;
@@ -67,12 +86,18 @@ int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const w
 
     SortHitsHighestFirst(hits);
     bool changed = false;
+    int inside = 0;
     for (const SearchHit& hit : hits) {
         const long index = static_cast<long>(hit.line) - 1;
         if (index < 0 || index >= static_cast<long>(lines.size()))
             continue;
-        wxString replaced;
-        if (ReplaceInHitLine(lines[index], hit, search, replacement, replaced)) {
+        ++inside;
+        // A line changed since the search, or by an earlier hit of the
+        // same line, is left.
+        if (lines[index] != hit.text)
+            continue;
+        const wxString replaced = rule(lines[index]);
+        if (replaced != lines[index]) {
             lines[index] = replaced;
             changed = true;
         }
@@ -80,5 +105,5 @@ int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const w
     wxString why;
     if (changed && !WriteLinesToFile(path, lines, &why))
         return fail(why);
-    return static_cast<int>(hits.size());
+    return inside;
 }

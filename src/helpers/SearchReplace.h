@@ -1,6 +1,7 @@
 #pragma once
 // Replacing found words: the line rule both replace paths share (the open
 // editor and the file on disk) and the on-disk rewrite.
+#include <functional>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -32,3 +33,11 @@ bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxStr
 // file in which nothing changes is not rewritten.
 int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const wxString& search,
                       const wxString& replacement, wxString* error = nullptr);
+
+// The same read and write with another line rule: `rule` gives the new text
+// of a hit line that still holds what the search found. Returns the number
+// of hits inside the file, or -1 with *error when the file cannot be read
+// whole or written; a file in which nothing changes is not rewritten.
+using HitLineRule = std::function<wxString(const wxString& line)>;
+int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+                          wxString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "refactor/BaseRefactorDialog.h"
 
+#include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
 #include "language/Bundle.h"
@@ -15,6 +16,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
+#include <wx/xrc/xmlres.h>
 
 #include <iostream>
 
@@ -235,4 +237,64 @@ void BaseRefactorDialog::OnRemoveParameter(wxCommandEvent&)
         return;
     m_parameterList->RemoveSelectedParameter();
     UpdatePreview();
+}
+
+bool BaseRefactorDialog::LoadLayout(const char* name, const char* file)
+{
+    wxXmlResource* resources = m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr;
+    if (!resources)
+        resources = wxXmlResource::Get();
+    if (!resources->GetResourceNode(name))
+        resources->Load(GetResourcePath(wxString("xrc/") + file));
+    return resources->GetResourceNode(name) && resources->LoadDialog(this, GetMainWindow(), name);
+}
+
+void BaseRefactorDialog::ReadSelectedLines()
+{
+    if (!m_editor)
+        return;
+    if (m_editor->GetSelectionStart() != m_editor->GetSelectionEnd()) {
+        m_selectedLines = SplitLines(wxString(m_editor->GetSelectedText()).Trim(true));
+        return;
+    }
+    const int line = m_editor->GetCurrentLine();
+    m_selectedLines.push_back(
+        m_editor->GetTextRange(m_editor->PositionFromLine(line), m_editor->GetLineEndPosition(line)));
+}
+
+bool BaseRefactorDialog::HasStatements() const
+{
+    if (m_selectedLines.empty())
+        return false;
+    if (m_selectedLines.size() >= 2)
+        return true;
+    return !wxString(m_selectedLines[0]).Trim(true).Trim(false).empty();
+}
+
+void BaseRefactorDialog::CreateParameterList(wxWindow* window)
+{
+    if (m_parameterList)
+        m_parameterList->Destroy();
+    window->SetSize(-1, 80);
+    window->SetMinSize(wxSize(-1, 80));
+    m_parameterList = new ParameterListCtrl(window);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_parameterList, 1, wxEXPAND, 0);
+    window->SetSizer(sizer, true);
+    m_parameterList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &BaseRefactorDialog::OnParameterActivated, this);
+    m_parameterList->Bind(wxEVT_LIST_ITEM_SELECTED, &BaseRefactorDialog::OnParameterSelected, this);
+}
+
+void BaseRefactorDialog::NameParameterAfterFunction()
+{
+    if (m_placeholderReplaced || !m_parameterList || m_parameterList->GetItemCount() != 1)
+        return;
+    const wxString name = GetFunctionName();
+    if (!name.StartsWith("enter_") && !name.StartsWith("select_"))
+        return;
+    const auto [parameter, value] = m_parameterList->GetParameter(0);
+    if (wxString(parameter).Trim(false) != "param_name")
+        return;
+    UpdateParameter(0, name.AfterFirst('_'), value);
+    m_placeholderReplaced = true;
 }

@@ -81,6 +81,20 @@ public:
 protected:
     // The OK label with the shortcut named, unless it names one already.
     void AdvertiseShortcut(wxButton* ok);
+    // Loads the named dialog of the layout file (below the resources'
+    // "xrc" folder) into this dialog; false when it cannot.
+    bool LoadLayout(const char* name, const char* file);
+    // The statements: the editor's selection without trailing white space,
+    // line by line, or else the caret line appended.
+    void ReadSelectedLines();
+    // Two or more statements, or one that holds more than white space.
+    bool HasStatements() const;
+    // A new, empty parameter list in the window, 80 pixels high, bound to
+    // the parameter handlers.
+    void CreateParameterList(wxWindow* window);
+    // A function named enter_x or select_x renames a lone "param_name"
+    // parameter to x, once per dialog.
+    void NameParameterAfterFunction();
 
     std::vector<wxString> m_selectedLines;
     ScriptEditor* m_editor = nullptr;          // not owned
@@ -95,4 +109,5 @@ protected:
     // The function form of the generated text (JavaScript and TypeScript):
     // standalone, or a class member when false.
     bool m_standaloneForm = true;
+    bool m_placeholderReplaced = false;
 };

@@ -3,7 +3,9 @@
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/ProgramFileChange.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "models/GeneratedFunction.h"
@@ -25,39 +27,6 @@ namespace {
 
 const char* const kLayoutName = "ID_DIALOG_EXTRACT_FUNCTION";
 
-bool LoadLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources)
-{
-    if (!resources)
-        resources = wxXmlResource::Get();
-    if (!resources->GetResourceNode(kLayoutName))
-        resources->Load(GetResourcePath("xrc/RefactorExtractFunctionDialog.xrc"));
-    return resources->GetResourceNode(kLayoutName) && resources->LoadDialog(dialog, parent, kLayoutName);
-}
-
-// Collects what is logged while it lives, so that a reason given to the log
-// can be shown in the dialog's own warning instead.
-class LoggedReasons : public wxLog {
-public:
-    LoggedReasons() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~LoggedReasons() override { wxLog::SetActiveTarget(m_previous); }
-    LoggedReasons(const LoggedReasons&) = delete;
-    LoggedReasons& operator=(const LoggedReasons&) = delete;
-
-    const wxString& Text() const { return m_text; }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
-    {
-        if (!m_text.empty())
-            m_text += "\n";
-        m_text += message;
-    }
-
-private:
-    wxLog* m_previous;
-    wxString m_text;
-};
-
 wxString LeadingWhiteSpace(const wxString& line)
 {
     size_t n = 0;
@@ -77,7 +46,7 @@ RefactorExtractFunctionDialog::RefactorExtractFunctionDialog(ScriptEditor* edito
     : BaseRefactorDialog(editor, mainFrame)
 {
     m_standaloneForm = true;
-    if (!LoadLayout(this, GetMainWindow(), m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr)) {
+    if (!LoadLayout(kLayoutName, "RefactorExtractFunctionDialog.xrc")) {
         wxLogError("The layout %s could not be loaded.", kLayoutName);
         Create(GetMainWindow(), wxID_ANY, _("Extract Function"));
         return;
@@ -92,16 +61,8 @@ RefactorExtractFunctionDialog::RefactorExtractFunctionDialog(ScriptEditor* edito
 
 void RefactorExtractFunctionDialog::CreateControls()
 {
-    if (m_editor) {
-        if (m_editor->GetSelectionStart() != m_editor->GetSelectionEnd()) {
-            const wxString selected = wxString(m_editor->GetSelectedText()).Trim(true);
-            m_selectedLines = SplitLines(selected);
-        } else {
-            const int line = m_editor->GetCurrentLine();
-            m_selectedLines = {m_editor->GetTextRange(m_editor->PositionFromLine(line),
-                                                      m_editor->GetLineEndPosition(line))};
-        }
-    }
+    m_selectedLines.clear();
+    ReadSelectedLines();
 
     m_nameField = XRCCTRL(*this, "ID_TEXT_FUNCTION_NAME", wxTextCtrl);
     m_parameterWindow = XRCCTRL(*this, "ID_WINDOW_PARAMS", wxWindow);
@@ -111,12 +72,7 @@ void RefactorExtractFunctionDialog::CreateControls()
     m_okButton = wxDynamicCast(FindWindow(wxID_OK), wxButton);
     m_cancelButton = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton);
 
-    m_parameterWindow->SetSize(-1, 80);
-    m_parameterWindow->SetMinSize(wxSize(-1, 80));
-    m_parameterList = new ParameterListCtrl(m_parameterWindow);
-    auto* listSizer = new wxBoxSizer(wxVERTICAL);
-    listSizer->Add(m_parameterList, 1, wxEXPAND, 0);
-    m_parameterWindow->SetSizer(listSizer, true);
+    CreateParameterList(m_parameterWindow);
     m_preview = CreatePreviewEditor(m_previewPanel);
     m_removeButton->Disable();
 
@@ -140,21 +96,13 @@ void RefactorExtractFunctionDialog::CreateControls()
     m_nameField->Bind(wxEVT_TEXT, &RefactorExtractFunctionDialog::OnFunctionNameChanged, this);
     m_nameField->Bind(wxEVT_KILL_FOCUS, &RefactorExtractFunctionDialog::OnFunctionNameKillFocus, this);
     m_nameField->Bind(wxEVT_TEXT_ENTER, &BaseRefactorDialog::OnOK, static_cast<BaseRefactorDialog*>(this));
-    m_parameterList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &BaseRefactorDialog::OnParameterActivated,
-                          static_cast<BaseRefactorDialog*>(this));
-    m_parameterList->Bind(wxEVT_LIST_ITEM_SELECTED, &BaseRefactorDialog::OnParameterSelected,
-                          static_cast<BaseRefactorDialog*>(this));
     Layout();
     m_nameField->SetFocus();
 }
 
 bool RefactorExtractFunctionDialog::IsApplicable()
 {
-    if (m_selectedLines.empty())
-        return false;
-    if (m_selectedLines.size() >= 2)
-        return true;
-    return !IsBlank(m_selectedLines[0]);
+    return HasStatements();
 }
 
 wxString RefactorExtractFunctionDialog::GetFunctionName()
@@ -174,16 +122,7 @@ void RefactorExtractFunctionDialog::OnFunctionNameChanged(wxCommandEvent&)
 void RefactorExtractFunctionDialog::OnFunctionNameKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    if (m_placeholderReplaced || !m_parameterList || m_parameterList->GetItemCount() != 1)
-        return;
-    const wxString name = GetFunctionName();
-    if (!name.StartsWith("enter_") && !name.StartsWith("select_"))
-        return;
-    const auto [parameter, value] = m_parameterList->GetParameter(0);
-    if (parameter != "param_name")
-        return;
-    UpdateParameter(0, name.AfterFirst('_'), value);
-    m_placeholderReplaced = true;
+    NameParameterAfterFunction();
 }
 
 void RefactorExtractFunctionDialog::Warn(const wxString& message)
@@ -220,13 +159,7 @@ bool RefactorExtractFunctionDialog::InsertIntoHelper(const wxString& definition)
         Warn(_("The function was not extracted.") + (reason.empty() ? wxString() : "\n" + reason));
         return false;
     }
-    FileChangeNotification change;
-    change.path = helper;
-    change.madeByProgram = true;
-    change.isDirectory = false;
-    change.kind = -1;
-    change.queuedAtMs = wxGetUTCTimeMillis();
-    m_mainFrame->QueueFileChangeNotification(change);
+    m_mainFrame->QueueFileChangeNotification(ProgramFileChange(helper, false));
     return true;
 }
 

@@ -38,5 +38,4 @@ private:
     wxTextCtrl* m_nameField = nullptr;
     wxWindow* m_parameterWindow = nullptr;
     wxPanel* m_previewPanel = nullptr;
-    bool m_placeholderReplaced = false;
 };

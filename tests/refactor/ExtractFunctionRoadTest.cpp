@@ -9,6 +9,7 @@
 #include "refactor/ParameterListCtrl.h"
 #include "refactor/RefactorExtractFunctionDialog.h"
 #include "settings/AppConfig.h"
+#include "refactor/RoadSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
@@ -19,34 +20,13 @@
 #include <cstdlib>
 #include <string>
 
+using testsupport::FormPage;
+using testsupport::Quote;
 using testsupport::ReadBytes;
 using testsupport::RunCommand;
 using testsupport::WriteBytes;
 
 namespace {
-
-testsupport::HttpReply FormPage(const std::string& path)
-{
-    testsupport::HttpReply reply;
-    reply.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
-    if (path == "/")
-        reply.body = "<!DOCTYPE html>\n<html><head><title>Form</title></head>"
-                     "<body><input id=\"username\" type=\"text\"></body></html>\n";
-    else
-        reply.status = 404;
-    return reply;
-}
-
-std::string Quote(const std::string& text)
-{
-    return ToUtf8(QuoteShellArgument(FromUtf8(text)));
-}
-
-std::string BuildDir()
-{
-    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
-    return build ? build : "/tmp";
-}
 
 struct Road {
     const char* test;
@@ -112,11 +92,7 @@ TEST_P(ExtractFunctionRoad, ExtractedTestStillCompilesAndPasses)
     WriteBytes(file, text);
     if (road.packages) {
         int rc = -1;
-        const std::string out = RunCommand("cd " + Quote(project) +
-                                               " && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit "
-                                               "--no-fund --prefer-offline --cache " +
-                                               Quote(BuildDir() + "/npm-cache") + " 2>&1",
-                                           &rc);
+        const std::string out = testsupport::InstallNpmPackages(project, &rc);
         ASSERT_EQ(rc, 0) << out;
     }
 

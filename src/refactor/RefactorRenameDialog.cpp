@@ -1,0 +1,639 @@
+#include "refactor/RefactorRenameDialog.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/SearchReplace.h"
+#include "helpers/Utf8.h"
+#include "helpers/WordSearch.h"
+#include "helpers/ui/ResourceBitmap.h"
+#include "models/Project.h"
+#include "models/ProjectFile.h"
+#include "views/ScriptEditor.h"
+#include "views/wxCheckTree.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+const char* const kLayoutName = "ID_DIALOG_RENAME";
+
+// Style numbers of the editor component's Ruby lexer.
+constexpr int kStyleClassName = 8;
+constexpr int kStyleDefName = 9;
+constexpr int kStyleIdentifier = 11;
+constexpr int kStyleGlobal = 13;
+constexpr int kStyleInstanceVariable = 16;
+
+// Model entries keep their declaring lines without indentation: a line
+// reads as found when it is the same apart from blanks at either end.
+bool SameLine(const wxString& a, const wxString& b)
+{
+    return wxString(a).Trim(true).Trim(false) == wxString(b).Trim(true).Trim(false);
+}
+
+// The model of a Ruby file the project has not cached: built on its own
+// from the editor's lines, so that its functions are known.
+std::unique_ptr<Project> TemporaryModelSet(const wxString& path, const wxArrayString& lines)
+{
+    wxArrayString files;
+    files.Add(path);
+    std::unique_ptr<Project> staged = Project::BuildModelSet(files);
+    if (ProjectFile* model = staged ? staged->FindProjectFile(path) : nullptr)
+        model->SetContent(lines);
+    return staged;
+}
+
+// Replaces the word in one usage's editor line when the line still reads as
+// the search found it (trailing blanks aside).
+void ReplaceUsageInEditorLine(ScriptEditor& editor, const SearchHit& usage, const wxString& oldName,
+                              const wxString& newName, const WordRule& rule)
+{
+    const int line = usage.line - 1;
+    if (line < 0 || line >= editor.GetLineCount())
+        return;
+    const wxString current = editor.GetTextRange(editor.PositionFromLine(line), editor.GetLineEndPosition(line));
+    if (!SameLine(current, usage.text))
+        return;
+    const wxString replaced = ReplaceWordInLine(current, oldName, newName, rule);
+    if (replaced != current)
+        editor.ReplaceLine(line, replaced, false);
+}
+
+} // namespace
+
+RefactorRenameDialog::RefactorRenameDialog(ScriptEditor* editor, MainFrameServices* mainFrame)
+    : BaseRefactorDialog(editor, mainFrame)
+{
+    if (m_editor) {
+        const int position = m_editor->GetCurrentPos();
+        m_editor->Colourise(0, m_editor->GetLineEndPosition(m_editor->LineFromPosition(position)));
+        const int style = m_editor->GetStyleAt(position) & 0xff;
+        const int start = m_editor->WordStartPosition(position, false);
+        const int end = m_editor->WordEndPosition(position, false);
+        m_oldName = m_editor->GetTextRange(start, end);
+        switch (style) {
+        case kStyleClassName:
+            m_kind = "class";
+            break;
+        case kStyleDefName:
+            m_kind = "function";
+            break;
+        case kStyleIdentifier:
+            m_kind = "variable";
+            break;
+        case kStyleGlobal:
+            m_kind = "global variable";
+            if (!m_oldName.Contains("$"))
+                m_oldName = "$" + m_oldName;
+            break;
+        case kStyleInstanceVariable:
+            m_kind = "instance variable";
+            if (!m_oldName.Contains("@"))
+                m_oldName = "@" + m_oldName;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!LoadLayout(kLayoutName, "RefactorRenameDialog.xrc")) {
+        wxLogError("The layout %s could not be loaded.", kLayoutName);
+        Create(GetMainWindow(), wxID_ANY, _("Rename"));
+        return;
+    }
+    CreateControls();
+    FindUsages();
+}
+
+RefactorRenameDialog::~RefactorRenameDialog() = default;
+
+bool RefactorRenameDialog::IsApplicable()
+{
+    return m_editor && IsRubyFile(m_editor->GetFilePath()) && !m_kind.empty();
+}
+
+void RefactorRenameDialog::CreateControls()
+{
+    SetTitle(_("Rename"));
+    m_usages.clear();
+    m_kindIcons.clear();
+    m_images = std::make_unique<wxImageList>(16, 16, true);
+    for (const auto& [kind, icon] : GetFileIconMap()) {
+        wxBitmap bitmap = LoadResourceBitmap(FromUtf8(icon));
+        if (!bitmap.IsOk())
+            bitmap = wxBitmap(16, 16);
+        if (bitmap.GetWidth() != 16 || bitmap.GetHeight() != 16)
+            bitmap = wxBitmap(bitmap.ConvertToImage().Rescale(16, 16));
+        m_kindIcons[kind] = m_images->Add(bitmap);
+    }
+
+    m_typeLabel = XRCCTRL(*this, "ID_LABEL_TYPE", wxStaticText);
+    m_oldNameLabel = XRCCTRL(*this, "ID_LABEL_RENAME", wxStaticText);
+    m_newNameField = XRCCTRL(*this, "ID_TEXT_NEW_NAME", wxTextCtrl);
+    m_usagesWindow = XRCCTRL(*this, "ID_WINDOW_USAGES", wxWindow);
+    m_okButton = wxDynamicCast(FindWindow(wxID_OK), wxButton);
+    m_cancelButton = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton);
+
+    m_oldNameLabel->SetLabelText(m_oldName);
+    m_newNameField->Bind(wxEVT_TEXT, &RefactorRenameDialog::OnNewNameChanged, this);
+    if (m_okButton) {
+        AdvertiseShortcut(m_okButton);
+        m_okButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnOK, static_cast<BaseRefactorDialog*>(this));
+        m_okButton->Disable();
+    }
+    if (m_cancelButton)
+        m_cancelButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnCancel, static_cast<BaseRefactorDialog*>(this));
+    const wxRect area = m_usagesWindow->GetRect();
+    m_usagesWindow->SetSize(area.x, area.y, area.width, 80);
+
+    m_tree = new wxCheckTree(m_usagesWindow, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxBORDER_NONE);
+    m_tree->SetImageList(m_images.get());
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_tree, 1, wxEXPAND, 0);
+    m_usagesWindow->SetSizer(sizer, true);
+    Layout();
+    m_newNameField->SetFocus();
+}
+
+void RefactorRenameDialog::OnNewNameChanged(wxCommandEvent&)
+{
+    const wxString text = m_newNameField->GetValue();
+    if (m_okButton)
+        m_okButton->Enable(!text.empty() && !text.Contains(" ") && !text.Contains("\t"));
+}
+
+void RefactorRenameDialog::Print(const wxString& text) const
+{
+    std::cout << text.utf8_string() << std::endl;
+}
+
+wxString RefactorRenameDialog::CaretLineText() const
+{
+    const int line = m_editor->GetCurrentLine();
+    return m_editor->GetTextRange(m_editor->PositionFromLine(line), m_editor->GetLineEndPosition(line));
+}
+
+wxString RefactorRenameDialog::TreePathText(const wxString& path) const
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    return project ? GetRelativePath(project->GetProjectDir(), path) : path;
+}
+
+wxString RefactorRenameDialog::UsageKey(const wxString& path, const SearchHit& usage) const
+{
+    return TreePathText(path) + ":" + usage.ToDisplayString();
+}
+
+// ---- Searching ----
+
+void RefactorRenameDialog::FindUsages()
+{
+    if (m_kind == "instance variable")
+        FindInstanceVariableUsages();
+    else if (m_kind == "global variable")
+        FindGlobalVariableUsages();
+    else if (m_kind == "local variable" || m_kind == "variable")
+        FindVariableUsages();
+    else if (m_kind == "function")
+        FindFunctionUsages();
+    else if (m_kind == "class")
+        FindClassUsages(wxString(), -1, wxString());
+    else
+        Print("[Warning] rename type: " + m_kind + " not supported!!");
+    if (m_typeLabel)
+        m_typeLabel->SetLabelText(m_kind);
+    FillUsagesTree();
+}
+
+void RefactorRenameDialog::SearchProject(const wxString& word, bool wholeWord, const wxString& skip)
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (!project)
+        return;
+    for (ProjectFile* model : project->GetProjectFiles()) {
+        const wxString& path = model->m_path;
+        if (path == skip || !IsSearchableRubyFile(path))
+            continue;
+        std::vector<SearchHit> hits = m_mainFrame->FindWordInFile(word, path, model, false, false, wholeWord);
+        if (!hits.empty())
+            m_usages.emplace(path, std::move(hits));
+    }
+}
+
+void RefactorRenameDialog::JoinDefinition(const wxString& path, const SearchHit& definition)
+{
+    std::vector<SearchHit>& list = m_usages[path];
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const SearchHit& hit) { return hit.line == definition.line; }),
+               list.end());
+    list.insert(list.begin(), definition);
+}
+
+void RefactorRenameDialog::FindInstanceVariableUsages()
+{
+    if (!m_editor)
+        return;
+    const wxString path = m_editor->GetFilePath();
+    m_usages.emplace(path, m_mainFrame->FindWordInFile(m_oldName, path, nullptr, false, false, false));
+}
+
+void RefactorRenameDialog::FindGlobalVariableUsages()
+{
+    SearchProject(m_oldName, true);
+}
+
+void RefactorRenameDialog::FindVariableUsages()
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (!project || m_oldName.empty() || !m_editor)
+        return;
+    const wxString first = m_oldName.Left(1);
+    if (first == first.Upper()) {
+        const auto entry = project->pageClasses.find(m_oldName);
+        if (entry != project->pageClasses.end() && wxFileName::FileExists(entry->second.path) &&
+            entry->second.line >= 0) {
+            m_kind = "class";
+            FindClassUsages(entry->second.path, entry->second.line, entry->second.text);
+            return;
+        }
+    }
+
+    const int caret = m_editor->GetCurrentPos();
+    const int start = m_editor->WordStartPosition(caret, false);
+    const int end = m_editor->WordEndPosition(caret, false);
+    wxString before;
+    wxString after;
+    if (start >= 2) {
+        before = m_editor->GetTextRange(start - 1, start);
+        after = m_editor->GetTextRange(end, end + 1);
+    }
+
+    if (before == ".") {
+        wxString receiver = m_editor->GetTextRange(m_editor->WordStartPosition(start - 2, false),
+                                                   m_editor->WordEndPosition(start - 2, false));
+        if (receiver.EndsWith("."))
+            receiver = receiver.BeforeLast('.');
+        const auto entry = project->pageClasses.find(ToCamelCase(receiver));
+        if (entry != project->pageClasses.end() && !entry->second.path.empty()) {
+            ProjectFile* model = project->FindProjectFile(entry->second.path);
+            std::unique_ptr<Project> temporary;
+            if (!model) {
+                temporary = TemporaryModelSet(entry->second.path, ReadFileLines(entry->second.path));
+                model = temporary ? temporary->FindProjectFile(entry->second.path) : nullptr;
+            }
+            const int line = model ? model->GetFunctionLine(m_oldName) : -1;
+            if (line > 0) {
+                m_kind = "function";
+                const wxString text = line - 1 < static_cast<int>(model->m_lines.size()) ? model->m_lines[line - 1]
+                                                                                           : wxString();
+                FindPageFunctionUsages(entry->second.path, line, text, receiver);
+                return;
+            }
+        }
+    }
+
+    const bool letterBefore = before.empty() || wxIsalpha(before[0]);
+    if (after == "(" && !letterBefore) {
+        if (const AutoCompleteItem* helper = project->FindHelperFunction(m_oldName)) {
+            m_kind = "function";
+            FindHelperFunctionUsages(FromUtf8(helper->owner), helper->line + 1, FromUtf8(helper->extraText));
+            return;
+        }
+    }
+    FindLocalVariableUsages();
+}
+
+void RefactorRenameDialog::FindFunctionUsages()
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (!project || !m_editor)
+        return;
+    const wxString path = m_editor->GetFilePath();
+    const wxString line = CaretLineText().Trim(false);
+    if (IsRubyHelperFile(path) && line.StartsWith("def ")) {
+        FindHelperFunctionUsages(wxString(), -1, wxString());
+    } else if (IsRubyPageFile(path) && line.StartsWith("def ")) {
+        FindPageFunctionUsages(wxString(), -1, wxString(), wxString());
+    } else if (IsRubyFile(path)) {
+        FindLocalFunctionUsages(path);
+    } else {
+        std::cout << "{TODO} Unkonwn status for preview function: ..." << std::flush;
+    }
+}
+
+void RefactorRenameDialog::FindHelperFunctionUsages(const wxString& path, int line, const wxString& lineText)
+{
+    const wxString helper = path.empty() ? m_editor->GetFilePath() : path;
+    if (!IsRubyHelperFile(helper)) {
+        Print("Sorry, only ruby helper file is supported for this refactory: " + helper);
+        return;
+    }
+    SearchProject(m_oldName + "(", true, helper);
+    SearchHit definition(line, lineText);
+    if (line < 0)
+        definition = SearchHit(m_editor->GetCurrentLine() + 1, CaretLineText());
+    m_usages[helper] = {definition};
+}
+
+void RefactorRenameDialog::FindPageFunctionUsages(const wxString& path, int line, const wxString& lineText,
+                                                  const wxString& receiver)
+{
+    const wxString page = path.empty() ? m_editor->GetFilePath() : path;
+    SearchProject((receiver.empty() ? wxString() : receiver) + "." + m_oldName, true);
+    SearchHit definition(line, lineText);
+    if (line < 0)
+        definition = SearchHit(m_editor->GetCurrentLine() + 1, CaretLineText());
+    JoinDefinition(page, definition);
+}
+
+void RefactorRenameDialog::FindClassUsages(const wxString& path, int line, const wxString& lineText)
+{
+    if (!m_mainFrame || !m_mainFrame->GetProject())
+        return;
+    SearchProject(m_oldName + ".new", true);
+    wxString file = path;
+    SearchHit definition(line, lineText);
+    if (path.empty() || !wxFileName::FileExists(path) || line < 1) {
+        file = m_editor->GetFilePath();
+        definition = SearchHit(m_editor->GetCurrentLine() + 1, CaretLineText());
+    } else if (lineText.empty()) {
+        // The class index may keep no text: the declaring line of the file.
+        const wxArrayString lines = ReadFileLines(path);
+        if (line - 1 < static_cast<int>(lines.size()))
+            definition.text = lines[line - 1];
+    }
+    JoinDefinition(file, definition);
+}
+
+void RefactorRenameDialog::FindLocalFunctionUsages(const wxString& path)
+{
+    const wxString file = path.empty() ? m_editor->GetFilePath() : path;
+    if (!IsSearchableRubyFile(file))
+        return;
+    Project* project = m_mainFrame->GetProject();
+    ProjectFile* model = project ? project->FindProjectFile(file) : nullptr;
+    std::unique_ptr<Project> temporary;
+    if (!model) {
+        temporary = TemporaryModelSet(file, m_editor->GetAllLines());
+        model = temporary ? temporary->FindProjectFile(file) : nullptr;
+    }
+    const int definitionLine = model ? model->GetFunctionLine(m_oldName) : -1;
+    std::vector<SearchHit> list;
+    if (definitionLine >= 1) {
+        const int index = definitionLine - 1;
+        list.emplace_back(definitionLine,
+                          m_editor->GetTextRange(m_editor->PositionFromLine(index), m_editor->GetLineEndPosition(index)));
+    }
+    for (const SearchHit& hit : m_mainFrame->FindWordInFile(m_oldName + "(", file, model, false, false, true))
+        if (hit.line != definitionLine)
+            list.push_back(hit);
+    if (!list.empty())
+        m_usages.emplace(file, std::move(list));
+}
+
+void RefactorRenameDialog::FindLocalVariableUsages()
+{
+    ScriptEditor& editor = *m_editor;
+    editor.Colourise(0, -1); // fold levels of the whole text
+    const int caretLine = editor.GetCurrentLine();
+    const int parent = editor.GetFoldParent(caretLine);
+    const int parentLevel = parent >= 0 ? editor.GetFoldLevel(parent) : wxSTC_FOLDLEVELBASE;
+    Print(wxString::Format("[DEBUG] fold elvel => %d", editor.GetFoldLevel(caretLine)));
+    Print(wxString::Format("[DEBUG] folding parent line => %d", parent));
+    Print(wxString::Format("[DEBUG] folding parent folding level => %d", parentLevel));
+
+    wxArrayString block;
+    block.Add(parent >= 0 ? editor.GetTextRange(editor.PositionFromLine(parent), editor.GetLineEndPosition(parent))
+                          : wxString());
+    for (int line = parent + 1; line < editor.GetLineCount(); ++line) {
+        if (editor.GetFoldLevel(line) == parentLevel)
+            break;
+        block.Add(editor.GetTextRange(editor.PositionFromLine(line), editor.GetLineEndPosition(line)));
+    }
+    std::vector<SearchHit> list = FindWordInLines(block, m_oldName, false, true, parent);
+
+    const wxString path = editor.GetFilePath();
+    if (IsRubyFile(path)) {
+        Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+        ProjectFile* model = project ? project->FindProjectFile(path) : nullptr;
+        std::unique_ptr<Project> temporary;
+        if (model) {
+            project->ReparseProjectFile(*model, editor.GetAllLines());
+        } else {
+            // A file the project has not cached still knows its functions.
+            temporary = TemporaryModelSet(path, editor.GetAllLines());
+            model = temporary ? temporary->FindProjectFile(path) : nullptr;
+        }
+        if (model) {
+            for (const AutoCompleteItem& function : model->m_functions) {
+                if (FromUtf8(function.displayText) != m_oldName)
+                    continue;
+                list.emplace_back(function.line + 1, FromUtf8(function.extraText));
+                Print("Found local function");
+            }
+            m_kind = "local variable";
+        }
+    } else {
+        m_kind = "local variable";
+    }
+    m_usages.emplace(path, std::move(list));
+}
+
+void RefactorRenameDialog::FillUsagesTree()
+{
+    if (!m_tree)
+        return;
+    m_tree->DeleteAllItems();
+    size_t total = 0;
+    for (const auto& [path, list] : m_usages)
+        total += list.size();
+    const wxTreeItemId root =
+        m_tree->AddRoot(wxString::Format("%zu usages in %zu files", total, m_usages.size()));
+    wxFont normal(12, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Monospace");
+    wxFont comment(12, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_LIGHT, false, "Monospace");
+    const wxColour normalColour(0, 0, 139);
+    const wxColour commentColour(105, 105, 105);
+    for (const auto& [path, list] : m_usages) {
+        const auto icon = m_kindIcons.find(ToUtf8(GetFileKind(path)));
+        const int image = icon == m_kindIcons.end() ? 0 : icon->second;
+        const wxTreeItemId file = m_tree->AppendItem(root, TreePathText(path), image, image);
+        m_tree->SetItemImage(file, image, wxTreeItemIcon_Expanded);
+        const wxString prefix = GetLineCommentPrefix(path);
+        for (const SearchHit& usage : list) {
+            const wxTreeItemId item = m_tree->AppendItem(file, usage.ToDisplayString());
+            m_tree->MakeCheckable(item, true);
+            m_tree->EnableItem(item, true);
+            const bool isComment = !prefix.empty() && wxString(usage.text).Trim(false).StartsWith(prefix);
+            m_tree->SetItemFont(item, isComment ? comment : normal);
+            m_tree->SetItemTextColour(item, isComment ? commentColour : normalColour);
+        }
+    }
+    m_tree->ExpandAll();
+}
+
+// ---- Applying ----
+
+bool RefactorRenameDialog::ApplyRefactoring()
+{
+    m_newName = wxString(m_newNameField ? m_newNameField->GetValue() : wxString()).Trim(false).Trim(true);
+    if (m_newName.empty()) {
+        Print("the new name cannot be empty");
+        return false;
+    }
+    // OK refuses such a name; Alt+R would write it into every file.
+    if (m_newName.Contains(" ") || m_newName.Contains("\t")) {
+        Print("the new name cannot hold a blank or a tab");
+        return false;
+    }
+    CollectCheckedUsages();
+    if (m_kind == "instance variable")
+        RenameInCurrentFile('@');
+    else if (m_kind == "local variable")
+        RenameInCurrentFile(0);
+    else if (m_kind == "global variable")
+        RenameGlobalVariable('$');
+    else if (m_kind == "function")
+        RenameFunction();
+    else if (m_kind == "class")
+        RenameClass();
+    else
+        Print("[Warning] rename type: " + m_kind + " not supported!!");
+    return true;
+}
+
+void RefactorRenameDialog::CollectCheckedUsages()
+{
+    m_checkedUsages.clear();
+    if (!m_tree || !m_tree->GetRootItem().IsOk())
+        return;
+    wxArrayTreeItemIds items;
+    m_tree->GetCheckedItems(m_tree->GetRootItem(), items);
+    for (const wxTreeItemId& item : items) {
+        const wxTreeItemId parent = m_tree->GetItemParent(item);
+        m_checkedUsages.Add(parent.IsOk() ? m_tree->GetItemText(parent) + ":" + m_tree->GetItemText(item)
+                                          : m_tree->GetItemText(item));
+    }
+}
+
+bool RefactorRenameDialog::IsUsageChecked(const wxString& path, const SearchHit& usage) const
+{
+    return m_checkedUsages.Index(UsageKey(path, usage)) != wxNOT_FOUND;
+}
+
+void RefactorRenameDialog::RenameInCurrentFile(char sigil)
+{
+    m_rule = WordRule{sigil, sigil == 0};
+    if (!m_editor)
+        return;
+    const auto found = m_usages.find(m_editor->GetFilePath());
+    if (found != m_usages.end())
+        ReplaceUsagesInEditor(m_editor, found->second);
+}
+
+void RefactorRenameDialog::RenameGlobalVariable(char sigil)
+{
+    RenameInProject(sigil, false);
+}
+
+void RefactorRenameDialog::RenameFunction()
+{
+    RenameInProject(0, true);
+}
+
+void RefactorRenameDialog::RenameClass()
+{
+    RenameInProject(0, true);
+}
+
+void RefactorRenameDialog::RenameInProject(char sigil, bool recache)
+{
+    m_rule = WordRule{sigil, false};
+    int total = 0;
+    int files = 0;
+    for (const auto& [path, list] : m_usages) {
+        const int count = ReplaceUsagesInFile(path, list);
+        if (count > 0) {
+            total += count;
+            ++files;
+        }
+    }
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (recache && project)
+        project->CacheCoreProjectFiles();
+    if (m_mainFrame)
+        m_mainFrame->SetMainStatusText(wxString::Format("Replaced %d occurrences in %d files", total, files));
+}
+
+int RefactorRenameDialog::ReplaceUsagesInFile(const wxString& path, std::vector<SearchHit> usages)
+{
+    SortHitsHighestFirst(usages);
+    if (auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame ? m_mainFrame->FindEditorByFilePath(path) : nullptr))
+        return ReplaceUsagesInEditor(editor, usages);
+    return ReplaceUsagesOnDisk(path, usages);
+}
+
+int RefactorRenameDialog::ReplaceUsagesInEditor(ScriptEditor* editor, const std::vector<SearchHit>& usages)
+{
+    if (usages.empty() || !editor)
+        return 0;
+    const wxString path = editor->GetFilePath();
+    Print("=> Trying to replacing editor for " + path);
+    int count = 0;
+    editor->BeginUndoAction();
+    for (const SearchHit& usage : usages) {
+        if (!IsUsageChecked(path, usage))
+            continue;
+        Print("Replace finding in editor: " + path + " => " + usage.ToDisplayString());
+        ReplaceUsageInEditorLine(*editor, usage, m_oldName, m_newName, m_rule);
+        ++count;
+    }
+    editor->EndUndoAction();
+    if (count > 0 && !editor->IsModified()) {
+        editor->MarkDirty();
+        editor->UpdateTabTitle();
+    }
+    return count;
+}
+
+int RefactorRenameDialog::ReplaceUsagesOnDisk(const wxString& path, const std::vector<SearchHit>& usages)
+{
+    std::vector<SearchHit> checked;
+    for (const SearchHit& usage : usages) {
+        if (!IsUsageChecked(path, usage))
+            continue;
+        Print("Replace finding in file: " + path + " => " + usage.ToDisplayString());
+        checked.push_back(usage);
+    }
+    if (checked.empty())
+        return 0;
+    const wxString oldName = m_oldName;
+    const wxString newName = m_newName;
+    const WordRule rule = m_rule;
+    wxString why;
+    // The lines as the file has them, where they still read as found.
+    const wxArrayString lines = ReadFileLines(path);
+    for (SearchHit& usage : checked) {
+        const int index = usage.line - 1;
+        if (index >= 0 && index < static_cast<int>(lines.size()) && SameLine(lines[index], usage.text))
+            usage.text = lines[index];
+    }
+    const int count = RewriteHitLinesOnDisk(
+        path, checked, [&](const wxString& line) { return ReplaceWordInLine(line, oldName, newName, rule); }, &why);
+    if (count < 0) {
+        Print("Not renamed in " + path + ": " + why);
+        return 0;
+    }
+    return count;
+}

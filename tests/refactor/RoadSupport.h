@@ -1,0 +1,44 @@
+#pragma once
+// What the refactoring checks on new projects share: the loopback form page
+// their tests fill, shell quoting, and installing a project's npm packages.
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace testsupport {
+
+// "/" is a page with the text field "username"; anything else is missing.
+inline HttpReply FormPage(const std::string& path)
+{
+    HttpReply reply;
+    reply.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
+    if (path == "/")
+        reply.body = "<!DOCTYPE html>\n<html><head><title>Form</title></head>"
+                     "<body><input id=\"username\" type=\"text\"></body></html>\n";
+    else
+        reply.status = 404;
+    return reply;
+}
+
+inline std::string Quote(const std::string& text)
+{
+    return ToUtf8(QuoteShellArgument(FromUtf8(text)));
+}
+
+// `npm install` in the project folder, from the build tree's cache and
+// without browser downloads; the output, *exitCode its status.
+inline std::string InstallNpmPackages(const std::string& project, int* exitCode)
+{
+    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
+    return RunCommand("cd " + Quote(project) +
+                          " && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund --prefer-offline "
+                          "--cache " +
+                          Quote(std::string(build ? build : "/tmp") + "/npm-cache") + " 2>&1",
+                      exitCode);
+}
+
+} // namespace testsupport
