@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the 16x16 editor margin and tab images into the resources folder:
 execution arrow, bookmarks 1 to 5, pausepoint pin, error mark, the two fold
-toggles and the idle tab image.
+toggles, the idle tab image and the function row icon of the selectors.
 
 Standard library only: python3 scripts/make-editor-icons.py [output-folder]
 """
@@ -112,6 +112,23 @@ def idle():
     return px
 
 
+def function():
+    """A purple rounded square with a white italic-looking f."""
+    px = blank()
+    purple, edge = (130, 70, 190, 255), (90, 40, 140, 255)
+    for y in range(2, 14):
+        for x in range(2, 14):
+            corner = (x in (2, 13)) and (y in (2, 13))
+            if not corner:
+                px[y][x] = edge if x in (2, 13) or y in (2, 13) else purple
+    glyph = ['..##', '.#..', '####', '.#..', '.#..', '.#..', '#...']
+    for row, line in enumerate(glyph):
+        for col, mark in enumerate(line):
+            if mark == '#':
+                px[4 + row][6 + col] = WHITE
+    return px
+
+
 ICONS = {
     'bullet_go.png': execution_arrow(),
     'pin-small.png': pin(),
@@ -119,6 +136,7 @@ ICONS = {
     'toggle_small.png': toggle(True),
     'toggle_small_collapse.png': toggle(False),
     'idle-mac.png': idle(),
+    'function.png': function(),
 }
 for n in '12345':
     ICONS['bookmark_%s.png' % n] = bookmark(n)

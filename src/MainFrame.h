@@ -31,6 +31,7 @@ class CodeLibraryPanel;
 class CompletionFramework;
 class FindInProjectPanel;
 class MyStatusBar;
+class NarrowingSelectorDialog;
 class NavToolBar;
 class Project;
 class ProjectPanel;
@@ -231,7 +232,7 @@ public:
     // Editors in tab order.
     std::vector<ScriptEditor*> GetEditors() const;
     // A copy of the paths opened in editor tabs, most recent first.
-    wxArrayString GetRecentFiles();
+    wxArrayString GetRecentFiles() override;
 
     // ---- Run tabs ----
     // The tab of a new run, first and selected. Kinds: "test_case",
@@ -315,6 +316,13 @@ private:
     void SetupAccelerators();
     // Disables every command whose work is not built yet.
     void DisablePendingCommands();
+    // The Navigate selectors' common steps: runs the selector and, after OK,
+    // opens the chosen file at the chosen line; when that file is empty or
+    // missing (with `itemOnly` always), the chosen item instead. With
+    // `structureEditor` (Popup Structure) that editor's caret then steps
+    // from an RSpec or rake entry's keyword to its name.
+    void OpenSelectorChoice(NarrowingSelectorDialog& selector, bool itemOnly = false,
+                            ScriptEditor* structureEditor = nullptr);
 
     // Command handlers, one group per file in src/mainframe.
     // File

@@ -1,6 +1,7 @@
 #pragma once
 // What code without a display needs of the main window. MainFrame implements
 // it; tests fake it.
+#include <wx/arrstr.h>
 #include <wx/fswatcher.h> // wxFileSystemWatcher is a macro: no forward declaration
 #include <wx/string.h>
 #include <wx/utils.h>
@@ -123,4 +124,6 @@ public:
     // Where the latest edit of any editor happened (1-based line), for Go to
     // Last Modified.
     virtual void SetLastModifiedLocation(const wxString& path, int line) = 0;
+    // The files opened in editor tabs, most recent first; none by default.
+    virtual wxArrayString GetRecentFiles() { return wxArrayString(); }
 };

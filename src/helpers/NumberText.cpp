@@ -4,6 +4,8 @@
 #include <locale>
 #include <sstream>
 
+#include <wx/tokenzr.h>
+
 int ParseLeadingInteger(const wxString& text)
 {
     auto it = text.begin();
@@ -34,4 +36,15 @@ std::string FormatFixed(int decimals, float value)
     out.precision(decimals < 0 ? 0 : decimals);
     out << value;
     return out.str();
+}
+
+LineColumn ParseLineColumn(const wxString& text)
+{
+    const wxArrayString pieces = wxStringTokenize(text, ",");
+    LineColumn result;
+    if (!pieces.empty())
+        result.line = ParseLeadingInteger(pieces[0]);
+    if (pieces.size() > 1)
+        result.column = ParseLeadingInteger(pieces[1]);
+    return result;
 }

@@ -94,6 +94,9 @@ const std::set<int>& EnabledCommandIds()
         2041, 2042, 2045, 2046, // Search > Find, Replace, Find Next, Find Previous
         2043, 2044, 3043,       // Find / Replace in Project, the FIND IN PROJECT tool
         2057,                   // Navigate > Go to Last Modified
+        2074,                   // Navigate > Recent Files
+        2071, 2073,             // Navigate > Go to Line, Reveal in Project
+        2522, 2523, 2524, 2525, 2049, 2511, 2512, 2513, 2514, 2515, 2516, // the View commands
         2001, 2000, 3001, 2002, 2003, 2031, // New Project, New File, Open, Save and Close Project
         2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project
         // Run menu (the toolbar run tools follow the activated file)

@@ -3,17 +3,112 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
+#include "helpers/FileKinds.h"
+#include "helpers/NumberText.h"
+#include "views/GotoLineDialog.h"
+#include "views/MyStatusBar.h"
+#include "views/NarrowingSelectorDialog.h"
+#include "views/ProjectPanel.h"
+#include "views/RecentFilesDialog.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/filename.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
 #include <iostream>
 
 void MainFrame::OnGotoFile(wxCommandEvent&) {}
 void MainFrame::OnGotoTestCase(wxCommandEvent&) {}
 void MainFrame::OnGotoPage(wxCommandEvent&) {}
 void MainFrame::OnGotoFunction(wxCommandEvent&) {}
-void MainFrame::OnGotoLine(wxCommandEvent&) {}
 void MainFrame::OnGotoDeclaration(wxCommandEvent&) {}
 void MainFrame::OnPopupStructure(wxCommandEvent&) {}
-void MainFrame::OnRevealInProject(wxCommandEvent&) {}
-void MainFrame::OnRecentFiles(wxCommandEvent&) {}
+
+void MainFrame::OnRevealInProject(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (editor && m_projectPanel)
+        m_projectPanel->RevealFile(editor->GetFilePath());
+}
+
+void MainFrame::OnRecentFiles(wxCommandEvent&)
+{
+    RecentFilesDialog selector(this, this);
+    OpenSelectorChoice(selector);
+}
+
+namespace {
+
+// The caret to the 1-based line and column; a line past the end goes to
+// the last line, a column past the line's end stops at that end.
+void MoveCaretTo(ScriptEditor* editor, int line, int column)
+{
+    const int target = std::min(line - 1, std::max(0, editor->GetLineCount() - 1));
+    editor->GotoLine(target);
+    if (column <= 0)
+        return;
+    const int start = editor->PositionFromLine(target);
+    const int end = editor->GetLineEndPosition(target);
+    int pos = start;
+    for (int step = 1; step < column && pos < end; ++step)
+        pos = editor->PositionAfter(pos);
+    editor->GotoPos(std::min(pos, end));
+}
+
+bool IsQuoteAtCaret(ScriptEditor* editor)
+{
+    const int c = editor->GetCharAt(editor->GetCurrentPos());
+    return c == '\'' || c == '"';
+}
+
+} // namespace
+
+void MainFrame::OpenSelectorChoice(NarrowingSelectorDialog& selector, bool itemOnly, ScriptEditor* structureEditor)
+{
+    const wxWeakRef<ScriptEditor> editor(structureEditor);
+    if (selector.ShowSelector() != wxID_OK)
+        return;
+    wxString file = selector.GetSelectedFile();
+    if (itemOnly || file.empty() || !wxFileName::FileExists(file))
+        file = selector.GetSelectedItem();
+    if (file.empty())
+        return; // left with Escape, or nothing matched
+    OpenFileAtLine(file, selector.GetSelectedLine());
+    if (!editor)
+        return;
+    // A structure entry's line starts with its keyword: the caret goes on
+    // to the name after it.
+    if (IsRSpecFile(file)) {
+        editor->WordRight();
+        if (IsQuoteAtCaret(editor))
+            editor->WordRight();
+    } else if (IsRakeFile(file) && IsQuoteAtCaret(editor)) {
+        editor->WordRight();
+    }
+}
+
+void MainFrame::OnGotoLine(wxCommandEvent&)
+{
+    const wxWeakRef<ScriptEditor> editor(GetCurrentEditor());
+    if (!editor)
+        return;
+    wxString text;
+    {
+        GotoLineDialog dialog(this, this);
+        if (dialog.ShowModal() == wxID_OK)
+            text = dialog.GetLineText();
+    }
+    if (text.empty() || !editor)
+        return;
+    const LineColumn at = ParseLineColumn(text);
+    if (at.line > 0) {
+        editor->SetFocus();
+        MoveCaretTo(editor, at.line, at.column);
+    }
+    if (m_statusBar)
+        m_statusBar->SetLineColumn(at.line, at.column);
+}
 
 void MainFrame::OnGotoLastModified(wxCommandEvent&)
 {

@@ -1,6 +1,6 @@
 #include "views/CheckImageListBox.h"
 
-#include "helpers/ui/ResourceBitmap.h"
+#include "views/IconRows.h"
 
 #include <wx/dc.h>
 #include <wx/dcclient.h>
@@ -15,9 +15,7 @@ CheckImageListBox::CheckImageListBox(wxWindow* parent)
     // The GUI font rather than a fixed 13 points, and rows tall enough for
     // it, so labels are never clipped.
     m_font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    wxClientDC dc(this);
-    dc.SetFont(m_font);
-    m_rowHeight = std::max(21, dc.GetCharHeight() + 5);
+    m_rowHeight = RowHeightForFont(this, m_font);
 }
 
 void CheckImageListBox::SetItems(const std::vector<CheckImageListBoxItem>& items)
@@ -62,11 +60,7 @@ CheckImageListBoxItem CheckImageListBox::GetItem(size_t index) const
 
 wxBitmap CheckImageListBox::LoadRowIcon(const CheckImageListBoxItem& item)
 {
-    if (item.icon.empty())
-        return LoadResourceBitmap("spacer.png"); // keeps labels lined up
-    if (item.icon.Contains(".gif"))
-        return LoadResourceGifBitmap(item.icon);
-    return LoadResourceBitmap(item.icon);
+    return ::LoadRowIcon(item.icon);
 }
 
 void CheckImageListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
@@ -79,7 +73,7 @@ void CheckImageListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
                                          wxRect(rect.x + 2, rect.y, 18, rect.height),
                                          item.checked ? wxCONTROL_CHECKED : 0);
     const wxRect labelRect(rect.x + 21, rect.y + 2, rect.width - 2, rect.height + 1);
-    dc.DrawLabel(item.label, LoadRowIcon(item), labelRect, wxALIGN_LEFT | wxALIGN_TOP, -1);
+    DrawIconRowLabel(dc, labelRect, item.label, item.icon);
 }
 
 wxCoord CheckImageListBox::OnMeasureItem(size_t) const
@@ -89,9 +83,7 @@ wxCoord CheckImageListBox::OnMeasureItem(size_t) const
 
 void CheckImageListBox::OnDrawSeparator(wxDC& dc, wxRect& rect, size_t) const
 {
-    dc.SetPen(wxPen(wxColour(192, 192, 192), 1, wxPENSTYLE_SOLID));
-    const int y = rect.y + rect.height - 1;
-    dc.DrawLine(rect.x + 1, y, rect.x + rect.width - 1, y);
+    DrawRowSeparator(dc, rect);
 }
 
 void CheckImageListBox::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const

@@ -23,3 +23,16 @@ TEST(NumberText, FormatsFixedDecimals)
     for (const auto& c : cases)
         EXPECT_EQ(FormatFixed(c.decimals, c.value), c.text) << c.value << " with " << c.decimals;
 }
+
+TEST(NumberText, ReadsLineAndColumn)
+{
+    struct Case { const char* text; int line, column; } cases[] = {
+        {"12,5", 12, 5}, {"12", 12, 0}, {"0", 0, 0}, {"3,999", 3, 999}, {"99999999999", INT_MAX, 0},
+        {"12,5x", 12, 5}, {",7", 0, 7}, {"4,", 4, 0}, {"x", 0, 0}, {"", 0, 0}, {"1,2,3", 1, 2},
+    };
+    for (const auto& c : cases) {
+        const LineColumn at = ParseLineColumn(c.text);
+        EXPECT_EQ(at.line, c.line) << c.text;
+        EXPECT_EQ(at.column, c.column) << c.text;
+    }
+}
