@@ -182,7 +182,7 @@ void MainFrame::BuildPanes()
                                          .Position(2)
                                          .BestSize(-1, 260)
                                          .PaneBorder(false));
-    m_libraryPanel = new CodeLibraryPanel(this);
+    m_libraryPanel = new CodeLibraryPanel(this, this);
     m_paneManager.AddPane(m_libraryPanel, wxAuiPaneInfo()
                                               .Name("library_pane")
                                               .Caption(_("Script Library"))
