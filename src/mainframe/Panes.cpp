@@ -209,7 +209,7 @@ void MainFrame::BuildPanes()
                              "source_control_pane", "todo_pane", "find_pane", "requirement_pane"})
         ShowPane(name, false);
 
-    m_startPagePanel = new StartPagePanel(this);
+    m_startPagePanel = CreateStartPage();
     m_paneManager.AddPane(m_startPagePanel, CentrePane("start_page_pane"));
     ShowPane("start_page_pane", false);
 }
