@@ -52,9 +52,10 @@ void CollectLinks(const wxHtmlCell* cell, std::vector<wxString>& hrefs)
     }
 }
 
+// A real copy: the resources the tests get are links into the checkout.
 void Copy(const std::string& from, const std::string& to)
 {
-    const char* argv[] = {"cp", "-r", from.c_str(), to.c_str(), nullptr};
+    const char* argv[] = {"cp", "-rL", from.c_str(), to.c_str(), nullptr};
     ASSERT_EQ(wxExecute(argv, wxEXEC_SYNC), 0) << from;
 }
 
@@ -71,6 +72,8 @@ public:
         for (const char* sample : {"demo-webapp", "demo-webapp-raw", "demo-winapp"}) {
             wxRemoveFile(FromUtf8(m_resources + "/" + sample));
             Copy(shipped + "/" + sample, m_resources + "/" + sample);
+            struct stat st;
+            EXPECT_TRUE(lstat((m_resources + "/" + sample).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << sample;
         }
         if (pageTemplate) {
             wxRemoveFile(FromUtf8(m_resources + "/start_page/index-htmlwin.html"));
