@@ -189,6 +189,14 @@ public:
     void ShowStartPage();
     void HideStartPage();
     void ToggleStartPage();
+    // The start page with its actions wired to this window (StartPage.cpp).
+    StartPagePanel* CreateStartPage();
+    // A project file opened from the start page: unsaved edits are offered
+    // first (Cancel changes nothing), then the open project is closed.
+    void OpenProjectFromStartPage(const wxString& path, bool recent);
+    // Shows the script library and checks the Library tool; never hides it.
+    void ShowScriptLibraryFromStartPage();
+    StartPagePanel* GetStartPagePanel() const { return m_startPagePanel; }
     void ShowProjectPanes(Project* project);
     void ActivateNavPane(const wxString& name) override;
     // A navigation tool's click: shows its pane, or hides it when it was shown.

@@ -131,6 +131,11 @@ wxString GetUpgradeFolder()
     return WritableResourcesSubfolder(GetResourcesFolder(), "upgrade", "upgrade");
 }
 
+wxString GetStartPageCopyFolder()
+{
+    return WritableResourcesSubfolder(GetResourcesFolder(), "start_page", "start_page");
+}
+
 wxString GetUserDataFolder()
 {
     const wxString dir = Join(GetUserConfigFolder(), SOLVANTA_VENDOR_FOLDER);

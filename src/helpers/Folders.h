@@ -20,6 +20,10 @@ wxString GetRuntimeTmpFolder();
 // Where update packages are downloaded: "upgrade" in the resources folder
 // by the same rule, else "upgrade" in the user data folder.
 wxString GetUpgradeFolder();
+// Where the start page's finished copy "index.html" goes: "start_page" in
+// the resources folder by the same rule, else "start_page" in the user data
+// folder.
+wxString GetStartPageCopyFolder();
 
 // The user's configuration folder plus "Brenmoor.Solvanta"; created (0700).
 wxString GetUserDataFolder();

@@ -53,3 +53,18 @@ std::vector<ScriptLibraryEntry> LoadScriptLibrary(const wxString& path, wxString
     }
     return entries;
 }
+
+std::vector<size_t> FilterScriptLibrary(const std::vector<ScriptLibraryEntry>& entries, const wxString& framework,
+                                        const wxString& search)
+{
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ScriptLibraryEntry& entry = entries[i];
+        if (framework != "All" && entry.m_category != framework)
+            continue;
+        if (!search.empty() && !entry.m_name.Contains(search))
+            continue;
+        rows.push_back(i);
+    }
+    return rows;
+}

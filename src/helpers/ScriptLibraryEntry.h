@@ -22,3 +22,9 @@ public:
 // order; missing attributes read as empty. A file that cannot be read or
 // parsed gives no entries and a message in *error (when given).
 std::vector<ScriptLibraryEntry> LoadScriptLibrary(const wxString& path, wxString* error = nullptr);
+
+// The positions of the entries the script library lists for a framework
+// ("All" lists every category) whose name contains the search text; both
+// comparisons are exact and case-sensitive, and an empty search lists all.
+std::vector<size_t> FilterScriptLibrary(const std::vector<ScriptLibraryEntry>& entries, const wxString& framework,
+                                        const wxString& search);

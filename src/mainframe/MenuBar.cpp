@@ -85,6 +85,7 @@ const std::set<int>& EnabledCommandIds()
     static const std::set<int> ids = {
         wxID_EXIT, wxID_PRINT, wxID_PREVIEW,
         3031, 3032, 3033, 3034, // the browser tools
+        3036,                   // the Library tool
         2008, wxID_SAVE, 2005, 3006, // Open File, Save File, Save All
         2061, 3003, 2062, 3004, 2063, 3007, 2064, 3008, 2065, 3009, // undo, redo and the clipboard
         2081, 2082, 2083, 2084, 2085, 2086, 2087, 2088, // the other Edit commands

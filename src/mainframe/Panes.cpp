@@ -182,7 +182,7 @@ void MainFrame::BuildPanes()
                                          .Position(2)
                                          .BestSize(-1, 260)
                                          .PaneBorder(false));
-    m_libraryPanel = new CodeLibraryPanel(this);
+    m_libraryPanel = new CodeLibraryPanel(this, this);
     m_paneManager.AddPane(m_libraryPanel, wxAuiPaneInfo()
                                               .Name("library_pane")
                                               .Caption(_("Script Library"))
@@ -209,7 +209,7 @@ void MainFrame::BuildPanes()
                              "source_control_pane", "todo_pane", "find_pane", "requirement_pane"})
         ShowPane(name, false);
 
-    m_startPagePanel = new StartPagePanel(this);
+    m_startPagePanel = CreateStartPage();
     m_paneManager.AddPane(m_startPagePanel, CentrePane("start_page_pane"));
     ShowPane("start_page_pane", false);
 }

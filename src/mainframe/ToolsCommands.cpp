@@ -13,7 +13,12 @@ void MainFrame::OnLanguageChineseTraditional(wxCommandEvent&) {}
 void MainFrame::OnLanguageChineseSimplified(wxCommandEvent&) {}
 void MainFrame::OnLanguageJapanese(wxCommandEvent&) {}
 void MainFrame::OnRefreshProject(wxCommandEvent&) {}
-void MainFrame::OnLibraryTool(wxCommandEvent&) {}
+
+// The check tool shows the script library while it is checked.
+void MainFrame::OnLibraryTool(wxCommandEvent& event)
+{
+    ShowLibraryPane(event.GetInt() > 0);
+}
 
 // The browser tools form one radio group; the choice goes to test processes
 // through the child-process environment.

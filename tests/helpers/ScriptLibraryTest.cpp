@@ -130,3 +130,53 @@ TEST(ScriptLibrary, ShippedLibraryHasSnippetsForEveryFramework)
                                   "Watir", "Appium-Ruby", "Cucumber", "Playwright Test"})
         EXPECT_GE(perCategory[framework], 5) << framework;
 }
+
+TEST(ScriptLibrary, FilterByFrameworkAndCaseSensitiveName)
+{
+    const std::vector<ScriptLibraryEntry> entries = {
+        {"Selenium-Ruby", "Ruby", "Login page", "a", "l", "i"},
+        {"selenium-ruby", "Ruby", "Lower-case category", "b", "c", "i"},
+        {"RSpec", "Ruby", "Open the login form", "c", "o", "i"},
+        {"Selenium-Ruby", "Ruby", "Click a button", "d", "k", "i"},
+        {"", "", "", "", "", ""}, // an entry whose attributes were all missing
+    };
+    struct Case {
+        const char* framework;
+        const char* search;
+        std::vector<size_t> rows;
+    };
+    const Case cases[] = {
+        {"Selenium-Ruby", "", {0, 3}},
+        {"All", "", {0, 1, 2, 3, 4}},
+        {"Selenium-Ruby", "Login", {0}},
+        {"Selenium-Ruby", "login", {}},
+        {"All", "login", {2}},
+        {"All", "page", {0}},
+        {"RSpec", "", {2}},
+        {"Watir", "", {}},
+        {"selenium-ruby", "", {1}},
+        {"", "", {4}},
+        {"All", "e b", {}},
+        {"All", "k a b", {3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterScriptLibrary(entries, c.framework, c.search), c.rows)
+            << c.framework << " / " << c.search;
+}
+
+TEST(ScriptLibrary, ShippedLibraryListsLoginPageOnlyForTheCapitalisedSearch)
+{
+    const std::string resources = std::getenv("SOLVANTA_RESOURCES_DIR");
+    const auto entries = LoadScriptLibrary(FromUtf8(resources + "/library.xml"));
+    const std::vector<size_t> found = FilterScriptLibrary(entries, "Selenium-Ruby", "Login");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(entries[found[0]].m_name, "Login page");
+    for (size_t row : FilterScriptLibrary(entries, "All", "login"))
+        EXPECT_NE(entries[row].m_name, "Login page");
+    // Every framework of the pane's choice has its picture.
+    for (const char* framework : {"all", "selenium-ruby", "selenium-js", "selenium-python", "rspec", "pytest", "mocha",
+                                  "watir", "appium-ruby"}) {
+        struct stat st;
+        EXPECT_EQ(stat((resources + "/script-" + framework + ".png").c_str(), &st), 0) << framework;
+    }
+}

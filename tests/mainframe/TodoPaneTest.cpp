@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"
+#include "support/HtmlLinks.h"
 #include "support/MainWindowFixture.h"
 #include "support/UiDriver.h"
 #include "views/ScriptEditor.h"
@@ -24,17 +25,7 @@ TodoListWindow* TodoPane(MainFrame* frame)
     return dynamic_cast<TodoListWindow*>(frame->GetPaneManager().GetPane("todo_pane").window);
 }
 
-// The first visible cell of the page that is a link to `href`, or null.
-const wxHtmlCell* FindLink(const wxHtmlCell* cell, const wxString& href)
-{
-    for (; cell; cell = cell->GetNext()) {
-        if (!cell->GetFirstChild() && cell->GetWidth() > 0 && cell->GetLink() && cell->GetLink()->GetHref() == href)
-            return cell;
-        if (const wxHtmlCell* inner = FindLink(cell->GetFirstChild(), href))
-            return inner;
-    }
-    return nullptr;
-}
+using testsupport::FindLink;
 
 } // namespace
 

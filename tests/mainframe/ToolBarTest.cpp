@@ -40,7 +40,7 @@ TEST(ToolBar, ToolsInOrderWithLabelsHelpAndKinds)
         {3032, "Firefox", "", wxITEM_RADIO, true},
         {3034, "Edge", "", wxITEM_RADIO, true},
         {3031, "Safari", "", wxITEM_RADIO, true},
-        {3036, "Library", "", wxITEM_CHECK, false},
+        {3036, "Library", "", wxITEM_CHECK, true},
         {3027, "Preferences", "", wxITEM_NORMAL, true},
     };
     ASSERT_EQ(bar->GetToolsCount(), std::size(tools));

@@ -4,7 +4,8 @@
 // goes beside it (its parent), inside the temporary tree, never into the
 // source tree (the build's share/solvanta is a link to it). The runtime
 // folder, which the program writes into (the port file, "tmp"), is a real
-// folder too, whose entries link to the shipped scripts.
+// folder too, whose entries link to the shipped scripts; so is "start_page",
+// where the finished start page is copied.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,9 +48,11 @@ inline std::string MakeResourceMirror(const std::string& root, const std::string
     const std::string mirror = share + "/solvanta";
     mkdir(root.c_str(), 0700);
     mkdir(share.c_str(), 0700);
-    // What a run of the program wrote into the shipped runtime folder stays out.
-    if (!LinkEntries(resources, mirror, {"runtime"}) ||
-        !LinkEntries(resources + "/runtime", mirror + "/runtime", {"tmp", "solvanta.port"}))
+    // What a run of the program wrote into the shipped runtime folder stays
+    // out; the start page's copy is written into the mirror's own folder.
+    if (!LinkEntries(resources, mirror, {"runtime", "start_page"}) ||
+        !LinkEntries(resources + "/runtime", mirror + "/runtime", {"tmp", "solvanta.port"}) ||
+        !LinkEntries(resources + "/start_page", mirror + "/start_page", {"index.html"}))
         return std::string();
     return mirror;
 }
