@@ -207,7 +207,7 @@ public:
     // ---- Editor tabs ----
     // Tabs are found by the normalised path, so "dir/../a_spec.rb" finds the
     // tab of "a_spec.rb": two editors on one file would lose edits at save.
-    ScriptEditor* FindEditorByFilePath(const wxString& path);
+    ScriptEditor* FindEditorByFilePath(const wxString& path) override;
     bool IsFileOpen(const wxString& path) override;
     ScriptEditor* SelectEditorByFilePath(const wxString& path) override;
     // A new tab for the file, selected; null for an empty path or, unless

@@ -102,6 +102,8 @@ public:
     virtual bool IsFileOpen(const wxString& path) = 0;
     // Selects the path's tab; its editor, or null when no tab holds it.
     virtual wxWindow* SelectEditorByFilePath(const wxString& path) = 0;
+    // The editor of the path's tab without selecting it; null when none.
+    virtual wxWindow* FindEditorByFilePath(const wxString& path) = 0;
     // Opens the file in a new tab; null when it cannot (a missing file
     // unless `openWhenMissing`).
     virtual wxWindow* OpenFileInEditor(const wxString& path, bool openWhenMissing) = 0;

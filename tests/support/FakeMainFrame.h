@@ -114,6 +114,11 @@ public:
         selected.push_back(path);
         return nullptr;
     }
+    wxWindow* FindEditorByFilePath(const wxString& path) override
+    {
+        auto it = openEditors.find(path);
+        return it == openEditors.end() ? nullptr : it->second;
+    }
     wxWindow* OpenFileInEditor(const wxString& path, bool) override
     {
         openedInEditor.push_back(path);
@@ -174,6 +179,7 @@ public:
     wxXmlResource* xmlResource = nullptr; // not owned
     std::map<wxString, wxArrayString> editorLines; // by file path
     std::vector<wxString> openFiles; // paths with an editor tab
+    std::map<wxString, wxWindow*> openEditors; // what FindEditorByFilePath finds
     std::vector<wxString> refuseClose;
     std::vector<wxString> selected;
     std::vector<wxString> openedInEditor;

@@ -1,0 +1,328 @@
+#include "refactor/RefactorExtractFunctionDialog.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "models/CodeInsertionIntoFiles.h"
+#include "models/GeneratedFunction.h"
+#include "models/Project.h"
+#include "refactor/ParameterListCtrl.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/button.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/xrc/xmlres.h>
+
+namespace {
+
+const char* const kLayoutName = "ID_DIALOG_EXTRACT_FUNCTION";
+
+bool LoadLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources)
+{
+    if (!resources)
+        resources = wxXmlResource::Get();
+    if (!resources->GetResourceNode(kLayoutName))
+        resources->Load(GetResourcePath("xrc/RefactorExtractFunctionDialog.xrc"));
+    return resources->GetResourceNode(kLayoutName) && resources->LoadDialog(dialog, parent, kLayoutName);
+}
+
+// Collects what is logged while it lives, so that a reason given to the log
+// can be shown in the dialog's own warning instead.
+class LoggedReasons : public wxLog {
+public:
+    LoggedReasons() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LoggedReasons() override { wxLog::SetActiveTarget(m_previous); }
+    LoggedReasons(const LoggedReasons&) = delete;
+    LoggedReasons& operator=(const LoggedReasons&) = delete;
+
+    const wxString& Text() const { return m_text; }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
+    {
+        if (!m_text.empty())
+            m_text += "\n";
+        m_text += message;
+    }
+
+private:
+    wxLog* m_previous;
+    wxString m_text;
+};
+
+wxString LeadingWhiteSpace(const wxString& line)
+{
+    size_t n = 0;
+    while (n < line.length() && (line[n] == ' ' || line[n] == '\t'))
+        ++n;
+    return line.Left(n);
+}
+
+bool IsBlank(const wxString& text)
+{
+    return wxString(text).Trim(true).Trim(false).empty();
+}
+
+} // namespace
+
+RefactorExtractFunctionDialog::RefactorExtractFunctionDialog(ScriptEditor* editor, MainFrameServices* mainFrame)
+    : BaseRefactorDialog(editor, mainFrame)
+{
+    m_standaloneForm = true;
+    if (!LoadLayout(this, GetMainWindow(), m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr)) {
+        wxLogError("The layout %s could not be loaded.", kLayoutName);
+        Create(GetMainWindow(), wxID_ANY, _("Extract Function"));
+        return;
+    }
+    m_selectedLines.clear();
+    SetTitle(_("Extract Function"));
+    SetSize(640, GetSize().GetHeight());
+    CreateControls();
+    DetectParameters();
+    UpdatePreview(true);
+}
+
+void RefactorExtractFunctionDialog::CreateControls()
+{
+    if (m_editor) {
+        if (m_editor->GetSelectionStart() != m_editor->GetSelectionEnd()) {
+            const wxString selected = wxString(m_editor->GetSelectedText()).Trim(true);
+            m_selectedLines = SplitLines(selected);
+        } else {
+            const int line = m_editor->GetCurrentLine();
+            m_selectedLines = {m_editor->GetTextRange(m_editor->PositionFromLine(line),
+                                                      m_editor->GetLineEndPosition(line))};
+        }
+    }
+
+    m_nameField = XRCCTRL(*this, "ID_TEXT_FUNCTION_NAME", wxTextCtrl);
+    m_parameterWindow = XRCCTRL(*this, "ID_WINDOW_PARAMS", wxWindow);
+    m_previewPanel = XRCCTRL(*this, "ID_PANEL_PREVIEW", wxPanel);
+    m_addButton = XRCCTRL(*this, "ID_BUTTON_ADD_PARAM", wxButton);
+    m_removeButton = XRCCTRL(*this, "ID_BUTTON_REMOVE_CURRENT_PARAM", wxButton);
+    m_okButton = wxDynamicCast(FindWindow(wxID_OK), wxButton);
+    m_cancelButton = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton);
+
+    m_parameterWindow->SetSize(-1, 80);
+    m_parameterWindow->SetMinSize(wxSize(-1, 80));
+    m_parameterList = new ParameterListCtrl(m_parameterWindow);
+    auto* listSizer = new wxBoxSizer(wxVERTICAL);
+    listSizer->Add(m_parameterList, 1, wxEXPAND, 0);
+    m_parameterWindow->SetSizer(listSizer, true);
+    m_preview = CreatePreviewEditor(m_previewPanel);
+    m_removeButton->Disable();
+
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (project && project->syntaxFramework == "Mocha") {
+        if (auto* hint = XRCCTRL(*this, "LABEL_EG_FUNCTION_NAME", wxStaticText))
+            hint->SetLabel(_("e.g. enterCardName"));
+    }
+    if (m_okButton) {
+        m_okButton->SetLabel(_("OK"));
+        AdvertiseShortcut(m_okButton);
+        m_okButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnOK, static_cast<BaseRefactorDialog*>(this));
+    }
+    if (m_cancelButton) {
+        m_cancelButton->SetLabel(_("Cancel"));
+        m_cancelButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnCancel, static_cast<BaseRefactorDialog*>(this));
+    }
+    m_addButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnAddParameter, static_cast<BaseRefactorDialog*>(this));
+    m_removeButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnRemoveParameter,
+                         static_cast<BaseRefactorDialog*>(this));
+    m_nameField->Bind(wxEVT_TEXT, &RefactorExtractFunctionDialog::OnFunctionNameChanged, this);
+    m_nameField->Bind(wxEVT_KILL_FOCUS, &RefactorExtractFunctionDialog::OnFunctionNameKillFocus, this);
+    m_nameField->Bind(wxEVT_TEXT_ENTER, &BaseRefactorDialog::OnOK, static_cast<BaseRefactorDialog*>(this));
+    m_parameterList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &BaseRefactorDialog::OnParameterActivated,
+                          static_cast<BaseRefactorDialog*>(this));
+    m_parameterList->Bind(wxEVT_LIST_ITEM_SELECTED, &BaseRefactorDialog::OnParameterSelected,
+                          static_cast<BaseRefactorDialog*>(this));
+    Layout();
+    m_nameField->SetFocus();
+}
+
+bool RefactorExtractFunctionDialog::IsApplicable()
+{
+    if (m_selectedLines.empty())
+        return false;
+    if (m_selectedLines.size() >= 2)
+        return true;
+    return !IsBlank(m_selectedLines[0]);
+}
+
+wxString RefactorExtractFunctionDialog::GetFunctionName()
+{
+    return m_nameField ? m_nameField->GetValue() : wxString();
+}
+
+void RefactorExtractFunctionDialog::OnFunctionNameChanged(wxCommandEvent&)
+{
+    UpdatePreview(true);
+    // Focusing a GTK entry that has the focus already loses the keys typed
+    // right after: only take it back when the refresh moved it.
+    if (wxWindow::FindFocus() != m_nameField)
+        m_nameField->SetFocus();
+}
+
+void RefactorExtractFunctionDialog::OnFunctionNameKillFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (m_placeholderReplaced || !m_parameterList || m_parameterList->GetItemCount() != 1)
+        return;
+    const wxString name = GetFunctionName();
+    if (!name.StartsWith("enter_") && !name.StartsWith("select_"))
+        return;
+    const auto [parameter, value] = m_parameterList->GetParameter(0);
+    if (parameter != "param_name")
+        return;
+    UpdateParameter(0, name.AfterFirst('_'), value);
+    m_placeholderReplaced = true;
+}
+
+void RefactorExtractFunctionDialog::Warn(const wxString& message)
+{
+    ShowWarningMessage(this, message, _("Warning"));
+}
+
+bool RefactorExtractFunctionDialog::InsertIntoHelper(const wxString& definition)
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    const wxString helper = project ? project->DefaultHelperFile() : wxString();
+    if (helper.empty()) {
+        Warn(_("The function was not extracted: this project has no helper file for JavaScript functions."));
+        return false;
+    }
+    const wxString name = GetFunctionName();
+    const wxString text = wxString(definition).Trim(true);
+    if (auto* open = dynamic_cast<ScriptEditor*>(m_mainFrame->FindEditorByFilePath(helper))) {
+        if (open->GetReadOnly()) {
+            Warn(_("The function was not extracted: the helper file ") + helper + _(" is open read-only."));
+            return false;
+        }
+        InsertFunctionIntoEditor(*open, "helper", text, name);
+        return true;
+    }
+    bool inserted = false;
+    wxString reason;
+    {
+        LoggedReasons logged;
+        inserted = InsertFunctionIntoFile(*project, "helper", text, helper, name);
+        reason = logged.Text();
+    }
+    if (!inserted) {
+        Warn(_("The function was not extracted.") + (reason.empty() ? wxString() : "\n" + reason));
+        return false;
+    }
+    FileChangeNotification change;
+    change.path = helper;
+    change.madeByProgram = true;
+    change.isDirectory = false;
+    change.kind = -1;
+    change.queuedAtMs = wxGetUTCTimeMillis();
+    m_mainFrame->QueueFileChangeNotification(change);
+    return true;
+}
+
+bool RefactorExtractFunctionDialog::ApplyRefactoring()
+{
+    const wxString name = GetFunctionName();
+    if (name.empty()) {
+        Warn(_("You must enter the function name"));
+        return false;
+    }
+    if (!m_editor || !m_preview)
+        return false;
+    ScriptEditor& editor = *m_editor;
+    const wxString path = editor.GetFilePath();
+    const FunctionLanguage language = FunctionLanguageOf(path);
+    const wxString unit = GetIndentUnit();
+
+    // Where the definition goes: in front of the block that holds the caret.
+    const int caretLine = editor.GetCurrentLine();
+    editor.Colourise(0, editor.GetLineEndPosition(caretLine)); // fold levels up to the caret
+    const int foldParent = editor.GetFoldParent(caretLine);
+    const int selectionStart = editor.GetSelectionStart();
+    const int selectionEnd = editor.GetSelectionEnd();
+    const int insertionLine = foldParent >= 0 ? foldParent : editor.LineFromPosition(selectionStart);
+    const int insertionPos = editor.PositionFromLine(insertionLine);
+
+    // The text the call replaces.
+    int start = 0;
+    int end = 0;
+    if (selectionStart != selectionEnd) {
+        start = selectionStart;
+        end = selectionEnd;
+        const int lineStart = editor.PositionFromLine(editor.LineFromPosition(start));
+        if (IsBlank(editor.GetTextRange(lineStart, start)))
+            start = lineStart;
+    } else {
+        start = editor.PositionFromLine(caretLine);
+        end = editor.GetLineEndPosition(caretLine);
+    }
+
+    std::vector<wxString> values;
+    for (const FunctionParameter& parameter : GetParameters())
+        values.push_back(parameter.value);
+    const wxString call = BuildFunctionCall(language, name, values);
+    wxString definition = m_preview->GetText();
+
+    wxString replacement;
+    switch (language) {
+    case FunctionLanguage::Python: {
+        // Python reads its blocks from the indentation: the call stands where
+        // the statements stood, the definition at the level of the line it
+        // goes in front of, its body one step of this file deeper.
+        int firstLine = editor.LineFromPosition(start);
+        const int lastLine = editor.LineFromPosition(end);
+        while (firstLine < lastLine && IsBlank(editor.GetLine(firstLine)))
+            ++firstLine;
+        const bool fromLineStart = start == editor.PositionFromLine(editor.LineFromPosition(start));
+        replacement = (fromLineStart ? LeadingWhiteSpace(editor.GetLine(firstLine)) : wxString()) + call;
+        int step = static_cast<int>(unit.length());
+        if (foldParent >= 0) {
+            const int deeper = editor.GetLineIndentation(firstLine) - editor.GetLineIndentation(foldParent);
+            if (deeper > 0)
+                step = deeper;
+        }
+        if (step < 1)
+            step = 4;
+        definition = IndentPythonDefinition(definition, LeadingWhiteSpace(editor.GetLine(insertionLine)), step);
+        break;
+    }
+    case FunctionLanguage::JavaScript:
+        replacement = unit + unit + wxString(call).Trim(false);
+        break;
+    case FunctionLanguage::TypeScript:
+        replacement = unit + wxString(call).Trim(false);
+        break;
+    default:
+        replacement = unit + unit + call;
+        break;
+    }
+    if (end != editor.GetLineEndPosition(editor.LineFromPosition(end)))
+        replacement += "\n";
+    definition += "\n\n";
+
+    // A helper file that cannot take the definition leaves this file as it is.
+    if (language == FunctionLanguage::JavaScript && !InsertIntoHelper(definition))
+        return false;
+
+    editor.BeginUndoAction();
+    editor.SetTargetRange(start, end);
+    editor.ReplaceTarget(replacement);
+    if (language != FunctionLanguage::JavaScript) {
+        // The insertion point lies before the replaced text: it has not moved.
+        editor.GotoPos(IsStepDefinitionFile(path) ? 0 : insertionPos);
+        editor.AddText(definition);
+    }
+    editor.EndUndoAction();
+    editor.SetFocus();
+    return true;
+}
