@@ -9,6 +9,7 @@
 #include "models/GeneratedFunction.h"
 #include "models/Project.h"
 #include "refactor/ParameterListCtrl.h"
+#include "refactor/RefactorSupport.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/button.h>
@@ -24,39 +25,6 @@
 namespace {
 
 const char* const kLayoutName = "ID_DIALOG_EXTRACT_FUNCTION";
-
-bool LoadLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources)
-{
-    if (!resources)
-        resources = wxXmlResource::Get();
-    if (!resources->GetResourceNode(kLayoutName))
-        resources->Load(GetResourcePath("xrc/RefactorExtractFunctionDialog.xrc"));
-    return resources->GetResourceNode(kLayoutName) && resources->LoadDialog(dialog, parent, kLayoutName);
-}
-
-// Collects what is logged while it lives, so that a reason given to the log
-// can be shown in the dialog's own warning instead.
-class LoggedReasons : public wxLog {
-public:
-    LoggedReasons() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~LoggedReasons() override { wxLog::SetActiveTarget(m_previous); }
-    LoggedReasons(const LoggedReasons&) = delete;
-    LoggedReasons& operator=(const LoggedReasons&) = delete;
-
-    const wxString& Text() const { return m_text; }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
-    {
-        if (!m_text.empty())
-            m_text += "\n";
-        m_text += message;
-    }
-
-private:
-    wxLog* m_previous;
-    wxString m_text;
-};
 
 wxString LeadingWhiteSpace(const wxString& line)
 {
@@ -77,11 +45,8 @@ RefactorExtractFunctionDialog::RefactorExtractFunctionDialog(ScriptEditor* edito
     : BaseRefactorDialog(editor, mainFrame)
 {
     m_standaloneForm = true;
-    if (!LoadLayout(this, GetMainWindow(), m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr)) {
-        wxLogError("The layout %s could not be loaded.", kLayoutName);
-        Create(GetMainWindow(), wxID_ANY, _("Extract Function"));
+    if (!LoadRefactorLayout(this, kLayoutName, "RefactorExtractFunctionDialog.xrc", _("Extract Function")))
         return;
-    }
     m_selectedLines.clear();
     SetTitle(_("Extract Function"));
     SetSize(640, GetSize().GetHeight());
@@ -199,34 +164,12 @@ bool RefactorExtractFunctionDialog::InsertIntoHelper(const wxString& definition)
         Warn(_("The function was not extracted: this project has no helper file for JavaScript functions."));
         return false;
     }
-    const wxString name = GetFunctionName();
-    const wxString text = wxString(definition).Trim(true);
-    if (auto* open = dynamic_cast<ScriptEditor*>(m_mainFrame->FindEditorByFilePath(helper))) {
-        if (open->GetReadOnly()) {
-            Warn(_("The function was not extracted: the helper file ") + helper + _(" is open read-only."));
-            return false;
-        }
-        InsertFunctionIntoEditor(*open, "helper", text, name);
-        return true;
-    }
-    bool inserted = false;
     wxString reason;
-    {
-        LoggedReasons logged;
-        inserted = InsertFunctionIntoFile(*project, "helper", text, helper, name);
-        reason = logged.Text();
-    }
-    if (!inserted) {
+    if (!InsertIntoHelperFile(*m_mainFrame, *project, helper, wxString(definition).Trim(true), GetFunctionName(),
+                              &reason)) {
         Warn(_("The function was not extracted.") + (reason.empty() ? wxString() : "\n" + reason));
         return false;
     }
-    FileChangeNotification change;
-    change.path = helper;
-    change.madeByProgram = true;
-    change.isDirectory = false;
-    change.kind = -1;
-    change.queuedAtMs = wxGetUTCTimeMillis();
-    m_mainFrame->QueueFileChangeNotification(change);
     return true;
 }
 

@@ -16,12 +16,14 @@
 #include <wx/weakref.h>
 #include <wx/stc/stc.h>
 
+#include <memory>
 #include <vector>
 
 class AppConfig;
 class Bundle;
 struct EditorFileText;
 class MainFrameServices;
+class TestFile;
 class wxBookCtrlBase;
 
 class ScriptEditor : public wxStyledTextCtrl, public SnippetEditor, public EditorErrorMarks, public TextEditorTarget {
@@ -104,6 +106,16 @@ public:
     // The text from its start through the 0-based line, its line end
     // included; the whole text for the last line or beyond.
     wxString GetTextUpToLine(int line);
+    // The block that starts on the 0-based line: the line itself through
+    // the last line before the next line with the same fold parent (the
+    // line alone when none follows); (-1, -1) for a negative line.
+    std::pair<int, int> GetScopeLineRange(int line);
+    // From the start of the first line to the end of the last, the last
+    // line end excluded.
+    wxString GetLinesText(int firstLine, int lastLine);
+    // A test-file model (RSpec, pytest or Mocha by the file's kind) parsed
+    // from the current text; null for other files.
+    std::unique_ptr<TestFile> CreateTestFileModel() const;
 
     // ---- Search marks and selections ----
     // Marks every occurrence of the text (case ignored) with the occurrence
