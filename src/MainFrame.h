@@ -240,6 +240,7 @@ public:
     void ClearPopupsOfOtherEditors() override;
     // The toolbar's Run Test File and Run Test Case tools.
     void EnableRunTools(bool enable) override;
+    void AddFileToProjectTree(const wxString& path, bool highlight) override;
     // "<project> - [<file>] - <app> <version>"; also refreshes the status bar.
     void UpdateTitle(ScriptEditor* editor);
     // Editors in tab order.

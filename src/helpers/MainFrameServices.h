@@ -124,6 +124,9 @@ public:
     virtual void CloseEditorsOfFile(const wxString& path) = 0;
     // Enables or disables the Run Test File and Run Test Case tools.
     virtual void EnableRunTools(bool enable) = 0;
+    // Adds the file's node to the project tree; with highlight it is marked
+    // and selected there. Nothing without a tree.
+    virtual void AddFileToProjectTree(const wxString& path, bool highlight) { (void)path, (void)highlight; }
     // Reformats the file by its kind: in its editor when one is open, else
     // on disk.
     virtual void ReformatFile(const wxString& path) = 0;

@@ -111,6 +111,7 @@ const std::set<int>& EnabledCommandIds()
         3041, 3042, 3044, 3045, 2108, 2110,       // the navigation bar (3043 above)
         2401, 3027, 2402, // Settings (menu and tool), Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
+        2162,                   // Refactor > Copy File
     };
     return ids;
 }

@@ -3,7 +3,19 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
-void MainFrame::OnRefactorCopyFile(wxCommandEvent&) {}
+#include "refactor/RefactorCopyFileDialog.h"
+#include "views/ScriptEditor.h"
+
+// The copy opens as an unsaved tab; nothing is written here.
+void MainFrame::OnRefactorCopyFile(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    RefactorCopyFileDialog dialog(editor, this, editor->GetFilePath());
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
+}
 void MainFrame::OnRefactorRename(wxCommandEvent&) {}
 void MainFrame::OnRefactorMove(wxCommandEvent&) {}
 void MainFrame::OnRefactorMoveFunctionToHelper(wxCommandEvent&) {}

@@ -74,6 +74,12 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
     return true;
 }
 
+void MainFrame::AddFileToProjectTree(const wxString& path, bool highlight)
+{
+    if (m_projectPanel)
+        m_projectPanel->AddFileNode(path, highlight);
+}
+
 void MainFrame::LoadRequirementStory(const wxString& trackerUrl, const wxString& issueKey)
 {
     if (m_requirementPanel)

@@ -11,6 +11,7 @@
 #include "models/GeneratedFunction.h"
 #include "models/Project.h"
 #include "refactor/ParameterListCtrl.h"
+#include "refactor/RefactorSupport.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/button.h>
@@ -46,11 +47,8 @@ RefactorExtractFunctionDialog::RefactorExtractFunctionDialog(ScriptEditor* edito
     : BaseRefactorDialog(editor, mainFrame)
 {
     m_standaloneForm = true;
-    if (!LoadLayout(kLayoutName, "RefactorExtractFunctionDialog.xrc")) {
-        wxLogError("The layout %s could not be loaded.", kLayoutName);
-        Create(GetMainWindow(), wxID_ANY, _("Extract Function"));
+    if (!LoadRefactorLayout(this, kLayoutName, "RefactorExtractFunctionDialog.xrc", _("Extract Function")))
         return;
-    }
     m_selectedLines.clear();
     SetTitle(_("Extract Function"));
     SetSize(640, GetSize().GetHeight());
@@ -138,28 +136,12 @@ bool RefactorExtractFunctionDialog::InsertIntoHelper(const wxString& definition)
         Warn(_("The function was not extracted: this project has no helper file for JavaScript functions."));
         return false;
     }
-    const wxString name = GetFunctionName();
-    const wxString text = wxString(definition).Trim(true);
-    if (auto* open = dynamic_cast<ScriptEditor*>(m_mainFrame->FindEditorByFilePath(helper))) {
-        if (open->GetReadOnly()) {
-            Warn(_("The function was not extracted: the helper file ") + helper + _(" is open read-only."));
-            return false;
-        }
-        InsertFunctionIntoEditor(*open, "helper", text, name);
-        return true;
-    }
-    bool inserted = false;
     wxString reason;
-    {
-        LoggedReasons logged;
-        inserted = InsertFunctionIntoFile(*project, "helper", text, helper, name);
-        reason = logged.Text();
-    }
-    if (!inserted) {
+    if (!InsertIntoHelperFile(*m_mainFrame, *project, helper, wxString(definition).Trim(true), GetFunctionName(),
+                              &reason)) {
         Warn(_("The function was not extracted.") + (reason.empty() ? wxString() : "\n" + reason));
         return false;
     }
-    m_mainFrame->QueueFileChangeNotification(ProgramFileChange(helper, false));
     return true;
 }
 

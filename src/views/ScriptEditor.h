@@ -16,6 +16,7 @@
 #include <wx/weakref.h>
 #include <wx/stc/stc.h>
 
+#include <memory>
 #include <vector>
 
 class AppConfig;
@@ -24,6 +25,7 @@ class Bundle;
 class Project;
 struct EditorFileText;
 class MainFrameServices;
+class TestFile;
 class wxBookCtrlBase;
 
 class ScriptEditor : public wxStyledTextCtrl, public SnippetEditor, public EditorErrorMarks, public TextEditorTarget {
@@ -106,6 +108,16 @@ public:
     // The text from its start through the 0-based line, its line end
     // included; the whole text for the last line or beyond.
     wxString GetTextUpToLine(int line);
+    // The block that starts on the 0-based line: the line itself through
+    // the last line before the next line with the same fold parent (the
+    // line alone when none follows); (-1, -1) for a negative line.
+    std::pair<int, int> GetScopeLineRange(int line);
+    // From the start of the first line to the end of the last, the last
+    // line end excluded.
+    wxString GetLinesText(int firstLine, int lastLine);
+    // A test-file model (RSpec, pytest or Mocha by the file's kind) parsed
+    // from the current text; null for other files.
+    std::unique_ptr<TestFile> CreateTestFileModel() const;
 
     // ---- Run targets ----
     // The selected whole lines as a script for a run against the open

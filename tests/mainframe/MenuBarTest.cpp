@@ -256,6 +256,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2409, 2411, 2417, 2416, 2413, 2412, 2528, 2108, 2110, // Display, Navigate > TODO, Requirement
         2401, 2402, // Solvanta Settings, Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
+        2162, // Refactor > Copy File
     };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);

@@ -279,7 +279,8 @@ TEST(StartPagePane, ActionLinksRunTheirCommands)
         EXPECT_TRUE(frame->GetMainToolBar()->GetToolState(3036));
     }
 
-    auto previousCheck = VideoTutorialDialog::SetPlaybackCheck([] { return false; });
+    // No traffic to the real video site: a loopback address nothing serves.
+    const wxString previousSite = SetVideoSite("http://127.0.0.1:9");
     follow("action:video_tutorials");
     std::vector<VideoTutorialDialog*> videos;
     for (wxWindow* w : wxTopLevelWindows)
@@ -288,7 +289,7 @@ TEST(StartPagePane, ActionLinksRunTheirCommands)
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_EQ(videos[0]->GetTitle(), "Solvanta Video Tutorials");
     videos[0]->Destroy();
-    VideoTutorialDialog::SetPlaybackCheck(previousCheck);
+    SetVideoSite(previousSite);
     PumpEvents(50);
 
     // A file opens with the caret on its second line; a missing one does nothing.

@@ -1,0 +1,115 @@
+#include "refactor/RefactorMoveToHelperDialog.h"
+
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "models/Project.h"
+#include "models/ProjectFile.h"
+#include "refactor/RefactorSupport.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/button.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/xrc/xmlres.h>
+
+namespace {
+const char* const kLayoutName = "ID_DIALOG_REFACTOR_MOVE_TO_HELPER";
+}
+
+RefactorMoveToHelperDialog::RefactorMoveToHelperDialog(ScriptEditor* editor, MainFrameServices* mainFrame,
+                                                       ProjectFile* model, int line)
+    : BaseRefactorDialog(editor, mainFrame)
+{
+    if (!LoadRefactorLayout(this, kLayoutName, "RefactorMoveToHelperDialog.xrc", _("Move to Helper")))
+        return;
+    m_applicable = false;
+    if (!m_editor || !model)
+        return;
+    // The model follows the editor's unsaved text before it is asked.
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (project)
+        project->ReparseProjectFile(*model, m_editor->GetAllLines());
+    else
+        model->SetContent(m_editor->GetAllLines());
+    const AutoCompleteItem* function = model->FindFunctionAtLine(line);
+    if (!function)
+        return;
+    m_functionName = FromUtf8(function->displayText);
+
+    auto [first, last] = m_editor->GetScopeLineRange(line);
+    // A function that closes the text has no following line of its level:
+    // its own fold block ends it.
+    if (last == first)
+        last = m_editor->GetLastChild(first, -1);
+    if (first >= 0 && first < last) {
+        m_start = m_editor->PositionFromLine(first);
+        m_end = m_editor->GetLineEndPosition(last);
+        m_functionText = m_editor->GetTextRange(m_start, m_end);
+        m_editor->SetTargetRange(m_start, m_end);
+        m_applicable = true;
+    }
+    CreateControls();
+    SetTitle(_("Move to Helper"));
+    SetSize(600, 300);
+}
+
+void RefactorMoveToHelperDialog::CreateControls()
+{
+    m_question = XRCCTRL(*this, "ID_LABEL", wxStaticText);
+    auto* previewPanel = XRCCTRL(*this, "ID_PANEL_PREVIEW", wxPanel);
+    m_okButton = wxDynamicCast(FindWindow(wxID_OK), wxButton);
+    m_cancelButton = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton);
+    if (m_question)
+        m_question->SetLabelText(_("Are you sure to move '") + m_functionName + _("' to test helper?"));
+    if (previewPanel) {
+        m_preview = CreatePreviewEditor(previewPanel);
+        m_preview->SetText(m_functionText);
+        m_preview->Disable();
+    }
+    if (m_okButton) {
+        AdvertiseShortcut(m_okButton);
+        m_okButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnOK, static_cast<BaseRefactorDialog*>(this));
+        m_okButton->SetFocus();
+    }
+    if (m_cancelButton)
+        m_cancelButton->Bind(wxEVT_BUTTON, &BaseRefactorDialog::OnCancel, static_cast<BaseRefactorDialog*>(this));
+    Layout();
+}
+
+void RefactorMoveToHelperDialog::Warn(const wxString& message)
+{
+    ShowWarningMessage(GetMainWindow(), message, _("Warning"));
+}
+
+bool RefactorMoveToHelperDialog::ApplyRefactoring()
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (!m_editor || !project || m_start < 0)
+        return false;
+    if (project->helperFiles.empty()) {
+        Warn(_("NO test helper files found in the project!"));
+        return false;
+    }
+    const wxString helper = project->DefaultHelperFile();
+    if (helper.empty()) {
+        Warn(_("The function was not moved: this project has no default helper file."));
+        return false;
+    }
+    // The helper takes the function first: a failure leaves this script as
+    // it is.
+    wxString reason;
+    if (!InsertIntoHelperFile(*m_mainFrame, *project, helper, m_functionText, wxString(), &reason)) {
+        Warn(_("The function was not moved.") + (reason.empty() ? wxString() : "\n" + reason));
+        return false;
+    }
+    m_editor->BeginUndoAction();
+    m_editor->SetTargetRange(m_start, m_end);
+    m_editor->ReplaceTarget(wxString());
+    m_editor->EndUndoAction();
+    m_editor->SetFocus();
+    return true;
+}

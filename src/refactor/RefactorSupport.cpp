@@ -1,0 +1,93 @@
+#include "refactor/RefactorSupport.h"
+
+#include "helpers/Folders.h"
+#include "helpers/MainFrameServices.h"
+#include "models/CodeInsertionIntoFiles.h"
+#include "refactor/BaseRefactorDialog.h"
+#include "views/ScriptEditor.h"
+
+#include <wx/dialog.h>
+#include <wx/log.h>
+#include <wx/time.h>
+#include <wx/xrc/xmlres.h>
+
+namespace {
+
+// Collects what is logged while it lives, so that a reason given to the log
+// can be shown in the dialog's own warning instead.
+class LoggedReasons : public wxLog {
+public:
+    LoggedReasons() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LoggedReasons() override { wxLog::SetActiveTarget(m_previous); }
+    LoggedReasons(const LoggedReasons&) = delete;
+    LoggedReasons& operator=(const LoggedReasons&) = delete;
+
+    const wxString& Text() const { return m_text; }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
+    {
+        if (!m_text.empty())
+            m_text += "\n";
+        m_text += message;
+    }
+
+private:
+    wxLog* m_previous;
+    wxString m_text;
+};
+
+} // namespace
+
+bool LoadRefactorLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources, const char* name,
+                        const char* file)
+{
+    if (!resources)
+        resources = wxXmlResource::Get();
+    if (!resources->GetResourceNode(name))
+        resources->Load(GetResourcePath(wxString("xrc/") + file));
+    return resources->GetResourceNode(name) && resources->LoadDialog(dialog, parent, name);
+}
+
+bool LoadRefactorLayout(BaseRefactorDialog* dialog, const char* name, const char* file, const wxString& title)
+{
+    MainFrameServices* mainFrame = dialog->GetMainFrame();
+    if (LoadRefactorLayout(dialog, dialog->GetMainWindow(), mainFrame ? mainFrame->GetXmlResource() : nullptr, name,
+                           file))
+        return true;
+    wxLogError("The layout %s could not be loaded.", name);
+    dialog->Create(dialog->GetMainWindow(), wxID_ANY, title);
+    return false;
+}
+
+bool InsertIntoHelperFile(MainFrameServices& mainFrame, Project& project, const wxString& helper,
+                          const wxString& functionText, const wxString& functionName, wxString* reason)
+{
+    if (auto* open = dynamic_cast<ScriptEditor*>(mainFrame.FindEditorByFilePath(helper))) {
+        if (open->GetReadOnly()) {
+            if (reason)
+                *reason = _("The helper file ") + helper + _(" is open read-only.");
+            return false;
+        }
+        InsertFunctionIntoEditor(*open, "helper", functionText, functionName);
+        open->UpdateTabTitle();
+        return true;
+    }
+    bool inserted = false;
+    {
+        LoggedReasons logged;
+        inserted = InsertFunctionIntoFile(project, "helper", functionText, helper, functionName);
+        if (!inserted && reason)
+            *reason = logged.Text();
+    }
+    if (!inserted)
+        return false;
+    FileChangeNotification change;
+    change.path = helper;
+    change.madeByProgram = true;
+    change.isDirectory = false;
+    change.kind = -1;
+    change.queuedAtMs = wxGetUTCTimeMillis();
+    mainFrame.QueueFileChangeNotification(change);
+    return true;
+}
