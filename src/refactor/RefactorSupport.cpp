@@ -1,6 +1,7 @@
 #include "refactor/RefactorSupport.h"
 
 #include "helpers/Folders.h"
+#include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "refactor/BaseRefactorDialog.h"
@@ -10,34 +11,6 @@
 #include <wx/log.h>
 #include <wx/time.h>
 #include <wx/xrc/xmlres.h>
-
-namespace {
-
-// Collects what is logged while it lives, so that a reason given to the log
-// can be shown in the dialog's own warning instead.
-class LoggedReasons : public wxLog {
-public:
-    LoggedReasons() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~LoggedReasons() override { wxLog::SetActiveTarget(m_previous); }
-    LoggedReasons(const LoggedReasons&) = delete;
-    LoggedReasons& operator=(const LoggedReasons&) = delete;
-
-    const wxString& Text() const { return m_text; }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
-    {
-        if (!m_text.empty())
-            m_text += "\n";
-        m_text += message;
-    }
-
-private:
-    wxLog* m_previous;
-    wxString m_text;
-};
-
-} // namespace
 
 bool LoadRefactorLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resources, const char* name,
                         const char* file)
