@@ -97,6 +97,7 @@ const std::set<int>& EnabledCommandIds()
         2057,                   // Navigate > Go to Last Modified
         2074,                   // Navigate > Recent Files
         2071, 2073,             // Navigate > Go to Line, Reveal in Project
+        2051, 2052, 2053, 2054, 2055, // Navigate > the go-to selectors, Popup Structure
         2522, 2523, 2524, 2525, 2049, 2511, 2512, 2513, 2514, 2515, 2516, // the View commands
         2001, 2000, 3001, 2002, 2003, 2031, // New Project, New File, Open, Save and Close Project
         2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 2020, 2021, // File > Reopen Project

@@ -5,6 +5,7 @@
 
 #include "helpers/FileKinds.h"
 #include "helpers/NumberText.h"
+#include "views/GotoDialogs.h"
 #include "views/GotoLineDialog.h"
 #include "views/MyStatusBar.h"
 #include "views/NarrowingSelectorDialog.h"
@@ -18,12 +19,50 @@
 #include <algorithm>
 #include <iostream>
 
-void MainFrame::OnGotoFile(wxCommandEvent&) {}
-void MainFrame::OnGotoTestCase(wxCommandEvent&) {}
-void MainFrame::OnGotoPage(wxCommandEvent&) {}
-void MainFrame::OnGotoFunction(wxCommandEvent&) {}
+void MainFrame::OnGotoFile(wxCommandEvent&)
+{
+    std::cout << "on goto file" << std::endl;
+    if (Project* project = GetProject()) {
+        GotoFileDialog selector(this, project);
+        // A row's value is the whole path: a name with ":" and digits in it
+        // is still a file.
+        OpenSelectorChoice(selector, true);
+    }
+}
+
+void MainFrame::OnGotoTestCase(wxCommandEvent&)
+{
+    if (Project* project = GetProject()) {
+        GotoTestDialog selector(this, project);
+        OpenSelectorChoice(selector);
+    }
+}
+
+void MainFrame::OnGotoPage(wxCommandEvent&)
+{
+    if (Project* project = GetProject()) {
+        GotoPageDialog selector(this, project);
+        OpenSelectorChoice(selector);
+    }
+}
+
+void MainFrame::OnGotoFunction(wxCommandEvent&)
+{
+    if (Project* project = GetProject()) {
+        GotoFunctionDialog selector(this, project);
+        OpenSelectorChoice(selector);
+    }
+}
+
 void MainFrame::OnGotoDeclaration(wxCommandEvent&) {}
-void MainFrame::OnPopupStructure(wxCommandEvent&) {}
+
+void MainFrame::OnPopupStructure(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor()) {
+        PopupStructureDialog selector(this, editor);
+        OpenSelectorChoice(selector, false, editor);
+    }
+}
 
 void MainFrame::OnRevealInProject(wxCommandEvent&)
 {

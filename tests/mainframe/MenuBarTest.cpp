@@ -248,6 +248,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2057,       // Go to Last Modified
         2074,       // Recent Files
         2071, 2073, // Go to Line, Reveal in Project
+        2051, 2052, 2053, 2054, 2055, // the go-to selectors, Popup Structure
         2522, 2523, 2524, 2525, 2049, 2511, 2512, 2513, 2514, 2515, 2516, // the View commands
         2131, 2132, 2133, 2136, 2137, 2153, 2201, 2202, 2203, 2204, 2206, // the Run menu
         2134, // Run Selected Scripts Against Current Browser
