@@ -254,10 +254,14 @@ function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// The IDE answers CHECK_BREAKPOINT with its payload and changes nothing
+// else, so it goes alongside the TRACE on a connection of its own, and the
+// line is done when both are: a pausepoint's pause file is there by then (the
+// IDE makes it while it handles the TRACE, before it closes that connection).
 async function report(at) {
   const location = at.file + ':' + at.line;
-  await exchange('TRACE', location + ':' + sourceLine(at.file, at.line));
-  await exchange('CHECK_BREAKPOINT', location);
+  await Promise.all([exchange('TRACE', location + ':' + sourceLine(at.file, at.line)),
+                     exchange('CHECK_BREAKPOINT', location)]);
 }
 
 // The main thread waits in its line hook: the line is reported, then the
