@@ -181,7 +181,7 @@ function traceLines(on) {
 }
 
 // Runs in this thread at each traced line, as the condition of its
-// breakpoint: the helper thread reports the line (TRACE, then the
+// breakpoint: the helper thread reports the line (TRACE and the
 // CHECK_BREAKPOINT round trip) while this thread waits, so a line that does
 // not stop costs no pause of the inspector. True stops the line there (the
 // run is paused, or a script loaded meanwhile needs its breakpoints first);

@@ -4,10 +4,10 @@
 // for it, and it traces the lines the main thread runs: through an inspector
 // session on the main thread it puts a breakpoint on each line of the
 // project's own scripts. Each breakpoint's condition calls the main thread's
-// line hook, which has this thread report the line (TRACE, then the
+// line hook, which has this thread report the line (TRACE and the
 // CHECK_BREAKPOINT round trip) while it waits; only when the run is paused
-// does the line stop, and this thread holds it until the run goes on. An
-// inspector pause per line would cost far more than the reports themselves.
+// does the line stop, and this thread holds it until the run goes on (an
+// inspector pause at every line costs more than the reports themselves).
 // No inspector port is opened.
 const { parentPort } = require('worker_threads');
 const fs = require('fs');
