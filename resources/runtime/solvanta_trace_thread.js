@@ -6,8 +6,8 @@
 // project's own scripts. Each breakpoint's condition calls the main thread's
 // line hook, which has this thread report the line (TRACE and the
 // CHECK_BREAKPOINT round trip) while it waits; only when the run is paused
-// does the line stop, and this thread holds it until the run goes on (an
-// inspector pause at every line costs more than the reports themselves).
+// does the line stop, and this thread holds it until the run goes on. That
+// is cheaper than an inspector pause at every line.
 // No inspector port is opened.
 const { parentPort } = require('worker_threads');
 const fs = require('fs');
