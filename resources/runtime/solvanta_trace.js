@@ -4,7 +4,8 @@
 // test frameworks' own events are synchronous, so every send blocks until its
 // connection is closed: a helper thread (solvanta_trace_thread.js) does the
 // socket work while this thread waits on a shared flag; the same thread
-// traces the lines the tests run. Nothing here may break or hang a test:
+// traces the lines the tests run, each line asking this thread's
+// `traceLineHit` whether to stop there. Nothing here may break or hang a test:
 // connect and send give up after a second, and the first failure turns the
 // sender off for the rest of the process after one line on standard error
 // (nothing listening at all is silent).
@@ -17,10 +18,21 @@ const REPLY_TIMEOUT_MS = 10000;
 const PAUSE_POLL_MS = 100;
 
 const LINES_TIMEOUT_MS = 10000;
+// A traced line: its TRACE, its CHECK_BREAKPOINT round trip, and some room.
+const LINE_TIMEOUT_MS = 2 * (2 * SOCKET_TIMEOUT_MS + REPLY_TIMEOUT_MS) + 1000;
+// What the helper thread answers for a traced line, in `lineFlag`.
+const LINE_WAITING = 0;
+const LINE_GO_ON = 1;
+const LINE_STOP = 2;
+// The global the line breakpoints' conditions call; not enumerable, so test
+// frameworks that look for leaked globals do not see it.
+const LINE_HOOK = '__solvantaTraceLine';
 
 let off = false;
 let linesOff = false;
 let linesStarted = false;
+let linesActive = false;
+let lineFlag = null;
 let socketThread = null;
 let jobs = 0;
 let replyChannel = null;
@@ -90,7 +102,8 @@ function startSocketThread() {
   socketThread.on('error', () => { off = true; });
   replyChannel = new workerThreads.MessageChannel();
   replyChannel.port1.unref();
-  socketThread.postMessage({ replyPort: replyChannel.port2 }, [replyChannel.port2]);
+  lineFlag = new Int32Array(new SharedArrayBuffer(4));
+  socketThread.postMessage({ replyPort: replyChannel.port2, lineFlag: lineFlag.buffer }, [replyChannel.port2]);
 }
 
 // Sends one message; returns the bytes answered, or null when nothing was sent.
@@ -142,10 +155,12 @@ function ask(job, timeoutMs) {
 // Line tracing: "on" while a test runs, "off" between tests. Any failure
 // turns it off for the rest of the process after one line on standard error.
 function traceLines(on) {
+  linesActive = false;
   if (off || linesOff || !tracing() || (!on && !linesStarted)) return;
   try {
     if (on && !linesStarted) {
       linesStarted = true;
+      installLineHook();
       // The inspector session must end before the process does.
       process.on('exit', stopTracingLines);
     }
@@ -156,6 +171,8 @@ function traceLines(on) {
       stopTracingLines();
     } else if (!answer.ok) {
       linesOff = true;
+    } else {
+      linesActive = on;
     }
   } catch (e) {
     linesOff = true;
@@ -163,7 +180,39 @@ function traceLines(on) {
   }
 }
 
+// Runs in this thread at each traced line, as the condition of its
+// breakpoint: the helper thread reports the line (TRACE and the
+// CHECK_BREAKPOINT round trip) while this thread waits, so a line that does
+// not stop costs no pause of the inspector. True stops the line there (the
+// run is paused, or a script loaded meanwhile needs its breakpoints first);
+// the helper thread then holds it.
+function traceLineHit(index) {
+  if (!linesActive || off || linesOff) return false;
+  try {
+    Atomics.store(lineFlag, 0, LINE_WAITING);
+    socketThread.postMessage({ line: index });
+    if (Atomics.wait(lineFlag, 0, LINE_WAITING, LINE_TIMEOUT_MS) === 'timed-out') {
+      linesActive = false;
+      linesOff = true;
+      complain('the line tracer did not answer; lines are not traced any more');
+      return false;
+    }
+    return Atomics.load(lineFlag, 0) === LINE_STOP;
+  } catch (e) {
+    linesActive = false;
+    linesOff = true;
+    complain('cannot trace lines: ' + (e && e.message));
+    return false;
+  }
+}
+
+function installLineHook() {
+  if (Object.prototype.hasOwnProperty.call(globalThis, LINE_HOOK)) return;
+  Object.defineProperty(globalThis, LINE_HOOK, { value: traceLineHit, enumerable: false });
+}
+
 function stopTracingLines() {
+  linesActive = false;
   if (!linesStarted || !socketThread) return;
   linesStarted = false;
   try {
@@ -241,4 +290,5 @@ function failureMessage(error) {
 module.exports = {
   enabled, tracing, tracePort, asciiJson, send, sendJson, traceLines, paused,
   holdWhilePaused, holdWhilePausedSync, failureMessage, complain,
+  LINE_HOOK, LINE_GO_ON, LINE_STOP,
 };

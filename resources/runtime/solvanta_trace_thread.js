@@ -3,9 +3,12 @@
 // socket work of the messages the main thread sends while that thread waits
 // for it, and it traces the lines the main thread runs: through an inspector
 // session on the main thread it puts a breakpoint on each line of the
-// project's own scripts, and at each one it reports the line (TRACE, then the
-// CHECK_BREAKPOINT round trip), holds while the run is paused and lets the
-// main thread go on. No inspector port is opened.
+// project's own scripts. Each breakpoint's condition calls the main thread's
+// line hook, which has this thread report the line (TRACE and the
+// CHECK_BREAKPOINT round trip) while it waits; only when the run is paused
+// does the line stop, and this thread holds it until the run goes on. That
+// is cheaper than an inspector pause at every line.
+// No inspector port is opened.
 const { parentPort } = require('worker_threads');
 const fs = require('fs');
 const net = require('net');
@@ -148,8 +151,11 @@ const lines = {
   projectDir: null,
   runtimeDir: null,
   breakpoints: new Map(), // breakpoint id -> { file, line (1-based) }
+  targets: [],            // the same lines by the index their condition passes
   sources: new Map(),     // file -> its lines
   armed: Promise.resolve(),
+  arming: 0,              // scripts whose breakpoints are being set
+  lineFlag: null,         // the main thread waits on it for each traced line
 };
 
 function post(method, params) {
@@ -228,8 +234,11 @@ async function armScript(script) {
     chosen.push({ location, file: original.file, line: original.line + 1 });
   }
   await Promise.all(chosen.map(async (c) => {
-    const { breakpointId } = await post('Debugger.setBreakpoint', { location: c.location });
-    lines.breakpoints.set(breakpointId, { file: c.file, line: c.line });
+    const at = { file: c.file, line: c.line };
+    const index = lines.targets.push(at) - 1;
+    const condition = `typeof ${trace.LINE_HOOK} === 'function' && ${trace.LINE_HOOK}(${index})`;
+    const { breakpointId } = await post('Debugger.setBreakpoint', { location: c.location, condition });
+    lines.breakpoints.set(breakpointId, at);
   }));
 }
 
@@ -245,29 +254,51 @@ function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// The IDE answers CHECK_BREAKPOINT with its payload and changes nothing
+// else, so it goes alongside the TRACE on a connection of its own, and the
+// line is done when both are: a pausepoint's pause file is there by then (the
+// IDE makes it while it handles the TRACE, before it closes that connection).
 async function report(at) {
   const location = at.file + ':' + at.line;
-  await exchange('TRACE', location + ':' + sourceLine(at.file, at.line));
-  await exchange('CHECK_BREAKPOINT', location);
-  while (trace.paused()) await sleep(PAUSE_POLL_MS);
+  await Promise.all([exchange('TRACE', location + ':' + sourceLine(at.file, at.line)),
+                     exchange('CHECK_BREAKPOINT', location)]);
 }
 
-// The main thread stopped at a breakpoint: a traced line is reported while
-// it waits; any other stop (a `debugger` statement) goes on at once.
+// The main thread waits in its line hook: the line is reported, then the
+// answer says whether it stops there. It stops while the run is paused, and
+// while scripts loaded meanwhile get their breakpoints, so that a module
+// required in a test is traced from the next line on.
+async function onLine(index) {
+  let stop = false;
+  try {
+    const at = lines.targets[index];
+    if (at && lines.active && !lines.off) {
+      await report(at);
+      stop = trace.paused() || lines.arming > 0;
+    }
+  } catch (e) {
+    turnOff(e.code === 'ECONNREFUSED' ? null : 'trace port: ' + e.message);
+  }
+  Atomics.store(lines.lineFlag, 0, stop ? trace.LINE_STOP : trace.LINE_GO_ON);
+  Atomics.notify(lines.lineFlag, 0);
+}
+
+// The main thread stopped: at a traced line, because the run is paused (it
+// is held until the run goes on) or for scripts still getting their
+// breakpoints; any other stop (a `debugger` statement) goes on at once.
 async function onPaused(params) {
   let failure = null;
   try {
-    const at = (params.hitBreakpoints || []).map((id) => lines.breakpoints.get(id)).find(Boolean);
-    if (at && lines.active && !lines.off) await report(at);
-    // Scripts loaded since the last stop get their breakpoints before the
-    // main thread goes on: a module required in a test is traced from the
-    // next line on.
-    await lines.armed;
+    const at = (params.hitBreakpoints || []).some((id) => lines.breakpoints.has(id));
+    if (at) {
+      while (lines.active && !lines.off && trace.paused()) await sleep(PAUSE_POLL_MS);
+      await lines.armed;
+    }
   } catch (e) {
     failure = e;
   }
   if (lines.session) lines.session.post('Debugger.resume', () => {});
-  if (failure) turnOff(failure.code === 'ECONNREFUSED' ? null : 'trace port: ' + failure.message);
+  if (failure) turnOff('cannot trace lines: ' + failure.message);
 }
 
 // Tracing stops for the rest of the process, after one line on standard error.
@@ -298,7 +329,9 @@ async function connect() {
   lines.session = new inspector.Session();
   lines.session.connectToMainThread();
   lines.session.on('Debugger.scriptParsed', ({ params }) => {
-    lines.armed = lines.armed.then(() => armScript(params)).catch((e) => turnOff('cannot trace lines: ' + e.message));
+    lines.arming++;
+    lines.armed = lines.armed.then(() => armScript(params)).catch((e) => turnOff('cannot trace lines: ' + e.message))
+      .finally(() => { lines.arming--; });
   });
   lines.session.on('Debugger.paused', ({ params }) => {
     onPaused(params);
@@ -334,6 +367,11 @@ let replyPort = null;
 parentPort.on('message', (job) => {
   if (job.replyPort) {
     replyPort = job.replyPort;
+    lines.lineFlag = new Int32Array(job.lineFlag);
+    return;
+  }
+  if (job.line !== undefined) {
+    onLine(job.line);
     return;
   }
   const flag = new Int32Array(job.flag);

@@ -715,5 +715,55 @@ TEST_F(LiveReports, NodeLineTracerFailureTurnsTracingOffAndTheTestGoesOn)
     CheckMessages(Recorded(), FrameworkNamed("Mocha"), project, file, {"adds one"}, output);
 }
 
+// A module that a test requires only while it runs is traced from its first
+// call on: its script gets its line breakpoints before the test goes on. The
+// tracer's hook leaves no global that Mocha's --check-leaks would see.
+TEST_F(LiveReports, NodeTracesAModuleRequiredInsideATest)
+{
+    TempDir dir;
+    const std::string project = dir.file("shop");
+    const std::string file = project + "/spec/late_spec.js";
+    const std::string helper = project + "/lib/late_helper.js";
+    MakeDirs(project + "/spec");
+    MakeDirs(project + "/lib");
+    WriteBytes(project + "/shop.tpr", "<project/>\n");
+    WriteBytes(helper, "module.exports = function twice(x, out) {\n"
+                       "  const doubled = x * 2;\n"
+                       "  out.value = doubled;\n"
+                       "};\n");
+    WriteBytes(file, "const assert = require('assert');\n"
+                     "describe('Late', function () {\n"
+                     "  it('doubles', function () {\n"
+                     "    const twice = require('../lib/late_helper');\n"
+                     "    const four = {};\n"
+                     "    twice(2, four);\n"
+                     "    assert.strictEqual(four.value, 4);\n"
+                     "  });\n"
+                     "});\n");
+    const std::string command = "cd " + Quote(project) + " && env -i PATH=" + Quote(ToolsBin() + ":/usr/bin:/bin") +
+                                " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
+                                std::to_string(App().GetTracePort()) + " mocha --check-leaks --require " +
+                                Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_mocha.js") + " spec/late_spec.js 2>&1";
+    int status = -1;
+    auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                60000));
+    const std::string output = ran.get();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("Solvanta:"), std::string::npos) << output;
+    CheckMessages(Recorded(), FrameworkNamed("Mocha"), project, file, {"doubles"}, output);
+    // The test's lines and the helper's function's, in the order they ran
+    // (the helper's own first line runs while it loads, traced or not).
+    std::vector<std::string> traced;
+    for (const Message& m : Recorded())
+        if (m.type == "TRACE" && m.payload.rfind(helper + ":1:", 0) != 0)
+            traced.push_back(m.payload);
+    const std::vector<std::string> expected = {
+        file + ":4:const twice = require('../lib/late_helper');", file + ":5:const four = {};",
+        file + ":6:twice(2, four);", helper + ":2:const doubled = x * 2;", helper + ":3:out.value = doubled;",
+        file + ":7:assert.strictEqual(four.value, 4);"};
+    EXPECT_EQ(traced, expected) << Listing(Recorded());
+}
+
 INSTANTIATE_TEST_SUITE_P(Frameworks, RunnerReporting, ::testing::ValuesIn(kFrameworks),
                          [](const ::testing::TestParamInfo<Framework>& info) { return std::string(info.param.syntax); });
