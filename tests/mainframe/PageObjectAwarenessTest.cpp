@@ -203,8 +203,8 @@ TEST_F(ShopProject, GoToDeclarationOpensWhatTheCaretNames)
         {"model class", "spec/a_spec.rb", "x = Or|der.new\n", Landing{"models/order.rb", 1, "Order"}, nullptr},
         {"lower-case name of a model", "spec/a_spec.rb", "puts or|der\n", nothing, nullptr},
         {"keyword", "spec/a_spec.rb", "de|f shopping\nend\n", nothing, "Go to Declaration, style: 5"},
-        {"string", "spec/a_spec.rb", "puts 'Shopping|CartPage'\n", nothing, nullptr},
-        {"comment", "spec/a_spec.rb", "# Shopping|CartPage\n", nothing, nullptr},
+        {"string", "spec/a_spec.rb", "puts 'Shopping|CartPage'\n", nothing, "Go to Declaration, style: "},
+        {"comment", "spec/a_spec.rb", "# Shopping|CartPage\n", nothing, "Go to Declaration, style: "},
         // A word at position 1 has no previous character: never the method
         // path, so the helper of that name opens.
         {"after a dot at position 0", "spec/a_spec.rb", ".log|out\n", Landing{"lib/login_helper.rb", 4, "logout"},
