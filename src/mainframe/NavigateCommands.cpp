@@ -54,14 +54,18 @@ void MainFrame::OnGotoFunction(wxCommandEvent&)
     }
 }
 
-void MainFrame::OnGotoDeclaration(wxCommandEvent&) {}
-
 void MainFrame::OnPopupStructure(wxCommandEvent&)
 {
     if (ScriptEditor* editor = GetCurrentEditor()) {
         PopupStructureDialog selector(this, editor);
         OpenSelectorChoice(selector, false, editor);
     }
+}
+
+void MainFrame::OnGotoDeclaration(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->GoToDeclaration();
 }
 
 void MainFrame::OnRevealInProject(wxCommandEvent&)

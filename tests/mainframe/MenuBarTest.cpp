@@ -246,6 +246,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2041, 2042, 2045, 2046, // find and replace
         2043, 2044, // find and replace in project
         2057,       // Go to Last Modified
+        2056,       // Go to Declaration
         2074,       // Recent Files
         2071, 2073, // Go to Line, Reveal in Project
         2051, 2052, 2053, 2054, 2055, // the go-to selectors, Popup Structure
