@@ -83,6 +83,11 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
             dup2(devNull, 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
+        // Nothing else of ours reaches the tool: a socket the program
+        // listens on would stay bound while the tool runs on.
+        if (close_range(3, ~0U, 0) != 0)
+            for (int fd = 3; fd < 1024; ++fd)
+                close(fd);
         char** argvData = args.data();
         if (env.env.empty())
             execv(argvData[0], argvData);

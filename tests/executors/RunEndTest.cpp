@@ -142,7 +142,11 @@ protected:
 
 TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
 {
-    WriteStub("pytest", "for a in \"$@\"; do case \"$a\" in --junit-xml=*) f=\"${a#--junit-xml=}\";; esac; done\n"
+    // The stubs wait until the test has put its lock in place: a runner that
+    // ends at once is reaped inside its launch (slow under the sanitizers).
+    const std::string go = ProjectDir() + "/go";
+    const std::string waitForGo = "while [ ! -e '" + go + "' ]; do sleep 0.05; done\n";
+    WriteStub("pytest", waitForGo + "for a in \"$@\"; do case \"$a\" in --junit-xml=*) f=\"${a#--junit-xml=}\";; esac; done\n"
                         "printf '%s' \"<testsuite name='pytest' tests='2' failures='1'><testcase name='a'/>"
                         "<testcase name='b'><failure>tests/login_test.py:8: AssertionError</failure></testcase>"
                         "</testsuite>\" > \"$f\"\n"
@@ -154,6 +158,7 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
     run->m_process->SetRunLock(&lock);
     const int64_t before = wxGetUTCTimeMillis().GetValue();
     testing::internal::CaptureStdout();
+    WriteBytes(go, "");
     ASSERT_TRUE(WaitForEnd(run));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("=> ExecutionProcess::OnTerminate: " + std::to_string(run->m_processId) + "|1\n"),
@@ -171,7 +176,8 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
     EXPECT_EQ(run->m_errorLines[0].m_filePath, FromUtf8(ProjectDir() + "/tests/login_test.py"));
 
     // A folder run's end leaves a running file run's lock alone.
-    WriteStub("mocha", "exit 0\n");
+    std::remove(go.c_str());
+    WriteStub("mocha", waitForGo + "exit 0\n");
     MakeDirs(ProjectDir() + "/test");
     testing::internal::CaptureStdout();
     TestExecution* folderRun =
@@ -182,6 +188,7 @@ TEST_F(ProcessEnd, TheEndCompletesTheRecordAndFreesOnlyItsOwnLock)
     ASSERT_TRUE(lock.TryTake(&holder));
     folderRun->m_process->SetRunLock(&lock);
     testing::internal::CaptureStdout();
+    WriteBytes(go, "");
     ASSERT_TRUE(WaitForEnd(folderRun));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(lock.GetHolder(), &holder);

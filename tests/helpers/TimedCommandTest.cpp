@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 using testsupport::ReadBytes;
@@ -42,6 +43,21 @@ TEST(TimedCommand, RunsWithTheGivenEnvironmentAndFolderAndANonAsciiArgument)
                         10000);
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.output, dir.path() + "\ncaf\xc3\xa9\n\xc3\xbc\n");
+}
+
+TEST(TimedCommand, TheChildGetsNoneOfTheCallersOtherDescriptors)
+{
+    // Opened without close-on-exec, as the toolkit opens its sockets.
+    const int inherited = open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 3);
+    wxExecuteEnv env;
+    const TimedCommandResult run = RunTimedCommand(
+        {"/bin/sh", "-c", "for fd in 0 1 2 \"$1\"; do if [ -e /proc/$$/fd/$fd ]; then echo open; else echo closed; fi; done",
+         "sh", wxString::Format("%d", inherited)},
+        env, 10000);
+    close(inherited);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.output, "open\nopen\nopen\nclosed\n");
 }
 
 TEST(TimedCommand, AProgramThatIsNotThereDoesNotStart)

@@ -10,6 +10,8 @@
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <wx/notebook.h>
 
 #include <algorithm>
@@ -238,7 +240,7 @@ TEST(ScriptEditorExecution, TheEndOfARealRunMarksTheFailuresOfOpenFiles)
     auto* tab = new RunPanel(runs, file.path, run->m_executionType, &window);
     runs->AddPage(tab, "run", true);
     window.runLock.TryTake(run);
-    tab->SetExecution(run);
+    tab->AdoptExecution(std::unique_ptr<TestExecution>(run)); // freed with the tab
     tab->OnExecutionStarted();
     const bool ended = testsupport::PumpEventsUntil([&] { return run->m_process->HasEnded(); }, 120000);
     const std::string out = testing::internal::GetCapturedStdout();

@@ -280,6 +280,10 @@ protected:
 
     void TearDown() override
     {
+        // The records of the runs the check started, freed once they ended.
+        for (std::unique_ptr<TestExecution>& run : m_runs)
+            ReleaseRunRecord(std::move(run));
+        m_runs.clear();
         App().CloseTraceServer();
         App().SetMainFrame(nullptr);
         m_frame->Destroy();
@@ -364,6 +368,8 @@ protected:
         }
         TestExecution* run = ExecutorOf(f).ExecuteTest(&m_owner, FromUtf8(file), target, line);
         testing::internal::GetCapturedStdout();
+        if (run)
+            m_runs.emplace_back(run);
         EXPECT_TRUE(run && run->m_process) << "the runner did not start";
         return run && run->m_process ? run : nullptr;
     }
@@ -410,6 +416,7 @@ protected:
     static std::map<std::string, std::unique_ptr<TempDir>> s_projects;
     RecordingFrame* m_frame = nullptr;
     testsupport::FakeMainFrame m_owner;
+    std::vector<std::unique_ptr<TestExecution>> m_runs;
 };
 
 std::map<std::string, std::unique_ptr<TempDir>> LiveReports::s_projects;
