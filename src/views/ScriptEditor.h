@@ -285,6 +285,15 @@ public:
     bool HasSyntaxError() const { return m_syntaxError; }
     const wxArrayString& GetSyntaxErrorLines() const { return m_syntaxErrorLines; }
 
+    // ---- Reformatting and re-indentation ----
+    // The whole text through the formatter the file's kind chooses, in one
+    // undo step, the caret kept on its line number. False (nothing changed)
+    // when no formatter fits or it gives nothing back.
+    bool Reformat();
+    // The selected lines re-indented by the bundle's rules; blank lines and
+    // line ends stay. Nothing without a bundle or a selection.
+    void IndentSelectedLines();
+
     // ---- Find and replace ----
     void ShowFindDialog();
     void ShowReplaceDialog();
