@@ -116,6 +116,8 @@ const std::set<int>& EnabledCommandIds()
         2117, 3025, 2118, 3024, 2119, 2121, // Script: Reformat, Validate Syntax, Indent, Sort (menu and tools)
         2303, 2301, 2308, 2404, 2405, 2406, 2407, // Tools: line endings, bundles, Kill, Language
         3010,                   // the Sync tool
+        4111,                   // Script > Show Autocomplete
+        2161, 2163, 2164, 2165, 2166, 2167, // Refactor: Rename, Move, to Helper, Extract, Page Object
     };
     return ids;
 }

@@ -64,4 +64,9 @@ void MainFrame::OnSortSelectedLines(wxCommandEvent&)
     if (editor && !editor->GetSelectedText().empty())
         editor->SortSelectedLines();
 }
-void MainFrame::OnShowAutocomplete(wxCommandEvent&) {}
+
+void MainFrame::OnShowAutocomplete(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->ShowAutoComplete();
+}
