@@ -2,6 +2,7 @@
 // What code without a display needs of the main window. MainFrame implements
 // it; tests fake it.
 #include <wx/arrstr.h>
+#include <wx/event.h>
 #include <wx/fswatcher.h> // wxFileSystemWatcher is a macro: no forward declaration
 #include <wx/string.h>
 #include <wx/utils.h>
@@ -152,4 +153,11 @@ public:
     }
     // The files opened in editor tabs, most recent first; none by default.
     virtual wxArrayString GetRecentFiles() { return wxArrayString(); }
+
+    // The main window's commands the editor's context menu hands its menu
+    // event to; MainFrame's handlers of the same names do the work.
+    virtual void OnRunSelectedScriptsAgainstCurrentBrowser(wxCommandEvent& event) { (void)event; }
+    virtual void OnRunPlaywrightUIMode(wxCommandEvent& event) { (void)event; }
+    virtual void OnCloseCurrentEditor(wxCommandEvent& event) { (void)event; }
+    virtual void OnCloseOtherEditors(wxCommandEvent& event) { (void)event; }
 };

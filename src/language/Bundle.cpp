@@ -140,9 +140,24 @@ Bundle* BundleRegistry::Get(const wxString& name)
     return entry.get();
 }
 
+std::vector<std::unique_ptr<Bundle>>& BundleRegistry::Retired()
+{
+    static std::vector<std::unique_ptr<Bundle>> retired;
+    return retired;
+}
+
+void BundleRegistry::Retire()
+{
+    for (auto& entry : Entries())
+        if (entry.second)
+            Retired().push_back(std::move(entry.second));
+    Entries().clear();
+}
+
 void BundleRegistry::Clear()
 {
     Entries().clear();
+    Retired().clear();
 }
 
 void Bundle::ReleaseAll()

@@ -49,7 +49,8 @@ class Bundle {
 public:
     // The registry's bundle of that name, created and loaded on first request.
     static Bundle* GetBundle(const wxString& name);
-    // Frees every bundle; only the main window's teardown calls it.
+    // Frees every bundle, retired ones included; only the main window's
+    // teardown calls it.
     static void ReleaseAll();
 
     // Reads syntax.xml. Never throws: a missing or broken file leaves the
@@ -108,13 +109,18 @@ private:
 };
 
 // The process-wide bundles by exact, case-sensitive name. Entries are added
-// on first request and never reloaded; they go only at teardown.
+// on first request; Retire empties the map so that each is read anew, and
+// every bundle object lives until Clear at teardown.
 class BundleRegistry {
 public:
     static Bundle* Get(const wxString& name);
     static bool Contains(const wxString& name);
+    // Open editors and dialogs keep raw pointers to their bundles, so the
+    // replaced ones stay alive on a retired list.
+    static void Retire();
     static void Clear();
 
 private:
     static std::map<wxString, std::unique_ptr<Bundle>>& Entries();
+    static std::vector<std::unique_ptr<Bundle>>& Retired();
 };

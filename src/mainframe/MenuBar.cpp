@@ -114,6 +114,11 @@ const std::set<int>& EnabledCommandIds()
         2401, 3027, 2402, // Settings (menu and tool), Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
         2162,                   // Refactor > Copy File
+        2117, 3025, 2118, 3024, 2119, 2121, // Script: Reformat, Validate Syntax, Indent, Sort (menu and tools)
+        2303, 2301, 2308, 2404, 2405, 2406, 2407, // Tools: line endings, bundles, Kill, Language
+        3010,                   // the Sync tool
+        4111,                   // Script > Show Autocomplete
+        2161, 2163, 2164, 2165, 2166, 2167, // Refactor: Rename, Move, to Helper, Extract, Page Object
     };
     return ids;
 }

@@ -3,6 +3,8 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
+#include "helpers/IOUtils.h"
+#include "views/MyStatusBar.h"
 #include "views/ScriptEditor.h"
 
 void MainFrame::OnCommentLine(wxCommandEvent&)
@@ -17,8 +19,54 @@ void MainFrame::OnCommentBlock(wxCommandEvent&)
         editor->CommentBlock();
 }
 void MainFrame::OnInsertSnippets(wxCommandEvent&) {}
-void MainFrame::OnValidateSyntax(wxCommandEvent&) {}
-void MainFrame::OnReformat(wxCommandEvent&) {}
-void MainFrame::OnIndentSelected(wxCommandEvent&) {}
-void MainFrame::OnSortSelectedLines(wxCommandEvent&) {}
-void MainFrame::OnShowAutocomplete(wxCommandEvent&) {}
+
+void MainFrame::OnValidateSyntax(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (!editor)
+        return;
+    SetStatusText("Validating syntax ...", 0);
+    const SyntaxCheckResult result = editor->ValidateSyntax(true);
+    if (!result.performed) {
+        SetStatusText(wxString(), 0);
+    } else if (result.ok) {
+        PrintLine("Syntax OK: " + JoinLines(result.outputLines));
+        SetStatusText(_("Syntax OK"), 0);
+        if (m_statusBar)
+            m_statusBar->ClearSyntaxError();
+    } else {
+        const wxString errors = JoinLines(result.errorLines);
+        PrintLine("Syntax Failed: " + errors);
+        SetStatusText(_("Syntax Error"), 0);
+        if (m_statusBar)
+            m_statusBar->ShowSyntaxError();
+        editor->ShowSyntaxError(errors);
+    }
+    if (m_statusBar)
+        m_statusBar->UpdateWindowUI();
+}
+
+void MainFrame::OnReformat(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->Reformat();
+}
+
+void MainFrame::OnIndentSelected(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->IndentSelectedLines();
+}
+
+void MainFrame::OnSortSelectedLines(wxCommandEvent&)
+{
+    ScriptEditor* editor = GetCurrentEditor();
+    if (editor && !editor->GetSelectedText().empty())
+        editor->SortSelectedLines();
+}
+
+void MainFrame::OnShowAutocomplete(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->ShowAutoComplete();
+}

@@ -2,17 +2,90 @@
 // Commands whose work is not built yet stay empty; their items are disabled
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
+#include "executors/TestExecutor.h"
+#include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "language/Bundle.h"
+#include "views/ProjectPanel.h"
 #include "views/ProjectPreferencesDialog.h"
+#include "views/ScriptEditor.h"
 #include "views/SettingsDialog.h"
+#include "views/SourceControlPanel.h"
 
-void MainFrame::OnReloadBundles(wxCommandEvent&) {}
-void MainFrame::OnKillBrowserDriverProcesses(wxCommandEvent&) {}
-void MainFrame::OnConvertLineEndings(wxCommandEvent&) {}
-void MainFrame::OnLanguageEnglish(wxCommandEvent&) {}
-void MainFrame::OnLanguageChineseTraditional(wxCommandEvent&) {}
-void MainFrame::OnLanguageChineseSimplified(wxCommandEvent&) {}
-void MainFrame::OnLanguageJapanese(wxCommandEvent&) {}
-void MainFrame::OnRefreshProject(wxCommandEvent&) {}
+#include <wx/treectrl.h>
+
+namespace {
+
+// The UI language is read at the next start; the running program keeps its own.
+void SaveUiLanguage(wxWindow* parent, const char* code)
+{
+    wxString error;
+    if (!WriteFileAtomically(GetLocaleFilePath(), code, 0666, &error)) {
+        ShowWarningMessage(parent, wxString::Format(_("The language could not be saved: %s"), error),
+                           _("Change Language"));
+        return;
+    }
+    ShowInformationMessage(parent, _("The language change will take effect at next startup."), _("Change Language"));
+}
+
+} // namespace
+
+// Open editors keep the bundle they hold (now retired, still alive); editors
+// set up afterwards get the bundles read anew.
+void MainFrame::OnReloadBundles(wxCommandEvent&)
+{
+    BundleRegistry::Retire();
+    for (const wxString& name : GetLanguageNames())
+        Bundle::GetBundle(name);
+}
+
+void MainFrame::OnKillBrowserDriverProcesses(wxCommandEvent&)
+{
+    KillChromeDriver();
+}
+
+void MainFrame::OnConvertLineEndings(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->ConvertEOLs(editor->GetEOLMode());
+}
+
+void MainFrame::OnLanguageEnglish(wxCommandEvent&)
+{
+    SaveUiLanguage(this, "en");
+}
+
+void MainFrame::OnLanguageChineseTraditional(wxCommandEvent&)
+{
+    SaveUiLanguage(this, "zh_TW");
+}
+
+void MainFrame::OnLanguageChineseSimplified(wxCommandEvent&)
+{
+    SaveUiLanguage(this, "zh_CN");
+}
+
+void MainFrame::OnLanguageJapanese(wxCommandEvent&)
+{
+    SaveUiLanguage(this, "jp");
+}
+
+void MainFrame::OnRefreshProject(wxCommandEvent&)
+{
+    if (!m_project || !m_projectPanel)
+        return;
+    m_projectPanel->LoadProjectTree(m_project.get());
+    if (m_sourceControlPanel) {
+        // A repository the library cannot read must not stop the refresh.
+        try {
+            m_sourceControlPanel->RefreshStatus();
+        } catch (...) {
+        }
+    }
+    m_projectPanel->GetTree()->SetFocus();
+}
 
 // The check tool shows the script library while it is checked.
 void MainFrame::OnLibraryTool(wxCommandEvent& event)

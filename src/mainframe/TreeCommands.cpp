@@ -14,18 +14,13 @@ void MainFrame::ReformatFile(const wxString& path)
 {
     if (!IsRegularFile(path))
         return;
-    const int indent = m_config ? m_config->indentationSpaces : 2;
     if (ScriptEditor* editor = FindEditorByFilePath(path)) {
         // The open editor's text is what the user sees; the file on disk
         // waits for the next save.
-        const wxString result = ReformatForPath(path, editor->GetText(), GetExecutionEnvironment(), indent);
-        if (result.empty())
-            return;
-        const int line = editor->GetCurrentLine();
-        editor->SetText(result);
-        editor->GotoPos(editor->PositionFromLine(std::min(line, editor->GetLineCount() - 1)));
+        editor->Reformat();
         return;
     }
+    const int indent = m_config ? m_config->indentationSpaces : 2;
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         return;

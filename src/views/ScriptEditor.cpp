@@ -145,6 +145,7 @@ ScriptEditor::ScriptEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 
     Bind(wxEVT_STC_CHARADDED, &ScriptEditor::OnCharAdded, this);
     Bind(wxEVT_STC_MODIFIED, &ScriptEditor::OnModified, this);
+    Bind(wxEVT_MENU, &ScriptEditor::OnContextMenuSelected, this);
     Bind(wxEVT_STC_UPDATEUI, [this](wxStyledTextEvent& event) {
         event.Skip();
         if (event.GetUpdated() & wxSTC_UPDATE_SELECTION)

@@ -26,6 +26,7 @@ class Project;
 struct EditorFileText;
 class MainFrameServices;
 class TestFile;
+class wxMenu;
 class wxBookCtrlBase;
 class ProjectFile;
 struct AutoCompleteItem;
@@ -123,6 +124,42 @@ public:
     // A test-file model (RSpec, pytest or Mocha by the file's kind) parsed
     // from the current text; null for other files.
     std::unique_ptr<TestFile> CreateTestFileModel() const;
+
+    // ---- Refactoring entries and the context menu ----
+    // Each runs its dialog modally when the dialog accepts the selection;
+    // nothing otherwise. The dialog is gone when the entry returns.
+    void start_refactor_extract_function();
+    void start_refactor_extract_page();
+    void start_refactor_rename();
+    // The function defined on the caret line, to the project's helper file.
+    void start_refactor_move_to_helper();
+    // The pop-up of the four hooks at the selection end (or the caret);
+    // nothing when the selection (or the caret line) is blank.
+    void start_refactor_move();
+    // Moves the selected steps (or the caret line) into the hook of the
+    // kind (0 before all, 1 before each, 2 after each, 3 after all): sets
+    // the target range and hook text and runs the move dialog.
+    void MoveToHook(int kind);
+    // The preparation alone: selection, steps, target range and hook text;
+    // false when there is nothing to move or the file takes no hooks.
+    bool PrepareMoveToHook(int kind, wxString& steps, wxString& hookText);
+    // Where a new hook goes: after the last hook block, else before the
+    // first test case, else two lines above the end; never below 0.
+    int FindHookInsertLine(const TestFile& model);
+    // The first id of the Move pop-up; the four hooks follow in order.
+    enum { ID_MOVE_TO_HOOK_FIRST = 8910 };
+    // The right-click menu for the caret and selection; null when no
+    // project is open. The caller owns it.
+    wxMenu* BuildContextMenu();
+    // Menu commands of any id shown on the editor; others are logged and
+    // passed on.
+    void OnContextMenuSelected(wxCommandEvent& event);
+    // Close from the menu: after the menu's handler has returned, since it
+    // destroys this editor.
+    void CloseFromContextMenu(const wxCommandEvent& event);
+    // Cucumber's proposals for the undefined steps of the text, offered in
+    // the new-step dialog; a box when there are none or the dry run failed.
+    void CreateFeatureSteps();
 
     // ---- Run targets ----
     // The selected whole lines as a script for a run against the open
@@ -348,6 +385,15 @@ public:
     void ShowSyntaxErrorDetails();
     bool HasSyntaxError() const { return m_syntaxError; }
     const wxArrayString& GetSyntaxErrorLines() const { return m_syntaxErrorLines; }
+
+    // ---- Reformatting and re-indentation ----
+    // The whole text through the formatter the file's kind chooses, in one
+    // undo step, the caret kept on its line number. False (nothing changed)
+    // when no formatter fits or it gives nothing back.
+    bool Reformat();
+    // The selected lines re-indented by the bundle's rules; blank lines and
+    // line ends stay. Nothing without a bundle or a selection.
+    void IndentSelectedLines();
 
     // ---- Find and replace ----
     void ShowFindDialog();

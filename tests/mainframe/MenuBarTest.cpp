@@ -259,6 +259,10 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2401, 2402, // Solvanta Settings, Project Preferences
         2980, 2981, 2982, 2983, 2984, 2985, 2986, 2987, 2988, 2999, // Develop: the dumps and Crash
         2162, // Refactor > Copy File
+        2117, 2118, 2119, 2121, // Script: Reformat, Validate Syntax, Indent selected, Sort selected lines
+        2303, 2301, 2308, 2404, 2405, 2406, 2407, // Tools: line endings, bundles, Kill, Language
+        4111, // Show Autocomplete
+        2161, 2163, 2164, 2165, 2166, 2167, // the Refactor rows
     };
     for (size_t m = 0; m < top.size(); ++m) {
         EXPECT_EQ(bar->GetMenuLabel(m), top[m]->title);
