@@ -95,6 +95,7 @@ const std::set<int>& EnabledCommandIds()
         2041, 2042, 2045, 2046, // Search > Find, Replace, Find Next, Find Previous
         2043, 2044, 3043,       // Find / Replace in Project, the FIND IN PROJECT tool
         2057,                   // Navigate > Go to Last Modified
+        2056,                   // Navigate > Go to Declaration
         2074,                   // Navigate > Recent Files
         2071, 2073,             // Navigate > Go to Line, Reveal in Project
         2522, 2523, 2524, 2525, 2049, 2511, 2512, 2513, 2514, 2515, 2516, // the View commands

@@ -22,8 +22,13 @@ void MainFrame::OnGotoFile(wxCommandEvent&) {}
 void MainFrame::OnGotoTestCase(wxCommandEvent&) {}
 void MainFrame::OnGotoPage(wxCommandEvent&) {}
 void MainFrame::OnGotoFunction(wxCommandEvent&) {}
-void MainFrame::OnGotoDeclaration(wxCommandEvent&) {}
 void MainFrame::OnPopupStructure(wxCommandEvent&) {}
+
+void MainFrame::OnGotoDeclaration(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->GoToDeclaration();
+}
 
 void MainFrame::OnRevealInProject(wxCommandEvent&)
 {

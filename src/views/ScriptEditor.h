@@ -28,6 +28,11 @@ class MainFrameServices;
 class TestFile;
 class wxMenu;
 class wxBookCtrlBase;
+class ProjectFile;
+struct AutoCompleteItem;
+struct Intention;
+struct ModelMember;
+struct SourceLocation;
 
 class ScriptEditor : public wxStyledTextCtrl, public SnippetEditor, public EditorErrorMarks, public TextEditorTarget {
 public:
@@ -290,6 +295,65 @@ public:
     // Replaces the line's text (and its line end with `withLineEnd`).
     int ReplaceLine(int line, const wxString& text, bool withLineEnd);
 
+    // ---- Page objects, helpers and insert pop-ups ----
+    // The "." key, before the dot is typed: offers the methods of the page
+    // variable, the members of the model variable or the framework members
+    // of the object expression before the caret. The key always goes on.
+    void CheckMemberCompletion(wxKeyEvent& event);
+    // Opens the definition of the name at the caret: page class, model
+    // class, page method, helper function, or a feature step's definition.
+    void GoToDeclaration();
+    // The method of the page class named after the variable (snake case to
+    // camel case), in the selected environment's own pages folder when it
+    // has one.
+    void GoToPageMethod(const wxString& variable, const wxString& method);
+    // The method in the page class's file, else in a module it includes.
+    void GoToMethodInPageFile(Project* project, const SourceLocation& location, const wxString& method);
+    // Opens every project helper function of that name; the last in front.
+    void GoToHelperFunction(const wxString& name);
+    // Caret to the text nearest the event's point, then GoToDeclaration;
+    // false when the control reports no position there.
+    bool GoToDeclarationAtPoint(const wxMouseEvent& event);
+    // The pop-ups a typed "." opens; each starts after the dot.
+    void ShowPageMethodPopup(const ProjectFile& pageModel);
+    void ShowModelMemberPopup(const ProjectFile& model);
+    void CompleteSeleniumMembers(const wxString& object);
+    void CompleteAppiumMembers(const wxString& object);
+    // The helper functions, filtered by the word before the caret.
+    void ShowAutoComplete();
+    // The page classes, filtered by the word before the caret; the chosen
+    // one becomes a page-object creation line.
+    void IntroducePageObject();
+    // Openers: each builds its pop-up below the point, puts it in its slot
+    // (closing the one there) and gives the keyboard back to the editor.
+    void OpenPageMethodPopup(const wxPoint& point, int start, const std::vector<AutoCompleteItem>& entries);
+    void OpenModelMemberPopup(const wxPoint& point, int start, const std::vector<AutoCompleteItem>& entries,
+                              const std::vector<ModelMember>& members);
+    void OpenFrameworkMethodPopup(const wxPoint& point, int start, const std::vector<AutoCompleteItem>& entries);
+    void OpenSnippetPopup(const wxPoint& point, int start, const std::vector<Snippet>& snippets);
+    void OpenIntentionPopup(const wxPoint& point, int start, const std::vector<Intention>& intentions);
+    // The pickers of page classes (with the variable after the creation
+    // line when `appendVariable`) and of helper functions.
+    void ShowPageClassPicker(const wxPoint& point, int start, const std::vector<AutoCompleteItem>& pageClasses,
+                             const wxString& filter, bool appendVariable);
+    void ShowHelperMethodPicker(const wxPoint& point, int start, const std::vector<AutoCompleteItem>& helpers,
+                                const wxString& filter);
+    // Where a pop-up opens: the caret's screen point, 19 pixels lower.
+    wxPoint GetPopupPoint();
+    // The distinct words of the line, then of the lines around it, nearest
+    // first (the line above before the line below).
+    wxArrayString GetNearbyWords(int line);
+    // From the start of the word before the caret to the caret.
+    wxString GetTextFromWordStart();
+    // The framework-member pop-up for one catalogue framework.
+    void CompleteFrameworkMembers(const wxString& framework, const wxString& object);
+    // The run of characters of one class (word, punctuation, blank) that
+    // holds the character at the position.
+    std::pair<int, int> RunOfClassAt(int position);
+    // Opens the file at the 1-based line and moves that editor's caret
+    // words to the right.
+    void OpenAndStepRight(const wxString& path, int line, int wordsRight);
+
     // ---- Execution marker and pausepoints ----
     // A traced 1-based line of the running test: moves the execution marker
     // there (when tracing is on or the editor has pausepoints) and asks the
@@ -355,6 +419,52 @@ public:
     void ClearIndicatorOverText();
     void HideStyleAndClearIndicator();
 
+    // ---- Key, mouse and notification handling ----
+    // Keys first reach the shown pop-ups, then the editor's own rules, and
+    // only the keys those pass on reach the control.
+    void OnKeyDown(wxKeyEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    // Ctrl+click and a middle click go to the declaration under the pointer.
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMiddleDown(wxMouseEvent& event);
+    // Idle-time brace highlighting of "{" and "(" operators.
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    // Caret position in the status bar and brace highlighting.
+    void OnCaretMoved(wxStyledTextEvent& event);
+    void OnHotspotDoubleClick(wxStyledTextEvent& event);
+    void OnIndicatorClick(wxStyledTextEvent& event);
+    // Underlines a followable reference under the pointer while Ctrl (or
+    // Caps Lock) is held.
+    void OnDwellStart(wxStyledTextEvent& event);
+    void OnPassEvent(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMarginClick(wxStyledTextEvent& event);
+    // Closes the autocompletion list, the call tip and the shown pop-ups.
+    void CancelPopupsAndTips();
+    // Posts an event of the editor's own first event type to the handler.
+    void PostEditorEvent(wxEvtHandler* handler);
+    // Milliseconds since the epoch of the latest modification notice; 0
+    // before any.
+    long long GetLastModificationTime() const { return m_lastModificationTime; }
+    // The brace positions highlighted last ((-1, -1) when off) and whether
+    // they were shown as unmatched.
+    std::pair<int, int> GetBraceHighlight() const { return m_braceHighlight; }
+    bool IsBraceUnmatched() const { return m_braceUnmatched; }
+
+private:
+    // The run-time bindings of the handlers above, in their order.
+    void BindEventHandlers();
+    // Highlights the brace at `position` and its partner, or shows it as
+    // unmatched; a negative position switches highlighting off.
+    void HighlightBrace(int position);
+    // The editor's key rules after the pop-ups had their say; true when the
+    // key code is to be remembered as the last one.
+    bool HandleEditorKey(wxKeyEvent& event);
+    long long m_lastModificationTime = 0;
+    std::pair<int, int> m_braceHighlight{-1, -1};
+    bool m_braceUnmatched = false;
+    wxDECLARE_EVENT_TABLE();
+
 private:
     void OnCharAdded(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
@@ -419,3 +529,12 @@ private:
     BaseAutoCompleteDialog* m_snippetPopup = nullptr;
     BaseAutoCompleteDialog* m_intentionPopup = nullptr;
 };
+
+// Each value once, in no particular order.
+void RemoveDuplicates(std::vector<std::string>& texts);
+
+// The editor's own command event types; only the first is bound (it passes
+// on), and nothing sends any of them but PostEditorEvent.
+wxDECLARE_EVENT(wxEVT_SCRIPT_EDITOR_FIRST, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_SCRIPT_EDITOR_SECOND, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_SCRIPT_EDITOR_THIRD, wxCommandEvent);

@@ -246,6 +246,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2041, 2042, 2045, 2046, // find and replace
         2043, 2044, // find and replace in project
         2057,       // Go to Last Modified
+        2056,       // Go to Declaration
         2074,       // Recent Files
         2071, 2073, // Go to Line, Reveal in Project
         2522, 2523, 2524, 2525, 2049, 2511, 2512, 2513, 2514, 2515, 2516, // the View commands
