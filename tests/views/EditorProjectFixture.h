@@ -57,8 +57,11 @@ protected:
     // Opens the project's file (written now when `text` is given).
     ScriptEditor* Open(const std::string& name, const char* text = nullptr)
     {
-        if (text)
-            WriteBytes(ProjectFile(name), text);
+        if (text) {
+            const std::string path = ProjectFile(name);
+            MakeDirs(path.substr(0, path.rfind('/')));
+            WriteBytes(path, text);
+        }
         ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(ProjectFile(name)), false);
         EXPECT_NE(editor, nullptr) << name;
         return editor;

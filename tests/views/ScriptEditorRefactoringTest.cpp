@@ -332,7 +332,7 @@ TEST_F(RefactoringEntries, MoveChosenFromThePopUpIsAppliedByTheDialogInOneUndoSt
          "describe \"Cart\" do\n"
          "  before(:each) do\n"
          "    @items = []\n"
-         "\n"
+         // The preview's re-indentation leaves out the blank line.
          "    @items.compact!\n"
          "  end\n"
          "\n"
