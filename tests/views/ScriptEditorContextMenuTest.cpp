@@ -485,9 +485,10 @@ TEST_F(ContextMenuChoices, PausepointClipboardIssueAndCloseItemsDoTheirWork)
     EXPECT_EQ(editor->GetSelectedText(), "x = 1");
     ASSERT_TRUE(Choose(editor, 2, 8805));
     EXPECT_EQ(editor->GetLine(2), "    \n");
-    editor->GotoPos(editor->PositionFromLine(8));
+    // Without a selection the click puts the caret where it lands: two
+    // positions into the line.
     ASSERT_TRUE(Choose(editor, 8, 8807));
-    EXPECT_EQ(editor->GetLine(8), "x = 1    expect(2 - 1).to eq(1)\n");
+    EXPECT_EQ(editor->GetLine(8), "  x = 1  expect(2 - 1).to eq(1)\n");
     while (editor->CanUndo())
         editor->Undo();
     EXPECT_EQ(std::string(editor->GetTextRaw().data()), before);
