@@ -76,7 +76,10 @@ void RefactorMoveDialog::CreateControls()
         m_replaceOthers->Disable();
     if (auto* previewPanel = XRCCTRL(*this, "ID_PANEL_PREVIEW", wxPanel)) {
         m_preview = CreatePreviewEditor(previewPanel);
-        m_hookBlock = ReindentText(m_hookBlock);
+        // Python's indentation is its block structure: the hook keeps the
+        // file's own.
+        if (!m_editor || !IsPythonFile(m_editor->GetFilePath()))
+            m_hookBlock = ReindentText(m_hookBlock);
         m_preview->SetText(m_hookBlock);
         m_preview->Enable();
     }

@@ -143,17 +143,8 @@ ScriptEditor::ScriptEditor(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         StyleSetVisible(hotspotStyle, true);
     }
 
-    Bind(wxEVT_STC_CHARADDED, &ScriptEditor::OnCharAdded, this);
-    Bind(wxEVT_STC_MODIFIED, &ScriptEditor::OnModified, this);
+    BindEventHandlers();
     Bind(wxEVT_MENU, &ScriptEditor::OnContextMenuSelected, this);
-    Bind(wxEVT_STC_UPDATEUI, [this](wxStyledTextEvent& event) {
-        event.Skip();
-        if (event.GetUpdated() & wxSTC_UPDATE_SELECTION)
-            UpdateCaretPositionStatus();
-        // Typed text can be reported before the caret has moved past it.
-        if (event.GetUpdated() & wxSTC_UPDATE_CONTENT)
-            CallAfter([this] { UpdateCaretPositionStatus(); });
-    });
 }
 
 ScriptEditor::~ScriptEditor()
@@ -555,6 +546,7 @@ void ScriptEditor::UpdateProjectModel()
 void ScriptEditor::OnModified(wxStyledTextEvent& event)
 {
     event.Skip();
+    m_lastModificationTime = wxGetUTCTimeMillis().GetValue();
     // Loading fills the text before the tab exists and before tracking is
     // on, so only the user's (and commands') edits count.
     if (!m_modificationTracking || !(event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)))

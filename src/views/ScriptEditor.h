@@ -428,6 +428,52 @@ public:
     void ClearIndicatorOverText();
     void HideStyleAndClearIndicator();
 
+    // ---- Key, mouse and notification handling ----
+    // Keys first reach the shown pop-ups, then the editor's own rules, and
+    // only the keys those pass on reach the control.
+    void OnKeyDown(wxKeyEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    // Ctrl+click and a middle click go to the declaration under the pointer.
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMiddleDown(wxMouseEvent& event);
+    // Idle-time brace highlighting of "{" and "(" operators.
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    // Caret position in the status bar and brace highlighting.
+    void OnCaretMoved(wxStyledTextEvent& event);
+    void OnHotspotDoubleClick(wxStyledTextEvent& event);
+    void OnIndicatorClick(wxStyledTextEvent& event);
+    // Underlines a followable reference under the pointer while Ctrl (or
+    // Caps Lock) is held.
+    void OnDwellStart(wxStyledTextEvent& event);
+    void OnPassEvent(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMarginClick(wxStyledTextEvent& event);
+    // Closes the autocompletion list, the call tip and the shown pop-ups.
+    void CancelPopupsAndTips();
+    // Posts an event of the editor's own first event type to the handler.
+    void PostEditorEvent(wxEvtHandler* handler);
+    // Milliseconds since the epoch of the latest modification notice; 0
+    // before any.
+    long long GetLastModificationTime() const { return m_lastModificationTime; }
+    // The brace positions highlighted last ((-1, -1) when off) and whether
+    // they were shown as unmatched.
+    std::pair<int, int> GetBraceHighlight() const { return m_braceHighlight; }
+    bool IsBraceUnmatched() const { return m_braceUnmatched; }
+
+private:
+    // The run-time bindings of the handlers above, in their order.
+    void BindEventHandlers();
+    // Highlights the brace at `position` and its partner, or shows it as
+    // unmatched; a negative position switches highlighting off.
+    void HighlightBrace(int position);
+    // The editor's key rules after the pop-ups had their say; true when the
+    // key code is to be remembered as the last one.
+    bool HandleEditorKey(wxKeyEvent& event);
+    long long m_lastModificationTime = 0;
+    std::pair<int, int> m_braceHighlight{-1, -1};
+    bool m_braceUnmatched = false;
+    wxDECLARE_EVENT_TABLE();
+
 private:
     void OnCharAdded(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
@@ -495,3 +541,9 @@ private:
 
 // Each value once, in no particular order.
 void RemoveDuplicates(std::vector<std::string>& texts);
+
+// The editor's own command event types; only the first is bound (it passes
+// on), and nothing sends any of them but PostEditorEvent.
+wxDECLARE_EVENT(wxEVT_SCRIPT_EDITOR_FIRST, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_SCRIPT_EDITOR_SECOND, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_SCRIPT_EDITOR_THIRD, wxCommandEvent);

@@ -25,11 +25,7 @@ bool ScriptEditor::CheckSaveBeforeClose()
 
 bool ScriptEditor::TryClose()
 {
-    if (AutoCompActive())
-        AutoCompCancel();
-    if (CallTipActive())
-        CallTipCancel();
-    clear_popup_windows_if_any();
+    CancelPopupsAndTips();
     const bool mayClose = CheckSaveBeforeClose();
     if (mayClose)
         Close();

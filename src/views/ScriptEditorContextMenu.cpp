@@ -196,6 +196,9 @@ void ScriptEditor::OnContextMenuSelected(wxCommandEvent& event)
         if (m_mainFrame)
             m_mainFrame->OnRunPlaywrightUIMode(event);
         return;
+    case ID_GO_TO_STEP_DEFINITION:
+        GoToDeclaration();
+        return;
     case ID_CREATE_FEATURE_STEPS:
         CreateFeatureSteps();
         return;
