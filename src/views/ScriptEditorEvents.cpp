@@ -261,7 +261,9 @@ bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)
     if (code == WXK_TAB) {
         // A selection is indented and a shown list takes its entry by the
         // control's own Tab; otherwise a snippet, a tab stop or a blank line.
-        if (GetSelectionStart() != GetSelectionEnd() || AutoCompActive() || !HandleTabKey())
+        // A tab stop's selected default text is walked over, not indented.
+        const bool selected = GetSelectionStart() != GetSelectionEnd();
+        if ((selected && !IsInSnippetMode()) || AutoCompActive() || !HandleTabKey())
             event.Skip();
         return true;
     }

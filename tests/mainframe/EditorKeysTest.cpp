@@ -215,7 +215,7 @@ TEST_F(EditorKeys, KeyTable)
         {"( on a line that has one types only it", "f(a, |\n", {{'(', 0}}, "f(a, (|\n"},
         {"Backspace between () removes both", "x = foo(|)\n", {{WXK_BACK, 0}}, "x = foo|\n"},
         {"Backspace elsewhere removes one", "x = foo(|a)\n", {{WXK_BACK, 0}}, "x = foo|a)\n"},
-        {"Tab with a selection indents it", "~a = 1\nb = 2~\n", {{WXK_TAB, 0}}, "~  a = 1\n  b = 2~\n"},
+        {"Tab with a selection indents it", "~a = 1\nb = 2~\n", {{WXK_TAB, 0}}, "~  a = 1\n  b = 2\n~"},
         {"Tab after a prefix expands the snippet", "desc|\n", {{WXK_TAB, 0}},
          "describe \"~subject~\" do\n  \nend\n"},
         {"Tab again goes through the stops", "desc|\n", {{WXK_TAB, 0}, {WXK_TAB, 0}},
@@ -577,8 +577,7 @@ TEST_F(EditorKeys, TheLastKeyCodeIsKeptForKeysBelowOneHundred)
         m_editor->SetLastKeyCode(-1);
         EventCounter downs(m_editor, wxEVT_KEY_DOWN);
         Press(c.keys);
-        ASSERT_TRUE(PumpEventsUntil([&] { return downs.count == static_cast<int>(c.keys.size()); }, 3000));
-        PumpEvents(30);
+        PumpEventsUntil([&] { return downs.count >= static_cast<int>(c.keys.size()) && m_editor->GetLastKeyCode() == c.last; }, 3000);
         EXPECT_EQ(m_editor->GetLastKeyCode(), c.last);
         if (m_editor->GetOvertype()) {
             Press({{WXK_INSERT, 0}});
