@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace bench {
 
@@ -30,6 +31,26 @@ inline bool StartPlainGui(char** argv)
         return false;
     }
     return true;
+}
+
+// A generated RSpec file of at least `targetBytes`: a suite of page-object
+// test cases with strings, comments, interpolation and blocks.
+inline std::string LargeRubySpec(size_t targetBytes)
+{
+    std::string text = "require_relative '../pages/login_page'\n\ndescribe \"Large suite\" do\n";
+    text += "  before(:all) do\n    @driver = Selenium::WebDriver.for(:chrome)\n  end\n\n";
+    for (int i = 0; text.size() < targetBytes; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  it \"checks case " + n + "\" do\n"
+                "    page = LoginPage.new(@driver)\n"
+                "    page.enter_user(\"user" + n + "\") # sign in\n"
+                "    if page.title =~ /Home #{" + n + "}/\n"
+                "      expect(page.items.size).to eq(" + n + ")\n"
+                "    end\n"
+                "  end\n\n";
+    }
+    text += "  after(:all) do\n    @driver.quit\n  end\nend\n";
+    return text;
 }
 
 } // namespace bench

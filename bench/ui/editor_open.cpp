@@ -28,24 +28,6 @@ namespace {
 constexpr size_t kTargetBytes = 10u * 1024 * 1024;
 constexpr int kRuns = 3;
 
-std::string RubySpec()
-{
-    std::string text = "require_relative '../pages/login_page'\n\ndescribe \"Large suite\" do\n";
-    text += "  before(:all) do\n    @driver = Selenium::WebDriver.for(:chrome)\n  end\n\n";
-    for (int i = 0; text.size() < kTargetBytes; ++i) {
-        const std::string n = std::to_string(i);
-        text += "  it \"checks case " + n + "\" do\n"
-                "    page = LoginPage.new(@driver)\n"
-                "    page.enter_user(\"user" + n + "\") # sign in\n"
-                "    if page.title =~ /Home #{" + n + "}/\n"
-                "      expect(page.items.size).to eq(" + n + ")\n"
-                "    end\n"
-                "  end\n\n";
-    }
-    text += "  after(:all) do\n    @driver.quit\n  end\nend\n";
-    return text;
-}
-
 std::string ReadAll(const std::string& path)
 {
     std::string bytes;
@@ -85,7 +67,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string path = std::string(folder) + "/large_spec.rb";
-    const std::string text = RubySpec();
+    const std::string text = bench::LargeRubySpec(kTargetBytes);
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);

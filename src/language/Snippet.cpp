@@ -274,6 +274,22 @@ std::vector<SnippetChunk> Snippet::SplitByPattern(const std::string& text, const
     return chunks;
 }
 
+void Snippet::RestorePlainText(const wxString& standIn, const wxString& original)
+{
+    if (standIn.empty())
+        return;
+    m_expandedText.Replace(standIn, original);
+    const std::string from = ToUtf8(standIn);
+    const std::string to = ToUtf8(original);
+    for (SnippetChunk& chunk : m_chunks) {
+        if (chunk.tabStop)
+            continue;
+        for (size_t at = chunk.text.find(from); at != std::string::npos; at = chunk.text.find(from, at + to.size())) {
+            chunk.text.replace(at, from.size(), to);
+        }
+    }
+}
+
 wxString Snippet::GetText() const
 {
     std::string text;

@@ -38,6 +38,10 @@ public:
     void ParseTabStops();
     static std::vector<SnippetChunk> SplitByPattern(const std::string& text, const std::string& pattern);
 
+    // Turns a stand-in character of the expanded text (in its plain chunks)
+    // back into the text it stands for, so that stop offsets count the real
+    // bytes.
+    void RestorePlainText(const wxString& standIn, const wxString& original);
     // The expanded text with each stop's current text in its place.
     wxString GetText() const;
     TabStopNavigator* GetNavigator();

@@ -78,6 +78,6 @@ public:
     // Rows "prefix - description", the prefix padded to five bytes.
     bool FillList(wxArrayString& texts, wxArrayString& icons, const wxString& filter) override;
     // Replaces the typed word by the row's prefix (the text before its
-    // first "-"), caret after it.
+    // first "-") and expands that snippet, its first stop selected.
     void InsertSelected() override;
 };

@@ -17,6 +17,7 @@
 #include <wx/stc/stc.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class AppConfig;
@@ -395,6 +396,72 @@ public:
     // line ends stay. Nothing without a bundle or a selection.
     void IndentSelectedLines();
 
+    // ---- Snippets, intentions and typed-word help ----
+    // Tab's own work (the key handler calls it when Tab is pressed): with no
+    // text selected and no autocompletion list shown, expands the snippet
+    // whose prefix is before the caret (one undo step), then walks to the
+    // next tab stop while a snippet is active, else indents a blank line.
+    // While a snippet is active, Tab over the default text its stop selected
+    // walks on too. False when none of this applies: the key goes on to the
+    // control's own Tab.
+    bool HandleTabKey();
+    // Replaces the snippet prefix before the caret (two or more characters
+    // ending in a letter) by the snippet's expanded body and enters snippet
+    // mode, caret at the start of the body; true when one was expanded.
+    bool ExpandSnippet();
+    // Caret to the next tab stop of the active snippet, its default text
+    // selected; the last stop runs the snippet's after-expand command and
+    // ends snippet mode. With the caret outside the snippet's lines, snippet
+    // mode ends and the word before the caret is tried as a prefix.
+    void GoToNextTabStop();
+    // The language bundle's snippets first, then the framework's.
+    bool HasSnippetWithPrefix(const wxString& prefix) const;
+    // A fresh copy of the first snippet with exactly that prefix; null when
+    // none has it.
+    std::unique_ptr<Snippet> FindSnippetByPrefix(const wxString& prefix) const;
+    void EndSnippetMode();
+    bool IsInSnippetMode() const { return m_currentSnippet != nullptr; }
+    const Snippet* GetCurrentSnippet() const { return m_currentSnippet.get(); }
+    // Where the expanded text began and ended right after the expansion;
+    // -1 outside snippet mode.
+    int GetSnippetStart() const { return m_snippetStart; }
+    int GetSnippetEnd() const { return m_snippetEnd; }
+    // Replaces the framework snippets loaded with the file.
+    void SetSnippets(const std::vector<Snippet>& snippets) { m_snippets = snippets; }
+    // Alt+Enter inside a line of an RSpec or page file: offers to create the
+    // page class or the page function the caret line names.
+    void DetectIntentions();
+    // Ctrl+J: the framework's snippets in a pop-up below the caret.
+    void ShowSnippetPopup();
+    // After a typed character: the document's words in the autocompletion
+    // list, from the word's third character on.
+    void ShowWordList();
+    // Escape: the word before the caret becomes the next word of the text
+    // that starts with it, nearest lines first; repeated Escapes go on
+    // through the candidates. Skips the event unless a repeated Escape has
+    // nothing to replace.
+    void CycleWordCompletion(wxKeyEvent& event);
+    // The key code the key handler stored last; -1 before any.
+    int GetLastKeyCode() const { return m_lastKeyCode; }
+    void SetLastKeyCode(int keyCode) { m_lastKeyCode = keyCode; }
+    const std::vector<std::string>& GetWordCycleCandidates() const { return m_wordCycleCandidates; }
+
+private:
+    // The snippet's after-expand command once its last stop is reached.
+    void RunAfterExpandCommand(const wxString& command);
+
+    std::unique_ptr<Snippet> m_currentSnippet; // the active snippet, or none
+    int m_snippetStart = -1;
+    int m_snippetEnd = -1;
+    // The default text the last tab stop selected: Tab over it walks on.
+    std::pair<int, int> m_stopSelection{-1, -1};
+    int m_lastKeyCode = -1;
+    int m_wordCycleIndex = 0;
+    std::vector<std::string> m_wordCycleCandidates;
+    int m_wordCycleStart = 0;
+    int m_wordCycleEnd = 0;
+
+public:
     // ---- Find and replace ----
     void ShowFindDialog();
     void ShowReplaceDialog();

@@ -130,8 +130,8 @@ void ScriptEditor::OnKeyDown(wxKeyEvent& event)
                 return;
         }
     }
-    const bool store = HandleEditorKey(event);
-    (void)store;
+    if (HandleEditorKey(event))
+        SetLastKeyCode(code);
 }
 
 bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)
@@ -163,6 +163,10 @@ bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)
         TogglePausepoint();
         return false;
     }
+    if (command && code == 'J') {
+        ShowSnippetPopup();
+        return true;
+    }
     if (code == '.') {
         CheckMemberCompletion(event);
         return true;
@@ -192,6 +196,21 @@ bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)
     }
     if (code == WXK_RETURN && shift) {
         HandleEnter(true);
+        return true;
+    }
+    if (code == WXK_RETURN && (event.AltDown() || event.MetaDown())) {
+        const int line = GetCurrentLine();
+        if (GetCurrentPos() == GetLineEndPosition(line)) {
+            // A new line that starts with the line's page object, ready for a dot.
+            wxString text = LineText(line);
+            HandleEnter(false);
+            text.Trim(false);
+            const wxString object = text.BeforeFirst('.');
+            if (object.EndsWith("_page"))
+                AddText(object);
+        } else {
+            DetectIntentions();
+        }
         return true;
     }
     if (code == WXK_RETURN && !shift && !event.AltDown() && !event.MetaDown()) {
@@ -238,6 +257,16 @@ bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)
             AutoCompCancel();
             return false;
         }
+        CycleWordCompletion(event);
+        return true;
+    }
+    if (code == WXK_TAB) {
+        // A selection is indented and a shown list takes its entry by the
+        // control's own Tab; otherwise a snippet, a tab stop or a blank line.
+        // A tab stop's selected default text is walked over, not indented.
+        const bool selected = GetSelectionStart() != GetSelectionEnd();
+        if ((selected && !IsInSnippetMode()) || AutoCompActive() || !HandleTabKey())
+            event.Skip();
         return true;
     }
     if (code == WXK_BACK) {

@@ -5,6 +5,7 @@
 #include "helpers/FileKinds.h"
 #include "language/AutoIndent.h"
 #include "language/Bundle.h"
+#include "settings/AppConfig.h"
 
 #include <algorithm>
 
@@ -14,6 +15,8 @@ void ScriptEditor::OnCharAdded(wxStyledTextEvent& event)
     const int lineEnd = GetEOLMode() == wxSTC_EOL_CR ? '\r' : '\n';
     if (event.GetKey() == lineEnd)
         OnNewLineAdded();
+    if (Settings().autoCompleteWords && !AutoCompActive() && GetOpenPopups().empty())
+        ShowWordList();
 }
 
 std::pair<int, wxString> ScriptEditor::FindNonBlankLineAboveRaw(int line)

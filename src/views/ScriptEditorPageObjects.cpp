@@ -14,6 +14,7 @@
 #include "models/RubyPageFile.h"
 #include "views/BaseAutoCompleteDialog.h"
 #include "views/InsertDialogs.h"
+#include "views/IntentionDialog.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -159,9 +160,7 @@ void ScriptEditor::OpenSnippetPopup(const wxPoint& point, int start, const std::
 
 void ScriptEditor::OpenIntentionPopup(const wxPoint& point, int start, const std::vector<Intention>& intentions)
 {
-    // The light-bulb pop-up's own rows come with its class; until then the
-    // base holds the intentions.
-    auto* popup = new BaseAutoCompleteDialog(this, point, start, intentions, wxString());
+    auto* popup = new IntentionDialog(this, point, start, intentions, wxString());
     SetPopup(PopupKind::Intention, popup);
     popup->Show();
     SetFocus();

@@ -314,8 +314,9 @@ TEST_F(InsertPopups, TypedKeysLandInTheEditor)
     EXPECT_TRUE(PumpEventsUntil([&] { return wxWindow::FindFocus() == editor; }, 3000));
     PumpEvents(50);
     wxUIActionSimulator sim;
-    sim.Text("abc");
-    EXPECT_TRUE(PumpEventsUntil([&] { return Text(editor) == "x = abc"; }, 3000)) << Text(editor);
+    // The pop-up sees the keys first and filters by them; both rows keep "log".
+    sim.Text("log");
+    EXPECT_TRUE(PumpEventsUntil([&] { return Text(editor) == "x = log"; }, 3000)) << Text(editor);
     EXPECT_TRUE(popup->IsShown());
 }
 

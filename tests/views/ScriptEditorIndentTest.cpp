@@ -21,10 +21,12 @@ TEST(ScriptEditorIndent, TypingALineAndEnterIndentsTheNextLine)
         {"a.rb", "describe 'x' do\n  it 'y' do\n", "    visit", "describe 'x' do\n  it 'y' do\n    visit\n    "},
         {"a.rb", "def a\n", "    x = 1", "def a\n  x = 1\n  "}, // the finished line is re-indented
         {"a.rb", "", "=begin", "=begin\n"},                         // nothing after "=begin"
-        {"b.py", "", "def a():", "def a():\n  "},
+        // Typed brackets get their partner: a line with brackets is there
+        // before, and only Enter is pressed on it.
+        {"b.py", "def a():", "", "def a():\n  "},
         {"b.py", "class A:\n  def a(self):\n", "    return 1", "class A:\n  def a(self):\n    return 1\n    "},
-        {"c.js", "", "it('a', () => {", "it('a', () => {\n  "},
-        {"c.js", "", "    x();", "    x();\n    "}, // the finished line stays as typed
+        {"c.js", "it('a', () => {", "", "it('a', () => {\n  "},
+        {"c.js", "", "    x = 1;", "    x = 1;\n    "}, // the finished line stays as typed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.typed);
