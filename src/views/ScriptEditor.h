@@ -315,7 +315,7 @@ public:
     // holds the character at the position.
     std::pair<int, int> RunOfClassAt(int position);
     // Opens the file at the 1-based line and moves that editor's caret
-    // words to the right.
+    // words to the right of the line's start.
     void OpenAndStepRight(const wxString& path, int line, int wordsRight);
 
     // ---- Execution marker and pausepoints ----

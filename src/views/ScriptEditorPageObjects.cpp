@@ -314,7 +314,12 @@ void ScriptEditor::OpenAndStepRight(const wxString& path, int line, int wordsRig
     if (!m_mainFrame)
         return;
     auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame->OpenFileAtLine(path, line));
-    for (int i = 0; editor && i < wordsRight; ++i)
+    if (!editor)
+        return;
+    // Counted from the line's start: opening already stepped past the
+    // indentation, which would put the caret one word beyond the name.
+    editor->GotoPos(editor->PositionFromLine(line - 1));
+    for (int i = 0; i < wordsRight; ++i)
         editor->WordRight();
 }
 

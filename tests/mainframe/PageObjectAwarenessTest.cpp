@@ -92,8 +92,7 @@ public:
         const size_t caret = text.find('|');
         if (caret != std::string::npos)
             text.erase(caret, 1);
-        testsupport::WriteBytes(Root() + file, text);
-        ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(Root() + file));
+        ScriptEditor* editor = frame()->OpenFileInEditor(testsupport::WriteFixture(m_dir, "shop/" + file, text));
         EXPECT_NE(editor, nullptr);
         if (editor)
             editor->GotoPos(caret == std::string::npos ? editor->GetLength() : static_cast<int>(caret));
@@ -110,9 +109,12 @@ public:
         std::string path = ToUtf8(editor->GetFilePath());
         if (path.rfind(Root(), 0) == 0)
             path.erase(0, Root().size());
+        // The word that begins at the caret; empty when the caret is
+        // elsewhere (inside a word, after it).
         const int caret = editor->GetCurrentPos();
-        const wxString word = editor->GetTextRange(editor->WordStartPosition(caret, true),
-                                                   editor->WordEndPosition(caret, true));
+        const wxString word = editor->WordStartPosition(caret, true) == caret
+                                  ? editor->GetTextRange(caret, editor->WordEndPosition(caret, true))
+                                  : wxString();
         return Landing{path, editor->GetCurrentLine() + 1, ToUtf8(word)};
     }
 
@@ -192,24 +194,25 @@ TEST_F(ShopProject, GoToDeclarationOpensWhatTheCaretNames)
         const char* printed; // a line the command writes, or null
     } cases[] = {
         {"class name", "spec/a_spec.rb", "page = Shopping|CartPage.new(driver)\n",
-         Landing{"pages/shopping_cart_page.rb", 1, "class"}, nullptr},
+         Landing{"pages/shopping_cart_page.rb", 1, "ShoppingCartPage"}, nullptr},
         {"page method", "spec/a_spec.rb", "shopping_cart_page.remove_i|tem('pen')\n",
          Landing{"pages/shopping_cart_page.rb", 4, "remove_item"}, "|shopping_cart_page|. => remove_item"},
         {"module method", "spec/a_spec.rb", "shopping_cart_page.check|out\n",
          Landing{"pages/cart_actions.rb", 2, "checkout"}, "Page Modules: 1"},
         {"undefined method", "spec/a_spec.rb", "shopping_cart_page.fl|y\n", nothing, "Page Modules: 1"},
-        {"model class", "spec/a_spec.rb", "x = Or|der.new\n", Landing{"models/order.rb", 1, "class"}, nullptr},
+        {"model class", "spec/a_spec.rb", "x = Or|der.new\n", Landing{"models/order.rb", 1, "Order"}, nullptr},
         {"lower-case name of a model", "spec/a_spec.rb", "puts or|der\n", nothing, nullptr},
         {"keyword", "spec/a_spec.rb", "de|f shopping\nend\n", nothing, "Go to Declaration, style: 5"},
-        {"string", "spec/a_spec.rb", "puts 'Shopping|CartPage'\n", nothing, nullptr},
-        {"comment", "spec/a_spec.rb", "# Shopping|CartPage\n", nothing, nullptr},
+        {"string", "spec/a_spec.rb", "puts 'Shopping|CartPage'\n", nothing, "Go to Declaration, style: "},
+        {"comment", "spec/a_spec.rb", "# Shopping|CartPage\n", nothing, "Go to Declaration, style: "},
         // A word at position 1 has no previous character: never the method
         // path, so the helper of that name opens.
         {"after a dot at position 0", "spec/a_spec.rb", ".log|out\n", Landing{"lib/login_helper.rb", 4, "logout"},
          "Go to Declaration, style: 11"},
         {"word at position 0", "spec/a_spec.rb", "log|out\n", Landing{"lib/login_helper.rb", 4, "logout"}, nullptr},
         {"feature step", "features/cart.feature", "Feature: Cart\n\n  Scenario: Buy\n    Given I have 3 it|ems\n",
-         Landing{"features/step_definitions/cart_steps.rb", 1, "Given"}, nullptr},
+         // Opening steps past the keyword: the caret is at "(" after it.
+         Landing{"features/step_definitions/cart_steps.rb", 1, ""}, nullptr},
         {"feature line without a step", "features/cart.feature", "Feature: Ca|rt\n", nothing, nullptr},
         {"another kind of file", "notes.txt", "Shopping|CartPage\n", nothing, nullptr},
     };
@@ -256,8 +259,7 @@ TEST_F(ShopProject, AHelperInTwoFilesOpensBothTheLastInFront)
         ASSERT_NE(editor, nullptr) << owner;
         const int caret = editor->GetCurrentPos();
         EXPECT_EQ(editor->GetCurrentLine() + 1, atDefinition.at(owner.substr(m_shop.Root().size())).line);
-        EXPECT_EQ(editor->GetTextRange(editor->WordStartPosition(caret, true), editor->WordEndPosition(caret, true)),
-                  "login");
+        EXPECT_EQ(editor->GetTextRange(caret, editor->WordEndPosition(caret, true)), "login"); // on the name
     }
 }
 
@@ -273,7 +275,7 @@ TEST_F(ShopProject, AnEnvironmentWithItsOwnPagesFolder)
         const char* text;
         std::optional<Landing> expected;
     } cases[] = {
-        {"Shopping|CartPage.new(driver)\n", Landing{"pages_v2/shopping_cart_page.rb", 2, "class"}},
+        {"Shopping|CartPage.new(driver)\n", Landing{"pages_v2/shopping_cart_page.rb", 2, "ShoppingCartPage"}},
         {"Login|Page.new(driver)\n", nothing}, // only in pages/
         {"Basket|Page.new(driver)\n", nothing}, // only in pages_v2/sub/
     };
@@ -322,7 +324,7 @@ TEST_F(ShopProject, TheDotOffersTheMembersOfWhatComesBeforeIt)
          {"add_coupon(code)", "remove_item(name)", "checkout"}},
         {"instance variable of a model", "Selenium", "  @order", Kind::ModelMember, {"number", "total"}},
         {"empty word after a parenthesis (Selenium)", "Selenium", selenium, Kind::FrameworkMethod, {}},
-        {"empty word (Appium)", "Appium", "  driver.find_element(:id, 'q')", Kind::FrameworkMethod, {}},
+        {"empty word after a quote (Appium)", "Appium", "'abc'", Kind::FrameworkMethod, {}},
         {"empty word (Watir)", "Watir", "  browser.text_field(id: 'q')", std::nullopt, {}},
         {"unknown word", "Selenium", "  zebra", std::nullopt, {}},
     };
@@ -403,7 +405,7 @@ TEST(PageObjectAwareness, SelfAndHelperReceiversOpenHelpers)
     } cases[] = {
         {"Selenium", "Pytest", {"test_helper.py", "import os\n\ndef make_user(name):\n    pass\n"}, "tests/a_test.py",
          "class TestA:\n    def test_a(self):\n        self.make_|user('x')\n", Landing{"test_helper.py", 3, "make_user"}},
-        {"Selenium", "Mocha", {"test_helper.js", "// helpers\nasync function waitFor(ms) {\n}\n"}, "test/a_test.js",
+        {"Selenium", "Mocha", {"test_helper.js", "// helpers\nasync function waitFor(ms) {\n}\n// END: user functions\n"}, "test/a_test.js",
          "helper.wait|For(1);\n", Landing{"test_helper.js", 2, "function"}},
     };
     for (const auto& c : cases) {

@@ -215,3 +215,26 @@ TEST(ScriptEditorPageObjects, WithoutAProjectNothingOpens)
         EXPECT_TRUE(file.window->printed.empty()); // not even a diagnostic line
     }
 }
+
+TEST(ScriptEditorPageObjects, DeclarationAtAPointMovesTheCaretThere)
+{
+    LoadedEditor file("a_spec.rb", "shopping_cart_page.checkout\nlogin\n");
+    file.window->Show();
+    PumpEvents(10);
+    ScriptEditor* editor = file.editor;
+    const struct {
+        int position; // -1: a point below the text
+        bool found;
+    } cases[] = {{3, true}, {22, true}, {29, true}, {-1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        editor->GotoPos(0);
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        const wxPoint point = c.position >= 0 ? editor->PointFromPosition(c.position) + wxPoint(1, 2)
+                                              : wxPoint(5, editor->GetClientSize().y - 2);
+        click.m_x = point.x;
+        click.m_y = point.y;
+        EXPECT_EQ(editor->GoToDeclarationAtPoint(click), c.found);
+        EXPECT_EQ(editor->GetCurrentPos(), c.found ? c.position : 0);
+    }
+}
