@@ -229,3 +229,28 @@ TEST_F(Intentions, PageFunctionThatCannotBeWritten)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Intentions, AFailedSaveOfTheStubWarnsAndKeepsTheTabModified)
+{
+    OpenNewProject("Selenium", {{"gone/login_page.rb", kLoginPage}});
+    ScriptEditor* page = frame()->OpenFileInEditor(FromUtf8(Path("gone/login_page.rb")));
+    ASSERT_NE(page, nullptr);
+    frame()->GetProject()->pageClasses["LoginPage"] = SourceLocation(FromUtf8(Path("gone/login_page.rb")), 1);
+    // The folder disappears behind the tab's back: the save cannot write.
+    ASSERT_TRUE(wxFileName::Rmdir(FromUtf8(Path("gone")), wxPATH_RMDIR_RECURSIVE));
+    ScriptEditor* editor = Open("spec/login_spec.rb", "    login_page.sign_o|ut\n");
+    editor->DetectIntentions();
+    IntentionDialog* popup = Popup(editor);
+    ASSERT_NE(popup, nullptr);
+    Choose(popup);
+    EXPECT_NE(Text(page).find("  def sign_out\n    # to be implemented\n  end\n"), std::string::npos) << Text(page);
+    EXPECT_TRUE(page->GetModify());
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_NE(m_boxes.boxes()[0].message.find("login_page.rb"), wxString::npos) << m_boxes.boxes()[0].message;
+    Close(page);
+    Close(editor);
+}
+
+} // namespace
