@@ -5,6 +5,7 @@
 #include "views/BaseAutoCompleteDialog.h"
 #include "views/ImageListBox.h"
 #include "views/InsertDialogs.h"
+#include "views/IntentionDialog.h"
 
 #include "support/GuiTestSupport.h"
 
@@ -145,7 +146,7 @@ TEST(ScriptEditorPageObjects, OpenersFillTheirSlotAndReplaceTheOldPopup)
          typeid(InsertSnippetDialog), 1},
         {"intentions", Kind::Intention,
          [&](ScriptEditor* e, const wxPoint& p, int s) { e->OpenIntentionPopup(p, s, intentions); },
-         typeid(BaseAutoCompleteDialog), 0},
+         typeid(IntentionDialog), 1},
         {"page classes", Kind::PageClass,
          [&](ScriptEditor* e, const wxPoint& p, int s) { e->ShowPageClassPicker(p, s, items, "", true); },
          typeid(InsertPageClassDialog), 2},
