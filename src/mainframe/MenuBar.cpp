@@ -118,6 +118,7 @@ const std::set<int>& EnabledCommandIds()
         2303, 2301, 2308, 2404, 2405, 2406, 2407, // Tools: line endings, bundles, Kill, Language
         3010,                   // the Sync tool
         4111,                   // Script > Show Autocomplete
+        2140,                   // Script > Insert snippets
         2161, 2163, 2164, 2165, 2166, 2167, // Refactor: Rename, Move, to Helper, Extract, Page Object
     };
     return ids;

@@ -18,7 +18,12 @@ void MainFrame::OnCommentBlock(wxCommandEvent&)
     if (ScriptEditor* editor = GetCurrentEditor())
         editor->CommentBlock();
 }
-void MainFrame::OnInsertSnippets(wxCommandEvent&) {}
+
+void MainFrame::OnInsertSnippets(wxCommandEvent&)
+{
+    if (ScriptEditor* editor = GetCurrentEditor())
+        editor->ShowSnippetPopup();
+}
 
 void MainFrame::OnValidateSyntax(wxCommandEvent&)
 {

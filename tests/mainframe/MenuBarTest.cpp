@@ -262,6 +262,7 @@ TEST(MenuBar, EveryMenuAndItemAsBuilt)
         2117, 2118, 2119, 2121, // Script: Reformat, Validate Syntax, Indent selected, Sort selected lines
         2303, 2301, 2308, 2404, 2405, 2406, 2407, // Tools: line endings, bundles, Kill, Language
         4111, // Show Autocomplete
+        2140, // Insert snippets
         2161, 2163, 2164, 2165, 2166, 2167, // the Refactor rows
     };
     for (size_t m = 0; m < top.size(); ++m) {

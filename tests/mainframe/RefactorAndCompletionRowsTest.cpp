@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "views/BaseAutoCompleteDialog.h"
+#include "views/ImageListBox.h"
 #include "views/ProjectPanel.h"
 #include "views/ScriptEditor.h"
 
@@ -78,7 +79,7 @@ protected:
 
 TEST_F(RefactorRows, WithoutAnEditorNothingOpens)
 {
-    for (int id : {2161, 2163, 2164, 2165, 2166, 2167, 4111})
+    for (int id : {2161, 2163, 2164, 2165, 2166, 2167, 4111, 2140})
         Send(id);
     PumpEvents(100);
     EXPECT_TRUE(m_dialogs.boxes().empty());
@@ -130,7 +131,7 @@ TEST_F(RefactorRows, MoveOpensTheHookMenu)
     EXPECT_EQ(editor->GetText(), kCartSpec);
 }
 
-TEST_F(RefactorRows, AutocompleteAndIntroducePageObjectShowTheirPickers)
+TEST_F(RefactorRows, AutocompleteSnippetsAndIntroducePageObjectShowTheirPickers)
 {
     ScriptEditor* editor = OpenShop();
     ASSERT_NE(editor, nullptr);
@@ -141,6 +142,14 @@ TEST_F(RefactorRows, AutocompleteAndIntroducePageObjectShowTheirPickers)
     BaseAutoCompleteDialog* helpers = editor->GetPopup(ScriptEditor::PopupKind::HelperMethod);
     ASSERT_NE(helpers, nullptr);
     EXPECT_TRUE(helpers->IsShown());
+    editor->clear_popup_windows_if_any();
+
+    // Insert snippets: the framework's snippets below the caret.
+    Send(2140);
+    BaseAutoCompleteDialog* snippets = editor->GetPopup(ScriptEditor::PopupKind::Snippet);
+    ASSERT_NE(snippets, nullptr);
+    EXPECT_TRUE(snippets->IsShown());
+    EXPECT_GT(snippets->GetList()->GetCount(), 0u);
     editor->clear_popup_windows_if_any();
 
     // The picker opens and the keyboard stays with the editor.
