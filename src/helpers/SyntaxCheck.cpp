@@ -209,6 +209,17 @@ SyntaxCheckResult CheckJavaScriptSyntax(const wxString& text, const wxExecuteEnv
     int exitCode = -1;
     SyntaxCheckResult result = CheckCopyWithTool("tmp-js", ".js", text, {"node", "--check"}, env, &exitCode);
     std::cout << "[JS Validate] ret code: node --check | " << exitCode << std::endl;
+    // Node 18 (Debian 12's) checks a .js copy as CommonJS only, so `import`
+    // and `export`, which Playwright and ES-module projects use in .js files,
+    // fail there; newer Node detects modules itself. A text that is a valid
+    // module passes as one; otherwise the script's own errors stand.
+    if (result.performed && !result.ok && exitCode > 0) {
+        int moduleExit = -1;
+        SyntaxCheckResult asModule =
+            CheckCopyWithTool("tmp-js", ".mjs", text, {"node", "--check"}, env, &moduleExit);
+        if (asModule.ok)
+            return asModule;
+    }
     return result;
 }
 

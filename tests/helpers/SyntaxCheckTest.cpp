@@ -137,6 +137,40 @@ TEST(SyntaxCheck, AMissingToolIsOneClearLine)
     }
 }
 
+// Debian 12's Node 18 checks a .js file as CommonJS only; newer Node detects
+// module syntax, so that detection is turned off where it exists to check the
+// same thing here.
+TEST(SyntaxCheck, JavaScriptModulesPassWithoutModuleDetection)
+{
+    wxExecuteEnv env = DebianTools();
+    wxExecuteEnv probe = env;
+    probe.env["NODE_OPTIONS"] = "--no-experimental-detect-module";
+    wxArrayString out, err;
+    if (wxExecute("node -e 0", out, err, wxEXEC_SYNC, &probe) == 0)
+        env = probe;
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"import { test } from '@playwright/test';\ntest('a', async () => {});\n", true},
+        {"export const a = 1;\n", true},
+        {"const a = require('x');\nmodule.exports = a;\n", true},
+        {"import { test } from 'x';\nfunction f( {\n", false},
+        {"const a = 1;\nfunction f( {\n", false},
+    };
+    const wxString tmp = GetTempFolderPath();
+    const wxArrayString before = FilesBelow(tmp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SyntaxCheckResult result = CheckJavaScriptSyntax(c.text, env);
+        EXPECT_TRUE(result.performed);
+        EXPECT_EQ(result.ok, c.ok) << ToUtf8(wxJoin(result.errorLines, '\n'));
+        if (!c.ok)
+            EXPECT_FALSE(result.errorLines.empty());
+    }
+    EXPECT_EQ(FilesBelow(tmp), before) << "a check left a copy behind";
+}
+
 TEST(SyntaxCheck, AToolThatHangsIsKilledAfterTheTimeOut)
 {
     TempDir dir;
