@@ -562,7 +562,10 @@ TEST_F(EditorKeys, ACommaWithACallTipHighlightsTheNextParameter)
     EXPECT_EQ(popup->GetHighlightRange(), std::make_pair(0, 6)); // "amount"
 
     Press({{'1', 0}, {',', 0}});
-    EXPECT_TRUE(PumpEventsUntil([&] { return popup->GetHighlightRange() == std::make_pair(8, 12); }, 3000)); // "card"
+    // Parameters keep their text as written: the tip is "amount,  card" and
+    // the second one is " card".
+    EXPECT_TRUE(PumpEventsUntil([&] { return popup->GetHighlightRange() == std::make_pair(8, 13); }, 3000))
+        << popup->GetHighlightRange().first << "-" << popup->GetHighlightRange().second;
     EXPECT_EQ(Shown(m_editor), "it 'x' do\n    cart_page.checkout(1,|)\nend\n");
 }
 
