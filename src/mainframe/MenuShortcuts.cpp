@@ -1,7 +1,8 @@
 // Menu shortcuts pressed while an editor has the focus. The styled-text
 // control has key bindings of its own (Ctrl+Shift+L deletes a line there) and
 // sees a key before the menu bar does; the window's key hook, which comes
-// first, hands every menu shortcut to its menu item instead.
+// first, hands every menu shortcut to its menu item instead, except the
+// editor's own Ctrl keys.
 #include "MainFrame.h"
 
 #include "views/ScriptEditor.h"
@@ -74,6 +75,10 @@ void MainFrame::OnMenuShortcutKey(wxKeyEvent& event)
 {
     event.Skip();
     if (!m_menuBar || !dynamic_cast<ScriptEditor*>(wxWindow::FindFocus()))
+        return;
+    // The editor's own Ctrl keys come before the menu's (Ctrl+Y redoes
+    // nothing there, Ctrl+Shift+7 is a bookmark key).
+    if (ScriptEditor::IsOwnShortcutKey(event))
         return;
     const int id = FindMenuShortcut(event);
     wxMenu* menu = nullptr;

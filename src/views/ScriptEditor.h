@@ -433,6 +433,11 @@ public:
     void DetectIntentions();
     // Ctrl+J: the framework's snippets in a pop-up below the caret.
     void ShowSnippetPopup();
+    // Whether the key press is one of the editor's own Ctrl keys (bookmarks,
+    // comments, line start and end, declaration, clipboard, zoom, no redo,
+    // snippets): such a key goes to the editor even where a menu item shows
+    // the same shortcut.
+    static bool IsOwnShortcutKey(const wxKeyEvent& event);
     // After a typed character: the document's words in the autocompletion
     // list, from the word's third character on.
     void ShowWordList();

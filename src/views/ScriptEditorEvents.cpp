@@ -82,6 +82,11 @@ bool IsZoomOutKey(int code)
     return code == '-' || code == WXK_NUMPAD_SUBTRACT;
 }
 
+bool IsOneOf(int code, const char* keys)
+{
+    return code > 0 && code < 128 && std::strchr(keys, code) != nullptr;
+}
+
 bool IsBraceCharacter(int c)
 {
     return c > 0 && c < 128 && std::strchr("(){}[]", c) != nullptr;
@@ -132,6 +137,20 @@ void ScriptEditor::OnKeyDown(wxKeyEvent& event)
     }
     if (HandleEditorKey(event))
         SetLastKeyCode(code);
+}
+
+bool ScriptEditor::IsOwnShortcutKey(const wxKeyEvent& event)
+{
+    // Only the exact combinations of the key rules below: a shortcut with
+    // one more modifier (Ctrl+Shift+C, Ctrl+Alt+B) stays the menu's.
+    const int code = event.GetKeyCode();
+    const int modifiers = event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_META);
+    if (modifiers == (wxMOD_CONTROL | wxMOD_SHIFT))
+        return BookmarkDigit(code) != 0 || IsSlashKey(code) || IsZoomInKey(code);
+    if (modifiers == wxMOD_CONTROL)
+        return IsOneOf(code, "JAEBXCVY") || IsSlashKey(code) || IsZoomInKey(code) || IsZoomOutKey(code) ||
+               code == kPausepointKey;
+    return false;
 }
 
 bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)

@@ -6,6 +6,7 @@
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
+#include "support/UiDriver.h"
 #include "views/BaseAutoCompleteDialog.h"
 #include "views/EditorFixture.h"
 #include "views/ImageListBox.h"
@@ -106,7 +107,8 @@ void Press(const std::vector<Key>& keys)
     }
 }
 
-const char kPage[] = "class CartPage\n"
+// A page class is indexed by its "class Name < Base" line.
+const char kPage[] = "class CartPage < AbstractPage\n"
                      "  def initialize(driver)\n"
                      "    @driver = driver\n"
                      "  end\n\n"
@@ -133,6 +135,8 @@ protected:
         frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
         frame()->OpenProject(tpr);
         ASSERT_NE(frame()->GetProject(), nullptr);
+        // The page index is filled by the caching thread.
+        ASSERT_TRUE(PumpEventsUntil([&] { return !frame()->GetCachingThread(); }, 10000));
         m_editor = frame()->OpenFileInEditor(m_spec, false);
         ASSERT_NE(m_editor, nullptr);
         m_editor->SetModificationTracking(true);
@@ -358,8 +362,12 @@ TEST_F(EditorKeys, RightClickMovesTheCaretOnlyWithoutASelection)
         Put(m_editor, c.before);
         PumpEvents(50);
         EventCounter rightDowns(m_editor, wxEVT_RIGHT_DOWN);
+        // The click also opens the context menu: Escape closes it.
+        testsupport::MenuOpenWatcher menus;
+        testsupport::LaterInput close([&] { return menus.Opened(); }, 100, [] { wxUIActionSimulator().Char(WXK_ESCAPE); });
         ClickAt(ScreenPointOf(m_editor, c.clicked), wxMOUSE_BTN_RIGHT);
         ASSERT_TRUE(PumpEventsUntil([&] { return rightDowns.count == 1; }, 3000));
+        EXPECT_TRUE(PumpEventsUntil([&] { return close.Done(); }, 5000));
         PumpEvents(50);
         EXPECT_EQ(m_editor->GetCurrentPos(), c.caret);
         EXPECT_EQ(std::make_pair(m_editor->GetSelectionStart(), m_editor->GetSelectionEnd()), c.selection);
@@ -554,7 +562,10 @@ TEST_F(EditorKeys, ACommaWithACallTipHighlightsTheNextParameter)
     EXPECT_EQ(popup->GetHighlightRange(), std::make_pair(0, 6)); // "amount"
 
     Press({{'1', 0}, {',', 0}});
-    EXPECT_TRUE(PumpEventsUntil([&] { return popup->GetHighlightRange() == std::make_pair(8, 12); }, 3000)); // "card"
+    // Parameters keep their text as written: the tip is "amount,  card" and
+    // the second one is " card".
+    EXPECT_TRUE(PumpEventsUntil([&] { return popup->GetHighlightRange() == std::make_pair(8, 13); }, 3000))
+        << popup->GetHighlightRange().first << "-" << popup->GetHighlightRange().second;
     EXPECT_EQ(Shown(m_editor), "it 'x' do\n    cart_page.checkout(1,|)\nend\n");
 }
 
