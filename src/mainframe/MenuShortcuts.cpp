@@ -77,8 +77,10 @@ void MainFrame::OnMenuShortcutKey(wxKeyEvent& event)
     if (!m_menuBar || !dynamic_cast<ScriptEditor*>(wxWindow::FindFocus()))
         return;
     // The editor's own Ctrl keys come before the menu's (Ctrl+Y redoes
-    // nothing there, Ctrl+Shift+7 is a bookmark key).
-    if (ScriptEditor::IsOwnShortcutKey(event))
+    // nothing there, Ctrl+Shift+1 is a bookmark key); the few it only notes
+    // reach both.
+    const bool shared = ScriptEditor::IsSharedShortcutKey(event);
+    if (ScriptEditor::IsOwnShortcutKey(event) && !shared)
         return;
     const int id = FindMenuShortcut(event);
     wxMenu* menu = nullptr;
@@ -87,7 +89,8 @@ void MainFrame::OnMenuShortcutKey(wxKeyEvent& event)
         return;
     // The key is the menu item's also while the item is disabled: the
     // editor must not do something else with it.
-    event.Skip(false);
+    if (!shared)
+        event.Skip(false);
     if (!item->IsEnabled())
         return;
     // As a click would: a check item changes its mark first.

@@ -438,6 +438,8 @@ public:
     // snippets): such a key goes to the editor even where a menu item shows
     // the same shortcut.
     static bool IsOwnShortcutKey(const wxKeyEvent& event);
+    // An editor key the menu shortcut on the same key also gets.
+    static bool IsSharedShortcutKey(const wxKeyEvent& event);
     // After a typed character: the document's words in the autocompletion
     // list, from the word's third character on.
     void ShowWordList();

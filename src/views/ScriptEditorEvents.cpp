@@ -153,6 +153,14 @@ bool ScriptEditor::IsOwnShortcutKey(const wxKeyEvent& event)
     return false;
 }
 
+bool ScriptEditor::IsSharedShortcutKey(const wxKeyEvent& event)
+{
+    // Ctrl+Shift+6 to 9 name no bookmark: the editor only notes them, so the
+    // View toggles bound to the same keys act as well.
+    const int modifiers = event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_META);
+    return modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && BookmarkDigit(event.GetKeyCode()) > 5;
+}
+
 bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)
 {
     const int code = event.GetKeyCode();

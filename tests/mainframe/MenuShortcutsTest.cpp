@@ -65,9 +65,7 @@ std::vector<MenuShortcut> ShortcutsOf(wxMenuBar* bar)
 const std::set<std::pair<int, int>> kEditorKeys = {
     {wxACCEL_CTRL, 'Y'},  {wxACCEL_CTRL, 'J'},  {wxACCEL_CTRL, '/'},
     {wxACCEL_CTRL, 'B'},  {wxACCEL_CTRL, '+'},  {wxACCEL_CTRL, '-'},
-    {wxACCEL_CTRL | wxACCEL_SHIFT, '/'}, {wxACCEL_CTRL | wxACCEL_SHIFT, '6'},
-    {wxACCEL_CTRL | wxACCEL_SHIFT, '7'}, {wxACCEL_CTRL | wxACCEL_SHIFT, '8'},
-    {wxACCEL_CTRL | wxACCEL_SHIFT, '9'},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, '/'},
 };
 
 // The keys a hand presses for the shortcut on the test server's US

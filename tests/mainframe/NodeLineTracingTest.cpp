@@ -299,7 +299,7 @@ TEST_P(NodePausepoints, StopInTheTestBodyAndInAPageObjectThenPass)
     Press(pageEditor, WXK_F8, 0);
     ASSERT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 120000));
     PumpEvents(300);
-    EXPECT_EQ(tab->GetExecution()->m_passed, 1);
+    EXPECT_EQ(tab->GetExecution()->m_passed, 1) << ToUtf8(tab->GetRawView()->GetValue());
     EXPECT_EQ(tab->GetExecution()->m_failed, 0);
 
     // The spec's lines in the order they ran, each with its text; the page

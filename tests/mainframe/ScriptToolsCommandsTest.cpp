@@ -20,6 +20,7 @@
 #include "views/SourceControlPanel.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/aui/auibook.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -302,6 +303,20 @@ TEST_F(ScriptTools, KillEndsRunningChromedriverProcessesAndShowsNothing)
     // With none running: killall finds nothing, and nothing is shown.
     Send(2308);
     PumpEvents(500);
+    // killall runs on its own: wait until it has ended so that it cannot
+    // reach the driver of a later run.
+    const auto killallRunning = [] {
+        wxDir proc("/proc");
+        wxString entry;
+        for (bool more = proc.GetFirst(&entry, wxEmptyString, wxDIR_DIRS); more; more = proc.GetNext(&entry)) {
+            std::ifstream comm("/proc/" + entry.ToStdString() + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "killall")
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(PumpEventsUntil([&] { return !killallRunning(); }, 10000));
     EXPECT_TRUE(m_boxes.boxes().empty());
 }
 

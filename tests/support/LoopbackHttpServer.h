@@ -168,6 +168,13 @@ private:
     void Serve(int fd)
     {
         const std::string head = ReadHead(fd);
+        // A connection the browser opened ahead and left idle (a paused test
+        // keeps it waiting) is closed unanswered, as servers do: the browser
+        // then sends its request on a new one instead of reading a 404.
+        if (head.empty()) {
+            close(fd);
+            return;
+        }
         const size_t start = head.find(' ');
         const size_t end = start == std::string::npos ? start : head.find(' ', start + 1);
         const std::string path = end == std::string::npos ? "" : head.substr(start + 1, end - start - 1);
