@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "helpers/MarkdownConverter.h"
+#include "support/TestSupport.h"
+
+using testsupport::CpuSecondsOf;
+using testsupport::TimeBound;
 
 namespace {
 
@@ -159,9 +162,8 @@ TEST(MarkdownConverterTest, MegabyteOfHostileTextConvertsQuickly)
     text += "```unclosed\n" + std::string(1u << 20, '[') + "(http://" + std::string(5000, '*');
 
     const MarkdownConverter converter(text);
-    const auto start = std::chrono::steady_clock::now();
-    const std::string html = converter.ToHtml();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    std::string html;
+    EXPECT_LT(CpuSecondsOf([&] { html = converter.ToHtml(); }), TimeBound(10));
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_NE(html.find("\n<img src=\"http://a.b/i.png\" title=\"t\" alt=\"i\" />\n<a href=\"http://a.b\">l</a>\n"),
               std::string::npos);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
+#include "support/TestSupport.h"
+
 using nlohmann::json;
+using testsupport::CpuSecondsOf;
+using testsupport::TimeBound;
 
 namespace {
 
@@ -24,13 +27,6 @@ std::string ListOf(int count)
     for (int i = 0; i < count; ++i)
         out += (i ? "," : "") + std::to_string(i);
     return out + "]";
-}
-
-double SecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -194,7 +190,7 @@ TEST(TemplateRenderer, HostileTemplatesEndWithAnError)
     };
     for (const auto& c : cases) {
         const std::string shown = c.tmpl.substr(0, 120);
-        const double seconds = SecondsOf([&] {
+        const double seconds = CpuSecondsOf([&] {
             try {
                 RenderTemplateString(c.tmpl, json::object());
                 ADD_FAILURE() << "no error for " << shown;
@@ -205,7 +201,7 @@ TEST(TemplateRenderer, HostileTemplatesEndWithAnError)
                     EXPECT_EQ(e.column(), c.column) << shown << ": " << e.what();
             }
         });
-        EXPECT_LT(seconds, 1.0) << shown;
+        EXPECT_LT(seconds, TimeBound(1.0)) << shown;
     }
 }
 
@@ -226,8 +222,8 @@ TEST(TemplateRenderer, LongChainsRenderWithoutRecursion)
     };
     for (const auto& c : cases) {
         std::string out;
-        const double seconds = SecondsOf([&] { out = RenderTemplateString(c.tmpl, data); });
+        const double seconds = CpuSecondsOf([&] { out = RenderTemplateString(c.tmpl, data); });
         EXPECT_EQ(out, c.out) << c.tmpl.substr(0, 120);
-        EXPECT_LT(seconds, 1.0) << c.tmpl.substr(0, 120);
+        EXPECT_LT(seconds, TimeBound(1.0)) << c.tmpl.substr(0, 120);
     }
 }

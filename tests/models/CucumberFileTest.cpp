@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "helpers/Utf8.h"
 #include "models/CucumberFile.h"
@@ -11,7 +10,9 @@
 
 using testsupport::DebugCapture;
 using testsupport::LinesOf;
+using testsupport::CpuSecondsOf;
 using testsupport::TempDir;
+using testsupport::TimeBound;
 using testsupport::WriteFixture;
 
 namespace {
@@ -223,11 +224,12 @@ TEST(CucumberStepFile, ExpressionsMatchWithoutBacktracking)
     for (int i = 0; i < 201; ++i)
         nearMiss += i % 2 ? ' ' : 'a';
     const std::string longMiss = nearMiss + std::string(100000, ' ') + "y";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(f->FindStep(FromUtf8(nearMiss)).IsEmpty());
-    EXPECT_TRUE(f->FindStep(FromUtf8(longMiss)).IsEmpty());
-    EXPECT_EQ(f->FindStep(FromUtf8(nearMiss + "x")).line, 1);
-    EXPECT_EQ(f->FindStep("1 2 3 4 5 6x").line, 1);
-    EXPECT_TRUE(f->FindStep("1 2 3 4 5x").IsEmpty());
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    const double seconds = CpuSecondsOf([&] {
+        EXPECT_TRUE(f->FindStep(FromUtf8(nearMiss)).IsEmpty());
+        EXPECT_TRUE(f->FindStep(FromUtf8(longMiss)).IsEmpty());
+        EXPECT_EQ(f->FindStep(FromUtf8(nearMiss + "x")).line, 1);
+        EXPECT_EQ(f->FindStep("1 2 3 4 5 6x").line, 1);
+        EXPECT_TRUE(f->FindStep("1 2 3 4 5x").IsEmpty());
+    });
+    EXPECT_LT(seconds, TimeBound(1.0));
 }

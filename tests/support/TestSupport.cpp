@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <ftw.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -131,6 +132,18 @@ bool RunGit(const std::string& dir, const std::string& args)
     int code = -1;
     RunCommand("cd '" + dir + "' && git -c user.name=t -c user.email=t@example.com " + args, &code);
     return code == 0;
+}
+
+double CpuSecondsOf(const std::function<void()>& work)
+{
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    const double start = now();
+    work();
+    return now() - start;
 }
 
 } // namespace testsupport

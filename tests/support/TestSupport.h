@@ -1,10 +1,24 @@
 #pragma once
 // Shared fixtures for the test binaries: temporary folders, files and the
 // paths the build hands to the tests.
+#include <functional>
 #include <string>
 #include <wx/string.h>
 
 namespace testsupport {
+
+// The bound of a check against runaway work, in seconds. Code built with the
+// sanitizers runs several times slower, so there the bound is wider; it
+// still stops work that grows without limit.
+#if defined(SOLVANTA_SANITIZED)
+constexpr double kSanitizerSlowdown = 10.0;
+#else
+constexpr double kSanitizerSlowdown = 1.0;
+#endif
+constexpr double TimeBound(double seconds) { return seconds * kSanitizerSlowdown; }
+// The processor time this thread spends on the work, in seconds: unlike the
+// time on the clock, it does not grow when other processes load the machine.
+double CpuSecondsOf(const std::function<void()>& work);
 
 // A folder made with mkdtemp, removed with everything in it on destruction.
 class TempDir {
