@@ -19,13 +19,14 @@ const trace = require('./solvanta_trace');
 const PAUSE_POLL_MS = 100;
 
 // One connection: the bytes, the end of the sending, then what the IDE
-// answers until it closes. Resolves to { error, reply }.
-function exchangeOnce(job) {
+// answers until it closes. Resolves to { error, reply }. `spare` is a
+// connection opened ahead for it (see takeSpare), else it opens its own.
+function exchangeOnce(job, spare) {
   return new Promise((resolve) => {
     const chunks = [];
     let settled = false;
     let timer = null;
-    const socket = net.connect({ host: '127.0.0.1', port: job.port });
+    const socket = spare || net.connect({ host: '127.0.0.1', port: job.port });
     const finish = (error) => {
       if (settled) return;
       settled = true;
@@ -37,8 +38,12 @@ function exchangeOnce(job) {
       clearTimeout(timer);
       timer = setTimeout(() => finish(Object.assign(new Error(what + ' timed out'), { code: 'ETIMEDOUT' })), ms);
     };
-    expire('connect', job.socketTimeout);
-    socket.on('connect', () => expire('send', job.socketTimeout));
+    if (spare && !socket.connecting) {
+      expire('send', job.socketTimeout);
+    } else {
+      expire('connect', job.socketTimeout);
+      socket.on('connect', () => expire('send', job.socketTimeout));
+    }
     // Written as soon as the connection is up: the whole message is there
     // when the IDE takes the connection.
     socket.setNoDelay(true);
@@ -242,11 +247,48 @@ async function armScript(script) {
   }));
 }
 
-async function exchange(type, payload) {
+// Connections opened while the main thread runs a traced line, for the two
+// messages of the next one: the connection setup is most of what a message
+// costs in Node, and this way it overlaps the test's own work. A spare that
+// waited longer than SPARE_MAX_AGE_MS is not used (the IDE closes a
+// connection that sends nothing after 2 s) and one the IDE closed meanwhile
+// neither; the message then opens a connection of its own.
+const SPARE_MAX_AGE_MS = 1000;
+const SPARE_GONE_EVENTS = ['error', 'end', 'close'];
+const spares = [];
+
+function openSpares(port) {
+  while (spares.length < 2) {
+    const socket = net.connect({ host: '127.0.0.1', port });
+    socket.setNoDelay(true);
+    const spare = { socket, port, openedAt: Date.now(), gone: false };
+    spare.onGone = () => { spare.gone = true; };
+    for (const event of SPARE_GONE_EVENTS) socket.on(event, spare.onGone);
+    spares.push(spare);
+  }
+}
+
+function takeSpare(port) {
+  while (spares.length > 0) {
+    const spare = spares.shift();
+    if (!spare.gone && spare.port === port && Date.now() - spare.openedAt < SPARE_MAX_AGE_MS) {
+      for (const event of SPARE_GONE_EVENTS) spare.socket.removeListener(event, spare.onGone);
+      return spare.socket;
+    }
+    spare.socket.destroy();
+  }
+  return null;
+}
+
+function dropSpares() {
+  while (spares.length > 0) spares.shift().socket.destroy();
+}
+
+async function exchange(type, payload, spare) {
   const port = trace.tracePort();
   if (!port) throw Object.assign(new Error('no trace port'), { code: 'ECONNREFUSED' });
   const answer = await exchangeOnce({ port, bytes: Buffer.from(type + '|' + payload, 'utf8'),
-                                      socketTimeout: 1000, replyTimeout: 10000 });
+                                      socketTimeout: 1000, replyTimeout: 10000 }, spare ? takeSpare(port) : null);
   if (answer.error) throw Object.assign(new Error(answer.error.message), { code: answer.error.code });
 }
 
@@ -260,8 +302,8 @@ function sleep(ms) {
 // IDE makes it while it handles the TRACE, before it closes that connection).
 async function report(at) {
   const location = at.file + ':' + at.line;
-  await Promise.all([exchange('TRACE', location + ':' + sourceLine(at.file, at.line)),
-                     exchange('CHECK_BREAKPOINT', location)]);
+  await Promise.all([exchange('TRACE', location + ':' + sourceLine(at.file, at.line), true),
+                     exchange('CHECK_BREAKPOINT', location, true)]);
 }
 
 // The main thread waits in its line hook: the line is reported, then the
@@ -281,6 +323,8 @@ async function onLine(index) {
   }
   Atomics.store(lines.lineFlag, 0, stop ? trace.LINE_STOP : trace.LINE_GO_ON);
   Atomics.notify(lines.lineFlag, 0);
+  const port = lines.active && !lines.off && !stop ? trace.tracePort() : 0;
+  if (port) openSpares(port);
 }
 
 // The main thread stopped: at a traced line, because the run is paused (it
@@ -311,6 +355,7 @@ function turnOff(why) {
 }
 
 function disconnect() {
+  dropSpares();
   const session = lines.session;
   lines.session = null;
   if (session) {
@@ -356,6 +401,7 @@ async function linesCommand(command) {
     await post('Debugger.setBreakpointsActive', { active: command === 'on' });
     await lines.armed;
     lines.active = command === 'on' && !lines.off;
+    if (!lines.active) dropSpares();
     return lines.active || command !== 'on';
   } catch (e) {
     turnOff('cannot trace lines: ' + e.message);

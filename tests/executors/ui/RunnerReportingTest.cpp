@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -413,6 +414,38 @@ protected:
         return n;
     }
 
+    // Mocha on spec files of the project, reporting to the server and
+    // tracing lines as a run of the IDE does; returns what it printed and
+    // sets its exit status. `options` go before the spec files.
+    std::string RunMochaTraced(const std::string& project, const std::string& options, const std::string& specs,
+                               int& status)
+    {
+        const std::string command = "cd " + Quote(project) + " && env -i PATH=" +
+                                    Quote(ToolsBin() + ":/usr/bin:/bin") +
+                                    " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
+                                    std::to_string(App().GetTracePort()) + " mocha " + options + " --require " +
+                                    Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_mocha.js") + " " + specs + " 2>&1";
+        status = -1;
+        auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
+        EXPECT_TRUE(PumpEventsUntil(
+            [&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+        return ran.get();
+    }
+
+    // The traced lines of the files, in the order they were reported.
+    std::vector<std::string> TracedLinesOf(const std::vector<std::string>& files) const
+    {
+        std::vector<std::string> traced;
+        for (const Message& m : Recorded()) {
+            if (m.type != "TRACE")
+                continue;
+            for (const std::string& file : files)
+                if (m.payload.rfind(file + ":", 0) == 0)
+                    traced.push_back(m.payload);
+        }
+        return traced;
+    }
+
     static std::map<std::string, std::unique_ptr<TempDir>> s_projects;
     RecordingFrame* m_frame = nullptr;
     testsupport::FakeMainFrame m_owner;
@@ -705,15 +738,8 @@ TEST_F(LiveReports, NodeLineTracerFailureTurnsTracingOffAndTheTestGoesOn)
                      "  });\n"
                      "});\n"
                      "//# sourceMappingURL=data:application/json;base64,bm90IGEgc291cmNlIG1hcA==\n");
-    const std::string command = "cd " + Quote(project) + " && env -i PATH=" + Quote(ToolsBin() + ":/usr/bin:/bin") +
-                                " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
-                                std::to_string(App().GetTracePort()) + " mocha --require " +
-                                Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_mocha.js") + " spec/map_spec.js 2>&1";
     int status = -1;
-    auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
-    ASSERT_TRUE(PumpEventsUntil([&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                60000));
-    const std::string output = ran.get();
+    const std::string output = RunMochaTraced(project, "", "spec/map_spec.js", status);
     EXPECT_EQ(status, 0) << output;
     const size_t said = output.find("Solvanta: cannot trace lines:");
     EXPECT_NE(said, std::string::npos) << output;
@@ -747,29 +773,55 @@ TEST_F(LiveReports, NodeTracesAModuleRequiredInsideATest)
                      "    assert.strictEqual(four.value, 4);\n"
                      "  });\n"
                      "});\n");
-    const std::string command = "cd " + Quote(project) + " && env -i PATH=" + Quote(ToolsBin() + ":/usr/bin:/bin") +
-                                " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
-                                std::to_string(App().GetTracePort()) + " mocha --check-leaks --require " +
-                                Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_mocha.js") + " spec/late_spec.js 2>&1";
     int status = -1;
-    auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
-    ASSERT_TRUE(PumpEventsUntil([&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                60000));
-    const std::string output = ran.get();
+    const std::string output = RunMochaTraced(project, "--check-leaks", "spec/late_spec.js", status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("Solvanta:"), std::string::npos) << output;
     CheckMessages(Recorded(), FrameworkNamed("Mocha"), project, file, {"doubles"}, output);
     // The test's lines and the helper's function's, in the order they ran
     // (the helper's own first line runs while it loads, traced or not).
-    std::vector<std::string> traced;
-    for (const Message& m : Recorded())
-        if (m.type == "TRACE" && m.payload.rfind(helper + ":1:", 0) != 0)
-            traced.push_back(m.payload);
+    std::vector<std::string> traced = TracedLinesOf({file, helper});
+    traced.erase(std::remove_if(traced.begin(), traced.end(),
+                                [&](const std::string& t) { return t.rfind(helper + ":1:", 0) == 0; }),
+                 traced.end());
     const std::vector<std::string> expected = {
         file + ":4:const twice = require('../lib/late_helper');", file + ":5:const four = {};",
         file + ":6:twice(2, four);", helper + ":2:const doubled = x * 2;", helper + ":3:out.value = doubled;",
         file + ":7:assert.strictEqual(four.value, 4);"};
     EXPECT_EQ(traced, expected) << Listing(Recorded());
+}
+
+// The tracer opens the connections of a line's messages while the line
+// before it runs. A line that takes longer than the server keeps a silent
+// connection (2 s) leaves them stale: the next line's messages go on fresh
+// connections, none is lost, and none is left open after the run.
+TEST_F(LiveReports, NodeLinesAfterALongLineAreAllTraced)
+{
+    TempDir dir;
+    const std::string project = dir.file("shop");
+    const std::string file = project + "/spec/slow_spec.js";
+    MakeDirs(project + "/spec");
+    WriteBytes(project + "/shop.tpr", "<project/>\n");
+    WriteBytes(file, "const assert = require('assert');\n"
+                     "describe('Slow', function () {\n"
+                     "  it('waits', function () {\n"
+                     "    let sum = 1;\n"
+                     "    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2500);\n"
+                     "    sum += 1;\n"
+                     "    assert.strictEqual(sum, 2);\n"
+                     "  });\n"
+                     "});\n");
+    int status = -1;
+    const std::string output = RunMochaTraced(project, "--timeout 10000", "spec/slow_spec.js", status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("Solvanta:"), std::string::npos) << output;
+    CheckMessages(Recorded(), FrameworkNamed("Mocha"), project, file, {"waits"}, output);
+    const std::vector<std::string> expected = {
+        file + ":4:let sum = 1;", file + ":5:Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2500);",
+        file + ":6:sum += 1;", file + ":7:assert.strictEqual(sum, 2);"};
+    EXPECT_EQ(TracedLinesOf({file}), expected) << Listing(Recorded());
+    EXPECT_TRUE(PumpEventsUntil([&] { return App().GetOpenTraceConnections() == 0; }, 5000))
+        << App().GetOpenTraceConnections() << " trace connections left open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frameworks, RunnerReporting, ::testing::ValuesIn(kFrameworks),
