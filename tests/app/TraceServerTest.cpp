@@ -89,6 +89,10 @@ constexpr long kFloodResidentKiB = 160 * 1024;
 #else
 constexpr long kFloodResidentKiB = 40 * 1024;
 #endif
+// The longest the window may go without handling its timer while hostile
+// peers come and go; sanitized code handles the 64 MiB flood several times
+// slower.
+constexpr double kLongestTickGapSeconds = testsupport::kSanitizerSlowdown > 1.0 ? 3.0 : 1.0;
 
 // A socket bound to host:port with address reuse (as lenient as the server:
 // connections of earlier tests lingering on a port do not keep it free), or
@@ -496,7 +500,8 @@ TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
     EXPECT_EQ(Send("DEBUG|ok").reply, Frame({'o', 'k'}));
     ticker.Stop();
     EXPECT_GT(ticker.ticks, 100);
-    EXPECT_LT(std::chrono::duration<double>(ticker.longest).count(), 1.0);
+    // Well under the 10 s a held message may take: the window never waited for one.
+    EXPECT_LT(std::chrono::duration<double>(ticker.longest).count(), kLongestTickGapSeconds);
     EXPECT_EQ(App().GetOpenTraceConnections(), 0u);
 }
 
