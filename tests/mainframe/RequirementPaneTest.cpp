@@ -234,7 +234,9 @@ TEST_F(RequirementPane, RepliesWithoutASummaryShowWhyAndDisableTheButton)
         {"self-signed https", m_reply, https.url(""), curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION), false},
     };
     TransferLimits limits = IssueTrackerTransferLimits();
-    limits.totalTimeoutMs = 500;
+    // Long enough for the TLS handshake with the self-signed server, also in
+    // a loaded or sanitized build; the silent server costs it once.
+    limits.totalTimeoutMs = static_cast<decltype(limits.totalTimeoutMs)>(testsupport::TimeBound(2.0) * 1000);
     pane()->SetTransferLimits(limits);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
