@@ -414,6 +414,17 @@ protected:
         return n;
     }
 
+    // A project folder "shop" in the folder with a project file and the spec
+    // file spec/NAME; returns the spec file's path.
+    static std::string WriteShopSpec(const TempDir& dir, const std::string& name, const std::string& source)
+    {
+        const std::string project = dir.file("shop");
+        MakeDirs(project + "/spec");
+        WriteBytes(project + "/shop.tpr", "<project/>\n");
+        WriteBytes(project + "/spec/" + name, source);
+        return project + "/spec/" + name;
+    }
+
     // Mocha on spec files of the project, reporting to the server and
     // tracing lines as a run of the IDE does; returns what it printed and
     // sets its exit status. `options` go before the spec files.
@@ -727,17 +738,15 @@ TEST_F(LiveReports, NodeLineTracerFailureTurnsTracingOffAndTheTestGoesOn)
 {
     TempDir dir;
     const std::string project = dir.file("shop");
-    const std::string file = project + "/spec/map_spec.js";
-    MakeDirs(project + "/spec");
-    WriteBytes(project + "/shop.tpr", "<project/>\n");
-    WriteBytes(file, "const assert = require('assert');\n"
-                     "describe('Map', function () {\n"
-                     "  it('adds one', function () {\n"
-                     "    const sum = 1 + 1;\n"
-                     "    assert.strictEqual(sum, 2);\n"
-                     "  });\n"
-                     "});\n"
-                     "//# sourceMappingURL=data:application/json;base64,bm90IGEgc291cmNlIG1hcA==\n");
+    const std::string file = WriteShopSpec(dir, "map_spec.js",
+                                           "const assert = require('assert');\n"
+                                           "describe('Map', function () {\n"
+                                           "  it('adds one', function () {\n"
+                                           "    const sum = 1 + 1;\n"
+                                           "    assert.strictEqual(sum, 2);\n"
+                                           "  });\n"
+                                           "});\n"
+                                           "//# sourceMappingURL=data:application/json;base64,bm90IGEgc291cmNlIG1hcA==\n");
     int status = -1;
     const std::string output = RunMochaTraced(project, "", "spec/map_spec.js", status);
     EXPECT_EQ(status, 0) << output;
@@ -799,18 +808,16 @@ TEST_F(LiveReports, NodeLinesAfterALongLineAreAllTraced)
 {
     TempDir dir;
     const std::string project = dir.file("shop");
-    const std::string file = project + "/spec/slow_spec.js";
-    MakeDirs(project + "/spec");
-    WriteBytes(project + "/shop.tpr", "<project/>\n");
-    WriteBytes(file, "const assert = require('assert');\n"
-                     "describe('Slow', function () {\n"
-                     "  it('waits', function () {\n"
-                     "    let sum = 1;\n"
-                     "    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2500);\n"
-                     "    sum += 1;\n"
-                     "    assert.strictEqual(sum, 2);\n"
-                     "  });\n"
-                     "});\n");
+    const std::string file = WriteShopSpec(dir, "slow_spec.js",
+                                           "const assert = require('assert');\n"
+                                           "describe('Slow', function () {\n"
+                                           "  it('waits', function () {\n"
+                                           "    let sum = 1;\n"
+                                           "    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2500);\n"
+                                           "    sum += 1;\n"
+                                           "    assert.strictEqual(sum, 2);\n"
+                                           "  });\n"
+                                           "});\n");
     int status = -1;
     const std::string output = RunMochaTraced(project, "--timeout 10000", "spec/slow_spec.js", status);
     EXPECT_EQ(status, 0) << output;
