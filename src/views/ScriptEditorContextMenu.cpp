@@ -173,7 +173,10 @@ void ScriptEditor::OnContextMenuSelected(wxCommandEvent& event)
 {
     // Other handlers (the control's own menu among them) may want what is
     // not ours.
-    if (!wxDynamicCast(event.GetEventObject(), wxMenu)) {
+    // IsKindOf rather than wxDynamicCast: the macro's compile-time check
+    // casts the object to a menu before it asks what it is.
+    wxObject* source = event.GetEventObject();
+    if (!source || !source->IsKindOf(wxCLASSINFO(wxMenu))) {
         wxLogMessage("%s", "MyFrame:OnContextMenuSelected: Invalid event object");
         event.Skip();
         return;
