@@ -65,6 +65,9 @@ struct TracedRun {
     ~TracedRun()
     {
         runs->Destroy(); // the tab goes before the run it shows
+        // The process is this fixture's, not the run's to release, and is
+        // destroyed before it.
+        run.m_process = nullptr;
         if (wxFileExists(pauseFile))
             wxRemoveFile(pauseFile);
     }
