@@ -7,11 +7,48 @@
 #include "support/ResourceMirror.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// A crash inside the toolkit kills the whole binary with nothing but a
+// signal: say which test ran and where, then die of the same signal.
+void PrintCrash(int signal)
+{
+    const char* name = "";
+    const char* suite = "";
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        suite = test->test_suite_name();
+        name = test->name();
+    }
+    const char* what = strsignal(signal);
+    const auto say = [](const char* text) { ssize_t ignored = write(STDERR_FILENO, text, strlen(text)); (void)ignored; };
+    say("\n*** ");
+    say(what ? what : "fatal signal");
+    say(" in ");
+    say(suite);
+    say(".");
+    say(name);
+    say(":\n");
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+#if !defined(SOLVANTA_SANITIZED) // the sanitizers report these better
+    for (int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+        std::signal(fatal, PrintCrash);
+#endif
     const std::string home = testsupport::PrepareTestEnvironment();
     // The main window writes its log beside the resources folder: keep it in
     // the temporary tree.
