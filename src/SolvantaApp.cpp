@@ -26,6 +26,7 @@
 #include <wx/version.h>
 #include <wx/xrc/xmlres.h>
 
+#include <cstdlib>
 #include <sys/socket.h>
 
 #include <iostream>
@@ -143,6 +144,16 @@ void SolvantaApp::WarmRegistries()
         Bundle::GetBundle(name);
     for (const wxString& name : GetBuiltinThemeNames())
         GetTheme(name);
+}
+
+bool SolvantaApp::Initialize(int& argc, wxChar** argv)
+{
+    // GTK's overlay scrollbars fade out on a timer that can outlive a
+    // scrolled list or text destroyed just after it scrolled; the timer then
+    // reads the freed widget and the program dies seconds later. Classic
+    // scrollbars have no such timer. A user's own setting is kept.
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+    return wxApp::Initialize(argc, argv);
 }
 
 bool SolvantaApp::OnInit()

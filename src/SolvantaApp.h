@@ -18,6 +18,8 @@ public:
     SolvantaApp();
     ~SolvantaApp() override;
 
+    // Before the toolkit starts: settings of the toolkit itself.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     // Every loop start, modal ones included: the file watcher needs a
     // running loop, so it is made on the first one with a project open.
