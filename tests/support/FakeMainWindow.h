@@ -19,6 +19,10 @@ public:
         sizer->Add(notebook, 1, wxEXPAND);
         SetSizer(sizer);
     }
+    // Run tabs ask their main window about themselves while they go: they
+    // go while the fake part of this window still lives (the toolkit would
+    // destroy them only after it).
+    ~FakeMainWindow() override { DestroyChildren(); }
 
     wxNotebook* notebook = nullptr;
 };
