@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,24 @@ inline bool StartPlainGui(char** argv)
         std::fprintf(stderr, "cannot start the GUI (is there a display?)\n");
         return false;
     }
+    return true;
+}
+
+// Starts the toolkit with an application object whose start-up does
+// nothing, logging to standard error; false (with a line on standard error)
+// without a display.
+inline bool StartQuietGui(int argc, char** argv)
+{
+    class QuietApp : public wxApp {
+    public:
+        bool OnInit() override { return true; }
+    };
+    wxApp::SetInstance(new QuietApp());
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "cannot start the GUI (is there a display?)\n");
+        return false;
+    }
+    wxLog::SetActiveTarget(new wxLogStderr);
     return true;
 }
 

@@ -42,11 +42,6 @@ std::string ReadAll(const std::string& path)
     return bytes;
 }
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 using bench::RunEventLoopOnce;
@@ -54,12 +49,8 @@ using bench::Seconds;
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "cannot start the GUI (is there a display?)\n";
+    if (!bench::StartQuietGui(argc, argv))
         return 1;
-    }
-    wxLog::SetActiveTarget(new wxLogStderr);
 
     char folder[] = "/tmp/solvanta-editor-open-XXXXXX";
     if (!mkdtemp(folder)) {

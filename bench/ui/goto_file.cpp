@@ -28,21 +28,12 @@ constexpr int kFiles = 10000;
 constexpr int kFolders = 400;
 constexpr int kRepeatedNames = 1000;
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "cannot start the GUI (is there a display?)\n";
+    if (!bench::StartQuietGui(argc, argv))
         return 1;
-    }
-    wxLog::SetActiveTarget(new wxLogStderr);
     wxLog::SetLogLevel(wxLOG_Warning); // the scan's timing lines
     SetModelDebugSink([](const std::string&) {});
     wxGUIEventLoop loop;

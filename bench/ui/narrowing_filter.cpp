@@ -22,23 +22,14 @@ namespace {
 
 constexpr int kItems = 50000;
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 const char* const kSteps[] = {"l", "lo", "log", "logi", "login", "logi", "log", "lo", "l", ""};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "cannot start the GUI (is there a display?)\n";
+    if (!bench::StartQuietGui(argc, argv))
         return 1;
-    }
-    wxLog::SetActiveTarget(new wxLogStderr);
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
 

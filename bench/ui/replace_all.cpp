@@ -55,23 +55,14 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 using bench::Seconds;
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "cannot start the GUI (is there a display?)\n";
+    if (!bench::StartQuietGui(argc, argv))
         return 1;
-    }
-    wxLog::SetActiveTarget(new wxLogStderr);
     AnswerBoxes answers;
     const std::string text = Text();
     const wxString wideText = wxString::FromUTF8(text);

@@ -50,11 +50,6 @@ std::string RubySpec()
     return text + "end\n";
 }
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 using bench::RunEventLoopOnce;
@@ -62,12 +57,8 @@ using bench::Seconds;
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "cannot start the GUI (is there a display?)\n";
+    if (!bench::StartQuietGui(argc, argv))
         return 1;
-    }
-    wxLog::SetActiveTarget(new wxLogStderr);
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);
 
