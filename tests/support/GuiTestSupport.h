@@ -2,6 +2,7 @@
 // GUI-test helpers: the fake main window, and an event pump for
 // asynchronous work (timers, child processes).
 #include "support/FakeMainFrame.h"
+#include "support/TestSupport.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -16,6 +17,7 @@
 namespace testsupport {
 
 // Runs the event loop until done() holds or the time is up; returns done().
+// Sanitized code is several times slower: it gets that much longer.
 inline bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
     std::unique_ptr<wxEventLoopBase> own;
@@ -24,7 +26,7 @@ inline bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 1
         own = std::make_unique<wxGUIEventLoop>();
         activator = std::make_unique<wxEventLoopActivator>(own.get());
     }
-    const wxLongLong end = wxGetLocalTimeMillis() + timeoutMs;
+    const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(timeoutMs * kSanitizerSlowdown);
     while (!done() && wxGetLocalTimeMillis() < end) {
         wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
         wxMilliSleep(2);
