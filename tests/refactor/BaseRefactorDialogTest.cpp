@@ -98,8 +98,15 @@ TEST(BaseRefactorDialog, RealKeysReachTheShortcutOrTheField)
         dialog.result = false; // stays open: the field can be read
         wxString field;
         RunModal(dialog, [&] {
-            dialog.nameField->SetFocus();
             dialog.nameField->Clear();
+            // A slow start may map the dialog late: keys sent before its field
+            // has the focus go nowhere.
+            EXPECT_TRUE(testsupport::PumpEventsUntil([&] {
+                if (wxWindow::FindFocus() == dialog.nameField)
+                    return true;
+                dialog.nameField->SetFocus();
+                return false;
+            }, 1500));
             PumpEvents(100);
             wxUIActionSimulator sim;
             sim.Char('r', row.modifiers);

@@ -117,13 +117,15 @@ protected:
         WriteBytes(path, text);
     }
 
-    // Opens a tab for the run as the main window does, the run lock handed to it.
+    // Opens a tab for the run as the main window does, the run lock handed to
+    // it; the tab owns the run's record, so closing it frees the record.
     RunPanel* AddTab(TestExecution* run)
     {
         auto* tab = new RunPanel(m_notebook, run->m_filePath, run->m_executionType, &m_owner);
         m_notebook->InsertPage(0, tab, "run", true);
         m_owner.runLock.TryTake(run);
-        tab->SetExecution(run);
+        run->m_runTab = tab;
+        tab->AdoptExecution(std::unique_ptr<TestExecution>(run));
         tab->OnExecutionStarted();
         return tab;
     }
