@@ -94,6 +94,9 @@ TEST(Print, PreviewShowsTheConvertedTextWithTheEscapedPathBelow)
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->GetPrintPreview(), nullptr);
     EXPECT_GE(bar->GetPrintPreview()->GetMaxPage(), 1);
-    shown->Destroy();
-    testsupport::PumpEvents(20);
+    // Closed as the user closes it: the windows it disabled work again.
+    EXPECT_FALSE(window.frame()->IsEnabled());
+    shown->Close();
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !FindPreviewFrame("Print Preview Preview"); }));
+    EXPECT_TRUE(window.frame()->IsEnabled());
 }
