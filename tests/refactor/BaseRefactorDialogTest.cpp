@@ -3,6 +3,7 @@
 #include "models/Project.h"
 #include "refactor/RefactorDialogProbe.h"
 #include "settings/AppConfig.h"
+#include "support/UiDriver.h"
 
 #include <wx/checkbox.h>
 #include <wx/uiaction.h>
@@ -98,9 +99,10 @@ TEST(BaseRefactorDialog, RealKeysReachTheShortcutOrTheField)
         dialog.result = false; // stays open: the field can be read
         wxString field;
         RunModal(dialog, [&] {
+            // Keys go where the pointer is (no window manager gives the
+            // dialog the focus), and a slow start may map the dialog late.
+            testsupport::ClickOn(dialog.nameField);
             dialog.nameField->Clear();
-            // A slow start may map the dialog late: keys sent before its field
-            // has the focus go nowhere.
             EXPECT_TRUE(testsupport::PumpEventsUntil([&] {
                 if (wxWindow::FindFocus() == dialog.nameField)
                     return true;
