@@ -520,7 +520,8 @@ void RefactorRenameDialog::CollectCheckedUsages()
         return;
     wxArrayTreeItemIds items;
     m_tree->GetCheckedItems(m_tree->GetRootItem(), items);
-    for (const wxTreeItemId& item : items) {
+    // The array holds raw ids: take each as a value, not a reference to a temporary.
+    for (const wxTreeItemId item : items) {
         const wxTreeItemId parent = m_tree->GetItemParent(item);
         m_checkedUsages.Add(parent.IsOk() ? m_tree->GetItemText(parent) + ":" + m_tree->GetItemText(item)
                                           : m_tree->GetItemText(item));

@@ -359,7 +359,7 @@ void ProjectPanel::ApplyGitStatus(const wxArrayString& lines, const wxString& pr
 {
     wxTreeItemId root = m_tree->GetRootItem();
     if (root.IsOk()) {
-        wxTreeItemIdValue cookie;
+        wxTreeItemIdValue cookie = nullptr;
         ResetItemColours(root, cookie);
     }
     wxString status, relative;
@@ -383,7 +383,7 @@ void ProjectPanel::ResetItemColours(const wxTreeItemId& node, wxTreeItemIdValue 
          child = m_tree->GetNextChild(node, cookie)) {
         m_tree->SetItemTextColour(child, IsDarkAppearance() ? normal : *wxBLACK);
         if (m_tree->ItemHasChildren(child)) {
-            wxTreeItemIdValue childCookie;
+            wxTreeItemIdValue childCookie = nullptr;
             ResetItemColours(child, childCookie);
         }
     }
