@@ -42,9 +42,9 @@ std::string ToRegexSource(const std::string& pattern)
     return ToUtf8(p);
 }
 
-void ReportBadPattern(const std::string& source, const std::regex_error& error)
+void ReportBadPattern(const std::string& source, const std::string& reason)
 {
-    ModelDebugPrint("Caught in feature step regular expression |" + source + "| " + error.what());
+    ModelDebugPrint("Caught in feature step regular expression |" + source + "| " + reason);
 }
 
 } // namespace
@@ -114,12 +114,13 @@ void CucumberStepFile::CompileSteps() const
         }
         const std::string source = ToRegexSource(step.first);
         CompiledStep compiled{source, step.second, nullptr, nullptr};
-        try {
-            compiled.pattern = std::make_unique<std::regex>(source);
-        } catch (const std::regex_error& e) {
+        // The pattern is the project's: it is matched with a step budget.
+        auto pattern = std::make_unique<BoundedRegex>(source);
+        if (pattern->IsValid())
+            compiled.pattern = std::move(pattern);
+        else
             // Reported once per parse; the other patterns still answer.
-            ReportBadPattern(source, e);
-        }
+            ReportBadPattern(source, pattern->GetError());
         m_compiled.push_back(std::move(compiled));
     }
     m_compiledValid = true;
@@ -137,11 +138,11 @@ SourceLocation CucumberStepFile::FindStep(const wxString& stepText) const
         if (compiled.expression) {
             found = compiled.expression->Matches(text);
         } else if (compiled.pattern) {
-            try {
-                found = SearchLine(text, *compiled.pattern);
-            } catch (const std::regex_error& e) {
-                ReportBadPattern(compiled.source, e);
-            }
+            found = compiled.pattern->Matches(text);
+            // A runaway pattern answers "no match" in bounded time; said
+            // once per parse, not at every right click.
+            if (!found && compiled.pattern->TakeFirstOverBudget())
+                ReportBadPattern(compiled.source, "gave up after its step budget on |" + text + "|: no match");
         }
         if (found) {
             ModelDebugPrint("key lines size : " + ToUtf8(m_path) + " | " + std::to_string(m_steps.size()));

@@ -3,10 +3,10 @@
 // the editor jump from a feature's step line to the block implementing it.
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "helpers/BoundedRegex.h"
 #include "models/CucumberExpression.h"
 #include "models/RubyFile.h"
 #include "models/SourceLocation.h"
@@ -33,7 +33,7 @@ private:
     struct CompiledStep {
         std::string source; // the pattern as compiled
         int line;
-        std::unique_ptr<std::regex> pattern; // a regular expression; null when it does not compile
+        std::unique_ptr<BoundedRegex> pattern; // a regular expression; null when it does not compile
         std::unique_ptr<CucumberExpression> expression; // a quoted step
     };
     void CompileSteps() const;

@@ -233,3 +233,46 @@ TEST(CucumberStepFile, ExpressionsMatchWithoutBacktracking)
     });
     EXPECT_LT(seconds, TimeBound(1.0));
 }
+
+// A step written as a regular expression with nested quantifiers, against
+// twelve-word steps it does not match: a backtracking matcher without a
+// budget takes hours (nine words took ten minutes). The look-up answers "no
+// match" at once and says so once; the other patterns and matching steps
+// still answer.
+TEST(CucumberStepFile, RunawayPatternsAnswerNoMatchInBoundedTime)
+{
+    TempDir dir;
+    DebugCapture capture;
+    auto f = StepFile(dir,
+                      "When /^I enter ((?:\\w+\\s*)+) as my name$/ do |name|\n"
+                      "end\n"
+                      "Then /^I type (\\w+) and \\1 again$/ do |word|\n"
+                      "end\n");
+    const std::string twelve = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
+    struct Case {
+        std::string step;
+        int line; // 1-based, 0: not found
+    };
+    const Case cases[] = {
+        {"I enter " + twelve + " as my nam", 0},
+        {"I enter " + twelve + " as my name!", 0},
+        {"I enter " + twelve + " , as my name", 0},
+        {"I enter " + twelve + " as my name", 1},
+        {"I enter Bob as my name", 1},
+        // A back-reference: the same word twice, or no match.
+        {"I type abc and abc again", 3},
+        {"I type abc and abd again", 0},
+    };
+    const double seconds = CpuSecondsOf([&] {
+        for (const Case& c : cases) {
+            const SourceLocation found = f->FindStep(FromUtf8(c.step));
+            EXPECT_EQ(found.IsEmpty(), c.line == 0) << c.step;
+            if (c.line != 0)
+                EXPECT_EQ(found.line, c.line) << c.step;
+        }
+    });
+    EXPECT_LT(seconds, TimeBound(1.0));
+    const auto reports = capture.starting("Caught in feature step regular expression |^I enter ((?:\\w+\\s*)+) as my name$| ");
+    ASSERT_EQ(reports.size(), 1u) << "told once, not at every look-up";
+    EXPECT_NE(reports[0].find("no match"), std::string::npos) << reports[0];
+}

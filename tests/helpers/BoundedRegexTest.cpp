@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "helpers/BoundedRegex.h"
+#include "support/TestSupport.h"
+
+#include <string>
+#include <vector>
+
+using testsupport::CpuSecondsOf;
+using testsupport::TimeBound;
+
+namespace {
+
+using Outcome = BoundedRegex::Outcome;
+using Spans = std::vector<std::pair<size_t, size_t>>;
+constexpr size_t npos = std::string::npos;
+
+// `count` words and a blank after each.
+std::string Words(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "word" + std::to_string(i) + " ";
+    return text;
+}
+
+} // namespace
+
+TEST(BoundedRegex, MatchesAsPerlDoesAndGivesItsGroups)
+{
+    struct Case {
+        const char* pattern;
+        std::string subject;
+        Outcome outcome;
+        Spans groups; // on a match: the whole match, then each group
+    };
+    const Case cases[] = {
+        {"^I press (.*)$", "I press OK", Outcome::Match, {{0, 10}, {8, 10}}},
+        {"press", "now I press it", Outcome::Match, {{6, 11}}},
+        {"^I press (.*)$", "You press OK", Outcome::NoMatch, {}},
+        // A back-reference: the same word twice.
+        {"^I type (\\w+) and \\1 again$", "I type abc and abc again", Outcome::Match, {{0, 24}, {7, 10}}},
+        {"^I type (\\w+) and \\1 again$", "I type abc and abd again", Outcome::NoMatch, {}},
+        // A group that took no part in the match is unset.
+        {"^(a)|(b)$", "b", Outcome::Match, {{0, 1}, {npos, npos}, {0, 1}}},
+        {"^I see \"([^\"]*)\"$", "I see \"Thank you\"", Outcome::Match, {{0, 17}, {7, 16}}},
+        // Characters, not bytes: "." takes the whole of "é".
+        {"^caf.$", "caf\xc3\xa9", Outcome::Match, {{0, 5}}},
+        // A byte that is not UTF-8 never matches, and nothing fails.
+        {"^caf.$", "caf\xe9", Outcome::NoMatch, {}},
+        {"caf", "caf\xe9", Outcome::Match, {{0, 3}}},
+        // Longer than the cap: not searched.
+        {"x", std::string(BoundedRegex::kMaxSubjectBytes, 'a') + "x", Outcome::NoMatch, {}},
+        {"x", std::string(BoundedRegex::kMaxSubjectBytes - 1, 'a') + "x", Outcome::Match,
+         {{BoundedRegex::kMaxSubjectBytes - 1, BoundedRegex::kMaxSubjectBytes}}},
+    };
+    for (const Case& c : cases) {
+        const BoundedRegex re(c.pattern);
+        ASSERT_TRUE(re.IsValid()) << c.pattern << ": " << re.GetError();
+        Spans groups{{99, 99}};
+        EXPECT_EQ(re.Search(c.subject, &groups), c.outcome) << c.pattern << " on " << c.subject;
+        EXPECT_EQ(groups, c.groups) << c.pattern << " on " << c.subject;
+        EXPECT_EQ(re.Matches(c.subject), c.outcome == Outcome::Match) << c.pattern;
+        EXPECT_FALSE(re.WasOverBudget()) << c.pattern;
+    }
+}
+
+TEST(BoundedRegex, CaseIsIgnoredOnlyWhenAsked)
+{
+    EXPECT_TRUE(BoundedRegex("^i press ok$", true).Matches("I Press OK"));
+    EXPECT_FALSE(BoundedRegex("^i press ok$").Matches("I Press OK"));
+}
+
+TEST(BoundedRegex, ABrokenPatternSaysWhyAndMatchesNothing)
+{
+    const BoundedRegex re("^A (broken$");
+    EXPECT_FALSE(re.IsValid());
+    EXPECT_NE(re.GetError().find("missing closing parenthesis"), std::string::npos) << re.GetError();
+    EXPECT_NE(re.GetError().find("at offset 11"), std::string::npos) << re.GetError();
+    EXPECT_EQ(re.Search("A (broken"), Outcome::NoMatch);
+    EXPECT_EQ(re.GetPattern(), "^A (broken$");
+    EXPECT_TRUE(BoundedRegex("^ok$").GetError().empty());
+}
+
+// Nested quantifiers against text they do not match: a backtracking matcher
+// without a budget tries every split of the words (the first row took ten
+// minutes with nine words). Each ends here within its budget, as "over
+// budget", and is told once.
+TEST(BoundedRegex, RunawayPatternsEndWithinTheirBudget)
+{
+    struct Case {
+        const char* pattern;
+        std::string subject;
+    };
+    const Case cases[] = {
+        {"^I enter ((?:\\w+\\s*)+) as my name$", "I enter " + Words(12) + "as my nam"},
+        {"((?:\\w+\\s*)+) as my name$", Words(40) + "as my name!"}, // unanchored: every start position
+        {"^(a|aa)+$", std::string(60, 'a') + "b"},
+        {"^(\\w+\\s?)*\\d$", Words(30) + "!"},
+        {"(.*a){25}", std::string(200, 'a')},
+    };
+    for (const Case& c : cases) {
+        const BoundedRegex re(c.pattern);
+        ASSERT_TRUE(re.IsValid()) << c.pattern;
+        Outcome outcome = Outcome::Match;
+        const double seconds = CpuSecondsOf([&] { outcome = re.Search(c.subject); });
+        EXPECT_EQ(outcome, Outcome::OverBudget) << c.pattern;
+        EXPECT_LT(seconds, TimeBound(1.0)) << c.pattern;
+        EXPECT_TRUE(re.WasOverBudget());
+        EXPECT_TRUE(re.TakeFirstOverBudget()) << c.pattern;
+        EXPECT_FALSE(re.Matches(c.subject));
+        EXPECT_FALSE(re.TakeFirstOverBudget()) << "told once";
+    }
+}
+
+// The budget is for the whole search: a pattern that spends a little at
+// each of many start positions is stopped as surely as one that spends it
+// all at the first.
+TEST(BoundedRegex, TheBudgetCoversEveryStartPosition)
+{
+    // A few steps at each start position: well within 20,000 on 60 letters,
+    // over it on 4,000 (though each position alone needs far fewer).
+    const std::string pattern = "(?:\\w\\s?){1,4}\\d";
+    const std::string few = std::string(60, 'a');
+    const std::string many = std::string(4000, 'a');
+    EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(few), Outcome::NoMatch);
+    EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(many), Outcome::OverBudget);
+    EXPECT_EQ(BoundedRegex(pattern).Search(many), Outcome::NoMatch);
+    EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(few + "1"), Outcome::Match);
+}
