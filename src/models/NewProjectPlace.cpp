@@ -4,7 +4,11 @@
 #include <wx/filename.h>
 #include <wx/translation.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 wxString NewProjectName(const wxString& typed)
@@ -13,6 +17,23 @@ wxString NewProjectName(const wxString& typed)
     name.Replace(" ", "_");
     name.Replace("\t", "_");
     return name.Lower();
+}
+
+wxString ProjectNameRefusal(const wxString& typed)
+{
+    const wxString name = NewProjectName(typed);
+    if (name.empty())
+        return _("The project name must not be empty.");
+    if (name == "." || name == ".." || name.Contains("/"))
+        return _("The project name '") + typed + _("' cannot be used for a file name.");
+    for (const wxUniChar c : name) {
+        if (c < 0x20 || c == 0x7f)
+            return _("The project name '") + typed + _("' holds a control character.");
+    }
+    // The project file "<name>.tpr" must fit the file system's name limit.
+    if (name.utf8_str().length() + 4 > NAME_MAX)
+        return _("The project name '") + typed + _("' is too long for a file name.");
+    return wxString();
 }
 
 bool FolderHoldsVisibleFiles(const wxString& folder)
@@ -52,10 +73,9 @@ NewProjectPlace DecideNewProjectPlace(const wxString& typedName, const wxString&
         place.refusal = _("The folder '") + folder + _("' for the new project does not look right!");
         return place;
     }
-    if (place.name.empty() || place.name == "." || place.name == ".." || place.name.Contains("/")) {
-        place.refusal = _("The project name '") + typedName + _("' cannot be used for a file name.");
+    place.refusal = ProjectNameRefusal(typedName);
+    if (!place.refusal.empty())
         return place;
-    }
     if (wxFileName::DirExists(folder)) {
         if (FolderHoldsVisibleFiles(folder)) {
             place.folder = folder + sep + place.name;
@@ -79,14 +99,34 @@ NewProjectPlace DecideNewProjectPlace(const wxString& typedName, const wxString&
     return place;
 }
 
-bool CreateNewProjectFolder(const wxString& folder, wxString* error)
+bool CreateNewProjectFolder(const wxString& folder, wxString* error, std::vector<wxString>* created)
 {
-    if (wxFileName::DirExists(folder))
-        return true;
-    errno = 0;
-    if (wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL) && wxFileName::DirExists(folder))
-        return true;
-    if (error)
-        *error = _("The folder '") + folder + _("' could not be created: ") + wxString(std::strerror(errno));
-    return false;
+    // The missing folders, outermost first, each made by this call alone.
+    wxString path = folder;
+    while (path.length() > 1 && path.EndsWith("/"))
+        path.RemoveLast();
+    std::vector<wxString> missing;
+    for (wxString f = path; f.length() > 1 && !wxFileName::DirExists(f); f = f.BeforeLast('/'))
+        missing.insert(missing.begin(), f);
+    std::vector<wxString> made;
+    for (const wxString& f : missing) {
+        if (mkdir(f.utf8_str(), 0777) == 0) {
+            made.push_back(f);
+            continue;
+        }
+        const int reason = errno;
+        RemoveNewProjectFolders(made);
+        if (error)
+            *error = _("The folder '") + folder + _("' could not be created: ") + wxString(std::strerror(reason));
+        return false;
+    }
+    if (created)
+        *created = made;
+    return true;
+}
+
+void RemoveNewProjectFolders(const std::vector<wxString>& created)
+{
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        rmdir(it->utf8_str());
 }
