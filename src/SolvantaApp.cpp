@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "views/TipDialog.h"
+#include "executors/ResultFileCleanup.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
@@ -185,6 +186,9 @@ bool SolvantaApp::OnInit()
     SetTopWindow(frame);
 
     CreateResultsDatabase();
+    // Result files left by sessions that ended without freeing their runs
+    // (a crash); another running instance's are kept.
+    RemoveResultsOfEndedSessions(GetTempFolderPath());
 
     std::cout << "\nStart file: " << ToUtf8(m_startFile) << std::endl;
 

@@ -1,6 +1,8 @@
 #include "executors/TestExecution.h"
 
 #include "executors/ExecutionProcess.h"
+#include "executors/ResultFileCleanup.h"
+#include "helpers/Folders.h"
 
 TestExecution::TestExecution(ExecutionProcess* process, RunPanel* runTab)
     : m_process(process), m_runTab(runTab)
@@ -11,6 +13,10 @@ TestExecution::~TestExecution()
 {
     if (m_process)
         m_process->ReleaseWithRecord();
+    // The run's result file (or folder) is read by now; one per run would
+    // pile up in the tmp folder.
+    if (!m_resultFile.empty())
+        RemoveRunResults(GetTempFolderPath(), m_resultFile);
 }
 
 void ReleaseRunRecord(std::unique_ptr<TestExecution> record)

@@ -1,6 +1,7 @@
 // The start of a test run: result file, the run's variables, working folder,
 // launch, results row and process-id file.
 #include "executors/ExecutionProcess.h"
+#include "executors/ResultFileCleanup.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/RunProcesses.h"
 #include "executors/RunStartProblems.h"
@@ -152,6 +153,8 @@ wxString MakeUniqueResultPath(const wxString& folder, const wxString& stem, cons
         break;
     }
     issued.insert(path);
+    // Noted, so that a start after a crash can remove it.
+    NoteResultPath(folder, path);
     return path;
 }
 
