@@ -6,6 +6,7 @@
 #include "helpers/Utf8.h"
 
 #include <git2.h>
+#include <sys/stat.h>
 #include <wx/filename.h>
 
 #include <cstdio>
@@ -133,24 +134,77 @@ int AddFolder(git_repository* repository, git_index* index, const std::string& f
     return 0;
 }
 
-bool ExistsInWorkdir(git_repository* repository, const std::string& path)
+// What the index holds for one path at stage 0; `present` false when none.
+struct IndexEntryState {
+    bool present = false;
+    git_oid id{};
+    uint32_t mode = 0;
+    bool operator!=(const IndexEntryState& other) const
+    {
+        return present != other.present || mode != other.mode || git_oid_cmp(&id, &other.id) != 0;
+    }
+};
+
+IndexEntryState EntryState(git_index* index, const std::string& path)
+{
+    IndexEntryState state;
+    if (const git_index_entry* entry = git_index_get_bypath(index, path.c_str(), 0)) {
+        state.present = true;
+        state.id = entry->id;
+        state.mode = entry->mode;
+    }
+    return state;
+}
+
+// The first leading folder of `path` that is a symbolic link in the work
+// tree, or "": git never reads or writes through one, and a checkout that
+// did would write outside the work tree.
+std::string LinkAbove(git_repository* repository, const std::string& path)
 {
     const char* workdir = git_repository_workdir(repository);
     if (!workdir)
-        return false;
-    const std::string full = std::string(workdir) + path;
-    return wxFileName::Exists(FromUtf8(full), wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+        return std::string();
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string leading = path.substr(0, slash);
+        struct stat info;
+        if (!leading.empty() && lstat((workdir + leading).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return leading;
+    }
+    return std::string();
+}
+
+std::string BeyondLinkMessage(const std::string& path, const std::string& link)
+{
+    return path + " is beyond the symbolic link " + link;
+}
+
+bool ExistsInWorkdir(git_repository* repository, const std::string& path)
+{
+    const char* workdir = git_repository_workdir(repository);
+    struct stat info;
+    return workdir && lstat((workdir + path).c_str(), &info) == 0;
+}
+
+// A file of a commit that git sees as gone: missing, or beyond a symbolic
+// link (whatever the link leads to is not part of the work tree).
+bool IsGone(git_repository* repository, const std::string& path)
+{
+    return !IsFolderPath(path) && (!LinkAbove(repository, path).empty() || !ExistsInWorkdir(repository, path));
 }
 
 // Stages one listed path of a commit: a folder's untracked files, a file
 // on disk, or the removal of a file that is gone.
 int StagePath(git_repository* repository, git_index* index, const std::string& path)
 {
-    if (IsFolderPath(path))
-        return AddFolder(repository, index, path);
-    if (ExistsInWorkdir(repository, path))
+    if (IsGone(repository, path))
+        return git_index_remove_bypath(index, path.c_str());
+    if (!IsFolderPath(path))
         return git_index_add_bypath(index, path.c_str());
-    return git_index_remove_bypath(index, path.c_str());
+    if (const std::string link = LinkAbove(repository, path); !link.empty()) {
+        git_error_set_str(GIT_ERROR_INVALID, BeyondLinkMessage(path, link).c_str());
+        return GIT_EINVALIDSPEC;
+    }
+    return AddFolder(repository, index, path);
 }
 
 int WriteDiffLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* line, void* payload)
@@ -182,8 +236,13 @@ int NoteRejectedReference(const char* refname, const char* status, void* data)
 
 wxString GitDiffFile(git_repository* repository, const wxString& path)
 {
+    return GitDiffPath(repository, ToUtf8(path));
+}
+
+wxString GitDiffPath(git_repository* repository, const std::string& path)
+{
     EnsureGitLibrary();
-    std::string bytes = ToUtf8(path);
+    std::string bytes = path;
     char* slot = nullptr;
     git_diff_options options = GIT_DIFF_OPTIONS_INIT;
     options.pathspec = OnePath(bytes, slot);
@@ -209,20 +268,38 @@ wxString GitDiffFile(git_repository* repository, const wxString& path)
 GitOperationResult GitAddFile(git_repository* repository, const std::string& path)
 {
     EnsureGitLibrary();
+    // An empty path list would stage the whole work tree.
+    if (path.empty())
+        return Refused("No file to add", false);
     git_index* raw = nullptr;
     if (git_repository_index(&raw, repository) != 0)
         return FailureOnStderr();
     IndexPtr index(raw);
+    if (const std::string link = LinkAbove(repository, path); !link.empty())
+        return Refused(BeyondLinkMessage(path, link), false);
+    const size_t entriesBefore = git_index_entrycount(index.get());
+    const IndexEntryState before = EntryState(index.get(), path);
     int rc = 0;
-    if (path.empty())
-        rc = git_index_add_all(index.get(), nullptr, 0, nullptr, nullptr);
-    else if (IsFolderPath(path))
+    if (IsFolderPath(path))
         rc = AddFolder(repository, index.get(), path);
     else
         rc = git_index_add_bypath(index.get(), path.c_str());
-    if (rc != 0 || git_index_write(index.get()) != 0) {
+    if (rc != 0) {
         GitOperationResult failure = FailureOnStderr();
         git_index_read(index.get(), 1); // what is on disk stays the truth
+        return failure;
+    }
+    // A folder row staged something when the index grew; a file when its
+    // entry is new or differs.
+    const bool staged = IsFolderPath(path) ? git_index_entrycount(index.get()) != entriesBefore
+                                           : EntryState(index.get(), path) != before;
+    if (!staged) {
+        git_index_read(index.get(), 1);
+        return Refused("Nothing was staged for " + path, false);
+    }
+    if (git_index_write(index.get()) != 0) {
+        GitOperationResult failure = FailureOnStderr();
+        git_index_read(index.get(), 1);
         return failure;
     }
     return Success("OK");
@@ -234,6 +311,8 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
     // An empty path list would restore every changed file.
     if (path.empty())
         return Refused("No file to revert", false);
+    if (const std::string link = LinkAbove(repository, path); !link.empty())
+        return Refused(BeyondLinkMessage(path, link), false);
     std::string bytes = path;
     char* slot = nullptr;
     git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
@@ -261,7 +340,10 @@ GitOperationResult GitUnaddFile(git_repository* repository, const std::string& p
     return Success("1 file un-added OK");
 }
 
-GitOperationResult GitCommit(git_repository* repository, const wxArrayString& paths, const wxString& message)
+namespace {
+
+GitOperationResult CommitStaged(git_repository* repository, const std::vector<std::string>& paths, bool everything,
+                                const wxString& message)
 {
     EnsureGitLibrary();
     CommitPtr parent;
@@ -295,13 +377,22 @@ GitOperationResult GitCommit(git_repository* repository, const wxArrayString& pa
     };
 
     int rc = 0;
-    if (paths.empty()) {
+    if (everything) {
         rc = git_index_add_all(index.get(), nullptr, 0, nullptr, nullptr);
         if (rc == 0)
             rc = git_index_update_all(index.get(), nullptr, nullptr, nullptr); // deletions too
     } else {
-        for (const wxString& path : paths) {
-            rc = StagePath(repository, index.get(), ToUtf8(path));
+        // Removals first: a file that became a folder or a link (or the
+        // reverse) then takes the place the old entry held.
+        std::vector<const std::string*> ordered;
+        for (const std::string& path : paths)
+            if (IsGone(repository, path))
+                ordered.push_back(&path);
+        for (const std::string& path : paths)
+            if (!IsGone(repository, path))
+                ordered.push_back(&path);
+        for (const std::string* path : ordered) {
+            rc = StagePath(repository, index.get(), *path);
             if (rc != 0)
                 break;
         }
@@ -327,6 +418,25 @@ GitOperationResult GitCommit(git_repository* repository, const wxArrayString& pa
     if (rc != 0)
         return failAndReload(FailureOnStdout(rc));
     return Success("OK");
+}
+
+} // namespace
+
+GitOperationResult GitCommit(git_repository* repository, const wxArrayString& paths, const wxString& message)
+{
+    std::vector<std::string> bytes;
+    bytes.reserve(paths.size());
+    for (const wxString& path : paths)
+        bytes.push_back(ToUtf8(path));
+    return CommitStaged(repository, bytes, paths.empty(), message);
+}
+
+GitOperationResult GitCommitPaths(git_repository* repository, const std::vector<std::string>& paths,
+                                  const wxString& message)
+{
+    if (paths.empty())
+        return Refused("No files to commit", true);
+    return CommitStaged(repository, paths, false, message);
 }
 
 GitOperationResult GitPush(git_repository* repository)

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <string>
+#include <vector>
 
 struct git_repository;
 
@@ -20,11 +21,15 @@ struct GitOperationResult {
 // written through "tmpdiff.txt" in the application tmp folder; "" when
 // nothing changed, the diff fails or that file cannot be written.
 wxString GitDiffFile(git_repository* repository, const wxString& path);
+// The same for a path given by its bytes, as the status lists it.
+wxString GitDiffPath(git_repository* repository, const std::string& path);
 
-// Stages one file, or the untracked files below a folder given as "dir/";
-// "" stages everything.
+// Stages one file, or the untracked files below a folder given as "dir/".
+// "" is refused, and so is a path below a symbolic link (git never stages
+// through one); a call that stages nothing fails and says so.
 GitOperationResult GitAddFile(git_repository* repository, const std::string& path);
-// Restores one file from HEAD; "" is refused.
+// Restores one file from HEAD; "" is refused, and so is a path below a
+// symbolic link, which a checkout would write through, out of the work tree.
 GitOperationResult GitRevertFile(git_repository* repository, const std::string& path);
 // Takes one file out of the index, leaving it on disk; "" is refused.
 GitOperationResult GitUnaddFile(git_repository* repository, const std::string& path);
@@ -36,6 +41,10 @@ GitOperationResult GitUnaddFile(git_repository* repository, const std::string& p
 // when any step fails.
 GitOperationResult GitCommit(git_repository* repository, const wxArrayString& paths,
                              const wxString& message);
+// Commits exactly the listed paths, given by their bytes as the status lists
+// them, in the way above; an empty list is refused, never "everything".
+GitOperationResult GitCommitPaths(git_repository* repository, const std::vector<std::string>& paths,
+                                  const wxString& message);
 
 // Fetches "origin" and brings "master" up to "origin/master": nothing when
 // up to date, a fast-forward when possible, else a merge left in the index

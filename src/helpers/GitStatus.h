@@ -1,11 +1,38 @@
 #pragma once
 // The short status of a git repository, one line per changed path.
 #include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <string>
+#include <vector>
 
 struct git_repository;
+
+// One changed path as the git pane shows it and acts on it.
+struct GitStatusEntry {
+    wxString status;               // "?", "M", "A", "D", "MM", "AM", "R", ...
+    std::string path;              // as git reports it, byte for byte; the path acted on
+    std::string oldPath;           // the path before a rename, else empty
+    wxString label;                // the path shown: old and new path of a rename, blank-separated
+    wxString line;                 // the status line below
+};
 
 // "? path" for an untracked file, else the index letter, the worktree letter
 // (each a blank when unchanged), a blank and the path (renames carry two or
 // three paths); every line ends with "\n" and paths are relative to the
 // working folder. A status list that cannot be made gives no lines.
 wxArrayString GetGitStatusLines(git_repository* repository);
+
+// The same listing as entries; false (and no entries) when the status list
+// cannot be made.
+bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>* entries);
+
+// Opens the repository at `repositoryPath` (its working folder) on the calling
+// thread, lists its status and frees it again: a worker thread never shares
+// the handle the window uses.
+bool ReadGitStatusEntries(const std::string& repositoryPath, std::vector<GitStatusEntry>* entries);
+
+// A path as shown: the text itself, or, when it is not valid UTF-8 or holds
+// a control character, a quote or a backslash, git's quoted form
+// ("\351t\351.rb"), which tells every byte apart.
+wxString GitPathLabel(const std::string& path);

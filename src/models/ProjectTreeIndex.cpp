@@ -107,12 +107,21 @@ bool ProjectTreeIndex::IsKeptOnRemove(const wxString& path)
 bool ProjectTreeIndex::ParseGitStatusLine(const wxString& line, wxString* status, wxString* relativePath)
 {
     wxString text = line;
-    text.Trim(false);
-    int blank = text.Find(' ');
-    if (blank == wxNOT_FOUND)
+    if (text.EndsWith("\n"))
+        text.RemoveLast();
+    // A path may begin or end with blanks: the split is by position.
+    size_t letters = 0;
+    if (text.StartsWith("? "))
+        letters = 1;
+    else if (text.length() > 3 && text[2] == ' ')
+        letters = 2;
+    else
         return false;
-    *status = text.Left(blank);
-    *relativePath = text.Mid(blank + 1).Trim(true).Trim(false);
+    const wxString token = text.Left(letters).Strip(wxString::both);
+    if (token.empty())
+        return false;
+    *status = token;
+    *relativePath = text.Mid(letters + 1);
     return !relativePath->empty();
 }
 

@@ -44,8 +44,10 @@ public:
     // Paths whose removal the tree ignores: browser profiles the runners
     // create and delete ("rust_mozprofile") and Playwright's "tmp.spec.ts".
     static bool IsKeptOnRemove(const wxString& path);
-    // One status line: status letters and the path relative to the working
-    // folder. False for a line without a blank after the status.
+    // One status line: the status letters (blanks dropped) and the path
+    // relative to the working folder exactly as listed, blanks included; only
+    // the line end goes. The split is after "?" or the two letters. False for
+    // a line of another shape or without a path.
     static bool ParseGitStatusLine(const wxString& line, wxString* status, wxString* relativePath);
     // 0xRRGGBB text colour of a status ("M", "D", "A", "?", "C"); -1 for
     // any other status, which leaves the node's colour alone.

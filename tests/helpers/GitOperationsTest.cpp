@@ -4,6 +4,7 @@
 #include "helpers/GitLibrary.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
+#include "support/GitFixtures.h"
 #include "support/TestSupport.h"
 
 #include <git2.h>
@@ -20,6 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -89,6 +93,24 @@ void CommitAll(const std::string& dir, const std::string& message = "base")
     Git(dir, "commit -q -m '" + message + "'");
 }
 
+// A repository of hard names whose "linkdir" leads to a folder outside it.
+class GitHostileRepository : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::MakeHostileRepository(root, out));
+        m_repo = std::make_unique<GitRepo>(root);
+    }
+    git_repository* repo() const { return m_repo->get(); }
+
+    TempDir m_dir, m_outside;
+    const std::string root = m_dir.file("repo");
+    const std::string out = m_outside.file("out");
+
+private:
+    std::unique_ptr<GitRepo> m_repo;
+};
+
 } // namespace
 
 TEST(GitOperations, AddStagesExactlyTheNamedFileOrFolder)
@@ -103,7 +125,6 @@ TEST(GitOperations, AddStagesExactlyTheNamedFileOrFolder)
         {{"1.rb", "2.rb", "[12].rb"}, "[12].rb", {"[12].rb"}},
         {{"dir/a.rb", "dir/sub/b.rb", "other.rb"}, "dir/", {"dir/a.rb", "dir/sub/b.rb"}},
         {{"d[1]/x.rb", "d1/z.rb"}, "d[1]/", {"d[1]/x.rb"}},
-        {{"a.rb", "dir/b.rb"}, "", {"a.rb", "dir/b.rb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -542,4 +563,110 @@ TEST(GitOperations, APushTheRemoteDeclinesIsAFailureWithItsReason)
     EXPECT_FALSE(result.success);
     EXPECT_NE(result.message.find("declined"), std::string::npos) << result.message;
     EXPECT_EQ(GitOut(setup.remote, "rev-parse master"), remoteHead);
+}
+
+TEST_F(GitHostileRepository, EachCommandActsOnExactlyTheListedPath)
+{
+    const std::vector<std::string>& names = testsupport::HostileNames();
+    auto expectOthersNew = [&](const std::string& except) {
+        for (const std::string& other : names) {
+            if (other != except) {
+                EXPECT_EQ(ReadBytes(root + "/" + other), "new " + other + "\n") << other;
+            }
+        }
+        EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
+    };
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string expected =
+            RunCommand("cd '" + root + "' && git diff --no-color --no-ext-diff -- ':(literal)" + name + "'");
+        ASSERT_FALSE(expected.empty());
+        // git pads a header name holding a blank with a tab: the hunks are
+        // compared, as shown text.
+        const std::string patch = ToUtf8(GitDiffPath(repo(), name));
+        ASSERT_NE(patch.find("\n@@"), std::string::npos) << patch;
+        EXPECT_EQ(patch.substr(patch.find("\n@@")),
+                  ToUtf8(DecodeUtf8(expected.substr(expected.find("\n@@")))));
+
+        const GitOperationResult added = GitAddFile(repo(), name);
+        EXPECT_TRUE(added.success) << added.message;
+        EXPECT_EQ(testsupport::StagedPaths(root), std::vector<std::string>{name});
+        // Staged again without a change: nothing was staged, and it says so.
+        const GitOperationResult again = GitAddFile(repo(), name);
+        EXPECT_FALSE(again.success);
+        EXPECT_NE(again.message.find("Nothing was staged"), std::string::npos) << again.message;
+        Git(root, "reset -q");
+
+        const GitOperationResult reverted = GitRevertFile(repo(), name);
+        EXPECT_TRUE(reverted.success) << reverted.message;
+        EXPECT_EQ(ReadBytes(root + "/" + name), "old " + name + "\n");
+        expectOthersNew(name);
+        WriteBytes(root + "/" + name, "new " + name + "\n");
+    }
+}
+
+TEST_F(GitHostileRepository, NothingIsWrittenOrStagedThroughALinkOrForAnEmptyPath)
+{
+    const std::string head = GitOut(root, "rev-parse HEAD");
+
+    const struct {
+        const char* command;
+        std::function<GitOperationResult()> run;
+        const char* reason;
+    } refusals[] = {
+        {"revert below the link", [&] { return GitRevertFile(repo(), "linkdir/secret.txt"); },
+         "linkdir/secret.txt is beyond the symbolic link linkdir"},
+        {"add below the link", [&] { return GitAddFile(repo(), "linkdir/secret.txt"); },
+         "linkdir/secret.txt is beyond the symbolic link linkdir"},
+        {"add the link as a folder", [&] { return GitAddFile(repo(), "linkdir/"); },
+         "linkdir/ is beyond the symbolic link linkdir"},
+        {"commit the link as a folder", [&] { return GitCommitPaths(repo(), {"linkdir/"}, "folder"); },
+         "linkdir/ is beyond the symbolic link linkdir"},
+        {"add nothing", [&] { return GitAddFile(repo(), ""); }, "No file to add"},
+        {"add a folder without new files", [&] { return GitAddFile(repo(), "dots/"); },
+         "Nothing was staged for dots/"},
+        {"commit no path", [&] { return GitCommitPaths(repo(), {}, "nothing"); }, "No files to commit"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.command);
+        const GitOperationResult result = refusal.run();
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, refusal.reason);
+        EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
+        EXPECT_TRUE(testsupport::StagedPaths(root).empty());
+        EXPECT_EQ(GitOut(root, "rev-parse HEAD"), head);
+        struct stat info;
+        ASSERT_EQ(lstat((root + "/linkdir").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+}
+
+TEST_F(GitHostileRepository, CommitOfPathsTakesThoseBytesAlone)
+{
+    WriteBytes(root + "/.env", "PASSWORD=secret\n");
+
+    // The folder that became a link: its old file goes, the link comes in,
+    // and nothing is read or written through it.
+    const std::vector<std::string> paths = {"\xE9t\xE9.rb", "notes.rb ", "linkdir", "linkdir/secret.txt"};
+    const GitOperationResult result = GitCommitPaths(repo(), paths, "exactly these");
+    ASSERT_TRUE(result.success) << result.message;
+    const std::string shown = RunCommand("cd '" + root + "' && git show -z --name-status --format= HEAD");
+    std::map<std::string, std::string> committed;
+    for (size_t at = 0, end; (end = shown.find('\0', at)) != std::string::npos; at = end + 1) {
+        const size_t name = shown.find('\0', end + 1);
+        if (name == std::string::npos)
+            break;
+        committed[shown.substr(end + 1, name - end - 1)] = shown.substr(at, end - at);
+        end = name;
+    }
+    EXPECT_EQ(committed, (std::map<std::string, std::string>{
+                             {"\xE9t\xE9.rb", "M"}, {"notes.rb ", "M"}, {"linkdir", "A"}, {"linkdir/secret.txt", "D"}}));
+    EXPECT_EQ(RunCommand("cd '" + root + "' && git show 'HEAD:\xE9t\xE9.rb'"), "new \xE9t\xE9.rb\n");
+    EXPECT_EQ(RunCommand("cd '" + root + "' && git ls-tree HEAD linkdir").substr(0, 6), "120000");
+    EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
+    const std::map<std::string, std::string> left = testsupport::PorcelainStatus(root);
+    EXPECT_EQ(left.at(".env"), "??");
+    EXPECT_EQ(left.at("notes.rb"), " M");
+    EXPECT_EQ(left.count("linkdir"), 0u);
 }

@@ -1,6 +1,9 @@
 #include "helpers/GitStatus.h"
 
 #include "helpers/GitLibrary.h"
+#include "helpers/Utf8.h"
+#include "models/ProjectTreeIndex.h"
+#include "support/GitFixtures.h"
 #include "support/TestSupport.h"
 
 #include <git2.h>
@@ -8,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 
 using testsupport::MakeDirs;
 using testsupport::RunCommand;
@@ -78,4 +83,54 @@ TEST(GitStatus, CleanRepositoryAndNoRepositoryGiveNoLines)
     EXPECT_TRUE(GetGitStatusLines(repo).empty());
     git_repository_free(repo);
     EXPECT_TRUE(GetGitStatusLines(nullptr).empty());
+}
+
+TEST(GitStatus, EveryListedPathIsOneEntryByteForByte)
+{
+    TempDir dir;
+    TempDir outside;
+    ASSERT_TRUE(testsupport::MakeHostileRepository(dir.file("repo"), outside.file("out")));
+    const std::string root = dir.file("repo");
+    WriteBytes(root + "/fresh \xFF.rb", "untracked\n");
+
+    std::vector<GitStatusEntry> entries;
+    ASSERT_TRUE(ReadGitStatusEntries(root, &entries));
+    const std::map<std::string, std::string> oracle = testsupport::PorcelainStatus(root);
+    ASSERT_GE(oracle.size(), testsupport::HostileNames().size() + 3); // the link, its old file, the fresh file
+
+    std::map<std::string, std::string> listed;
+    std::set<wxString> labels;
+    for (const GitStatusEntry& entry : entries) {
+        SCOPED_TRACE(entry.path);
+        EXPECT_TRUE(listed.emplace(entry.path, entry.status == "?" ? "??" : ToUtf8(entry.line.Left(2))).second);
+        // Distinct paths are told apart on screen, and the line reads back.
+        EXPECT_TRUE(labels.insert(entry.label).second) << entry.label;
+        wxString status, path;
+        ASSERT_TRUE(ProjectTreeIndex::ParseGitStatusLine(entry.line, &status, &path)) << entry.line;
+        EXPECT_EQ(status, entry.status);
+        EXPECT_EQ(path, entry.label);
+    }
+    EXPECT_EQ(listed, oracle);
+    EXPECT_EQ(GetGitStatusLines(nullptr).size(), 0u);
+    EXPECT_FALSE(ReadGitStatusEntries(dir.file("no-such-folder"), &entries));
+}
+
+TEST(GitStatus, PathsThatAreNotPlainTextAreShownQuotedAndDistinct)
+{
+    const struct {
+        std::string path;
+        const char* label;
+    } rows[] = {
+        {"spec/login_spec.rb", "spec/login_spec.rb"},
+        {"notes.rb ", "notes.rb "},
+        {"k\xC3\xA4se.rb", "k\xC3\xA4se.rb"},
+        {"\xE9t\xE9.rb", "\"\\351t\\351.rb\""},
+        {"new\nline.rb", "\"new\\nline.rb\""},
+        {"tab\there", "\"tab\\there\""},
+        {"say \"hi\".rb", "\"say \\\"hi\\\".rb\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"k\xC3\xA4se\xFF", "\"k\xC3\xA4se\\377\""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(GitPathLabel(row.path), wxString::FromUTF8(row.label)) << row.label;
 }

@@ -124,8 +124,15 @@ TEST(ProjectTreeIndex, GitStatusLinesAndColours)
         {"MM lib/util.rb\n", true, "MM", "lib/util.rb", -1},
         {"AM lib/x.rb\n", true, "AM", "lib/x.rb", -1},
         {"R  a.rb b.rb\n", true, "R", "a.rb b.rb", -1},
+        // Blanks belong to the path: only the status letters and one blank go.
+        {" M notes.rb \n", true, "M", "notes.rb ", 0x0309EE},
+        {" M  notes.rb\n", true, "M", " notes.rb", 0x0309EE},
+        {"?  lead\n", true, "?", " lead", 0xD15600},
+        {"M   \n", true, "M", " ", 0x0309EE},
+        {" M -rf.rb", true, "M", "-rf.rb", 0x0309EE},
         {"garbage", false, "", "", -1},
-        {"M   \n", false, "", "", -1},
+        {"M \n", false, "", "", -1},
+        {"   x\n", false, "", "", -1},
     };
     for (const auto& row : rows) {
         wxString status, path;

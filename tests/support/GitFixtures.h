@@ -1,0 +1,90 @@
+#pragma once
+// Repositories whose file names are hard to keep apart (blanks at either
+// end, a line feed, a leading dash, dots, bytes that are not UTF-8, a folder
+// replaced by a link out of the work tree), and `git status --porcelain -z`
+// read back as the oracle of what a status listing must show.
+#include "support/TestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Path -> the two status letters, as `git status --porcelain -z` gives them
+// (renames keyed by the new path).
+inline std::map<std::string, std::string> PorcelainStatus(const std::string& dir)
+{
+    const std::string out = RunCommand("cd '" + dir + "' && git status --porcelain -z 2>/dev/null");
+    std::map<std::string, std::string> status;
+    size_t at = 0;
+    while (at + 3 < out.size()) {
+        const size_t end = out.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        const std::string letters = out.substr(at, 2);
+        status[out.substr(at + 3, end - at - 3)] = letters;
+        at = end + 1;
+        if (letters[0] == 'R' || letters[0] == 'C')
+            at = out.find('\0', at) + 1; // the old path
+    }
+    return status;
+}
+
+// Paths in the index that differ from HEAD, from `git diff --cached -z`.
+inline std::vector<std::string> StagedPaths(const std::string& dir)
+{
+    const std::string out = RunCommand("cd '" + dir + "' && git diff --cached --name-only -z 2>/dev/null");
+    std::vector<std::string> paths;
+    for (size_t at = 0, end; at < out.size() && (end = out.find('\0', at)) != std::string::npos; at = end + 1)
+        paths.push_back(out.substr(at, end - at));
+    return paths;
+}
+
+// The names a row must keep apart, each a tracked file at HEAD.
+inline const std::vector<std::string>& HostileNames()
+{
+    static const std::vector<std::string> names = {
+        "notes.rb",  "notes.rb ",     " notes.rb",       "new\nline.rb",
+        "-rf.rb",    "..rb",          "dots/..x/a..b.rb", "\xE9t\xE9.rb",
+        "k\xC3\xA4se.rb",
+    };
+    return names;
+}
+
+// Into the repository at `dir` (its work tree clean): every hostile name and
+// "linkdir/secret.txt" committed as "old <name>\n"; then every hostile file
+// is rewritten as "new <name>\n", and "linkdir" is replaced by a link to
+// `outside`, which holds its own "secret.txt".
+inline bool AddHostileChanges(const std::string& dir, const std::string& outside)
+{
+    for (const std::string& name : HostileNames()) {
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos)
+            MakeDirs(dir + "/" + name.substr(0, slash));
+        WriteBytes(dir + "/" + name, "old " + name + "\n");
+    }
+    MakeDirs(dir + "/linkdir");
+    WriteBytes(dir + "/linkdir/secret.txt", "committed secret\n");
+    if (!RunGit(dir, "add -A") || !RunGit(dir, "commit -q -m hostile"))
+        return false;
+    for (const std::string& name : HostileNames())
+        WriteBytes(dir + "/" + name, "new " + name + "\n");
+    MakeDirs(outside);
+    WriteBytes(outside + "/secret.txt", "outside secret\n");
+    RemoveTree(dir + "/linkdir");
+    return symlink(outside.c_str(), (dir + "/linkdir").c_str()) == 0;
+}
+
+// A new repository at `dir` (user and branch fixed) with the changes above.
+inline bool MakeHostileRepository(const std::string& dir, const std::string& outside)
+{
+    MakeDirs(dir);
+    return RunGit(dir, "init -q -b master .") && RunGit(dir, "config user.name Tester") &&
+           RunGit(dir, "config user.email tester@example.com") && AddHostileChanges(dir, outside);
+}
+
+} // namespace testsupport
