@@ -15,6 +15,7 @@ int FixedRowOf(const wxString& name)
 
 void Fill(EnvironmentRow& row, const ProjectEnvironment& env)
 {
+    row.name = env.name;
     row.baseUrl = env.baseUrl;
     row.isDefault = env.isDefault;
     row.sourceName = env.name;
@@ -28,19 +29,29 @@ EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& env
     EnvironmentRows out;
     out.rows[0].name = "development";
     out.rows[1].name = "test";
+    std::vector<int> rowOf(environments.size(), -1);
     int next = 2;
-    for (const ProjectEnvironment& env : environments) {
+    for (size_t j = 0; j < environments.size(); ++j) {
+        const ProjectEnvironment& env = environments[j];
         const int fixed = FixedRowOf(env.name);
         if (fixed >= 0 && out.rows[fixed].sourceName.empty()) {
             Fill(out.rows[fixed], env);
+            rowOf[j] = fixed;
         } else if (next < kEnvironmentRowCount) {
-            out.rows[next].name = env.name;
             Fill(out.rows[next], env);
-            ++next;
+            rowOf[j] = next++;
         } else {
             out.overflow.push_back(env);
         }
     }
+    // The toolbar takes the last environment marked default, else the first.
+    size_t inEffect = 0;
+    for (size_t j = 0; j < environments.size(); ++j) {
+        if (environments[j].isDefault)
+            inEffect = j;
+    }
+    if (!environments.empty())
+        out.shownDefault = rowOf[inEffect];
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The ten environment rows of the project preferences: row 1 is always
-// "development", row 2 always "test", rows 3 to 10 carry the other
-// environments in project order. Rows go by name so that a project whose
-// list does not start with development and test loses nothing.
+// development, row 2 always test (each in the project's own spelling), rows
+// 3 to 10 carry the other environments in project order. Rows go by name
+// so that a project whose list does not start with development and test
+// loses nothing.
 #include "models/ProjectEnvironment.h"
 
 #include <array>
@@ -11,7 +12,7 @@
 constexpr int kEnvironmentRowCount = 10;
 
 struct EnvironmentRow {
-    wxString name;     // fixed for rows 1 and 2
+    wxString name;     // rows 1 and 2: the environment's own spelling, else "development" / "test"
     wxString baseUrl;
     bool isDefault = false;
     wxString sourceName; // the name of the environment shown here; empty for none
@@ -22,6 +23,9 @@ struct EnvironmentRows {
     std::array<EnvironmentRow, kEnvironmentRowCount> rows;
     // Environments past the tenth row: kept as they are after the rows.
     std::vector<ProjectEnvironment> overflow;
+    // The row whose default radio shows the environment the toolbar takes
+    // (the last one marked default, else the first); -1 when no row holds it.
+    int shownDefault = -1;
 };
 
 EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& environments);

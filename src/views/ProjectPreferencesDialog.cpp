@@ -5,6 +5,7 @@
 #include "helpers/ui/DialogLayout.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "language/Bundle.h"
+#include "models/NewProjectPlace.h"
 #include "models/Project.h"
 #include "settings/Theme.h"
 
@@ -14,6 +15,7 @@
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -46,13 +48,13 @@ const RadioValue kBrowsers[] = {{"ID_RADIO_BROWSER_FIREFOX", "Firefox"},
                                 {"ID_RADIO_BROWSER_EDGE", "Edge"},
                                 {"ID_RADIO_BROWSER_CHROME", "Chrome"}};
 
-wxRadioButton* Radio(wxWindow& dialog, const char* id)
+wxRadioButton* Radio(const wxWindow& dialog, const char* id)
 {
     return XRCCTRL(dialog, id, wxRadioButton);
 }
 
 template <size_t N>
-wxString SelectedValue(wxWindow& dialog, const RadioValue (&table)[N], const char* fallback)
+wxString SelectedValue(const wxWindow& dialog, const RadioValue (&table)[N], const char* fallback)
 {
     for (const RadioValue& entry : table)
         if (Radio(dialog, entry.id) && Radio(dialog, entry.id)->GetValue())
@@ -63,9 +65,10 @@ wxString SelectedValue(wxWindow& dialog, const RadioValue (&table)[N], const cha
 } // namespace
 
 ProjectPreferencesDialog::ProjectPreferencesDialog(wxWindow* parent, MainFrameServices* mainFrame,
-                                                   std::function<void(Project*)> loadEnvironments)
+                                                   std::function<void(Project*)> loadEnvironments,
+                                                   std::function<void()> showProjectName)
     : m_mainFrame(mainFrame), m_project(mainFrame ? mainFrame->GetProject() : nullptr),
-      m_loadEnvironments(std::move(loadEnvironments))
+      m_loadEnvironments(std::move(loadEnvironments)), m_showProjectName(std::move(showProjectName))
 {
     if (!LoadDialogLayout(this, parent, m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr, kLayoutName,
                           "xrc/ProjectPreferencesDialog.xrc")) {
@@ -140,15 +143,18 @@ void ProjectPreferencesDialog::CreateControls()
         const EnvironmentRow& row = m_shownRows.rows[i];
         if (m_envNameTexts[i])
             m_envNameTexts[i]->ChangeValue(row.name);
+        else if (auto* label = XRCCTRL(*this, wxString::Format("ID_STATIC_ENV_%d_LABEL", i + 1), wxStaticText))
+            label->SetLabelText(row.name);
         m_baseUrlTexts[i]->ChangeValue(row.baseUrl);
-        if (row.isDefault)
-            m_defaultRadios[i]->SetValue(true);
     }
-    m_defaultsAtOpening = DefaultRadioStates();
+    // A radio group always shows one choice: the environment in effect.
+    if (m_shownRows.shownDefault >= 0)
+        m_defaultRadios[m_shownRows.shownDefault]->SetValue(true);
 
     m_jiraUrlText->ChangeValue(m_project->jiraUrl);
     m_jiraUsernameText->ChangeValue(m_project->jiraUsername);
     m_jiraPasswordText->ChangeValue(m_project->jiraPassword);
+    m_atOpening = ReadValues();
 
     auto* ok = XRCCTRL(*this, "wxID_OK", wxButton);
     auto* cancel = XRCCTRL(*this, "wxID_CANCEL", wxButton);
@@ -207,42 +213,99 @@ std::array<bool, kEnvironmentRowCount> ProjectPreferencesDialog::DefaultRadioSta
     return states;
 }
 
+ProjectPreferencesDialog::Values ProjectPreferencesDialog::ReadValues() const
+{
+    const wxWindow& dialog = *this;
+    Values values;
+    values.name = m_nameText->GetValue();
+    values.tool = SelectedValue(dialog, kTools, "Selenium");
+    values.framework = SelectedValue(dialog, kFrameworks, "RSpec");
+    values.browser = SelectedValue(dialog, kBrowsers, "Chrome");
+    values.excludeDirs = m_excludeDirsText->GetValue();
+    values.excludeFiles = m_excludeFilesText->GetValue();
+    values.specTemplate = m_specEditor->GetText();
+    values.pageTemplate = m_pageEditor->GetText();
+    values.jiraUrl = m_jiraUrlText->GetValue();
+    values.jiraUsername = m_jiraUsernameText->GetValue();
+    values.jiraPassword = m_jiraPasswordText->GetValue();
+    for (int i = 0; i < kEnvironmentRowCount; ++i) {
+        values.envNames[i] = m_envNameTexts[i] ? m_envNameTexts[i]->GetValue() : m_shownRows.rows[i].name;
+        values.baseUrls[i] = m_baseUrlTexts[i]->GetValue();
+    }
+    values.defaults = DefaultRadioStates();
+    return values;
+}
+
 void ProjectPreferencesDialog::OnOK(wxCommandEvent&)
 {
     if (!m_project) {
         EndModal(wxID_OK);
         return;
     }
-    m_project->name = m_nameText->GetValue();
-    m_project->testFramework = SelectedValue(*this, kTools, "Selenium");
-    m_project->syntaxFramework = SelectedValue(*this, kFrameworks, "RSpec");
-    m_project->defaultBrowser = SelectedValue(*this, kBrowsers, "Chrome");
-
-    EnvironmentRows edited = m_shownRows;
-    for (int i = 0; i < kEnvironmentRowCount; ++i) {
-        if (m_envNameTexts[i])
-            edited.rows[i].name = m_envNameTexts[i]->GetValue();
-        edited.rows[i].baseUrl = m_baseUrlTexts[i]->GetValue();
-        edited.rows[i].isDefault = m_defaultRadios[i]->GetValue();
+    const Values now = ReadValues();
+    const Values& was = m_atOpening;
+    const bool renamed = now.name != was.name;
+    if (renamed) {
+        const wxString refusal = ProjectNameRefusal(now.name);
+        if (!refusal.empty()) {
+            ShowWarningMessage(this, refusal, _("Warning"));
+            m_nameText->SetFocus();
+            return;
+        }
     }
-    m_project->environments =
-        RebuildEnvironments(edited, m_project->environments, DefaultRadioStates() != m_defaultsAtOpening);
-
-    m_project->excludeDirsText = m_excludeDirsText->GetValue();
-    m_project->UpdateExcludeDirs();
-    m_project->excludeFilesText = m_excludeFilesText->GetValue();
-    m_project->UpdateExcludeFiles();
-    m_project->SetSpecTemplate(m_specEditor->GetText());
-    m_project->SetPageTemplate(m_pageEditor->GetText());
-    m_project->jiraUrl = m_jiraUrlText->GetValue();
-    m_project->jiraUsername = m_jiraUsernameText->GetValue();
-    m_project->jiraPassword = m_jiraPasswordText->GetValue();
+    const bool environmentsEdited =
+        now.envNames != was.envNames || now.baseUrls != was.baseUrls || now.defaults != was.defaults;
+    bool changed = renamed || environmentsEdited;
+    // Each value goes into the project only when the user changed it.
+    const auto take = [&changed](const wxString& edited, const wxString& opened, wxString& target) {
+        if (edited == opened)
+            return false;
+        target = edited;
+        changed = true;
+        return true;
+    };
+    if (renamed)
+        m_project->name = now.name;
+    take(now.tool, was.tool, m_project->testFramework);
+    take(now.framework, was.framework, m_project->syntaxFramework);
+    take(now.browser, was.browser, m_project->defaultBrowser);
+    if (environmentsEdited) {
+        EnvironmentRows edited = m_shownRows;
+        for (int i = 0; i < kEnvironmentRowCount; ++i) {
+            edited.rows[i].name = now.envNames[i];
+            edited.rows[i].baseUrl = now.baseUrls[i];
+            edited.rows[i].isDefault = now.defaults[i];
+        }
+        m_project->environments =
+            RebuildEnvironments(edited, m_project->environments, now.defaults != was.defaults);
+    }
+    if (take(now.excludeDirs, was.excludeDirs, m_project->excludeDirsText))
+        m_project->UpdateExcludeDirs();
+    if (take(now.excludeFiles, was.excludeFiles, m_project->excludeFilesText))
+        m_project->UpdateExcludeFiles();
+    if (now.specTemplate != was.specTemplate) {
+        m_project->SetSpecTemplate(now.specTemplate);
+        changed = true;
+    }
+    if (now.pageTemplate != was.pageTemplate) {
+        m_project->SetPageTemplate(now.pageTemplate);
+        changed = true;
+    }
+    take(now.jiraUrl, was.jiraUrl, m_project->jiraUrl);
+    take(now.jiraUsername, was.jiraUsername, m_project->jiraUsername);
+    take(now.jiraPassword, was.jiraPassword, m_project->jiraPassword);
+    if (!changed) {
+        EndModal(wxID_OK);
+        return;
+    }
 
     wxString error;
     if (!m_project->Save(&error))
         ShowWarningMessage(this, _("The project preferences could not be saved:") + "\n" + error, _("Warning"));
-    if (m_loadEnvironments)
+    if (environmentsEdited && m_loadEnvironments)
         m_loadEnvironments(m_project);
+    if (renamed && m_showProjectName)
+        m_showProjectName();
     EndModal(wxID_OK);
 }
 

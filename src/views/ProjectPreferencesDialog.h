@@ -1,6 +1,7 @@
 #pragma once
-// Edits the open project's settings; OK writes them into the project, saves
-// the project file and refills the main window's environment choice.
+// Edits the open project's settings; OK writes what the user changed into
+// the project, saves the project file and refills the main window's
+// environment choice. OK without a change writes nothing.
 // Construct it only while a project is open.
 #include "models/EnvironmentRows.h"
 
@@ -20,11 +21,14 @@ public:
     template <class Frame>
     explicit ProjectPreferencesDialog(Frame* mainFrame)
         : ProjectPreferencesDialog(static_cast<wxWindow*>(mainFrame), static_cast<MainFrameServices*>(mainFrame),
-                                   [mainFrame](Project* project) { mainFrame->LoadEnvironments(project); })
+                                   [mainFrame](Project* project) { mainFrame->LoadEnvironments(project); },
+                                   [mainFrame] { mainFrame->UpdateTitle(mainFrame->GetCurrentEditor()); })
     {
     }
+    // `showProjectName` runs after a rename was saved.
     ProjectPreferencesDialog(wxWindow* parent, MainFrameServices* mainFrame,
-                             std::function<void(Project*)> loadEnvironments);
+                             std::function<void(Project*)> loadEnvironments,
+                             std::function<void()> showProjectName = {});
     ~ProjectPreferencesDialog() override;
 
     void OnOK(wxCommandEvent& event);
@@ -37,15 +41,26 @@ public:
     wxStyledTextCtrl* GetPageTemplateEditor() const { return m_pageEditor; }
 
 private:
+    // What the controls hold: read when the dialog is filled and on OK, so
+    // that OK writes only what differs.
+    struct Values {
+        wxString name, tool, framework, browser, excludeDirs, excludeFiles;
+        wxString specTemplate, pageTemplate, jiraUrl, jiraUsername, jiraPassword;
+        std::array<wxString, kEnvironmentRowCount> envNames, baseUrls;
+        std::array<bool, kEnvironmentRowCount> defaults{};
+    };
+
     void CreateControls();
     void StyleTemplateEditors();
     std::array<bool, kEnvironmentRowCount> DefaultRadioStates() const;
+    Values ReadValues() const;
 
     MainFrameServices* m_mainFrame;
     Project* m_project;
     std::function<void(Project*)> m_loadEnvironments;
+    std::function<void()> m_showProjectName;
     EnvironmentRows m_shownRows;
-    std::array<bool, kEnvironmentRowCount> m_defaultsAtOpening{};
+    Values m_atOpening;
 
     wxTextCtrl* m_nameText = nullptr;
     wxTextCtrl* m_excludeDirsText = nullptr;

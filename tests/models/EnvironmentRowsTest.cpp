@@ -36,7 +36,8 @@ std::vector<ProjectEnvironment> Eleven()
 
 } // namespace
 
-// OK without changes keeps every environment, rows 1 and 2 lower-cased.
+// Rebuilding the rows as laid out keeps every environment, rows 1 and 2 in
+// the project's own spelling.
 TEST(EnvironmentRows, UnchangedRowsKeepTheProjectsEnvironments)
 {
     const struct {
@@ -53,7 +54,7 @@ TEST(EnvironmentRows, UnchangedRowsKeepTheProjectsEnvironments)
         {"capitalised with pages folders",
          {Env("Development", "http://dev", true, "p/dev"), Env("Test", "http://test", false, "p/test")},
          {},
-         "development|http://dev|*|p/dev|1;test|http://test|-|p/test|2;"},
+         "Development|http://dev|*|p/dev|1;Test|http://test|-|p/test|2;"},
         {"neither development nor test",
          {Env("staging", "http://stage", false, "p/s"), Env("production", "http://prod", true)},
          {"staging", "production"},
@@ -109,4 +110,33 @@ TEST(EnvironmentRows, FixedRowsBecomeEnvironmentsWhenFilled)
     edited.rows[0].isDefault = true;
     EXPECT_EQ(Describe(RebuildEnvironments(edited, project, true)),
               "development||*|pages|1;test|http://test|-|pages|2;staging|http://stage|-|pages|3;");
+}
+
+// The radio shown as default is the environment the toolbar takes, also when
+// the project marks none.
+TEST(EnvironmentRows, TheShownDefaultIsTheEnvironmentInEffect)
+{
+    const struct {
+        const char* label;
+        std::vector<ProjectEnvironment> environments;
+        int shownDefault;
+        const char* row2Name;
+    } rows[] = {
+        {"a lone Test, not marked", {Env("Test", "http://t")}, 1, "Test"},
+        {"development and test, test marked", {Env("development", "http://d"), Env("test", "http://t", true)}, 1,
+         "test"},
+        {"both marked: the last one wins", {Env("test", "http://t", true), Env("development", "http://d", true)}, 0,
+         "test"},
+        {"none marked, neither fixed", {Env("staging", "http://s"), Env("production", "http://p")}, 2, "test"},
+        {"none marked, development second", {Env("qa", "http://q"), Env("development", "http://d")}, 2, "test"},
+        {"no environments", {}, -1, "test"},
+        {"the default past the tenth row", Eleven(), -1, "test"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const EnvironmentRows laid = LayOutEnvironmentRows(row.environments);
+        EXPECT_EQ(laid.shownDefault, row.shownDefault);
+        EXPECT_EQ(laid.rows[1].name, row.row2Name);
+        EXPECT_EQ(laid.rows[0].name, "development");
+    }
 }

@@ -19,6 +19,7 @@
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -62,6 +63,17 @@ protected:
         ASSERT_NE(frame()->GetProject(), nullptr);
     }
 
+    // A project exactly as New Project writes it.
+    void OpenGeneratedProject()
+    {
+        const std::string folder = "shop" + std::to_string(++m_projects);
+        m_tpr = m_dir.wfile(folder + "/shop.tpr");
+        testsupport::MakeDirs(m_dir.file(folder));
+        ASSERT_TRUE(CreateNewProject("Shop", m_tpr, "Selenium", "RSpec", "http://localhost", 0, false, false));
+        frame()->OpenProject(m_tpr);
+        ASSERT_NE(frame()->GetProject(), nullptr);
+    }
+
     // Chooses Tools > Project Preferences; `drive` runs once the dialog is
     // up and must close it. False when no dialog came up.
     bool RunDialog(const std::function<void(wxDialog&)>& drive)
@@ -101,66 +113,151 @@ std::string Describe(const std::vector<ProjectEnvironment>& list)
 
 } // namespace
 
+// OK at once writes nothing: the project file keeps its bytes, the toolbar
+// its list and choice, and each row shows its environment as the project
+// spells it, with the environment in effect as the default.
 TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
 {
-    std::vector<ProjectEnvironment> eleven;
-    for (int i = 1; i <= 11; ++i)
-        eleven.push_back(Env(("e" + std::to_string(i)).c_str(), ("http://e" + std::to_string(i)).c_str(), i == 11));
+    std::vector<ProjectEnvironment> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.push_back(Env(("e" + std::to_string(i)).c_str(), ("http://e" + std::to_string(i)).c_str(), i == 5));
     const struct {
         const char* label;
+        bool generated; // the project exactly as New Project writes it (a lone "Test")
         std::vector<ProjectEnvironment> environments;
-        std::vector<const char*> rows3on; // the names shown in rows 3, 4, ...
-        std::string reread;
+        std::vector<const char*> rows1to2; // the labels of rows 1 and 2
+        std::vector<const char*> rows3on;  // the names shown in rows 3, 4, ...
+        int defaultRadio;                  // the row shown as default, from 1
     } rows[] = {
+        {"generated", true, {}, {"development", "Test"}, {}, 2},
+        {"a lone test", false, {Env("test", "http://test", false)}, {"development", "test"}, {}, 2},
         {"development test staging",
+         false,
          {Env("development", "http://dev", false), Env("test", "http://test", true),
           Env("staging", "http://stage", false, "pages/staging")},
+         {"development", "test"},
          {"staging"},
-         "development|http://dev|-|pages;test|http://test|*|pages;staging|http://stage|-|pages/staging;"},
+         2},
         {"capitalised with pages folders",
+         false,
          {Env("Development", "http://dev", true, "p/dev"), Env("Test", "http://test", false, "p/test")},
+         {"Development", "Test"},
          {},
-         "development|http://dev|*|p/dev;test|http://test|-|p/test;"},
-        {"staging production",
-         {Env("staging", "http://stage", false), Env("production", "http://prod", true)},
+         1},
+        {"staging production, none marked",
+         false,
+         {Env("staging", "http://stage", false), Env("production", "http://prod", false)},
+         {"development", "test"},
          {"staging", "production"},
-         "staging|http://stage|-|pages;production|http://prod|*|pages;"},
-        {"eleven", eleven, {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, Describe(eleven)},
+         3},
+        {"twelve", false, twelve, {"development", "test"}, {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, 7},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        OpenProject(row.environments);
-        const Project before(m_tpr);
-        std::vector<wxString> shown;
+        if (row.generated)
+            OpenGeneratedProject();
+        else
+            OpenProject(row.environments);
+        // The user picked another environment on the toolbar meanwhile.
+        wxChoice* choice = frame()->GetEnvironmentChoice();
+        if (choice->GetCount() > 1)
+            choice->SetSelection(int(choice->GetCount()) - 1);
+        const wxArrayString listBefore = choice->GetStrings();
+        const int selectedBefore = choice->GetSelection();
+        const std::string bytes = ReadBytes(ToUtf8(m_tpr));
+        const wxString frameTitle = frame()->GetTitle();
+
+        std::vector<wxString> fixedLabels, shown;
         wxString title;
+        int defaultRadio = 0;
         ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
             title = dialog.GetTitle();
+            for (int n = 1; n <= 2; ++n)
+                fixedLabels.push_back(
+                    XRCCTRL(dialog, wxString::Format("ID_STATIC_ENV_%d_LABEL", n), wxStaticText)->GetLabelText());
             for (size_t i = 0; i < row.rows3on.size(); ++i)
                 shown.push_back(XRCCTRL(dialog, wxString::Format("ID_TEXT_ENV_%d_LABEL", int(i) + 3), wxTextCtrl)
                                     ->GetValue());
+            for (int n = 1; n <= 10; ++n) {
+                if (XRCCTRL(dialog, wxString::Format("ID_RADIO_DEFAULT_ENV_%d", n), wxRadioButton)->GetValue())
+                    defaultRadio = n;
+            }
             PressOK(dialog);
         }));
         EXPECT_EQ(title, "Project Preferences - Shop");
+        ASSERT_EQ(fixedLabels.size(), 2u);
+        EXPECT_EQ(fixedLabels[0], row.rows1to2[0]);
+        EXPECT_EQ(fixedLabels[1], row.rows1to2[1]);
         ASSERT_EQ(shown.size(), row.rows3on.size());
         for (size_t i = 0; i < shown.size(); ++i)
             EXPECT_EQ(shown[i], row.rows3on[i]);
-        const Project after(m_tpr);
-        EXPECT_EQ(Describe(after.environments), row.reread);
-        EXPECT_EQ(after.name, before.name);
-        EXPECT_EQ(after.testFramework, before.testFramework);
-        EXPECT_EQ(after.syntaxFramework, before.syntaxFramework);
-        EXPECT_EQ(after.defaultBrowser, before.defaultBrowser);
-        EXPECT_EQ(after.specTemplate, before.specTemplate);
-        EXPECT_EQ(after.pageTemplate, before.pageTemplate);
-        EXPECT_EQ(after.excludeDirsText, before.excludeDirsText);
-        // The toolbar's choice shows the saved list with its default.
-        wxChoice* choice = frame()->GetEnvironmentChoice();
-        ASSERT_EQ(choice->GetCount(), after.environments.size());
-        for (size_t i = 0; i < after.environments.size(); ++i) {
-            if (after.environments[i].isDefault)
-                EXPECT_EQ(choice->GetStringSelection(), after.environments[i].name);
-        }
+        EXPECT_EQ(defaultRadio, row.defaultRadio);
+        EXPECT_EQ(ReadBytes(ToUtf8(m_tpr)), bytes);
+        EXPECT_EQ(choice->GetStrings(), listBefore);
+        EXPECT_EQ(choice->GetSelection(), selectedBefore);
+        EXPECT_EQ(frame()->GetTitle(), frameTitle);
     }
+}
+
+// An edit beside the rows of development and test keeps their spelling.
+TEST_F(ProjectPreferencesTest, AnEditedRowLeavesTheOthersAsTheProjectHoldsThem)
+{
+    OpenGeneratedProject();
+    ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
+        XRCCTRL(dialog, "ID_TEXT_ENV_3_LABEL", wxTextCtrl)->ChangeValue("staging");
+        XRCCTRL(dialog, "ID_TEXT_BASE_URL_ENV_3", wxTextCtrl)->ChangeValue("http://stage");
+        PressOK(dialog);
+    }));
+    const Project reread(m_tpr);
+    ASSERT_EQ(reread.environments.size(), 2u);
+    EXPECT_EQ(reread.environments[0].name, "Test");
+    EXPECT_FALSE(reread.environments[0].isDefault);
+    EXPECT_EQ(reread.environments[1].name, "staging");
+    EXPECT_EQ(frame()->GetEnvironmentChoice()->GetString(0), "Test");
+}
+
+// The project name follows New Project's rules; a refused one is said why
+// and the dialog stays open with nothing written; a good one shows in the
+// main window's title.
+TEST_F(ProjectPreferencesTest, TheNameIsCheckedAndARenameShowsInTheTitle)
+{
+    OpenGeneratedProject();
+    const std::string bytes = ReadBytes(ToUtf8(m_tpr));
+    const struct {
+        wxString typed;
+        const char* reasonPart;
+    } refused[] = {
+        {"", "must not be empty"},
+        {wxString('a', 1500) + "/" + wxString('b', 1499), "cannot be used for a file name"},
+        {wxString('c', 3000), "too long"},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.reasonPart);
+        std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+        bool stillOpen = false;
+        ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
+            XRCCTRL(dialog, "ID_TEXT_PROJECT_NAME", wxTextCtrl)->ChangeValue(row.typed);
+            {
+                testsupport::ModalBoxRecorder recorder;
+                PressOK(dialog);
+                boxes = recorder.boxes();
+            }
+            testsupport::PumpEvents(50);
+            stillOpen = dialog.IsModal() && dialog.IsShown();
+            ClickOn(XRCCTRL(dialog, "wxID_CANCEL", wxButton));
+        }));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].message.Contains(row.reasonPart)) << boxes[0].message.Left(200);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(ReadBytes(ToUtf8(m_tpr)), bytes);
+        EXPECT_EQ(frame()->GetProject()->name, "Shop");
+    }
+    ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
+        XRCCTRL(dialog, "ID_TEXT_PROJECT_NAME", wxTextCtrl)->ChangeValue("Market Place");
+        PressOK(dialog);
+    }));
+    EXPECT_EQ(Project(m_tpr).name, "Market Place");
+    EXPECT_TRUE(frame()->GetTitle().StartsWith("Market Place - ")) << frame()->GetTitle();
 }
 
 TEST_F(ProjectPreferencesTest, EditsAreWrittenAndCancelWritesNothing)
