@@ -4,8 +4,10 @@
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "views/EditorTabArt.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/dcclient.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -359,4 +361,45 @@ TEST_F(EditorTabs, EditsMarkTheTabAndGoToLastModifiedReturnsThere)
     EXPECT_EQ(TabTitles(), std::vector<wxString>({"login_spec.rb", "helper.py"}));
     EXPECT_EQ(testsupport::ReadBytes(m_dir.file("spec/login_spec.rb")),
               "describe 'login' do\n  it 'works' do\n  endx\nend\n");
+}
+
+// A tab is as wide as its whole label in the fonts the tab draws with, so
+// neither the name nor the " *" of unsaved edits is cut.
+TEST_F(EditorTabs, TabsShowTheWholeNameAndTheUnsavedMark)
+{
+    const std::string longName = "checkout_with_saved_cards_and_coupons.rb";
+    testsupport::WriteBytes(m_dir.file("spec/new_spec.rb"), "describe 'new' do\nend\n");
+    testsupport::WriteBytes(m_dir.file("spec/test_helper.rb"), "require 'rspec'\n");
+    testsupport::WriteBytes(m_dir.file("lib/" + longName), "x = 1\n");
+    ASSERT_EQ(longName.size(), 40u);
+    const std::string names[] = {"new_spec.rb", "test_helper.rb", longName};
+    const std::string files[] = {"spec/new_spec.rb", "spec/test_helper.rb", "lib/" + longName};
+    std::vector<ScriptEditor*> editors;
+    for (const std::string& file : files) {
+        editors.push_back(frame()->OpenFileInEditor(m_dir.wfile(file)));
+        ASSERT_NE(editors.back(), nullptr) << file;
+    }
+    editors[1]->AppendText("# edited\n"); // test_helper.rb has unsaved edits
+    testsupport::PumpEvents(100);
+
+    wxAuiTabArt* art = notebook()->GetArtProvider();
+    wxClientDC dc(notebook());
+    int extent = 0;
+    const int padding =
+        art->GetTabSize(dc, notebook(), wxString(), wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, &extent).x;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const int page = notebook()->GetPageIndex(editors[i]);
+        ASSERT_NE(page, wxNOT_FOUND);
+        const wxString label = notebook()->GetPageText(page);
+        EXPECT_EQ(label, wxString::FromUTF8(names[i]) + (i == 1 ? " *" : ""));
+        const int room =
+            art->GetTabSize(dc, notebook(), label, wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, &extent).x -
+            padding;
+        // The widest of the fonts a tab draws its label in: the selected one.
+        for (const wxFont& font : {EditorTabFont(false), EditorTabFont(true)}) {
+            dc.SetFont(font);
+            EXPECT_GE(room, dc.GetTextExtent(label).x) << font.GetNativeFontInfoDesc();
+        }
+    }
 }
