@@ -12,7 +12,9 @@
 
 namespace {
 
-// Our own write hides watcher entries of the same path for this long.
+// Our own new folder hides watcher entries of that folder for this long.
+// Files are never hidden: their editors compare the disk with what they
+// last read or wrote.
 constexpr long kOwnWriteWindowMs = 3000;
 
 bool IsKnownKind(int kind)
@@ -110,7 +112,10 @@ void FileChangeQueue::Append(const FileChangeNotification& notification)
 
 void FileChangeQueue::Index(const FileChangeNotification& notification)
 {
-    ++m_queuedPaths[notification.path];
+    // Our own writes stand for no watcher event: they must not make a
+    // later outside change of the same path look like a repeat.
+    if (!notification.madeByProgram)
+        ++m_queuedPaths[notification.path];
     if (notification.isDirectory) {
         const wxString key = FolderKey(notification.path);
         if (!key.empty())
@@ -211,15 +216,19 @@ void FileChangeQueue::RemoveOwnWrites()
 {
     const wxLongLong now = Now();
     for (const FileChangeNotification& entry : m_entries) {
-        if (!entry.madeByProgram || now - entry.queuedAtMs >= kOwnWriteWindowMs)
+        if (!entry.madeByProgram || !entry.isDirectory || now - entry.queuedAtMs >= kOwnWriteWindowMs)
             continue;
-        const wxString path = entry.path; // the entry itself goes too
+        const wxString path = entry.path;
         m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                        [&](const FileChangeNotification& n) { return n.path == path; }),
                         m_entries.end());
-        RebuildIndex();
-        return;
+        break;
     }
+    // The program's own entries have no work of their own.
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [](const FileChangeNotification& n) { return n.madeByProgram; }),
+                    m_entries.end());
+    RebuildIndex();
 }
 
 FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
@@ -250,16 +259,17 @@ FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
 
     pass.files.reserve(m_entries.size());
     std::vector<FileChangeNotification> folders;
-    // Re-reading a folder covers what changed inside it: the newer entries
-    // at or below a folder taken are dropped.
+    // Re-reading a folder covers the tree work of what changed inside it:
+    // the newer entries at or below a folder taken are left to open editors.
     PathCounts taken;
     while (!m_entries.empty()) {
         const FileChangeNotification entry = std::move(m_entries.back()); // oldest first
         m_entries.pop_back();
-        if (IsAtOrBelowAny(entry.path, taken))
+        if (IsAtOrBelowAny(entry.path, taken)) {
+            if (!entry.isDirectory)
+                pass.editorFiles.push_back(entry);
             continue;
-        if (entry.madeByProgram)
-            continue;
+        }
         if (entry.isDirectory) {
             if (entry.kind == Modified || entry.kind == Access || entry.kind == Attributes)
                 continue;
@@ -292,17 +302,16 @@ FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
             pass.hasFolderChange = true;
             pass.folderChange = folder;
             pass.parentFolder = parent;
-            if (parent == root) {
-                pass.reloadWholeTree = true;
+            pass.reloadWholeTree = parent == root;
+            if (pass.reloadWholeTree)
                 Clear();
-                pass.files.clear();
-            } else {
-                pass.files.erase(std::remove_if(pass.files.begin(), pass.files.end(),
-                                                [&](const FileChangeNotification& n) {
-                                                    return IsPathAtOrBelow(n.path, parent);
-                                                }),
-                                 pass.files.end());
-            }
+            // The re-read replaces only the tree work of the files below it.
+            const auto covered = std::stable_partition(
+                pass.files.begin(), pass.files.end(), [&](const FileChangeNotification& n) {
+                    return !pass.reloadWholeTree && !IsPathAtOrBelow(n.path, parent);
+                });
+            pass.editorFiles.insert(pass.editorFiles.end(), covered, pass.files.end());
+            pass.files.erase(covered, pass.files.end());
         }
     }
 

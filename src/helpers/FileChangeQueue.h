@@ -49,6 +49,9 @@ public:
         bool reloadWholeTree = false;
         // File changes to handle, in order.
         std::vector<FileChangeNotification> files;
+        // File changes inside the folder re-read: it covers their tree
+        // nodes, but an editor open on one still has to follow it.
+        std::vector<FileChangeNotification> editorFiles;
     };
     // One pass over the queue. `projectFolder` is empty when no project (or
     // no project tree) exists; folder changes then lead nowhere.

@@ -11,6 +11,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/datetime.h>
 #include <wx/dir.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fswatcher.h>
 #include <wx/msgdlg.h>
@@ -25,8 +26,6 @@ namespace {
 // Reads (IN_ACCESS) would wake the window for every file a test run opens;
 // the queue drops them anyway.
 constexpr int kWatchedEvents = wxFSW_EVENT_ALL & ~wxFSW_EVENT_ACCESS;
-// Our own save hides an outside change of the same file for this long.
-constexpr long long kOwnSaveWindowSeconds = 3;
 
 // The real path, so a folder reached again through a link is seen once.
 wxString RealPathOf(const wxString& path)
@@ -61,7 +60,10 @@ bool MainFrame::InitFileWatcher()
         return false;
     if (m_closing)
         return true;
-    if (!m_project)
+    // The toolkit's watcher hooks into the running event loop: before the
+    // first loop starts, its start (SolvantaApp::OnEventLoopEnter) comes
+    // back here.
+    if (!m_project || !wxEventLoopBase::GetActive())
         return false;
     CreateWatcher();
     Bind(wxEVT_FSWATCHER, &MainFrame::OnFileSystemEvent, this);
@@ -173,6 +175,10 @@ void MainFrame::BackgroundCheckIONotifications()
     }
     for (const FileChangeNotification& change : pass.files)
         HandleSingleFileChangeNotifier(change);
+    // The re-read covered their tree nodes; their open editors still follow.
+    for (const FileChangeNotification& change : pass.editorFiles)
+        if (FindEditorByFilePath(change.path))
+            HandleSingleFileChangeNotifier(change);
 }
 
 void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& notification)
@@ -210,6 +216,14 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
         return;
     }
 
+    // Our own save, or a write of the very bytes the tab holds: nothing to
+    // do. What the editor last read or wrote decides, never the time since.
+    if (editor->DiskHoldsLastReadOrWritten()) {
+        std::cout << "[INFO] Ignore this notification, the file holds what its editor last read or wrote: "
+                  << ToUtf8(path) << std::endl;
+        return;
+    }
+
     if (editor->HasUnsavedChanges()) {
         const wxDateTime queuedAt(notification.queuedAtMs);
         wxLogMessage("%s", " {Notifier} Detect File modified externally notification. File: " + path +
@@ -234,16 +248,9 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
         return;
     }
 
-    const long long now = wxGetUTCTime();
-    const long long lastSave = editor->GetLastSaveTime();
-    if (lastSave < 1 || now - lastSave > kOwnSaveWindowSeconds) {
-        const int caret = editor->GetCurrentPos();
-        std::cout << "[INFO] Loading external change: " << (notification.madeByProgram ? 1 : 0) << " | "
-                  << ToUtf8(path) << std::endl;
-        editor->LoadFile(path);
-        editor->GotoPos(caret);
-    } else {
-        std::cout << "[INFO] Ignore this notification, this file is changed in Solvanta less than " << now - lastSave
-                  << " seconds" << std::endl;
-    }
+    const int caret = editor->GetCurrentPos();
+    std::cout << "[INFO] Loading external change: " << (notification.madeByProgram ? 1 : 0) << " | " << ToUtf8(path)
+              << std::endl;
+    editor->LoadFile(path);
+    editor->GotoPos(caret);
 }

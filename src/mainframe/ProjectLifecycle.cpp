@@ -212,10 +212,10 @@ void MainFrame::LoadProject(Project* project)
     ReopenSessionFiles(project);
     PreloadBundles(project);
 
+    // Every way of loading a project watches it; the watcher is made on the
+    // first project that needs one.
     m_closing = false;
-    if (m_fileWatcher)
-        m_fileWatcher->RemoveAll();
-    WatchProjectDirectory(project->GetProjectDir());
+    StartWatchingProject();
 }
 
 void MainFrame::PreloadBundles(Project* project)

@@ -18,8 +18,10 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -362,8 +364,10 @@ ScriptEditor::ReadOutcome ScriptEditor::ReadFile(EditorFileText& loaded)
     wxString why;
     if (stat(path.c_str(), &st) != 0) {
         const int error = errno;
-        if (error == ENOENT && lstat(path.c_str(), &st) != 0)
+        if (error == ENOENT && lstat(path.c_str(), &st) != 0) {
+            m_diskStamp = DiskStamp();
             return ReadOutcome::Missing; // a new file, made by the first save
+        }
         why = wxString::FromUTF8(std::strerror(error));
     } else if (S_ISDIR(st.st_mode)) {
         why = "it is a folder";
@@ -381,10 +385,12 @@ ScriptEditor::ReadOutcome ScriptEditor::ReadFile(EditorFileText& loaded)
                 why = "it cannot be read";
         }
         if (why.empty()) {
+            m_diskStamp = DiskStamp::Of(m_filePath, bytes);
             loaded = DecodeEditorFile(bytes);
             return ReadOutcome::Read;
         }
     }
+    m_diskStamp = DiskStamp();
     Warn(wxString::Format("Cannot open \"%s\": %s.", m_filePath, why));
     return ReadOutcome::Unreadable;
 }
@@ -483,6 +489,28 @@ bool ScriptEditor::AskSavePath(wxString& path)
     return !path.empty();
 }
 
+bool ScriptEditor::ConfirmSaveOverChangedFile()
+{
+    // Another program wrote the file after we read it: writing now would
+    // silently throw its change away.
+    wxMessageDialog box(this,
+                        wxString::Format("\"%s\" has been changed on disk since it was opened or last saved.\n"
+                                         "Overwrite it with the editor's text, reload it from disk (the edits "
+                                         "in the editor are lost), or cancel the save?",
+                                         m_filePath),
+                        "File Changed on Disk", wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
+    box.SetYesNoCancelLabels("Overwrite", "Reload", "Cancel");
+    const int answer = box.ShowModal();
+    if (answer == wxID_YES)
+        return true;
+    if (answer == wxID_NO) {
+        const int caret = GetCurrentPos();
+        LoadFile(m_filePath);
+        GotoPos(std::min(caret, GetLength()));
+    }
+    return false;
+}
+
 bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
 {
     m_externalChangeGuard = true;
@@ -500,6 +528,8 @@ bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
         if (!AskSavePath(chosen))
             return false;
         m_filePath = chosen;
+    } else if (wxFileExists(m_filePath) && !m_diskStamp.StillOnDisk(m_filePath) && !ConfirmSaveOverChangedFile()) {
+        return false;
     }
 
     std::string bytes;
@@ -512,6 +542,7 @@ bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
         Warn(wxString::Format("Could not save \"%s\": %s", m_filePath, why));
         return false;
     }
+    m_diskStamp = DiskStamp::Of(m_filePath, bytes);
     SetSavePoint();
     UpdateTabTitle();
     UpdateProjectModel();

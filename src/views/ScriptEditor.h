@@ -4,6 +4,7 @@
 // editor notebook. A styled-text control plus what the IDE keeps per file:
 // the path, the language bundle, the snippets of the project's framework and
 // how the file's bytes are written back.
+#include "helpers/DiskStamp.h"
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/PausepointList.h"
 #include "helpers/SyntaxCheck.h"
@@ -214,6 +215,9 @@ public:
     void SetExternalChangeGuard(bool on) { m_externalChangeGuard = on; }
     // Seconds since the epoch at the start of the last save; -1 before any.
     long long GetLastSaveTime() const { return m_lastSaveTime; }
+    // True when the file on disk holds exactly what this editor last read
+    // from it or wrote to it: a change notice of such a file is our own.
+    bool DiskHoldsLastReadOrWritten() const { return m_diskStamp.StillOnDisk(m_filePath); }
     // Set by the main window once a file opened in a new tab is shown.
     bool GetModificationTracking() const { return m_modificationTracking; }
     void SetModificationTracking(bool on) { m_modificationTracking = on; }
@@ -562,6 +566,10 @@ private:
     void RefreshPausepoints();
     // The untitled editor's "Save file" dialog; false when not confirmed.
     bool AskSavePath(wxString& path);
+    // A save that finds the file changed on disk since it was read asks
+    // first: Overwrite gives true; Reload loads the disk's text, Cancel
+    // keeps both as they are, and both give false (nothing is written).
+    bool ConfirmSaveOverChangedFile();
     void ApplyDefaultColours();
     void ApplyIndentationGuideColours(const wxColour& background);
     void DefineMarkers();
@@ -594,6 +602,7 @@ private:
     std::vector<Snippet> m_snippets;
     int m_lineNumberMarginWidth = 0;
     long long m_lastSaveTime = -1;
+    DiskStamp m_diskStamp; // what the last load or save saw on disk
     bool m_byteOrderMark = false;
     bool m_canWriteBack = true;
     PausepointList m_pausepoints;

@@ -138,39 +138,39 @@ TEST_F(FileChangeQueueTest, RenameOverAFileIsAFileChangeUnderTheNewName)
     EXPECT_EQ(pass.files[0].path, P("spec/login_spec.rb"));
 }
 
-TEST_F(FileChangeQueueTest, OwnWriteHidesWatcherEntriesOfThatPathForThreeSeconds)
+// Our own file writes hide nothing (the file's editor compares the disk with
+// what it last wrote); our own new folder hides that folder's watcher
+// entries for 3 s. The own entries themselves never reach a pass.
+TEST_F(FileChangeQueueTest, OwnWritesHideOnlyTheirOwnNewFolderForThreeSeconds)
 {
     const wxString spec = P("spec/login_spec.rb");
-    const wxString page = P("spec/pages/home_page.rb");
-    Add(spec, FileChangeQueue::Modified);
+    const wxString pages = P("spec/pages");
+    FileChangeNotification ownFolder = Own(pages);
+    ownFolder.isDirectory = true;
+
     queue.Push(Own(spec));
-    Add(page, FileChangeQueue::Modified);
+    // An outside change after our own write is no repeat of it.
+    EXPECT_TRUE(Add(spec, FileChangeQueue::Modified));
+    queue.Push(ownFolder);
+    Add(pages, FileChangeQueue::Created);
     now += 2999;
     FileChangeQueue::Pass pass = queue.RunPass(root);
-    ASSERT_EQ(pass.files.size(), 1u);
-    EXPECT_EQ(pass.files[0].path, page);
-    EXPECT_TRUE(queue.IsEmpty());
-
-    // 3 s or older: no longer hides anything, and is itself dropped.
-    Add(spec, FileChangeQueue::Modified);
-    queue.Push(Own(spec));
-    now += 3000;
-    pass = queue.RunPass(root);
+    EXPECT_FALSE(pass.hasFolderChange);
     ASSERT_EQ(pass.files.size(), 1u);
     EXPECT_EQ(pass.files[0].path, spec);
     EXPECT_FALSE(pass.files[0].madeByProgram);
+    EXPECT_TRUE(queue.IsEmpty());
 
-    // Only the first young own write purges; a second one for another path
-    // is dropped without hiding that path's watcher entries.
-    queue.Push(Own(spec));
-    queue.Push(Own(page));
-    now += 10;
-    Add(page, FileChangeQueue::Created);
-    Add(spec, FileChangeQueue::Created);
+    // 3 s or older, the folder hides nothing, and is itself dropped.
+    queue.Push(ownFolder);
+    Add(pages, FileChangeQueue::Created);
+    now += 3000;
     pass = queue.RunPass(root);
-    ASSERT_EQ(pass.files.size(), 1u);
-    EXPECT_EQ(pass.files[0].path, page);
-    EXPECT_FALSE(pass.files[0].madeByProgram);
+    ASSERT_TRUE(pass.hasFolderChange);
+    EXPECT_EQ(pass.folderChange.path, pages);
+    EXPECT_FALSE(pass.folderChange.madeByProgram);
+    EXPECT_TRUE(pass.files.empty());
+    EXPECT_TRUE(queue.IsEmpty());
 }
 
 TEST_F(FileChangeQueueTest, NewestEntryOfAPathStandsForAllAndFilesComeOldestFirst)
@@ -191,11 +191,15 @@ TEST_F(FileChangeQueueTest, NewestEntryOfAPathStandsForAllAndFilesComeOldestFirs
     EXPECT_TRUE(queue.IsEmpty());
 }
 
-TEST_F(FileChangeQueueTest, FolderChangeUnderTheRootReloadsTheTreeAndDropsTheFiles)
+// A checkout makes folders and changes open files in one burst: the tree
+// is rebuilt, and the changed files still reach their editors.
+TEST_F(FileChangeQueueTest, FolderChangeUnderTheRootReloadsTheTreeAndLeavesTheFilesToTheirEditors)
 {
     MakeDirs(dir.file("features"));
     Add(P("spec/login_spec.rb"), FileChangeQueue::Modified);
     Add(P("features"), FileChangeQueue::Created);
+    now += 5;
+    Add(P("features/a.feature"), FileChangeQueue::Created);
 
     const FileChangeQueue::Pass pass = queue.RunPass(root + "/");
     EXPECT_TRUE(pass.hasFolderChange);
@@ -203,6 +207,10 @@ TEST_F(FileChangeQueueTest, FolderChangeUnderTheRootReloadsTheTreeAndDropsTheFil
     EXPECT_EQ(pass.folderChange.path, P("features"));
     EXPECT_EQ(pass.parentFolder, root + "/");
     EXPECT_TRUE(pass.files.empty());
+    ASSERT_EQ(pass.editorFiles.size(), 2u);
+    EXPECT_EQ(pass.editorFiles[0].path, P("features/a.feature")); // below the folder taken
+    EXPECT_EQ(pass.editorFiles[1].path, P("spec/login_spec.rb"));
+    EXPECT_TRUE(queue.IsEmpty());
 }
 
 TEST_F(FileChangeQueueTest, DeeperFolderChangeReReadsItsParentOnlyTheNearestToTheRoot)
@@ -211,8 +219,8 @@ TEST_F(FileChangeQueueTest, DeeperFolderChangeReReadsItsParentOnlyTheNearestToTh
     Add(P("spec/pages/admin/deep"), FileChangeQueue::Created);
     now += 5;
     Add(P("spec/pages/admin"), FileChangeQueue::Created);
-    Add(P("spec/pages/home_page.rb"), FileChangeQueue::Modified); // under the parent: dropped
-    Add(P("spec/login_spec.rb"), FileChangeQueue::Modified);      // elsewhere: kept
+    Add(P("spec/pages/home_page.rb"), FileChangeQueue::Modified); // under the parent: editor only
+    Add(P("spec/login_spec.rb"), FileChangeQueue::Modified);      // elsewhere: tree and editor
 
     const FileChangeQueue::Pass pass = queue.RunPass(root);
     ASSERT_TRUE(pass.hasFolderChange);
@@ -221,6 +229,8 @@ TEST_F(FileChangeQueueTest, DeeperFolderChangeReReadsItsParentOnlyTheNearestToTh
     EXPECT_EQ(pass.parentFolder, P("spec/pages/"));
     ASSERT_EQ(pass.files.size(), 1u);
     EXPECT_EQ(pass.files[0].path, P("spec/login_spec.rb"));
+    ASSERT_EQ(pass.editorFiles.size(), 1u);
+    EXPECT_EQ(pass.editorFiles[0].path, P("spec/pages/home_page.rb"));
 }
 
 TEST_F(FileChangeQueueTest, FolderChangesLeadNowhereWithoutAProject)
@@ -249,8 +259,8 @@ TEST_F(FileChangeQueueTest, WhatLeavesTheQueueNoLongerHidesNewChanges)
     EXPECT_TRUE(Add(file, FileChangeQueue::Modified));
     queue.Clear();
     EXPECT_TRUE(Add(file, FileChangeQueue::Modified));
-    queue.Push(Own(file)); // hides the watcher's entry, and goes with it
-    EXPECT_TRUE(queue.RunPass(wxString()).files.empty());
+    queue.Push(Own(file)); // goes with the pass, and hides no file change
+    EXPECT_EQ(queue.RunPass(wxString()).files.size(), 1u);
     EXPECT_TRUE(Add(file, FileChangeQueue::Modified));
     queue.Clear();
 

@@ -240,3 +240,51 @@ TEST_F(FileWatching, ExitAnsweredNoStillReloadsOutsideChanges)
     WriteBytes(path("spec/login_spec.rb"), "describe 'changed outside' do\nend\n");
     EXPECT_TRUE(PumpEventsUntil([&] { return editor->GetText().Contains("changed outside"); }, 5000));
 }
+
+// A checkout or generator makes a folder and changes an open file in one
+// burst: the tree is rebuilt and the open file still follows, so the next
+// Save File keeps the outside edit beside the typed line.
+TEST_F(FileWatching, AFolderMadeInTheSameBurstStillReachesTheOpenFile)
+{
+    const std::string outside = "describe 'login' do\n  it 'checked out'\nend\n";
+    for (const bool editedFirst : {false, true}) {
+        SCOPED_TRACE(editedFirst ? "tab with unsaved edits" : "unmodified tab");
+        const std::string folder = editedFirst ? "generated_b" : "generated_a";
+        WriteBytes(path("spec/login_spec.rb"), "describe 'login' do\nend\n");
+        ScriptEditor* editor = OpenEditor("spec/login_spec.rb");
+        if (editedFirst)
+            editor->AppendText("# typed before\n");
+        ModalBoxRecorder boxes(wxID_YES); // reload when asked
+
+        testsupport::MakeDirs(path(folder));
+        WriteBytes(path("spec/login_spec.rb"), outside);
+        ASSERT_TRUE(PumpEventsUntil([&] { return tree()->GetNode(wpath(folder)).IsOk(); }, 5000));
+        EXPECT_TRUE(PumpEventsUntil([&] { return editor->GetText() == FromUtf8(outside); }, 5000));
+        ASSERT_EQ(boxes.boxes().size(), editedFirst ? 1u : 0u);
+        if (editedFirst)
+            EXPECT_EQ(boxes.boxes()[0].caption, "File Changed Externally");
+
+        editor->AppendText("# typed\n");
+        wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+        frame()->ProcessWindowEvent(save);
+        EXPECT_FALSE(editor->HasUnsavedChanges());
+        EXPECT_EQ(ReadBytes(path("spec/login_spec.rb")), outside + "# typed\n");
+        frame()->GetEditorNotebook()->DeletePage(frame()->GetEditorNotebook()->GetPageIndex(editor));
+        PumpEvents(1200);
+    }
+}
+
+// A formatter or a git hook run right after our own save: what the editor
+// wrote is no longer on disk, so the tab follows, however soon it came.
+TEST_F(FileWatching, AnOutsideWriteASecondAfterOurOwnSaveReloadsTheTab)
+{
+    ScriptEditor* editor = OpenEditor("spec/login_spec.rb");
+    editor->AppendText("# saved by us\n");
+    ModalBoxRecorder boxes(wxID_NO);
+    ASSERT_TRUE(editor->SaveFile());
+    PumpEvents(1000);
+    WriteBytes(path("spec/login_spec.rb"), "describe 'formatted' do\nend\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return editor->GetText() == "describe 'formatted' do\nend\n"; }, 5000));
+    EXPECT_FALSE(editor->HasUnsavedChanges());
+    EXPECT_TRUE(boxes.boxes().empty());
+}

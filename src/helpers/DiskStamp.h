@@ -1,0 +1,31 @@
+#pragma once
+// What an editor last read from or wrote to its file, kept so that a later
+// look at the disk can tell whether the file still holds exactly those
+// bytes: another program's write right after our own save counts, our own
+// write does not, whatever the timing.
+#include <string>
+#include <wx/string.h>
+
+class DiskStamp {
+public:
+    // Nothing read or written yet (a new file, or one that could not be read).
+    DiskStamp() = default;
+    // The stamp of `bytes` just read from or written to `path`: their size
+    // and digest, and the file's modification time as it stands now.
+    static DiskStamp Of(const wxString& path, const std::string& bytes);
+
+    bool IsKnown() const { return m_known; }
+    // True when the file at `path` holds exactly the recorded bytes; with no
+    // record, true when there is no file at the path. Size first; equal size
+    // and time settle it only when the time is old enough that a later write
+    // would have moved it, else the digest of the file decides (times are
+    // coarse, and a rewrite with the same bytes changes nothing).
+    bool StillOnDisk(const wxString& path) const;
+
+private:
+    bool m_known = false;
+    unsigned long long m_size = 0;
+    long long m_modifiedNs = 0; // the file's time when recorded
+    long long m_recordedNs = 0; // the clock when recorded
+    std::string m_digest;
+};
