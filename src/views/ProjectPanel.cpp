@@ -36,6 +36,15 @@ bool IsDarkAppearance()
     return wxSystemSettings::GetAppearance().IsDark();
 }
 
+// Unsets a node the panel holds on to (highlighted, dragged, menu node) once
+// its path is no longer recorded: its item is about to be deleted, and the
+// address may be reused by a new item.
+void UnsetIfForgotten(wxTreeItemId& node, const ProjectTreeIndex& index)
+{
+    if (node.IsOk() && index.PathOf(Key(node)).empty())
+        node.Unset();
+}
+
 } // namespace
 
 ProjectPanel::ProjectPanel(wxWindow* parent, MainFrameServices* mainFrame, wxWindowID id)
@@ -134,6 +143,14 @@ int ProjectPanel::GetIconImage(const std::string& iconName) const
 wxTreeItemId ProjectPanel::GetNode(const wxString& path) const
 {
     return wxTreeItemId(m_index.NodeOf(path));
+}
+
+void ProjectPanel::ForgetHeldNodesGone()
+{
+    // A command of a node deleted meanwhile finds no node and does nothing.
+    UnsetIfForgotten(m_highlighted, m_index);
+    UnsetIfForgotten(m_dragged, m_index);
+    UnsetIfForgotten(m_menuNode, m_index);
 }
 
 void ProjectPanel::Forget()
@@ -266,8 +283,7 @@ void ProjectPanel::RemoveFileNode(const wxString& path, bool keepNode)
     m_index.Forget(path);
     if (keepNode)
         return;
-    if (m_highlighted.IsOk() && (m_highlighted == node || !m_index.PathOf(Key(m_highlighted)).size()))
-        m_highlighted.Unset();
+    ForgetHeldNodesGone();
     m_tree->Delete(node);
 }
 
@@ -281,13 +297,11 @@ void ProjectPanel::ReloadDir(const wxString& folderPath)
     if (!node.IsOk())
         return;
     m_index.ForgetBelow(folder);
-    if (m_highlighted.IsOk() && !m_index.PathOf(Key(m_highlighted)).size())
-        m_highlighted.Unset();
+    ForgetHeldNodesGone();
     m_tree->DeleteChildren(node);
     if (!wxFileName::DirExists(folder)) {
         m_index.Forget(folder);
-        if (m_highlighted == node)
-            m_highlighted.Unset();
+        ForgetHeldNodesGone();
         m_tree->Delete(node);
         return;
     }

@@ -82,6 +82,9 @@ private:
     void BuildImageList();
     wxTreeItemId AppendFolderNode(const wxString& folder, const wxTreeItemId& fallbackParent);
     void Forget();
+    // Unsets the held nodes (highlighted, dragged, menu node) whose paths the
+    // index no longer records; called before their items are deleted.
+    void ForgetHeldNodesGone();
     // Selection and activation: opens a file node's file (or selects its
     // tab) and sets the run tools; a node with children is left to the tree.
     void OpenNode(const wxTreeItemId& node, wxTreeEvent& event);

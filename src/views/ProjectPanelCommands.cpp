@@ -224,7 +224,7 @@ void ProjectPanel::OnFileContextMenuSelected(wxCommandEvent& event)
             m_mainFrame->ReformatFile(path);
         break;
     case kTreeRenameId:
-        if (node.IsOk())
+        if (node.IsOk() && !path.empty())
             m_tree->EditLabel(node);
         break;
     case kTreeDeleteId:

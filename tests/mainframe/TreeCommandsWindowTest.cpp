@@ -31,6 +31,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -137,8 +138,9 @@ protected:
     }
 
     // Right-clicks the node and picks the command from the menu that comes
-    // up, by keys sent from a timer while the menu is open.
-    void Pick(const wxTreeItemId& node, int id, bool folder)
+    // up, by keys sent from a timer while the menu is open; `whileOpen` runs
+    // with the menu up, before the keys.
+    void Pick(const wxTreeItemId& node, int id, bool folder, const std::function<void()>& whileOpen = {})
     {
         ASSERT_TRUE(node.IsOk());
         // The keys walk the items the menu shows; separators are passed over.
@@ -157,7 +159,9 @@ protected:
         ASSERT_TRUE(found) << "no item " << id;
         // The keys go once the menu is open, however long it takes to come.
         testsupport::MenuOpenWatcher menu;
-        testsupport::LaterInput keys([&menu] { return menu.Opened(); }, 100, [downs] {
+        testsupport::LaterInput keys([&menu] { return menu.Opened(); }, 100, [downs, &whileOpen] {
+            if (whileOpen)
+                whileOpen();
             wxUIActionSimulator sim;
             for (int i = 0; i < downs; ++i)
                 sim.Char(WXK_DOWN);
@@ -430,4 +434,22 @@ TEST_F(TreeCommandsWindow, FilesDroppedOnAnEditorOpenInTabs)
     EXPECT_EQ(open->GetText(), openText);
     EXPECT_FALSE(target->IsModified());
     EXPECT_FALSE(open->IsModified());
+}
+
+// The watcher's tick deletes the node of a file deleted outside while its
+// menu is open: the command chosen then finds no node and does nothing.
+TEST_F(TreeCommandsWindow, ACommandOnANodeDeletedOutsideWhileItsMenuIsOpenDoesNothing)
+{
+    const wxTreeItemId node = Node("docs/README.md");
+    Pick(node, kTreeRenameId, false, [&] {
+        ASSERT_EQ(std::remove(path("docs/README.md").c_str()), 0);
+        EXPECT_TRUE(PumpEventsUntil([&] { return !Node("docs/README.md").IsOk(); }, 5000));
+    });
+    PumpEvents(300);
+    EXPECT_FALSE(Node("docs/README.md").IsOk());
+    EXPECT_EQ(tree()->GetTree()->GetEditControl(), nullptr);
+    EXPECT_FALSE(tree()->GetMenuNode().IsOk());
+    // The tree goes on working.
+    WriteBytes(path("docs/NEW.md"), "# new\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return Node("docs/NEW.md").IsOk(); }, 5000));
 }
