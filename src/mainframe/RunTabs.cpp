@@ -105,8 +105,8 @@ void MainFrame::DeleteRunTab(size_t index)
         return;
     if (m_currentRun && m_runNotebook->GetPage(index) == m_currentRun)
         m_currentRun = nullptr;
-    // The tab's destruction detaches it from its run: the run goes on and
-    // its end still releases the run lock it holds.
+    // The tab's destruction ends a run that is still going and frees its
+    // lock; the record stays until the killed runner has ended.
     m_runNotebook->DeletePage(index);
 }
 

@@ -91,6 +91,11 @@ RunPanel::RunPanel(wxWindow* parentNotebook, const wxString& filePath, const wxS
 
 RunPanel::~RunPanel()
 {
+    // Whatever closes the tab (its Close tool, Close Run, the tab menu, the
+    // window's end) ends a run that is still going: with the tab gone
+    // nothing could stop it, and it would keep the run lock.
+    if (!HasRunEnded())
+        KillExecution();
     // Later messages and the run's end must not reach a tab that is gone.
     if (m_execution && m_execution->m_runTab == this)
         m_execution->m_runTab = nullptr;

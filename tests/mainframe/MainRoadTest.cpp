@@ -20,6 +20,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/RunMarker.h"
 #include "support/TestSupport.h"
 #include "support/TraceClient.h"
 #include "support/UiDriver.h"
@@ -58,6 +59,7 @@ using testsupport::PumpEvents;
 using testsupport::PumpEventsUntil;
 using testsupport::ReadBytes;
 using testsupport::RunCommand;
+using testsupport::RunMarkerOf;
 using testsupport::SourceDir;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -241,26 +243,6 @@ void CheckFailureLink(MainFrame* frame, RunPanel* tab, const std::string& file, 
     const int caret = shown->GetCurrentLine();
     EXPECT_NE(shown->GetLine(caret).Find("Another Title"), wxNOT_FOUND) << ToUtf8(failing);
     EXPECT_TRUE(shown->MarkerGet(caret) & (1 << ScriptEditor::MARKER_ERROR_LINE));
-}
-
-// The run's environment entry, read from its runner while it runs; empty
-// when the runner is gone.
-std::string RunMarkerOf(long runner)
-{
-    // /proc files report no size: read to their end.
-    std::ifstream in("/proc/" + std::to_string(runner) + "/environ", std::ios::binary);
-    const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    while (at < environment.size()) {
-        size_t end = environment.find('\0', at);
-        if (end == std::string::npos)
-            end = environment.size();
-        const std::string entry = environment.substr(at, end - at);
-        if (entry.rfind("SOLVANTA_RUN_ID=", 0) == 0)
-            return entry;
-        at = end + 1;
-    }
-    return std::string();
 }
 
 // The short names of the processes, as /proc gives them.
@@ -718,7 +700,9 @@ TEST_F(MainRoad, StopAndTheEndOfARunLeaveNoProcessAndKeepTheRows)
         << "left: " << NamesOf(FindRunProcesses(processes, 0, marker)).size();
     ASSERT_TRUE(PumpEventsUntil([&] { return run->m_process->HasEnded(); }, 10000));
     PumpEvents(300);
-    EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
+    // Once the killed runner has ended the tab shows the run's summary.
+    EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("Done: "))
+        << ToUtf8(tab->GetStatusLabel()->GetLabelText());
     EXPECT_EQ(tab->GetSummaryList()->GetRows().Count(), 1u);
     EXPECT_FALSE(frame->GetRunLock().IsBusy());
 

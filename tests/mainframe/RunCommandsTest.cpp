@@ -5,17 +5,20 @@
 #include "executors/ExecutionProcess.h"
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
+#include "helpers/ProcessTree.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/RunMarker.h"
 #include "support/TestSupport.h"
 #include "views/RunPanel.h"
 #include "views/ScriptEditor.h"
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -61,8 +64,12 @@ protected:
 
     void WriteStub(const std::string& stub)
     {
-        WriteBytes(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_dir.file("args") + "'\n"
-                         "while [ ! -e '" + m_dir.file("release") + "' ]; do sleep 0.02; done\n");
+        WriteStub(stub, "while [ ! -e '" + m_dir.file("release") + "' ]; do sleep 0.02; done\n");
+    }
+    // A stub that records its arguments, then runs the shell text `body`.
+    void WriteStub(const std::string& stub, const std::string& body)
+    {
+        WriteBytes(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_dir.file("args") + "'\n" + body);
         chmod(stub.c_str(), 0700);
     }
 
@@ -158,31 +165,25 @@ TEST_F(RunCommands, OneFileRunAtATimeEvenWhenItsTabWasClosed)
     }
     EXPECT_EQ(RunTabs(), 1u);
 
-    // Its tab closed, the run still goes on and keeps the lock: two runs
-    // would mix their messages.
+    // Its tab deleted, however that happens, the run ends with it: nothing
+    // could stop it any more, and the next run starts.
     frame()->GetRunNotebook()->DeletePage(0);
     PumpEvents(20);
     EXPECT_EQ(frame()->GetCurrentRun(), nullptr);
-    frame()->RunTestFile(spec);
-    EXPECT_EQ(m_boxes.boxes().size(), 3u);
-    EXPECT_EQ(RunTabs(), 0u);
-
-    // Once it has ended the next run starts.
-    Release();
-    ASSERT_TRUE(PumpEventsUntil([this] { return !frame()->GetRunLock().IsBusy(); }, 10000));
-    Hold();
+    EXPECT_FALSE(frame()->GetRunLock().IsBusy());
     frame()->RunTestFile(spec);
     EXPECT_EQ(RunTabs(), 1u);
-    EXPECT_EQ(m_boxes.boxes().size(), 3u);
+    EXPECT_EQ(m_boxes.boxes().size(), 2u);
     Release();
     ASSERT_TRUE(PumpEventsUntil([this] { return Ended(frame()->GetCurrentRun()); }, 10000));
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
 }
 
 // Close All frees what the closed tabs showed: the record of a run that has
-// ended goes at once with its process and output, a running one when its
-// runner ends. A process is only ever freed by its record's destructor, so
-// a weak handle to it tells both.
+// ended goes at once with its process and output; a running run is ended,
+// its lock freed at once and its record once the killed runner has ended.
+// A process is only ever freed by its record's destructor, so a weak handle
+// to it tells both.
 TEST_F(RunCommands, ClosedRunTabsFreeTheirRecordsOnceTheirRunsHaveEnded)
 {
     Open("Selenium", "RSpec");
@@ -204,15 +205,112 @@ TEST_F(RunCommands, ClosedRunTabsFreeTheirRecordsOnceTheirRunsHaveEnded)
     wxCommandEvent closeAll(wxEVT_MENU, 2602);
     frame()->ProcessWindowEvent(closeAll);
     EXPECT_EQ(RunTabs(), 0u);
+    EXPECT_FALSE(frame()->GetRunLock().IsBusy());
     EXPECT_TRUE(PumpEventsUntil([&] { return !ended; }, 5000));
-    PumpEvents(100);
-    ASSERT_TRUE(running);
-    EXPECT_FALSE(running->HasEnded());
-    EXPECT_TRUE(frame()->GetRunLock().IsBusy());
-
-    Release();
     EXPECT_TRUE(PumpEventsUntil([&] { return !running; }, 10000));
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
+}
+
+// However a running run's tab is closed (Run > Close Run by its key, the tab
+// menu's "Close All" or "Close others" chosen on an older tab), the run ends
+// with everything it started, its lock is free, and the next run starts.
+TEST_F(RunCommands, ClosingARunningTabEndsItsWholeRunAndTheNextOneStarts)
+{
+    Open("Selenium", "RSpec");
+    // The runner waits in a child of its own: a tree to end, not one process.
+    WriteStub(m_dir.file("bin/rspec"), "sleep 300\n");
+    const std::string spec = m_project + "/spec/new_spec.rb";
+    auto press = [&](int key, int modifiers) {
+        ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(spec), false);
+        ASSERT_NE(editor, nullptr);
+        editor->SetFocus();
+        PumpEvents(50);
+        wxUIActionSimulator keys;
+        keys.Char(key, modifiers);
+        PumpEvents(50);
+    };
+    // Closes through the tab menu's command with an older, ended tab selected,
+    // where the menu offers it.
+    auto fromTabMenu = [&](int id) {
+        RunPanel* older = frame()->AddRunTab("older", "test_case");
+        older->EnableStopTool(false);
+        std::unique_ptr<wxMenu> menu(CreateRunTabMenu(older));
+        ASSERT_NE(menu->FindItem(id), nullptr);
+        wxCommandEvent close(wxEVT_MENU, id);
+        frame()->ProcessWindowEvent(close);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> close;
+        size_t tabsLeft;
+    } cases[] = {
+        {"Close Run by Ctrl+F4", [&] { press(WXK_F4, wxMOD_CONTROL); }, 0},
+        {"Close All from the tab menu", [&] { fromTabMenu(2602); }, 0},
+        {"Close others from the tab menu", [&] { fromTabMenu(2603); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Captured([&] { frame()->GetRunNotebook()->DeleteAllPages(); });
+        ASSERT_FALSE(frame()->GetRunLock().IsBusy());
+        press(WXK_F9, wxMOD_SHIFT);
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(tab->IsExecuting());
+        const long runner = static_cast<long>(tab->GetExecution()->m_processId);
+        std::string marker;
+        ASSERT_TRUE(PumpEventsUntil([&] { return !(marker = testsupport::RunMarkerOf(runner)).empty(); }, 5000));
+        ASSERT_TRUE(PumpEventsUntil([&] { return FindRunProcesses({}, 0, marker).size() >= 2; }, 5000));
+
+        c.close();
+        EXPECT_EQ(RunTabs(), c.tabsLeft);
+        EXPECT_EQ(frame()->GetCurrentRun(), nullptr);
+        EXPECT_FALSE(frame()->GetRunLock().IsBusy());
+
+        press(WXK_F9, wxMOD_SHIFT);
+        ASSERT_EQ(RunTabs(), c.tabsLeft + 1);
+        RunPanel* next = frame()->GetCurrentRun();
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(next->IsExecuting());
+        EXPECT_TRUE(m_boxes.boxes().empty()) << ToUtf8(m_boxes.boxes().front().message);
+        EXPECT_TRUE(PumpEventsUntil([&] { return FindRunProcesses({}, 0, marker).empty(); }, 5000))
+            << FindRunProcesses({}, 0, marker).size() << " left";
+
+        // Stop ends the second run the same way.
+        const long nextRunner = static_cast<long>(next->GetExecution()->m_processId);
+        std::string nextMarker;
+        ASSERT_TRUE(PumpEventsUntil([&] { return !(nextMarker = testsupport::RunMarkerOf(nextRunner)).empty(); }, 5000));
+        press(WXK_F2, wxMOD_CONTROL);
+        EXPECT_FALSE(next->IsExecuting());
+        EXPECT_TRUE(PumpEventsUntil([&] { return FindRunProcesses({}, 0, nextMarker).empty(); }, 5000));
+        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(next); }, 5000));
+    }
+}
+
+// A stopped run says "Stopped" while its runner is being ended (this one
+// ignores the polite request), then shows the run's summary.
+TEST_F(RunCommands, StoppedRunShowsItsSummaryOnceTheRunnerHasEnded)
+{
+    Open("Selenium", "RSpec");
+    WriteStub(m_dir.file("bin/rspec"),
+              "trap '' TERM\nwhile [ ! -e '" + m_dir.file("release") + "' ]; do sleep 0.02; done\n");
+    Hold();
+    PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
+    RunPanel* tab = frame()->GetCurrentRun();
+    ASSERT_NE(tab, nullptr);
+    Arguments();
+    wxCommandEvent stop(wxEVT_MENU, 2206);
+    frame()->ProcessWindowEvent(stop);
+    EXPECT_FALSE(tab->IsExecuting());
+    EXPECT_FALSE(frame()->GetRunLock().IsBusy());
+    PumpEvents(200);
+    ASSERT_FALSE(Ended(tab));
+    EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
+
+    ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
+    PumpEvents(50);
+    EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("No test cases found, check test output ("))
+        << ToUtf8(tab->GetStatusLabel()->GetLabelText());
+    EXPECT_FALSE(tab->IsExecuting());
 }
 
 TEST_F(RunCommands, FolderRunGoesBesideAFileRunAndLeavesItsLock)

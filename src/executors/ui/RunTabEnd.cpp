@@ -44,11 +44,12 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
     if (MainFrameServices* mainFrame = tab.GetMainFrame())
         mainFrame->GetRunLock().Release(&execution);
     std::cout << "=> ExecutionProcess::OnTerminate: Update RunPanel" << std::endl;
-    // A run the user stopped keeps saying so once its killed runner ends.
     const bool stopped = tab.WasStopped();
     tab.OnExecutionEnded();
-    if (!stopped)
-        tab.SetStatusText(BuildRunStatusText(execution));
+    // A stopped run says "Stopped" only until its killed runner has ended:
+    // then its summary shows, whatever it begins with.
+    if (wxStaticText* label = tab.GetStatusLabel())
+        label->SetLabelText(BuildRunStatusText(execution));
     if (ShowsRowsOfReports(tab, execution, end, stopped)) {
         tab.ClearResults();
         int count = 0;
