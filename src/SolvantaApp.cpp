@@ -4,6 +4,7 @@
 #include "views/TipDialog.h"
 #include "executors/ResultFileCleanup.h"
 #include "executors/ResultsDatabase.h"
+#include "executors/RunProcesses.h"
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
 #include "executors/ui/TraceConnections.h"
@@ -20,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 #include <wx/apptrait.h>
+#include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -27,6 +29,7 @@
 #include <wx/version.h>
 #include <wx/xrc/xmlres.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/socket.h>
 
@@ -48,6 +51,35 @@ void AddImageHandler(wxImageHandler* handler)
         delete handler;
     else
         wxImage::AddHandler(handler);
+}
+
+// The window goes without questions once no modal box runs over it: a box
+// is cancelled first, and the window follows when its loop has returned.
+void CloseAfterSignal()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            wxTheApp->CallAfter([] { CloseAfterSignal(); });
+            return;
+        }
+    }
+    auto* app = static_cast<SolvantaApp*>(wxApp::GetInstance());
+    if (MainFrame* frame = app ? app->GetMainFrame() : nullptr)
+        frame->Destroy(); // its teardown waits for its worker threads
+    wxTheApp->ExitMainLoop();
+}
+
+// Called from the event loop, not inside the signal: the toolkit's own
+// handler only notes the signal and wakes the loop through a pipe. Every
+// run's processes end before the program does, and nothing is cut off in
+// the middle of a write.
+void EndOnSignal(int signal)
+{
+    std::cout << "Ending on signal " << signal << std::endl;
+    EndAllRuns();
+    CloseAfterSignal();
 }
 
 } // namespace
@@ -181,6 +213,10 @@ bool SolvantaApp::OnInit()
 
     MainFrame* frame = new MainFrame(::GetAppName()); // not wxApp::GetAppName
     m_mainFrame = frame;
+    // A logout, a closed terminal or a kill ends the program as Exit does
+    // its runs: no runner or browser outlives it.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        SetSignalHandler(signal, EndOnSignal);
     frame->SetThemeName("Classic");
     frame->Show(true);
     SetTopWindow(frame);

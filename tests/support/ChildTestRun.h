@@ -35,17 +35,18 @@ struct ChildTestRun {
     }
 };
 
-// Runs the tests `filter` selects with `overrides` set (an empty value sets
-// the variable to ""), the rest of this process's environment inherited.
-inline ChildTestRun RunTestsInChild(const std::string& filter,
-                                    const std::vector<std::pair<std::string, std::string>>& overrides,
-                                    int timeoutSeconds = 120)
+// Starts the tests `filter` selects with `overrides` set (an empty value
+// sets the variable to ""), the rest of this process's environment
+// inherited; their standard output and error go to `outPath`. Returns the
+// child's pid, or -1 when it did not start.
+inline pid_t StartTestsInChild(const std::string& filter,
+                               const std::vector<std::pair<std::string, std::string>>& overrides,
+                               const std::string& outPath)
 {
-    ChildTestRun run;
     char self[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
-        return run;
+        return -1;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -64,8 +65,6 @@ inline ChildTestRun RunTestsInChild(const std::string& filter,
     std::string filterArg = "--gtest_filter=" + filter;
     char* argv[] = {self, filterArg.data(), nullptr};
 
-    TempDir dir;
-    const std::string outPath = dir.file("out");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -74,7 +73,15 @@ inline ChildTestRun RunTestsInChild(const std::string& filter,
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for the child StartTestsInChild started, killing it after
+// `timeoutSeconds`; its output is read from `outPath`.
+inline ChildTestRun WaitForTestsInChild(pid_t pid, const std::string& outPath, int timeoutSeconds = 120)
+{
+    ChildTestRun run;
+    if (pid <= 0)
         return run;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -91,6 +98,17 @@ inline ChildTestRun RunTestsInChild(const std::string& filter,
         run.exitCode = WEXITSTATUS(status);
     run.output = ReadBytes(outPath);
     return run;
+}
+
+// Runs the tests `filter` selects in a child (see StartTestsInChild) to
+// their end.
+inline ChildTestRun RunTestsInChild(const std::string& filter,
+                                    const std::vector<std::pair<std::string, std::string>>& overrides,
+                                    int timeoutSeconds = 120)
+{
+    TempDir dir;
+    const std::string outPath = dir.file("out");
+    return WaitForTestsInChild(StartTestsInChild(filter, overrides, outPath), outPath, timeoutSeconds);
 }
 
 } // namespace testsupport
