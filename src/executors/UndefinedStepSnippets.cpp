@@ -1,6 +1,7 @@
 #include "executors/UndefinedStepSnippets.h"
 
 #include "helpers/ChildProcess.h"
+#include "helpers/FreshPaths.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr long kDryRunTimeoutMs = 60000;
+// The name a Cucumber project's excluded files hide; taken only when free.
 const char* const kScratchName = "tmp_syntax_check.feature";
 
 bool StartsWith(const std::string& s, const std::string& prefix)
@@ -82,7 +84,6 @@ wxString GetUndefinedStepSnippets(const wxString& folder, const wxString& featur
 {
     if (failure)
         failure->clear();
-    const wxString scratch = folder + "/" + kScratchName;
 
     // The shared environment stays as it is: a dry-run flag left there
     // would turn every later run into a dry run.
@@ -90,8 +91,12 @@ wxString GetUndefinedStepSnippets(const wxString& folder, const wxString& featur
     dryRun.cwd = DryRunWorkingFolder(folder, env.cwd);
     dryRun.env["CUCUMBER_DRY_RUN"] = "true";
 
+    // A file of the user's (or a link) under the scratch name is never
+    // written through nor removed: the copy is always one this run made.
     wxString why;
-    if (!WriteStringToFile(scratch, featureText, &why)) {
+    const wxString scratch = WriteScratchFilePreferring(folder, kScratchName, "tmp_syntax_check-", ".feature",
+                                                        ToUtf8(featureText) + "\n", &why);
+    if (scratch.empty()) {
         SetFailure(failure, "The feature text could not be written for cucumber: " + why, std::string());
         return wxString();
     }

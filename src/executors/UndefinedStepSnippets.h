@@ -17,7 +17,9 @@ wxString ExtractUndefinedStepSnippets(const std::vector<std::string>& outputLine
 // definitions are found), else `inherited`.
 wxString DryRunWorkingFolder(const wxString& folder, const wxString& inherited);
 
-// Writes the feature text to "tmp_syntax_check.feature" in the folder, runs
+// Writes the feature text to a scratch file of its own in the folder
+// ("tmp_syntax_check.feature" when no entry of that name exists, else a
+// fresh "tmp_syntax_check-XXXXXX.feature"), runs
 // "cucumber -d" on it with a copy of `env` (CUCUMBER_DRY_RUN set, the
 // working folder above) for at most 60 seconds and removes the scratch file
 // again. Returns cucumber's proposals, empty when it proposes nothing. When

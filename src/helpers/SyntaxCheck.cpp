@@ -2,6 +2,7 @@
 
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
+#include "helpers/FreshPaths.h"
 #include "helpers/IOUtils.h"
 #include "helpers/JsonNesting.h"
 #include "helpers/RegexEscape.h"
@@ -12,7 +13,6 @@
 #include <tinyxml2.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,51 +39,19 @@ wxArrayString OutputLines(const std::string& bytes)
     return lines;
 }
 
-bool WriteAllBytes(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A private copy of the text: "<folder>/<stem>XXXXXX<suffix>", mode 0600.
 // Empty when it cannot be made.
 wxString WriteTemporaryCopy(const wxString& folder, const wxString& stem, const wxString& suffix,
                             const wxString& text)
 {
-    std::string name = ToUtf8(JoinPath(folder, stem)) + "XXXXXX" + ToUtf8(suffix);
-    const int fd = mkstemps(name.data(), static_cast<int>(ToUtf8(suffix).size()));
-    if (fd < 0)
-        return wxString();
-    const bool written = WriteAllBytes(fd, ToUtf8(text));
-    close(fd);
-    if (!written) {
-        unlink(name.c_str());
-        return wxString();
-    }
-    return FromUtf8(name);
+    return WriteScratchFile(folder, stem, suffix, ToUtf8(text));
 }
 
-// "tmp.spec.ts" when no such file exists (never a user's file), else a
+// "tmp.spec.ts" when no such entry exists (never a user's file), else a
 // fresh "tmp-XXXXXX.spec.ts"; the runner's test pattern matches both.
 wxString WritePlaywrightCopy(const wxString& folder, const wxString& text)
 {
-    const std::string plain = ToUtf8(JoinPath(folder, "tmp.spec.ts"));
-    const int fd = open(plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return WriteTemporaryCopy(folder, "tmp-", ".spec.ts", text);
-    const bool written = WriteAllBytes(fd, ToUtf8(text));
-    close(fd);
-    if (!written) {
-        unlink(plain.c_str());
-        return wxString();
-    }
-    return FromUtf8(plain);
+    return WriteScratchFilePreferring(folder, "tmp.spec.ts", "tmp-", ".spec.ts", ToUtf8(text));
 }
 
 void RemoveFile(const wxString& path)
@@ -252,7 +220,7 @@ SyntaxCheckResult CheckPlaywrightSyntax(bool copyMode, const wxString& text, con
     // has nothing it checks; a file that fails to load also ends in "No
     // tests found", after its error.
     if (result.performed && !result.ok && OnlyNoTestsFound(allOutput))
-        result.performed = false;
+        return SyntaxCheckResult();
     return result;
 }
 
@@ -274,6 +242,15 @@ SyntaxCheckResult CheckXmlSyntax(const wxString& text)
     const std::string bytes = ToUtf8(text);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     document.Parse(bytes.data(), bytes.size());
+    if (document.ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
+        // The parser stops at its depth limit: the text is neither accepted
+        // nor found wrong. Not performed, and the line says why.
+        result.performed = false;
+        result.errorLines.Add(wxString::Format(
+            "The XML nests deeper than %d levels, too deep to check; its syntax was not checked.",
+            TINYXML2_MAX_ELEMENT_DEPTH));
+        return result;
+    }
     result.ok = !document.Error();
     if (!result.ok)
         result.errorLines.Add(wxString::Format("XML error at line %d: ", document.ErrorLineNum()) +

@@ -9,11 +9,16 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <vector>
 
 using testsupport::MakeDirs;
 using testsupport::ReadBytes;
@@ -232,4 +237,82 @@ TEST_F(DryRun, FailuresAreReported)
                                        EnvironmentWithPath(m_dir.file("bin")), &failure),
               "");
     EXPECT_FALSE(failure.empty());
+}
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    wxDir dir(FromUtf8(folder));
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+        names.push_back(ToUtf8(name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string LinkTarget(const std::string& path)
+{
+    char buf[4096];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
+}
+
+} // namespace
+
+// An entry of the user's under the scratch name (a file, a link out of the
+// project, a dangling link) is neither written through nor removed: the dry
+// run gets a copy of its own, and only that copy goes afterwards.
+TEST_F(DryRun, EntriesUnderTheScratchNameAreLeftAlone)
+{
+    const std::string record = m_dir.file("record");
+    WriteStub(m_dir.file("bin/cucumber"), "{ printf '%s\\n' \"$2\"; cat \"$2\"; } > '" + record +
+                                              "'\necho 'You can implement step definitions for it:'\necho done\n");
+    const wxExecuteEnv shared = EnvironmentWithPath(m_dir.file("bin") + ":/usr/bin:/bin");
+    const std::string outside = m_dir.file("outside.txt");
+    const std::string scratchName = m_features + "/tmp_syntax_check.feature";
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a file of the user's", [&] { WriteBytes(scratchName, "Feature: mine\n"); }},
+        {"a link out of the project", [&] { ASSERT_EQ(symlink(outside.c_str(), scratchName.c_str()), 0); }},
+        {"a dangling link", [&] { ASSERT_EQ(symlink(m_dir.file("gone").c_str(), scratchName.c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(outside, "kept\n");
+        unlink(scratchName.c_str());
+        c.make();
+        // A link that looks like an earlier scratch copy stays as well.
+        const std::string lookalike = m_features + "/tmp_syntax_check-AAAAAA.feature";
+        unlink(lookalike.c_str());
+        ASSERT_EQ(symlink(outside.c_str(), lookalike.c_str()), 0);
+        const std::vector<std::string> before = Listing(m_features);
+        const std::string linkBefore = LinkTarget(scratchName);
+        const std::string bytesBefore = linkBefore.empty() ? ReadBytes(scratchName) : std::string();
+
+        wxString failure;
+        EXPECT_EQ(ToUtf8(GetUndefinedStepSnippets(FromUtf8(m_features), "Feature: pay", shared, &failure)), "done\n");
+        EXPECT_TRUE(failure.empty()) << ToUtf8(failure);
+
+        const std::string seen = ReadBytes(record);
+        const std::string given = seen.substr(0, seen.find('\n'));
+        EXPECT_NE(given, scratchName);
+        EXPECT_EQ(given.rfind(m_features + "/tmp_syntax_check-", 0), 0u) << given;
+        EXPECT_EQ(seen.substr(seen.find('\n') + 1), "Feature: pay\n");
+        EXPECT_EQ(Listing(m_features), before);
+        EXPECT_EQ(LinkTarget(scratchName), linkBefore);
+        if (linkBefore.empty()) {
+            EXPECT_EQ(ReadBytes(scratchName), bytesBefore);
+        }
+        EXPECT_EQ(LinkTarget(lookalike), outside);
+        EXPECT_EQ(ReadBytes(outside), "kept\n");
+        unlink(lookalike.c_str());
+    }
+    unlink(scratchName.c_str());
 }
