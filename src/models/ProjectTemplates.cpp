@@ -7,10 +7,12 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectScaffolds.h"
+#include "models/SkeletonFiles.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include <iostream>
 #include <sys/stat.h>
@@ -104,19 +106,7 @@ wxString ApplyTestHelperRule(const wxString& rendered, const wxString& templateN
     return text;
 }
 
-bool CreateSkeletonFolder(const wxString& path)
-{
-    // An existing folder is fine: recreating it would only log a false error.
-    if (wxFileName::DirExists(path))
-        return true;
-    if (!EnsureFolder(path)) {
-        wxLogError("Cannot create the folder %s", path);
-        return false;
-    }
-    return true;
-}
-
-bool CopyTemplateFile(const wxString& name, const wxString& target)
+bool CopyTemplateFile(SkeletonFiles& files, const wxString& name, const wxString& target)
 {
     const wxString source = GetTemplatePath(name);
     wxFFile in;
@@ -135,11 +125,7 @@ bool CopyTemplateFile(const wxString& name, const wxString& target)
     }
     struct stat st;
     const int mode = stat(ToUtf8(source).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : 0666;
-    wxString error;
-    if (!WriteFileAtomically(target, bytes, mode, &error)) {
-        wxLogError("%s", error);
-        return false;
-    }
+    files.AddBytes(target, std::move(bytes), mode);
     return true;
 }
 
@@ -223,71 +209,107 @@ bool CreateNewProject(const wxString& name, const wxString& projectFilePath, con
     project.environments = {test};
     project.appType = NewProjectAppType(testFramework, siteUrl);
 
+    // The whole skeleton is rendered and checked before anything is
+    // written: a template error or a file of the folder's own (hidden ones
+    // included) leaves the disk as it was.
+    SkeletonFiles skeleton;
+    if (createSkeleton != 0) {
+        skeleton = PlanNewProjectSkeleton(project.projectDir, testFramework, syntaxFramework, siteUrl,
+                                          loadTestingHelper, cucumberSkeleton);
+        if (!RefuseTakenSkeletonPath(skeleton, error))
+            return false;
+    }
+    const bool hadProjectFile = wxFileName::Exists(projectFilePath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
     wxString why;
     if (!project.Save(&why)) {
         if (error)
             *error = why;
         return false;
     }
-    if (createSkeleton != 0)
-        ScaffoldNewProject(project.projectDir, testFramework, syntaxFramework, siteUrl, loadTestingHelper,
-                           cucumberSkeleton);
+    if (createSkeleton != 0 && !skeleton.Write(&why)) {
+        // No half-made project: the project file goes with the skeleton.
+        if (!hadProjectFile)
+            RemoveFileOrLink(projectFilePath);
+        if (error)
+            *error = why;
+        return false;
+    }
     return true;
 }
 
-void ScaffoldNewProject(const wxString& projectDir, const wxString& testFramework,
-                        const wxString& syntaxFramework, const wxString& siteUrl, bool loadTestingHelper,
-                        bool cucumberSkeleton)
+SkeletonFiles PlanNewProjectSkeleton(const wxString& projectDir, const wxString& testFramework,
+                                     const wxString& syntaxFramework, const wxString& siteUrl, bool loadTestingHelper,
+                                     bool cucumberSkeleton)
 {
+    SkeletonFiles files;
     const nlohmann::json data = NewProjectTemplateData(siteUrl);
     const wxString& p = projectDir;
     const wxString pages = InFolder(p, "pages");
 
-    CopyTemplateFile("kelvorant.rake", InFolder(p, "kelvorant.rake"));
-    CreateSkeletonFolder(pages);
+    CopyTemplateFile(files, "kelvorant.rake", InFolder(p, "kelvorant.rake"));
+    files.AddFolder(pages);
 
     const bool playwright = testFramework == "Playwright";
     if (syntaxFramework == "RSpec") {
         const wxString spec = InFolder(p, "spec");
-        CopyTemplateFile("kelvorant_rspec_formatter.rb", InFolder(p, "kelvorant_rspec_formatter.rb"));
-        CreateSkeletonFolder(spec);
-        CopyTemplateFile("brenmoor_utils.rb", InFolder(p, "brenmoor_utils.rb"));
-        CopyTemplateFile("Rakefile", InFolder(p, "Rakefile"));
+        CopyTemplateFile(files, "kelvorant_rspec_formatter.rb", InFolder(p, "kelvorant_rspec_formatter.rb"));
+        files.AddFolder(spec);
+        CopyTemplateFile(files, "brenmoor_utils.rb", InFolder(p, "brenmoor_utils.rb"));
+        CopyTemplateFile(files, "Rakefile", InFolder(p, "Rakefile"));
         if (testFramework == "Watir")
-            ScaffoldWatirRSpec(data, p, pages, spec, siteUrl);
+            ScaffoldWatirRSpec(files, data, p, pages, spec, siteUrl);
         else if (testFramework == "Appium")
-            ScaffoldAppiumRSpec(data, p, pages, spec, siteUrl);
+            ScaffoldAppiumRSpec(files, data, p, pages, spec, siteUrl);
         else if (testFramework == "API")
-            ScaffoldApiRSpec(data, p, siteUrl);
+            ScaffoldApiRSpec(files, data, p, siteUrl);
         else
-            ScaffoldSeleniumRSpec(data, p, pages, spec, siteUrl, loadTestingHelper);
-        const wxString specHelper = InFolder(spec, "spec_helper.rb");
-        CopyTemplateFile("spec_helper.rb", specHelper);
-        if (wxFileName::FileExists(specHelper))
-            CopyTemplateFile(".rspec", InFolder(p, ".rspec"));
+            ScaffoldSeleniumRSpec(files, data, p, pages, spec, siteUrl, loadTestingHelper);
+        // .rspec loads the spec helper: only together with it.
+        if (CopyTemplateFile(files, "spec_helper.rb", InFolder(spec, "spec_helper.rb")))
+            CopyTemplateFile(files, ".rspec", InFolder(p, ".rspec"));
         if (cucumberSkeleton) {
             const wxString features = InFolder(p, "features");
-            CreateSkeletonFolder(features);
-            CreateSkeletonFolder(InFolder(features, "step_definitions"));
-            CreateSkeletonFolder(InFolder(features, "support"));
+            files.AddFolder(features);
+            files.AddFolder(InFolder(features, "step_definitions"));
+            files.AddFolder(InFolder(features, "support"));
         }
     } else if (syntaxFramework == "Cucumber") {
-        ScaffoldCucumber(data, p, pages, siteUrl);
+        ScaffoldCucumber(files, data, p, pages, siteUrl);
     } else if (syntaxFramework == "Mocha") {
         if (playwright)
-            ScaffoldPlaywrightMocha(data, p, pages, siteUrl);
+            ScaffoldPlaywrightMocha(files, data, p, pages, siteUrl);
         else
-            ScaffoldSeleniumMocha(data, p, pages, siteUrl);
+            ScaffoldSeleniumMocha(files, data, p, pages, siteUrl);
     } else if (syntaxFramework == "PyTest" || syntaxFramework == "Pytest") {
         if (playwright)
-            ScaffoldPlaywrightPytest(data, p, pages, siteUrl);
+            ScaffoldPlaywrightPytest(files, data, p, pages, siteUrl);
         else
-            ScaffoldSeleniumPytest(data, p, pages, siteUrl);
+            ScaffoldSeleniumPytest(files, data, p, pages, siteUrl);
     } else if (syntaxFramework == "PlaywrightTest") {
-        ScaffoldPlaywrightTest(data, p, pages, siteUrl);
+        ScaffoldPlaywrightTest(files, data, p, pages, siteUrl);
     } else {
         std::cout << "Framework not supported: " << ToUtf8(syntaxFramework) << std::endl;
     }
+    return files;
+}
+
+bool RefuseTakenSkeletonPath(const SkeletonFiles& skeleton, wxString* error)
+{
+    const wxString taken = skeleton.FirstTakenPath();
+    if (taken.empty())
+        return true;
+    if (error)
+        *error = _("The file '") + taken + _("' is already there; a new project does not replace it.");
+    return false;
+}
+
+bool ScaffoldNewProject(const wxString& projectDir, const wxString& testFramework, const wxString& syntaxFramework,
+                        const wxString& siteUrl, bool loadTestingHelper, bool cucumberSkeleton, wxString* error)
+{
+    const SkeletonFiles skeleton =
+        PlanNewProjectSkeleton(projectDir, testFramework, syntaxFramework, siteUrl, loadTestingHelper,
+                               cucumberSkeleton);
+    return RefuseTakenSkeletonPath(skeleton, error) && skeleton.Write(error);
 }
 
 // --- Project members ---

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <wx/string.h>
 
+class SkeletonFiles;
+
 // "templates" in the resources folder.
 wxString GetTemplatesDir();
 // The templates folder joined with a template's file name (not checked).
@@ -53,23 +55,33 @@ NewProjectTemplates ChooseNewProjectTemplates(const wxString& testFramework, con
 wxString NewProjectAppType(const wxString& testFramework, const wxString& app);
 
 // Creates the project file of a new project and, when createSkeleton is
-// non-zero, its skeleton. Returns false (and fills *error) when the project
-// file could not be written; the skeleton is then not written either.
-// Template errors propagate as TemplateError.
+// non-zero, its skeleton. The skeleton is rendered and checked first: a
+// template error (TemplateError, propagated) or a skeleton file that is
+// already there (any entry, hidden or a link) leaves the disk as it was.
+// Returns false (and fills *error, naming the file and the reason) when the
+// project file or a skeleton file could not be written; a failed skeleton
+// takes back what it wrote, and the project file it wrote as well.
 bool CreateNewProject(const wxString& name, const wxString& projectFilePath, const wxString& testFramework,
                       const wxString& syntaxFramework, const wxString& siteUrl, int createSkeleton,
                       bool loadTestingHelper, bool cucumberSkeleton, wxString* error = nullptr);
 
-// Writes the skeleton of a new project into projectDir: the files common to
-// every project, then those of the framework combination.
-void ScaffoldNewProject(const wxString& projectDir, const wxString& testFramework,
-                        const wxString& syntaxFramework, const wxString& siteUrl, bool loadTestingHelper,
-                        bool cucumberSkeleton);
+// The skeleton of a new project in projectDir, rendered but not written:
+// the files common to every project, then those of the framework
+// combination. A template file that is missing leaves a log entry and is
+// passed over.
+SkeletonFiles PlanNewProjectSkeleton(const wxString& projectDir, const wxString& testFramework,
+                                     const wxString& syntaxFramework, const wxString& siteUrl, bool loadTestingHelper,
+                                     bool cucumberSkeleton);
+// True when no file of the skeleton is there yet; else false, with
+// *error naming the first such file.
+bool RefuseTakenSkeletonPath(const SkeletonFiles& skeleton, wxString* error);
+// Plans, checks and writes the skeleton into projectDir; false with *error
+// when a file is already there (nothing written) or a write fails (what
+// was written is taken back).
+bool ScaffoldNewProject(const wxString& projectDir, const wxString& testFramework, const wxString& syntaxFramework,
+                        const wxString& siteUrl, bool loadTestingHelper, bool cucumberSkeleton,
+                        wxString* error = nullptr);
 
-// Helpers the skeleton writers share.
-// Creates a folder (0700) unless it already exists; false after a log entry
-// when it cannot be created.
-bool CreateSkeletonFolder(const wxString& path);
-// Copies a file of the templates folder over `target`; a missing source
-// leaves a log entry and false.
-bool CopyTemplateFile(const wxString& name, const wxString& target);
+// Adds a file of the templates folder, as it is and with its mode, to the
+// skeleton at `target`; a missing source leaves a log entry and false.
+bool CopyTemplateFile(SkeletonFiles& files, const wxString& name, const wxString& target);

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <set>
 
+#include <unistd.h>
+
 using testsupport::MakeDirs;
 using testsupport::ReadBytes;
 using testsupport::RunCommand;
@@ -74,6 +76,12 @@ std::set<std::string> FilesBelow(const std::string& dir)
     for (const wxString& f : files)
         out.insert(ToUtf8(f).substr(dir.size() + 1));
     return out;
+}
+
+// Every entry below the folder with its kind (f, d or l), one a line.
+std::string EntriesBelow(const std::string& dir)
+{
+    return RunCommand("cd '" + dir + "' && find . -mindepth 1 -printf '%p %y\\n' | sort");
 }
 
 int CheckSyntax(const std::string& command, const std::string& path)
@@ -312,18 +320,74 @@ TEST(CreateNewProject, ReportsAProjectFileThatCannotBeWritten)
     EXPECT_FALSE(wxFileName::DirExists(dir.wfile("missing")));
 }
 
-TEST(CreateNewProject, TemplateErrorReachesCallerAfterTheProjectFile)
+// The whole skeleton is rendered before anything is written: a template
+// error leaves no project file, no folder and no half of a skeleton.
+TEST(CreateNewProject, TemplateErrorReachesCallerBeforeAnythingIsWritten)
 {
     ScopedResources res;
     res.Write("selenium_rspec_spec.inja", "describe \"{{ TEST_SUITE }}\" do\nend");
     res.Write("selenium_rspec_abstract_page.inja", "class AbstractPage\n  {{ NO_SUCH_MEMBER }}\nend");
     TempDir dir;
     EXPECT_THROW(CreateNewProject("P", dir.wfile("p.tpr"), "Selenium", "RSpec", "u", 1, false, false), TemplateError);
-    EXPECT_TRUE(wxFileName::FileExists(dir.wfile("p.tpr")));
-    EXPECT_TRUE(wxFileName::DirExists(dir.wfile("pages")));
-    // The failing file is not written half-rendered, nor anything after it.
-    EXPECT_FALSE(wxFileName::FileExists(dir.wfile("pages/abstract_page.rb")));
-    EXPECT_FALSE(wxFileName::FileExists(dir.wfile("spec/new_spec.rb")));
+    EXPECT_EQ(EntriesBelow(dir.path()), "");
+}
+
+// A skeleton file that is already there, hidden or not, a link too, is never
+// replaced: the project is refused naming it and nothing is written.
+TEST(CreateNewProject, RefusesWhenASkeletonFileIsAlreadyThere)
+{
+    const struct {
+        const char* test;
+        const char* syntax;
+        const char* taken; // made first, holding "mine"; "@" first: a dangling link
+    } cases[] = {
+        {"Selenium", "Mocha", ".mocharc.js"},
+        {"Selenium", "RSpec", ".rspec"},
+        {"Playwright", "Pytest", "conftest.py"},
+        {"Selenium", "Cucumber", "@features/support/env.rb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taken);
+        TempDir dir;
+        MakeDirs(dir.file(".git/refs"));
+        WriteBytes(dir.file(".git/HEAD"), "ref: refs/heads/main\n");
+        const bool link = c.taken[0] == '@';
+        const std::string taken = dir.file(c.taken + (link ? 1 : 0));
+        MakeDirs(taken.substr(0, taken.rfind('/')));
+        if (link)
+            ASSERT_EQ(symlink(dir.file("nowhere").c_str(), taken.c_str()), 0);
+        else
+            WriteBytes(taken, "mine\n");
+        const std::string before = EntriesBelow(dir.path());
+
+        wxString error;
+        EXPECT_FALSE(CreateNewProject("Shop", dir.wfile("shop.tpr"), c.test, c.syntax, "http://localhost/", 1, false,
+                                      false, &error));
+        EXPECT_NE(error.Find("'" + FromUtf8(taken) + "'"), wxNOT_FOUND) << ToUtf8(error);
+        EXPECT_EQ(EntriesBelow(dir.path()), before);
+        if (!link) {
+            EXPECT_EQ(ReadBytes(taken), "mine\n");
+        }
+    }
+}
+
+// A write that fails half-way takes back what the skeleton wrote, and the
+// project file, and says which entry failed and why.
+TEST(CreateNewProject, AFailedSkeletonWriteTakesEverythingBack)
+{
+    TempDir dir;
+    WriteBytes(dir.file("spec"), "a file where the spec folder goes\n");
+    const std::string before = EntriesBelow(dir.path());
+    wxString error;
+    EXPECT_FALSE(
+        CreateNewProject("Shop", dir.wfile("shop.tpr"), "Selenium", "RSpec", "http://localhost/", 1, false, false, &error));
+    EXPECT_NE(error.Find("'" + dir.wfile("spec") + "'"), wxNOT_FOUND) << ToUtf8(error);
+    EXPECT_NE(error.Find("File exists"), wxNOT_FOUND) << ToUtf8(error);
+    EXPECT_EQ(EntriesBelow(dir.path()), before);
+
+    // ScaffoldNewProject alone answers the same way.
+    EXPECT_FALSE(ScaffoldNewProject(dir.wpath(), "Selenium", "RSpec", "u", false, false, &error));
+    EXPECT_EQ(EntriesBelow(dir.path()), before);
 }
 
 TEST(ScaffoldNewProject, RSpecSeleniumCommonFilesAndValidRuby)

@@ -1,0 +1,103 @@
+#include "models/SkeletonFiles.h"
+
+#include "helpers/FreshPaths.h"
+#include "helpers/Utf8.h"
+
+#include <wx/filename.h>
+#include <wx/translation.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool Taken(const wxString& path)
+{
+    struct stat st;
+    return lstat(ToUtf8(path).c_str(), &st) == 0;
+}
+
+} // namespace
+
+void SkeletonFiles::AddFolder(const wxString& path)
+{
+    m_entries.push_back({path, true, std::string(), 0700});
+}
+
+void SkeletonFiles::AddText(const wxString& path, const wxString& text)
+{
+    AddBytes(path, ToUtf8(text) + "\n");
+}
+
+void SkeletonFiles::AddBytes(const wxString& path, std::string bytes, int mode)
+{
+    // A framework may adapt a file the common part added (the API Rakefile):
+    // the later text is the one written.
+    for (Entry& entry : m_entries) {
+        if (!entry.folder && entry.path == path) {
+            entry.bytes = std::move(bytes);
+            entry.mode = mode;
+            return;
+        }
+    }
+    m_entries.push_back({path, false, std::move(bytes), mode});
+}
+
+std::vector<wxString> SkeletonFiles::FilePaths() const
+{
+    std::vector<wxString> paths;
+    for (const Entry& entry : m_entries)
+        if (!entry.folder)
+            paths.push_back(entry.path);
+    return paths;
+}
+
+wxString SkeletonFiles::FirstTakenPath() const
+{
+    for (const Entry& entry : m_entries)
+        if (!entry.folder && Taken(entry.path))
+            return entry.path;
+    return wxString();
+}
+
+bool SkeletonFiles::Write(wxString* error) const
+{
+    std::vector<const Entry*> created;
+    wxString failure;
+    for (const Entry& entry : m_entries) {
+        if (entry.folder) {
+            if (wxFileName::DirExists(entry.path))
+                continue;
+            if (mkdir(ToUtf8(entry.path).c_str(), 0700) == 0) {
+                created.push_back(&entry);
+                continue;
+            }
+            failure = _("The folder '") + entry.path + _("' could not be created: ") +
+                      wxString(std::strerror(errno));
+            break;
+        }
+        wxString why;
+        if (CreateNewFile(entry.path, entry.bytes, entry.mode, &why)) {
+            created.push_back(&entry);
+            continue;
+        }
+        failure = _("The file '") + entry.path + _("' could not be written: ") + why;
+        break;
+    }
+    if (failure.empty())
+        return true;
+    // Newest first, so each folder is empty again when its turn comes.
+    for (auto it = created.rbegin(); it != created.rend(); ++it) {
+        const std::string path = ToUtf8((*it)->path);
+        if ((*it)->folder)
+            rmdir(path.c_str());
+        else
+            unlink(path.c_str());
+    }
+    if (error)
+        *error = failure;
+    return false;
+}
