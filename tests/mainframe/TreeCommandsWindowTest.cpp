@@ -436,19 +436,35 @@ TEST_F(TreeCommandsWindow, FilesDroppedOnAnEditorOpenInTabs)
     EXPECT_FALSE(open->IsModified());
 }
 
-// The watcher's tick deletes the node of a file deleted outside while its
-// menu is open: the command chosen then finds no node and does nothing.
+// While a file's menu is open, the watcher's tick deletes its node: the
+// file is deleted outside, or a folder made beside it has its folder read
+// again. The panel forgets the node at once (its memory is freed), and
+// the command chosen then finds no node and does nothing.
 TEST_F(TreeCommandsWindow, ACommandOnANodeDeletedOutsideWhileItsMenuIsOpenDoesNothing)
 {
-    const wxTreeItemId node = Node("docs/README.md");
-    Pick(node, kTreeRenameId, false, [&] {
-        ASSERT_EQ(std::remove(path("docs/README.md").c_str()), 0);
-        EXPECT_TRUE(PumpEventsUntil([&] { return !Node("docs/README.md").IsOk(); }, 5000));
-    });
-    PumpEvents(300);
-    EXPECT_FALSE(Node("docs/README.md").IsOk());
-    EXPECT_EQ(tree()->GetTree()->GetEditControl(), nullptr);
-    EXPECT_FALSE(tree()->GetMenuNode().IsOk());
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> outside;
+    } cases[] = {
+        {"file deleted", "docs/README.md", [](const std::string& file) { ASSERT_EQ(std::remove(file.c_str()), 0); }},
+        {"its folder read again", "spec/login_spec.rb",
+         [this](const std::string&) { testsupport::MakeDirs(path("spec/admin")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxTreeItemId node = Node(c.file);
+        Pick(node, kTreeRenameId, false, [&] {
+            ASSERT_EQ(tree()->GetMenuNode(), node);
+            c.outside(path(c.file));
+            EXPECT_TRUE(PumpEventsUntil([&] { return Node(c.file) != node; }, 5000));
+            PumpEvents(200);
+            EXPECT_FALSE(tree()->GetMenuNode().IsOk());
+        });
+        PumpEvents(300);
+        EXPECT_EQ(tree()->GetTree()->GetEditControl(), nullptr);
+        EXPECT_FALSE(tree()->GetMenuNode().IsOk());
+    }
     // The tree goes on working.
     WriteBytes(path("docs/NEW.md"), "# new\n");
     EXPECT_TRUE(PumpEventsUntil([&] { return Node("docs/NEW.md").IsOk(); }, 5000));
