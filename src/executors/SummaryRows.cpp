@@ -1,5 +1,8 @@
 #include "executors/SummaryRows.h"
 
+#include "models/CucumberFile.h"
+#include "models/TestFile.h"
+
 #include <wx/filename.h>
 
 namespace {
@@ -48,24 +51,10 @@ wxString SummaryRows::ToCsv() const
     return csv;
 }
 
-bool SummaryRows::ResolveTarget(const SummaryRow& row, const wxString& projectFolder, const wxString& location,
-                                wxString* path, int* line)
+wxString SummaryRows::ExistingFileOf(const SummaryRow& row, const wxString& projectFolder)
 {
-    if (!location.empty()) {
-        const int colon = location.Find(':', true);
-        long number = 0;
-        if (colon == wxNOT_FOUND) {
-            *path = wxString();
-            *line = 0;
-        } else {
-            *path = location.Left(colon);
-            location.Mid(colon + 1).ToLong(&number);
-            *line = static_cast<int>(number);
-        }
-        return !path->empty();
-    }
     if (row.m_filePath.empty())
-        return false;
+        return wxString();
     wxString file = row.m_filePath;
     if (!wxFileName::FileExists(file)) {
         // Runners may report paths relative to the project folder.
@@ -73,9 +62,37 @@ bool SummaryRows::ResolveTarget(const SummaryRow& row, const wxString& projectFo
         resolved.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
         file = resolved.GetFullPath();
     }
-    if (!wxFileName::FileExists(file))
+    return wxFileName::FileExists(file) ? file : wxString();
+}
+
+bool SummaryRows::ResolveLocation(const wxString& location, wxString* path, int* line)
+{
+    const int colon = location.Find(':', true);
+    if (location.empty() || colon == wxNOT_FOUND)
         return false;
-    *path = file;
-    *line = 1;
-    return true;
+    long number = 0;
+    location.Mid(colon + 1).ToLong(&number);
+    *path = location.Left(colon);
+    *line = static_cast<int>(number);
+    return !path->empty();
+}
+
+int SummaryRows::TestLineIn(const ProjectFile* model, const wxString& name)
+{
+    if (const auto* tests = dynamic_cast<const TestFile*>(model)) {
+        const std::map<wxString, int> lines = tests->GetTestCaseLines();
+        const auto it = lines.find(name);
+        return it == lines.end() ? 0 : it->second;
+    }
+    if (const auto* feature = dynamic_cast<const CucumberFile*>(model)) {
+        // A scenario's name is kept as written after "Scenario:".
+        const wxString wanted = wxString(name).Trim(false).Trim(true);
+        for (const auto& [scenario, location] : feature->GetScenarios()) {
+            if (wxString(scenario).Trim(false).Trim(true) != wanted)
+                continue;
+            long number = 0;
+            return location.AfterLast(':').ToLong(&number) ? static_cast<int>(number) : 0;
+        }
+    }
+    return 0;
 }

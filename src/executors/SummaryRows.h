@@ -5,6 +5,8 @@
 #include <vector>
 #include <wx/string.h>
 
+class ProjectFile;
+
 struct SummaryRow {
     wxString m_filePath;     // full path as reported
     wxString m_testCaseName;
@@ -34,20 +36,39 @@ public:
     // then the duration, "\n" after each; no header.
     wxString ToCsv() const;
 
-    // What activating row i opens: the test index's location of its test case
-    // when the index holds the name, else the row's file at line 1 when it
-    // exists (a path relative to the project folder is resolved there).
+    // What activating row i opens. A row whose file exists (a path relative
+    // to the project folder is resolved there) opens that file, at the line
+    // `testLineInFile(file, name)` gives for its test of the row's name, or
+    // at line 1 when it gives none (0); another file's test of the same name
+    // never answers for it. Only a row without such a file asks the test
+    // index (`findTestCase(name)`: "path:line", empty when unknown).
     // False when there is nothing to open, no project or no such row.
-    template <typename Lookup>
-    bool FindTarget(size_t i, const wxString& projectFolder, Lookup findTestCase, wxString* path, int* line) const
+    template <typename LineInFile, typename Lookup>
+    bool FindTarget(size_t i, const wxString& projectFolder, LineInFile testLineInFile, Lookup findTestCase,
+                    wxString* path, int* line) const
     {
         if (i >= m_rows.size() || projectFolder.empty())
             return false;
-        return ResolveTarget(m_rows[i], projectFolder, findTestCase(m_rows[i].m_testCaseName), path, line);
+        const SummaryRow& row = m_rows[i];
+        const wxString file = ExistingFileOf(row, projectFolder);
+        if (!file.empty()) {
+            const int found = testLineInFile(file, row.m_testCaseName);
+            *path = file;
+            *line = found > 0 ? found : 1;
+            return true;
+        }
+        return ResolveLocation(findTestCase(row.m_testCaseName), path, line);
     }
 
-    static bool ResolveTarget(const SummaryRow& row, const wxString& projectFolder, const wxString& location,
-                              wxString* path, int* line);
+    // The row's file as an existing path, or empty.
+    static wxString ExistingFileOf(const SummaryRow& row, const wxString& projectFolder);
+    // Splits an index location "path:line" at its last colon; false when it
+    // names no file.
+    static bool ResolveLocation(const wxString& location, wxString* path, int* line);
+    // The 1-based line of the test named `name` in a file's model (a test
+    // file's tests or a feature's scenarios; blanks around a scenario's name
+    // do not count), 0 when the model holds none of that name.
+    static int TestLineIn(const ProjectFile* model, const wxString& name);
 
 private:
     std::vector<SummaryRow> m_rows;

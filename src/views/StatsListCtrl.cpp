@@ -1,6 +1,7 @@
 #include "views/StatsListCtrl.h"
 
 #include "helpers/MainFrameServices.h"
+#include "models/Project.h"
 #include "views/RunPanel.h"
 
 #include <wx/intl.h>
@@ -69,7 +70,12 @@ void StatsListCtrl::ActivateRow(long row)
         return;
     wxString path;
     int line = 0;
+    auto lineInFile = [this](const wxString& file, const wxString& name) {
+        Project* project = m_mainFrame->GetProject();
+        return project ? SummaryRows::TestLineIn(project->FindProjectFile(file), name) : 0;
+    };
     auto lookup = [this](const wxString& name) { return m_mainFrame->FindTestCaseLocation(name); };
-    if (m_rows.FindTarget(static_cast<size_t>(row), m_mainFrame->GetProjectFolder(), lookup, &path, &line))
+    if (m_rows.FindTarget(static_cast<size_t>(row), m_mainFrame->GetProjectFolder(), lineInFile, lookup, &path,
+                          &line))
         m_mainFrame->OpenFileAtLine(path, line);
 }

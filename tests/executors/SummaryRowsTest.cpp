@@ -1,4 +1,5 @@
 #include "executors/SummaryRows.h"
+#include "models/Project.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,11 @@ TEST(SummaryRows, CsvReadsBackCellForCell)
     EXPECT_EQ(parsed[1][3], "N/A");
 }
 
-TEST(SummaryRows, ActivationOpensIndexedLocationOrTheRowsFile)
+// A row that names an existing file opens that file, at its own test of the
+// row's name: never another file's test of the same name from the index
+// (which holds one location per name). The index answers only for a row
+// without such a file.
+TEST(SummaryRows, ActivationOpensTheRowsOwnFileAtItsTestElseTheIndex)
 {
     testsupport::TempDir dir;
     testsupport::MakeDirs(dir.file("project/spec"));
@@ -112,45 +117,89 @@ TEST(SummaryRows, ActivationOpensIndexedLocationOrTheRowsFile)
     struct Case {
         const char* name;
         wxString filePath;
+        int lineInFile;    // what the row's file's model gives for the name; 0: none
         wxString location; // what the test index holds for the name
         wxString projectFolder;
         bool opens;
         wxString path;
         int line;
     } cases[] = {
-        {"indexed name wins over the row's file", "/elsewhere/x_spec.rb", "/p/spec/login_spec.rb:12", project, true,
-         "/p/spec/login_spec.rb", 12},
-        {"colon in the folder: split at the last one", absolute, "/p/a:b/c_spec.rb:7", project, true,
+        {"the row's file at its test, though the index names another file", absolute, 7,
+         "/p/spec/b_spec.rb:12", project, true, absolute, 7},
+        {"the row's file without that test: line 1, not the index", absolute, 0, "/p/spec/b_spec.rb:12", project,
+         true, absolute, 1},
+        {"relative to the project", "spec/../spec/a_spec.rb", 3, "/p/spec/b_spec.rb:12", project, true, absolute, 3},
+        {"the row's file is missing: the index", "/elsewhere/x_spec.rb", 5, "/p/spec/login_spec.rb:12", project,
+         true, "/p/spec/login_spec.rb", 12},
+        {"no file: the index", "", 5, "/p/spec/login_spec.rb:12", project, true, "/p/spec/login_spec.rb", 12},
+        {"colon in the folder: split at the last one", "", 0, "/p/a:b/c_spec.rb:7", project, true,
          "/p/a:b/c_spec.rb", 7},
-        {"not indexed: the row's existing file at line 1", absolute, "", project, true, absolute, 1},
-        {"not indexed: relative to the project", "spec/../spec/a_spec.rb", "", project, true, absolute, 1},
-        {"not indexed, no such file", "spec/missing_spec.rb", "", project, false, "", 0},
-        {"empty file path", "", "", project, false, "", 0},
-        {"location without a colon opens nothing", absolute, "nowhere", project, false, "", 0},
-        {"no project open", absolute, "/p/x:1", "", false, "", 0},
+        {"not indexed, no such file", "spec/missing_spec.rb", 0, "", project, false, "", 0},
+        {"empty file path, not indexed", "", 0, "", project, false, "", 0},
+        {"location without a colon opens nothing", "", 0, "nowhere", project, false, "", 0},
+        {"no project open", absolute, 2, "/p/x:1", "", false, "", 0},
     };
     for (const auto& c : cases) {
         SummaryRows rows;
         rows.Add("/other/first_spec.rb", "first", 1, 1.0f);
         rows.Add(c.filePath, c.name, 0, 1.0f);
-        std::vector<wxString> asked;
-        auto lookup = [&](const wxString& name) {
-            asked.push_back(name);
-            return c.location;
+        std::vector<std::pair<wxString, wxString>> askedFile;
+        auto lineInFile = [&](const wxString& file, const wxString& name) {
+            askedFile.emplace_back(file, name);
+            return c.lineInFile;
         };
+        auto lookup = [&](const wxString&) { return c.location; };
         wxString path;
         int line = 0;
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rows.FindTarget(1, c.projectFolder, lookup, &path, &line), c.opens);
+        EXPECT_EQ(rows.FindTarget(1, c.projectFolder, lineInFile, lookup, &path, &line), c.opens);
         if (c.opens) {
             EXPECT_EQ(path, c.path);
             EXPECT_EQ(line, c.line);
-            ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0], c.name); // the second row's name, not the first's
+        }
+        if (c.opens && c.path == absolute) {
+            // The second row's file and name, not the first's.
+            ASSERT_EQ(askedFile.size(), 1u);
+            EXPECT_EQ(askedFile[0], std::make_pair(absolute, wxString(c.name)));
         }
     }
     SummaryRows rows;
     wxString path;
     int line = 0;
-    EXPECT_FALSE(rows.FindTarget(0, project, [](const wxString&) { return wxString("/p/x:1"); }, &path, &line));
+    EXPECT_FALSE(rows.FindTarget(
+        0, project, [](const wxString&, const wxString&) { return 1; },
+        [](const wxString&) { return wxString("/p/x:1"); }, &path, &line));
+}
+
+// The line of a test of that name in the file's own model: a spec's
+// examples, a feature's scenarios (the blanks after "Scenario:" aside).
+TEST(SummaryRows, TestLineInTheFilesModel)
+{
+    testsupport::TempDir dir;
+    testsupport::MakeDirs(dir.file("spec"));
+    testsupport::MakeDirs(dir.file("features"));
+    testsupport::WriteBytes(dir.file("spec/a_spec.rb"), "describe 'A' do\n  it 'logs in' do\n  end\n"
+                                                        "  it 'logs out' do\n  end\nend\n");
+    testsupport::WriteBytes(dir.file("features/a.feature"), "Feature: A\n  Scenario: logs in\n    Given x\n");
+    testsupport::WriteBytes(dir.file("plain.rb"), "def logs_in\nend\n");
+    Project project;
+    for (const char* file : {"spec/a_spec.rb", "features/a.feature", "plain.rb"})
+        project.CacheProjectFile(dir.wfile(file), false);
+    struct Case {
+        const char* file;
+        const char* name;
+        int line;
+    } cases[] = {
+        {"spec/a_spec.rb", "logs in", 2},
+        {"spec/a_spec.rb", "logs out", 4},
+        {"spec/a_spec.rb", "signs up", 0},
+        {"features/a.feature", "logs in", 2},
+        {"features/a.feature", " logs in", 2},
+        {"features/a.feature", "logs", 0},
+        {"plain.rb", "logs_in", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SummaryRows::TestLineIn(project.FindProjectFile(dir.wfile(c.file)), c.name), c.line)
+            << c.file << ": " << c.name;
+    EXPECT_EQ(SummaryRows::TestLineIn(nullptr, "logs in"), 0);
 }

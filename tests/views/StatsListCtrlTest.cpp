@@ -1,5 +1,6 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "models/Project.h"
 #include "views/StatsListCtrl.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ protected:
     void SetUp() override
     {
         testsupport::MakeDirs(m_dir.file("project/spec"));
-        testsupport::WriteBytes(m_dir.file("project/spec/cart_spec.rb"), "it 'adds' do\nend\n");
+        testsupport::WriteBytes(m_dir.file("project/spec/cart_spec.rb"),
+                                "describe 'Cart' do\n\n  it 'adds' do\n  end\nend\n");
         m_owner.projectFolder = m_dir.wfile("project");
         m_owner.testIndex["indexed test"] = "/p/spec/login_spec.rb:12";
         m_frame = new wxFrame(nullptr, wxID_ANY, "summary", wxPoint(0, 0), wxSize(800, 400));
@@ -61,12 +63,22 @@ TEST_F(StatsListCtrlTest, DoubleClickedRowOpensItsTest)
     m_list->AddResult("/elsewhere/other_spec.rb", "indexed test", 1, 1.0f);
     m_list->AddResult("spec/cart_spec.rb", "not indexed", 0, 2.0f);
     m_list->AddResult("spec/missing_spec.rb", "not indexed either", 1, 2.0f);
-    ASSERT_EQ(m_list->GetItemCount(), 3);
+    // The index holds another file's test of this name; the row's own file
+    // is the one that ran it.
+    m_list->AddResult("spec/cart_spec.rb", "indexed test", 1, 2.0f);
+    m_list->AddResult("spec/cart_spec.rb", "adds", 1, 2.0f);
+    ASSERT_EQ(m_list->GetItemCount(), 5);
+    Project project;
+    project.CacheProjectFile(m_dir.wfile("project/spec/cart_spec.rb"), false);
+    m_owner.project = &project;
 
+    const wxString cart = m_dir.wfile("project/spec/cart_spec.rb");
     struct Case { long row; bool opens; wxString path; int line; } cases[] = {
-        {0, true, "/p/spec/login_spec.rb", 12},                 // the index wins over the row's file
-        {1, true, m_dir.wfile("project/spec/cart_spec.rb"), 1}, // project-relative path resolved
+        {0, true, "/p/spec/login_spec.rb", 12}, // the row's file does not exist: the index
+        {1, true, cart, 1},                     // project-relative path resolved; no such test in it
         {2, false, "", 0},
+        {3, true, cart, 1},                     // its own file, not the index's other file
+        {4, true, cart, 3},                     // its own file at its test
     };
     for (const auto& c : cases) {
         m_owner.opened.clear();
@@ -79,6 +91,7 @@ TEST_F(StatsListCtrlTest, DoubleClickedRowOpensItsTest)
     EXPECT_EQ(m_owner.testIndex.size(), 1u); // looking up added nothing
 
     // Without a project nothing opens.
+    m_owner.project = nullptr;
     m_owner.projectFolder.clear();
     m_owner.opened.clear();
     EXPECT_FALSE(DoubleClickRow(0));
