@@ -115,10 +115,12 @@ bool IsRSpecDeclaration(const std::string& line)
 struct BraceCount {
     int closings = 0; // "}" before any "{" they could close on the line
     int openings = 0; // "{" still open at the end of the line
+    size_t codeEnd = std::string::npos; // where a trailing comment starts
 };
 
-// Braces of a JavaScript line, outside strings and a trailing comment.
-BraceCount CountBraces(const std::string& line)
+// Braces (or other pairs: "(" and ")") of a JavaScript line, outside
+// strings and a trailing comment.
+BraceCount CountBraces(const std::string& line, char opening = '{', char closing = '}')
 {
     BraceCount count;
     char quote = 0;
@@ -143,10 +145,11 @@ BraceCount CountBraces(const std::string& line)
             quoteStart = i;
             atQuote = count;
         } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+            count.codeEnd = i;
             break;
-        } else if (c == '{') {
+        } else if (c == opening) {
             ++count.openings;
-        } else if (c == '}') {
+        } else if (c == closing) {
             if (count.openings > 0)
                 --count.openings;
             else
@@ -398,24 +401,84 @@ TestCaseLocation FindMochaTestCase(const wxString& text)
     });
 }
 
+namespace {
+
+// Playwright's calls that open a block: tests, groups and hooks.
+const std::initializer_list<const char*> kPlaywrightTests = {"test", "test.only", "test.skip", "test.fixme",
+                                                             "test.fail"};
+const std::initializer_list<const char*> kPlaywrightGroups = {
+    "test.describe",          "test.describe.only",     "test.describe.skip",         "test.describe.fixme",
+    "test.describe.serial",   "test.describe.serial.only", "test.describe.parallel", "test.describe.parallel.only"};
+const std::initializer_list<const char*> kPlaywrightHooks = {"test.beforeEach", "test.afterEach", "test.beforeAll",
+                                                             "test.afterAll"};
+
+bool IsPlaywrightCall(const std::string& line)
+{
+    for (const auto& callees : {kPlaywrightTests, kPlaywrightGroups, kPlaywrightHooks})
+        if (CallArgument(line, callees) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A call whose arguments go on below its first line (formatters break a
+// long title's fixtures as `test("t", async ({` / `page,` / `}) => {`) is
+// read as one line, kept on its first line; the lines it took stay, empty,
+// so that every line keeps its number. A header cut off by the end of the
+// text (the caret on one of its lines) is joined up to there.
+std::vector<std::string> JoinPlaywrightHeaders(std::vector<std::string> lines)
+{
+    constexpr size_t kMaxHeaderLines = 40;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > kMaxRegexLine || !IsPlaywrightCall(lines[i]))
+            continue;
+        auto codeOf = [](const std::string& line, int* depth) {
+            const BraceCount parens = CountBraces(line, '(', ')');
+            *depth += parens.openings - parens.closings;
+            return line.substr(0, parens.codeEnd);
+        };
+        int depth = 0;
+        std::string header = codeOf(lines[i], &depth);
+        TrimInPlace(header);
+        // Whole once the call is closed, or once only its own parenthesis is
+        // open and its callback's block begins.
+        auto goesOn = [&] { return depth > 1 || (depth == 1 && (header.empty() || header.back() != '{')); };
+        size_t j = i;
+        while (goesOn() && j + 1 < lines.size() && j + 1 - i < kMaxHeaderLines && header.size() <= kMaxRegexLine) {
+            ++j;
+            std::string code = codeOf(lines[j], &depth);
+            TrimInPlace(code);
+            header += " " + code;
+            lines[j].clear();
+        }
+        if (j > i)
+            lines[i] = TrimInPlace(header);
+        i = j;
+    }
+    return lines;
+}
+
+} // namespace
+
 TestCaseLocation FindPlaywrightTestCase(const wxString& text)
 {
-    // The callback takes no fixtures, fixtures ({ page }), or fixtures and
-    // the test info.
+    // The callback takes no fixtures, fixtures ({ page }, defaults and
+    // renamed ones included), or fixtures and the test info.
     static const std::regex tail(
-        R"re(^\s*,\s*async\s*\(\s*(?:\{[^{}]*\}\s*(?:,\s*[A-Za-z_$][\w$]*\s*)?)?\)\s*=>\s*\{$)re");
-    return FindInBlocks(SplitTrimmedLines(text), true, false, [](const std::string& line) {
-        size_t at = CallArgument(line, {"test", "test.only", "test.skip", "test.fixme", "test.fail"});
-        if (at != std::string::npos)
-            return TitledCall(line, at, BlockKind::Test, tail);
-        at = CallArgument(line, {"test.describe", "test.describe.only", "test.describe.skip", "test.describe.fixme",
-                                 "test.describe.serial", "test.describe.serial.only", "test.describe.parallel",
-                                 "test.describe.parallel.only"});
+        R"re(^\s*,\s*async\s*\(\s*(?:\{(?:[^{}]|\{[^{}]*\})*\}\s*(?:,\s*[A-Za-z_$][\w$]*\s*)?,?\s*)?\)\s*=>\s*\{$)re");
+    // A header the text ends in: what it shows begins such a tail.
+    static const std::regex cutTail(
+        R"re(^\s*,\s*(?:async\s*(?:\(\s*(?:\{(?:[^{}]|\{[^{}]*\})*(?:\}\s*(?:,\s*(?:[A-Za-z_$][\w$]*\s*,?\s*)?)?)?)?)?)?$)re");
+    return FindInBlocks(JoinPlaywrightHeaders(SplitTrimmedLines(text)), true, false, [](const std::string& line) {
+        size_t at = CallArgument(line, kPlaywrightTests);
+        if (at != std::string::npos) {
+            const Block test = TitledCall(line, at, BlockKind::Test, tail);
+            return test.kind == BlockKind::Test ? test : TitledCall(line, at, BlockKind::Test, cutTail);
+        }
+        at = CallArgument(line, kPlaywrightGroups);
         if (at != std::string::npos)
             return GroupCall(line, at);
         Block other;
-        if (CallArgument(line, {"test.beforeEach", "test.afterEach", "test.beforeAll", "test.afterAll"}) !=
-            std::string::npos)
+        if (CallArgument(line, kPlaywrightHooks) != std::string::npos)
             other.kind = BlockKind::Stop;
         return other;
     });

@@ -277,7 +277,16 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
                                    "  });\n"                                                      // 11
                                    "  test('it\\'s (2)', async () => {\n"                         // 12
                                    "  });\n"                                                      // 13
-                                   "});\n";                                                       // 14
+                                   "});\n"                                                        // 14
+                                   "test(\"TC: signs in with a long title #e2e\", async ({\n"      // 15
+                                   "  page,\n"                                                    // 16
+                                   "}) => {\n"                                                    // 17
+                                   "  await page.title();\n"                                      // 18
+                                   "});\n"                                                        // 19
+                                   "test('renamed', async ({\n"                                   // 20
+                                   "  page: p,\n"                                                 // 21
+                                   "}, testInfo) => {\n"                                          // 22
+                                   "});\n";                                                       // 23
     struct Framework {
         const TestExecutor* executor;
         const char* relative;
@@ -291,7 +300,10 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
           {13, "it's \"quoted\" [1]"}}},
         {&NpxPlaywrightExecutor::Instance(), "tests/e2e/login.spec.ts", playwright,
          {{1, "logs in"}, {4, "really logs in"}, {7, "Group › logs in"}, {9, "Group › logs in @smoke"},
-          {11, "Group › Logs In"}, {13, "Group › it's (2)"}}},
+          {11, "Group › Logs In"}, {13, "Group › it's (2)"},
+          // Fixtures over several lines: the declaration, fixture and body lines.
+          {15, "TC: signs in with a long title #e2e"}, {16, "TC: signs in with a long title #e2e"},
+          {18, "TC: signs in with a long title #e2e"}, {20, "renamed"}, {21, "renamed"}, {23, "renamed"}}},
     };
     // Playwright starts where its configuration is, above the spec's folder.
     Write("playwright.config.js", "module.exports = { testDir: './tests' };\n");

@@ -424,6 +424,64 @@ TEST(TestCaseFinders, MochaNamesTheTestWhoseBodyHoldsTheCaret)
     });
 }
 
+// Formatters break a long title's fixtures over lines. From the
+// declaration line to the body's last line the caret names that test, with
+// fixtures renamed, defaulted or followed by the test info; the declaration
+// is the line of the call.
+TEST(TestCaseFinders, PlaywrightFixturesOverSeveralLines)
+{
+    testing::internal::CaptureStdout(); // the finder echoes each line it visits
+    const std::string file =
+        "import { test, expect } from '@playwright/test';\n"          // 0
+        "\n"                                                          // 1
+        "test(\"TC: user signs in with a long title #e2e\", async ({\n" // 2
+        "  page,\n"                                                   // 3
+        "}) => {\n"                                                   // 4
+        "  await page.goto('/');\n"                                   // 5
+        "});\n"                                                       // 6
+        "test.describe('Group', () => {\n"                            // 7
+        "  test('defaults', async ({\n"                               // 8
+        "    page, // the page\n"                                     // 9
+        "    baseURL = 'http://x/()',\n"                              // 10
+        "    context: ctx,\n"                                         // 11
+        "    options = { a: 1 },\n"                                   // 12
+        "  }, testInfo) => {\n"                                       // 13
+        "    if (testInfo) {\n"                                       // 14
+        "      await page.goto(baseURL);\n"                           // 15
+        "    }\n"                                                     // 16
+        "  });\n"                                                     // 17
+        "  test(\n"                                                   // 18
+        "    'title alone',\n"                                        // 19
+        "    async ({ page }) => {\n"                                 // 20
+        "      await page.goto('/');\n"                               // 21
+        "    },\n"                                                    // 22
+        "  );\n"                                                      // 23
+        "  test.beforeEach(async ({\n"                                // 24
+        "    page,\n"                                                 // 25
+        "  }) => {\n"                                                 // 26
+        "    await page.goto('/');\n"                                 // 27
+        "  });\n"                                                     // 28
+        "});\n"                                                       // 29
+        "test('one line', async ({ page }) => {\n"                    // 30
+        "});\n";                                                      // 31
+    const std::string tc = "TC: user signs in with a long title #e2e";
+    const std::vector<std::string> group{"Group"};
+    CheckCarets("playwright", FindPlaywrightTestCase, file, {
+        {2, tc.c_str(), {}, 2},            {3, tc.c_str(), {}, 2},           {4, tc.c_str(), {}, 2},
+        {5, tc.c_str(), {}, 2},            {6, tc.c_str(), {}, 2},           {7, "", {}, 0},
+        {8, "defaults", group, 8},         {9, "defaults", group, 8},        {10, "defaults", group, 8},
+        {11, "defaults", group, 8},        {12, "defaults", group, 8},       {13, "defaults", group, 8},
+        {15, "defaults", group, 8},        {17, "defaults", group, 8},
+        // Above the line where its callback's block opens, no test is named.
+        {18, "", {}, 0},                   {19, "", {}, 0},
+        {20, "title alone", group, 18},    {21, "title alone", group, 18},
+        {22, "title alone", group, 18},    {23, "", {}, 0},
+        {24, "", {}, 0},                   {25, "", {}, 0},                  {27, "", {}, 0}, // a hook
+        {30, "one line", {}, 30},          {31, "one line", {}, 30},
+    });
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(TestCaseFinders, PlaywrightNamesTheTestWhoseBodyHoldsTheCaret)
 {
     testing::internal::CaptureStdout(); // the finder echoes each line it visits
