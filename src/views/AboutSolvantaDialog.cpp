@@ -49,6 +49,13 @@ AboutSolvantaDialog::AboutSolvantaDialog(wxWindow* parent)
     SetSizerAndFit(box);
 
     m_image->Bind(wxEVT_LEFT_DOWN, &AboutSolvantaDialog::OnImageClicked, this);
+    Bind(wxEVT_CLOSE_WINDOW, &AboutSolvantaDialog::OnClose, this);
+}
+
+void AboutSolvantaDialog::OnClose(wxCloseEvent&)
+{
+    // A new box opens each time: a hidden one would only pile up.
+    Destroy();
 }
 
 void AboutSolvantaDialog::OnImageClicked(wxMouseEvent&)

@@ -19,6 +19,8 @@ public:
 
 private:
     void OnImageClicked(wxMouseEvent& event);
+    // The title bar's close destroys the box (a modeless dialog would only hide).
+    void OnClose(wxCloseEvent& event);
 
     wxWindow* m_parent;
     WrappedHtmlWindow* m_html = nullptr;

@@ -132,6 +132,7 @@ VideoTutorialDialog::VideoTutorialDialog(wxWindow* parent)
 
     m_choice->SetSelection(2);
     m_choice->Bind(wxEVT_CHOICE, &VideoTutorialDialog::OnVideoChosen, this);
+    Bind(wxEVT_CLOSE_WINDOW, &VideoTutorialDialog::OnClose, this);
 
     SetSizer(box);
     Layout();
@@ -146,6 +147,44 @@ VideoTutorialDialog::~VideoTutorialDialog()
     // Closing the window ends the stream.
     if (m_media)
         m_media->Stop();
+}
+
+namespace {
+
+// How long a closed window waits for its player to report the stop.
+constexpr int kStopWaitMs = 2000;
+
+} // namespace
+
+void VideoTutorialDialog::OnClose(wxCloseEvent&)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (!m_media || m_media->GetState() == wxMEDIASTATE_STOPPED) {
+        DestroyOnce();
+        return;
+    }
+    Hide();
+    m_media->Bind(wxEVT_MEDIA_STATECHANGED, &VideoTutorialDialog::OnPlayerStateChanged, this);
+    m_media->Bind(wxEVT_MEDIA_STOP, &VideoTutorialDialog::OnPlayerStateChanged, this);
+    m_closeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DestroyOnce(); });
+    m_closeTimer.StartOnce(kStopWaitMs);
+    m_media->Stop();
+}
+
+void VideoTutorialDialog::OnPlayerStateChanged(wxEvent& event)
+{
+    event.Skip();
+    if (m_media && m_media->GetState() == wxMEDIASTATE_STOPPED)
+        DestroyOnce();
+}
+
+void VideoTutorialDialog::DestroyOnce()
+{
+    m_closeTimer.Stop();
+    if (!IsBeingDeleted())
+        Destroy();
 }
 
 void VideoTutorialDialog::OnVideoChosen(wxCommandEvent&)

@@ -2,6 +2,7 @@
 // Help > Video Tutorials: one of the tutorial videos streamed from the video
 // site into a media player, picked from a drop-down list.
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 class wxChoice;
 class wxMediaCtrl;
@@ -25,12 +26,22 @@ public:
 
 private:
     void OnVideoChosen(wxCommandEvent& event);
+    // The title bar's close stops the player and destroys the window: a
+    // modeless dialog would only hide, and a hidden player plays on. A
+    // playing window hides at once and goes when its player reports the
+    // stop (or after kStopWaitMs at most), so the stream ends before the
+    // player is torn down.
+    void OnClose(wxCloseEvent& event);
+    void OnPlayerStateChanged(wxEvent& event);
+    void DestroyOnce();
 
     wxWindow* m_parent;
     wxMediaCtrl* m_media = nullptr;
     wxStaticText* m_message = nullptr;
     wxChoice* m_choice = nullptr;
     wxString m_loaded;
+    wxTimer m_closeTimer;
+    bool m_closing = false;
 };
 
 // The video file of a list title; an unknown title gives the snippet video.

@@ -17,6 +17,7 @@
 #include <wx/menu.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <vector>
@@ -81,6 +82,22 @@ TEST(HelpCommands, AboutShowsVersionAndTodayAndClosesOnImageClick)
     testsupport::PumpEvents(50);
 }
 
+// Closed by the title bar, each About box is destroyed: three openings leave
+// no box behind, hidden or shown.
+TEST(HelpCommands, AboutBoxesClosedByTheirTitleBarAreGone)
+{
+    testsupport::MainWindowFixture window;
+    for (int i = 0; i < 3; ++i) {
+        SendMenu(window.frame(), wxID_ABOUT);
+        std::vector<AboutSolvantaDialog*> boxes = OpenWindowsOf<AboutSolvantaDialog>();
+        ASSERT_EQ(boxes.size(), 1u) << "opening " << i + 1;
+        wxWeakRef<AboutSolvantaDialog> closed(boxes[0]);
+        EXPECT_TRUE(boxes[0]->Close());
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !closed; }, 5000)) << "opening " << i + 1;
+    }
+    EXPECT_TRUE(OpenWindowsOf<AboutSolvantaDialog>().empty());
+}
+
 // Run by the next test in a child process whose GStreamer finds no plugin;
 // here, with playbin present, it has nothing to check.
 TEST(HelpCommands, VideoTutorialsWithoutPlaybinShowsTheMessage)
@@ -141,44 +158,91 @@ TEST(HelpCommands, VideoTutorialsWithoutPlaybinInAChild)
     EXPECT_TRUE(child.AllPassed(1)) << "exit " << child.exitCode << "\n" << child.output;
 }
 
+namespace {
+
+const char* const kChromeVideo = "/sites/marloquest/screencasts/11-Run-Login-Test-Chrome.mp4";
+
+// The video site for the test's length: a loopback server with a short WebM
+// made for the test as the list's third title, nothing else.
+class ClipSite {
+public:
+    ClipSite()
+    {
+        std::string error;
+        if (!testsupport::MakeTestVideo(m_dir.file("clip.webm"), 20, &error)) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        m_clip = testsupport::ReadBytes(m_dir.file("clip.webm"));
+        EXPECT_GT(m_clip.size(), 1000u);
+        m_previous = SetVideoSite(wxString::FromUTF8(m_server.url("")));
+    }
+    ~ClipSite() { SetVideoSite(m_previous); }
+    ClipSite(const ClipSite&) = delete;
+    ClipSite& operator=(const ClipSite&) = delete;
+
+    std::vector<std::string> requests() const { return m_server.requests(); }
+
+private:
+    testsupport::TempDir m_dir;
+    std::string m_clip;
+    testsupport::LoopbackHttpServer m_server{[this](const std::string& path) {
+        testsupport::HttpReply reply;
+        if (path == kChromeVideo && !m_clip.empty()) {
+            reply.headers.push_back({"Content-Type", "video/webm"});
+            reply.body = m_clip;
+        } else {
+            reply.status = 404;
+        }
+        return reply;
+    }};
+    wxString m_previous;
+};
+
+// Help > Video Tutorials over a real main window, playing the site's clip;
+// a null player when that could not be done (the failure is recorded).
+struct PlayingVideos {
+    PlayingVideos()
+    {
+        if (!IsVideoPlaybackAvailable()) {
+            ADD_FAILURE() << "scripts/install-deps installs GStreamer's playbin";
+            return;
+        }
+        SendMenu(window.frame(), 2537);
+        std::vector<VideoTutorialDialog*> dialogs = OpenWindowsOf<VideoTutorialDialog>();
+        if (dialogs.size() != 1 || !dialogs[0]->GetMediaCtrl()) {
+            ADD_FAILURE() << dialogs.size() << " video windows, or no player";
+            return;
+        }
+        videos = dialogs[0];
+        player = videos->GetMediaCtrl();
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return player->GetState() == wxMEDIASTATE_PLAYING; }, 20000))
+            << "state " << player->GetState();
+    }
+
+    ClipSite site;
+    testsupport::MainWindowFixture window;
+    VideoTutorialDialog* videos = nullptr;
+    wxMediaCtrl* player = nullptr;
+};
+
+} // namespace
+
 // With GStreamer's playbin: the list's third title streams from the video
 // site (a loopback server here, serving a short WebM made for the test) and
 // reaches the playing state; another title stops it and asks for its file.
 TEST(VideoTutorials, PlaysFromTheVideoSiteAndAnotherTitleStopsIt)
 {
-    ASSERT_TRUE(IsVideoPlaybackAvailable()) << "scripts/install-deps installs GStreamer's playbin";
-    testsupport::TempDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::MakeTestVideo(dir.file("clip.webm"), 20, &error)) << error;
-    const std::string clip = testsupport::ReadBytes(dir.file("clip.webm"));
-    ASSERT_GT(clip.size(), 1000u);
-    const std::string chrome = "/sites/marloquest/screencasts/11-Run-Login-Test-Chrome.mp4";
-    testsupport::LoopbackHttpServer site([&](const std::string& path) {
-        testsupport::HttpReply reply;
-        if (path == chrome) {
-            reply.headers.push_back({"Content-Type", "video/webm"});
-            reply.body = clip;
-        } else {
-            reply.status = 404;
-        }
-        return reply;
-    });
-    const wxString previousSite = SetVideoSite(wxString::FromUTF8(site.url("")));
-
-    testsupport::MainWindowFixture window;
-    SendMenu(window.frame(), 2537);
-    std::vector<VideoTutorialDialog*> dialogs = OpenWindowsOf<VideoTutorialDialog>();
-    ASSERT_EQ(dialogs.size(), 1u);
-    VideoTutorialDialog* videos = dialogs[0];
-    wxMediaCtrl* player = videos->GetMediaCtrl();
-    ASSERT_NE(player, nullptr);
+    PlayingVideos playing;
+    ASSERT_NE(playing.player, nullptr);
+    VideoTutorialDialog* videos = playing.videos;
+    wxMediaCtrl* player = playing.player;
+    const ClipSite& site = playing.site;
     EXPECT_EQ(videos->GetPlaybackMessage(), nullptr);
     EXPECT_EQ(videos->GetVideoList()->GetSelection(), 2);
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return player->GetState() == wxMEDIASTATE_PLAYING; }, 20000))
-        << "state " << player->GetState();
     const std::vector<std::string> asked = site.requests();
     ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.front(), chrome);
+    EXPECT_EQ(asked.front(), kChromeVideo);
 
     wxChoice* list = videos->GetVideoList();
     list->SetSelection(6);
@@ -199,7 +263,33 @@ TEST(VideoTutorials, PlaysFromTheVideoSiteAndAnotherTitleStopsIt)
 
     videos->Destroy();
     testsupport::PumpEvents(50);
-    SetVideoSite(previousSite);
+}
+
+// Closed by its title bar (Close sends what the close box sends): the window
+// hides at once, its player stops, and only then is the window destroyed,
+// not left hidden and playing on.
+TEST(VideoTutorials, ClosingStopsThePlayerFirstAndDestroysTheWindow)
+{
+    PlayingVideos playing;
+    ASSERT_NE(playing.player, nullptr);
+    VideoTutorialDialog* videos = playing.videos;
+    wxMediaCtrl* player = playing.player;
+    ASSERT_EQ(player->GetState(), wxMEDIASTATE_PLAYING);
+
+    // The player's reports, seen while its window still exists.
+    wxWeakRef<VideoTutorialDialog> closed(videos);
+    bool stoppedWhileAlive = false;
+    player->Bind(wxEVT_MEDIA_STATECHANGED, [&](wxMediaEvent& event) {
+        event.Skip();
+        if (closed && player->GetState() == wxMEDIASTATE_STOPPED)
+            stoppedWhileAlive = true;
+    });
+
+    EXPECT_TRUE(videos->Close());
+    EXPECT_FALSE(videos->IsShown());
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !closed; }, 5000)) << "the window is only hidden";
+    EXPECT_TRUE(stoppedWhileAlive) << "destroyed without its player's stop";
+    EXPECT_TRUE(OpenWindowsOf<VideoTutorialDialog>().empty());
 }
 
 TEST(VideoTutorials, TitlesMapToTheirFiles)
