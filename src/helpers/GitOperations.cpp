@@ -134,6 +134,21 @@ int AddFolder(git_repository* repository, git_index* index, const std::string& f
     return 0;
 }
 
+// The repository's index as it is on disk now: the handle keeps the index
+// it read first, and git or another handle (the status reader's) may have
+// written it since; staging onto an old copy would undo their work.
+int OpenIndex(git_repository* repository, git_index** out)
+{
+    if (int rc = git_repository_index(out, repository); rc != 0)
+        return rc;
+    if (int rc = git_index_read(*out, 1); rc != 0) {
+        git_index_free(*out);
+        *out = nullptr;
+        return rc;
+    }
+    return 0;
+}
+
 // What the index holds for one path at stage 0; `present` false when none.
 struct IndexEntryState {
     bool present = false;
@@ -247,8 +262,12 @@ wxString GitDiffPath(git_repository* repository, const std::string& path)
     git_diff_options options = GIT_DIFF_OPTIONS_INIT;
     options.pathspec = OnePath(bytes, slot);
     options.flags |= GIT_DIFF_DISABLE_PATHSPEC_MATCH;
+    git_index* rawIndex = nullptr;
+    int rc = OpenIndex(repository, &rawIndex);
+    IndexPtr index(rawIndex);
     git_diff* raw = nullptr;
-    const int rc = git_diff_index_to_workdir(&raw, repository, nullptr, &options);
+    if (rc == 0)
+        rc = git_diff_index_to_workdir(&raw, repository, index.get(), &options);
     DiffPtr diff(raw);
 
     const wxString patchFile = JoinPath(GetAppTmpFolder(), "tmpdiff.txt");
@@ -272,7 +291,7 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
     if (path.empty())
         return Refused("No file to add", false);
     git_index* raw = nullptr;
-    if (git_repository_index(&raw, repository) != 0)
+    if (OpenIndex(repository, &raw) != 0)
         return FailureOnStderr();
     IndexPtr index(raw);
     if (const std::string link = LinkAbove(repository, path); !link.empty())
@@ -313,6 +332,10 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
         return Refused("No file to revert", false);
     if (const std::string link = LinkAbove(repository, path); !link.empty())
         return Refused(BeyondLinkMessage(path, link), false);
+    git_index* raw = nullptr;
+    if (OpenIndex(repository, &raw) != 0)
+        return FailureOnStderr();
+    IndexPtr index(raw);
     std::string bytes = path;
     char* slot = nullptr;
     git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
@@ -329,7 +352,7 @@ GitOperationResult GitUnaddFile(git_repository* repository, const std::string& p
     if (path.empty())
         return Refused("No file to un-add", false);
     git_index* raw = nullptr;
-    if (git_repository_index(&raw, repository) != 0)
+    if (OpenIndex(repository, &raw) != 0)
         return FailureOnStderr();
     IndexPtr index(raw);
     if (git_index_remove_bypath(index.get(), path.c_str()) != 0 || git_index_write(index.get()) != 0) {
@@ -367,7 +390,7 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
     SignaturePtr signature(rawSignature);
 
     git_index* rawIndex = nullptr;
-    if (int rc = git_repository_index(&rawIndex, repository); rc != 0)
+    if (int rc = OpenIndex(repository, &rawIndex); rc != 0)
         return FailureOnStdout(rc);
     IndexPtr index(rawIndex);
     // Whatever fails after staging leaves the index as it is on disk.
@@ -527,7 +550,7 @@ GitOperationResult GitPull(git_repository* repository)
         return failure;
     }
     git_index* rawIndex = nullptr;
-    if (int rc = git_repository_index(&rawIndex, repository); rc != 0)
+    if (int rc = OpenIndex(repository, &rawIndex); rc != 0)
         return FailureOnStdout(rc);
     IndexPtr index(rawIndex);
     if (git_index_has_conflicts(index.get())) {

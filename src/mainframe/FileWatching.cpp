@@ -7,6 +7,7 @@
 #include "models/Project.h"
 #include "views/ProjectPanel.h"
 #include "views/ScriptEditor.h"
+#include "views/SourceControlPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/datetime.h>
@@ -175,6 +176,9 @@ void MainFrame::BackgroundCheckIONotifications()
     }
     for (const FileChangeNotification& change : pass.files)
         HandleSingleFileChangeNotifier(change);
+    // The git pane's rows follow the work tree (one status read at a time).
+    if (m_sourceControlPanel && (pass.hasFolderChange || !pass.files.empty()))
+        m_sourceControlPanel->UpdateStatus();
     // The re-read covered their tree nodes; their open editors still follow.
     for (const FileChangeNotification& change : pass.editorFiles)
         if (FindEditorByFilePath(change.path))

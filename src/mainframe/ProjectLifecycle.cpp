@@ -199,6 +199,10 @@ void MainFrame::LoadProject(Project* project)
         m_projectPanel->LoadProjectTree(project);
     else
         project->AnalyseProjectFiles();
+    // The git pane lists the new project's changes, shown or not, so its
+    // rows never belong to the project before.
+    if (m_sourceControlPanel)
+        m_sourceControlPanel->RefreshStatus();
 
     if (m_config && m_config->verifyFrameworkOnLoadProject)
         VerifyProjectFramework(project);

@@ -24,6 +24,7 @@
 #include <wx/textctrl.h>
 
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -98,6 +99,19 @@ SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
     m_pullButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnPull, this);
     m_pushButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnPush, this);
     m_commitButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnCommit, this);
+    // Whenever the pane comes into view it lists what is there now.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            RefreshStatus();
+    });
+}
+
+SourceControlPanel::~SourceControlPanel()
+{
+    // The reader's result is queued to this pane: it must end first.
+    if (m_reader.joinable())
+        m_reader.join();
 }
 
 wxString SourceControlPanel::GetGitStatusIcon(const wxString& status)
@@ -121,32 +135,116 @@ git_repository* SourceControlPanel::ProjectRepository() const
     return project ? project->GetRepository() : nullptr;
 }
 
+struct SourceControlPanel::StatusRead {
+    std::string workdir;
+    unsigned long generation = 0;
+    bool fresh = true;
+    bool listed = false;
+    std::vector<GitStatusEntry> entries;
+};
+
 void SourceControlPanel::RefreshStatus(git_repository* repository)
 {
     if (!repository)
         repository = ProjectRepository();
-    if (!repository)
+    const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
+    if (!workdir)
         return;
-    const wxArrayString lines = GetGitStatusLines(repository);
+    StartRead(workdir, true);
+}
+
+void SourceControlPanel::UpdateStatus()
+{
+    git_repository* repository = ProjectRepository();
+    if (const char* workdir = repository ? git_repository_workdir(repository) : nullptr)
+        StartRead(workdir, false);
+}
+
+void SourceControlPanel::StartRead(const std::string& workdir, bool fresh)
+{
+    if (m_reading) {
+        // One read at a time: the latest requests become one more read.
+        m_readAgain = true;
+        m_readAgainFresh = m_readAgainFresh || fresh;
+        return;
+    }
+    if (m_reader.joinable())
+        m_reader.join(); // done: its result has been queued
+    auto read = std::make_shared<StatusRead>();
+    read->workdir = workdir;
+    read->generation = m_generation;
+    read->fresh = fresh;
+    m_reading = true;
+    // The worker opens a handle of its own: the project's is not shared
+    // between threads.
+    m_reader = std::thread([this, read] {
+        try {
+            read->listed = ReadGitStatusEntries(read->workdir, &read->entries);
+        } catch (...) {
+            read->listed = false;
+        }
+        CallAfter([this, read] { OnStatusRead(read); });
+    });
+}
+
+void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
+{
+    m_reading = false;
+    git_repository* repository = ProjectRepository();
+    const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
+    // A read of a project closed or replaced meanwhile shows nothing.
+    const bool current = read->generation == m_generation && workdir && read->workdir == workdir;
+    if (current && read->listed) {
+        ShowRows(read->entries, read->fresh);
+        // Status paths are relative to the repository's working folder,
+        // which may be the project folder's parent.
+        auto* tree = dynamic_cast<ProjectPanel*>(wxWindow::FindWindowById(kProjectPanelWindowId, GetParent()));
+        if (tree) {
+            wxArrayString lines;
+            lines.reserve(read->entries.size());
+            for (const GitStatusEntry& entry : read->entries)
+                lines.Add(entry.line);
+            tree->ApplyGitStatus(lines, ProjectTreeIndex::WithoutTrailingSeparator(FromUtf8(read->workdir)));
+        }
+    }
+    if (m_readAgain) {
+        const bool fresh = m_readAgainFresh;
+        m_readAgain = m_readAgainFresh = false;
+        if (fresh)
+            RefreshStatus();
+        else
+            UpdateStatus();
+    }
+}
+
+void SourceControlPanel::ShowRows(const std::vector<GitStatusEntry>& entries, bool fresh)
+{
+    // An update keeps the user's check marks and leaves new rows unchecked.
+    std::map<std::string, bool> marks;
+    if (!fresh)
+        for (size_t i = 0; i < m_rows.size() && i < m_fileList->GetItemCount(); ++i)
+            marks[m_rows[i].path] = m_fileList->GetItem(i).checked;
     std::vector<CheckImageListBoxItem> rows;
-    wxString status, path;
-    for (const wxString& line : lines)
-        if (ProjectTreeIndex::ParseGitStatusLine(line, &status, &path))
-            rows.push_back({GetGitStatusIcon(status), status, path, true});
+    rows.reserve(entries.size());
+    for (const GitStatusEntry& entry : entries) {
+        bool checked = true;
+        if (!fresh) {
+            const auto mark = marks.find(entry.path);
+            checked = mark != marks.end() && mark->second;
+        }
+        rows.push_back({GetGitStatusIcon(entry.status), entry.status, entry.label, checked});
+    }
+    m_rows = entries;
     m_fileList->SetItems(rows);
     m_fileList->SetSelection(wxNOT_FOUND);
     m_fileList->Refresh();
-
-    // Status paths are relative to the repository's working folder, which
-    // may be the project folder's parent.
-    auto* tree = dynamic_cast<ProjectPanel*>(wxWindow::FindWindowById(kProjectPanelWindowId, GetParent()));
-    if (tree && m_mainFrame && m_mainFrame->GetProject())
-        if (const char* workdir = git_repository_workdir(repository))
-            tree->ApplyGitStatus(lines, ProjectTreeIndex::WithoutTrailingSeparator(FromUtf8(workdir)));
 }
 
 void SourceControlPanel::Clear()
 {
+    ++m_generation;
+    m_readAgain = m_readAgainFresh = false;
+    m_rows.clear();
     m_message->Clear();
     m_fileList->SetItems({});
     m_fileList->Refresh();
@@ -156,8 +254,12 @@ void SourceControlPanel::ShowDiff(git_repository* repository, const wxString& pa
 {
     if (!repository)
         return;
-    const wxString diff = GitDiffFile(repository, path);
-    auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), path, diff);
+    ShowPatch(path, GitDiffFile(repository, path));
+}
+
+void SourceControlPanel::ShowPatch(const wxString& caption, const wxString& diff)
+{
+    auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), caption, diff);
     dialog->Centre();
     dialog->Show();
 }
@@ -213,6 +315,9 @@ void SourceControlPanel::OnItemRightDown(wxMouseEvent& event)
     AppendItem(menu, kOpenFile, "Open", "bullet_go.png");
 
     m_contextRow = static_cast<int>(row);
+    // A listing that arrives while the menu is open must not change the
+    // file its command acts on.
+    m_contextEntry = row < m_rows.size() ? m_rows[row] : GitStatusEntry();
     m_fileList->SetSelection(m_contextRow);
     m_fileList->PopupMenu(&menu, event.GetPosition());
 }
@@ -224,37 +329,43 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
         wxLogMessage("%s", "SourceControl:OnContextMenuSelected: Invalid event object");
         return;
     }
-    const wxString path = m_contextRow >= 0 ? m_fileList->GetItemLabel(m_contextRow) : wxString();
+    GitStatusEntry entry;
+    if (!ContextEntry(&entry)) {
+        wxLogMessage("%s", "SourceControl:OnContextMenuSelected: no row");
+        return;
+    }
     git_repository* repository = ProjectRepository();
     switch (event.GetId()) {
     case kDiffFile:
-        ShowDiff(repository, path);
+        if (repository)
+            ShowPatch(entry.label, GitDiffPath(repository, entry.path));
         break;
     case kRevertFile: {
-        const bool reverted = GitRevertFile(repository, ToUtf8(path)).success;
+        const GitOperationResult result = GitRevertFile(repository, entry.path);
         RefreshStatus(repository);
-        if (reverted)
-            m_statusLabel->SetLabel("1 file reverted");
+        ShowOutcome(result.success, result.message, "1 file reverted");
         break;
     }
     case kAddFile: {
         std::cout << "TODO SourceControl Add " << std::endl;
-        const bool added = GitAddFile(repository, ToUtf8(path)).success;
+        const GitOperationResult result = GitAddFile(repository, entry.path);
         RefreshStatus(repository);
-        if (added)
-            m_statusLabel->SetLabel("1 file added");
+        ShowOutcome(result.success, result.message, "1 file added");
         break;
     }
     case kUndoAdd: {
-        const bool unadded = GitUnaddFile(repository, ToUtf8(path)).success;
+        const GitOperationResult result = GitUnaddFile(repository, entry.path);
         RefreshStatus(repository);
-        if (unadded)
-            m_statusLabel->SetLabel("1 file un-added");
+        ShowOutcome(result.success, result.message, "1 file un-added");
         break;
     }
     case kOpenFile:
+        if (!IsValidUtf8(entry.path)) {
+            m_statusLabel->SetLabelText(_("Cannot open a file whose name is not UTF-8: ") + entry.label);
+            break;
+        }
         if (m_mainFrame && m_mainFrame->GetProject()) {
-            const wxString file = FileOfRow(path);
+            const wxString file = FileOfRow(FromUtf8(entry.path));
             if (!file.empty())
                 m_mainFrame->OpenFileAtLine(file, 1);
         }
@@ -263,6 +374,20 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
         wxLogMessage("%s", "SourceControl:OnContextMenuSelected: Invalid command");
         break;
     }
+}
+
+bool SourceControlPanel::ContextEntry(GitStatusEntry* entry) const
+{
+    if (m_contextRow < 0 || m_contextEntry.path.empty())
+        return false;
+    *entry = m_contextEntry;
+    return true;
+}
+
+void SourceControlPanel::ShowOutcome(bool success, const std::string& message, const wxString& done)
+{
+    // A refusal or failure the user can act on is shown with its reason.
+    m_statusLabel->SetLabelText(success ? done : FromUtf8(message));
 }
 
 void SourceControlPanel::OnRefresh(wxCommandEvent&)
@@ -291,18 +416,26 @@ void SourceControlPanel::OnCommit(wxCommandEvent&)
         m_commitButton->Enable();
         return;
     }
-    wxArrayString paths = m_fileList->GetCheckedLabels();
+    // Exactly the checked rows, by the bytes git listed: never "everything",
+    // which would take files the list does not show.
+    std::vector<std::string> paths;
+    int checked = 0;
+    for (size_t i = 0; i < m_fileList->GetItemCount() && i < m_rows.size(); ++i) {
+        if (!m_fileList->GetItem(i).checked)
+            continue;
+        ++checked;
+        if (!m_rows[i].oldPath.empty())
+            paths.push_back(m_rows[i].oldPath); // a rename takes its old path along
+        paths.push_back(m_rows[i].path);
+    }
     if (paths.empty()) {
         ShowInformationMessage(owner, "No files selected for commit", "Information");
         m_commitButton->Enable();
         return;
     }
-    const int checked = static_cast<int>(paths.size());
-    if (paths.size() == m_fileList->GetItemCount())
-        paths.clear(); // every row: commit every change, deletions included
 
     wxLogMessage("[SourceControlPanel] About to commit");
-    const GitOperationResult result = GitCommit(ProjectRepository(), paths, m_message->GetValue());
+    const GitOperationResult result = GitCommitPaths(ProjectRepository(), paths, m_message->GetValue());
     wxLogMessage("%s", "[SourceControlPanel] Commit result message => " + FromUtf8(result.message));
     if (result.success) {
         RefreshStatus(ProjectRepository());

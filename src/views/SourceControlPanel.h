@@ -2,9 +2,18 @@
 // The git pane: the changed files of the open project's repository as rows
 // with a check mark, a status icon and the path; a context menu to add,
 // diff, revert, un-add and open one file; and a commit of the checked rows.
+// Each row acts on the path git listed, byte for byte. The status is read on
+// a worker thread, at most one read at a time, and the rows are replaced when
+// it arrives; a result for a project that has since closed is dropped.
 #include <wx/scrolwin.h>
 
+#include "helpers/GitStatus.h"
 #include "views/CheckImageListBox.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 class MainFrameServices;
 class wxBitmapButton;
@@ -16,10 +25,18 @@ class SourceControlPanel : public wxScrolledWindow {
 public:
     // `kind` names the version control shown in the title ("git").
     SourceControlPanel(wxWindow* parent, const wxString& kind);
+    // Waits for a status read still running.
+    ~SourceControlPanel() override;
 
-    // Lists the status again; null means the open project's repository. No
-    // project or no repository: nothing changes.
+    // Lists the status again, every row checked; null means the open
+    // project's repository. No project or no repository: nothing changes.
     void RefreshStatus(git_repository* repository = nullptr);
+    // Lists the open project's status again after files changed: rows already
+    // shown keep their check marks, rows new to the list arrive unchecked, so
+    // nothing written meanwhile is committed unless the user checks it.
+    void UpdateStatus();
+    // True while a status read runs or waits to run.
+    bool IsReadingStatus() const { return m_reading; }
     // Empties the commit message and the list (the project was closed).
     void Clear();
     // Shows one file's diff in a window that does not block; nothing
@@ -53,6 +70,15 @@ private:
     void OnPush(wxCommandEvent& event);
     void OnCommit(wxCommandEvent& event);
 
+    struct StatusRead;
+    void StartRead(const std::string& workdir, bool fresh);
+    void OnStatusRead(const std::shared_ptr<StatusRead>& read);
+    void ShowRows(const std::vector<GitStatusEntry>& entries, bool fresh);
+    // The entry of the context row as the menu showed it.
+    bool ContextEntry(GitStatusEntry* entry) const;
+    void ShowPatch(const wxString& caption, const wxString& diff);
+    void ShowOutcome(bool success, const std::string& message, const wxString& done);
+
     git_repository* ProjectRepository() const;
     // The row's file on disk: the repository's working folder and the path.
     wxString FileOfRow(const wxString& path) const;
@@ -68,4 +94,12 @@ private:
     CheckImageListBox* m_fileList = nullptr;
     wxStaticText* m_statusLabel = nullptr;
     int m_contextRow = -1;
+    std::vector<GitStatusEntry> m_rows; // what each row of the list acts on
+    GitStatusEntry m_contextEntry;
+    std::thread m_reader;
+    bool m_reading = false;
+    bool m_readAgain = false;
+    bool m_readAgainFresh = false;
+    // Counts project changes: a read started before one is dropped.
+    unsigned long m_generation = 0;
 };

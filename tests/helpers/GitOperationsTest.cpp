@@ -670,3 +670,42 @@ TEST_F(GitHostileRepository, CommitOfPathsTakesThoseBytesAlone)
     EXPECT_EQ(left.at("notes.rb"), " M");
     EXPECT_EQ(left.count("linkdir"), 0u);
 }
+
+TEST(GitOperations, CommandsTakeTheIndexAsItIsOnDiskNow)
+{
+    TempDir dir;
+    WriteBytes(dir.file("keep.rb"), "k\n");
+    GitRepo repo(dir.path());
+    CommitAll(dir.path());
+    // The handle reads its index once; then git changes it behind its back.
+    WriteBytes(dir.file("first.rb"), "1\n");
+    ASSERT_TRUE(GitAddFile(repo.get(), "first.rb").success);
+    Git(dir.path(), "commit -q -m first");
+    WriteBytes(dir.file("later.rb"), "l\n");
+    WriteBytes(dir.file("staged.rb"), "s\n");
+    Git(dir.path(), "add staged.rb");
+
+    const struct {
+        const char* command;
+        std::function<GitOperationResult()> run;
+        std::set<std::string> staged;
+    } cases[] = {
+        {"add", [&] { return GitAddFile(repo.get(), "later.rb"); }, {"later.rb", "staged.rb"}},
+        {"un-add", [&] { return GitUnaddFile(repo.get(), "later.rb"); }, {"staged.rb"}},
+        {"revert", [&] { return GitRevertFile(repo.get(), "keep.rb"); }, {"staged.rb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        WriteBytes(dir.file("keep.rb"), "changed\n");
+        const GitOperationResult result = c.run();
+        EXPECT_TRUE(result.success) << result.message;
+        EXPECT_EQ(Staged(dir.path()), c.staged);
+    }
+    EXPECT_EQ(ReadBytes(dir.file("keep.rb")), "k\n");
+    wxArrayString paths;
+    paths.Add("later.rb");
+    ASSERT_TRUE(GitCommit(repo.get(), paths, "later").success);
+    EXPECT_EQ(Lines(GitOut(dir.path(), "show --name-only --format= HEAD")),
+              (std::set<std::string>{"later.rb", "staged.rb"}));
+    EXPECT_EQ(Lines(GitOut(dir.path(), "ls-files")), (std::set<std::string>{"first.rb", "keep.rb", "later.rb", "staged.rb"}));
+}

@@ -182,7 +182,7 @@ TEST(DisplayCommands, NavigationToolsShowHideAndMarkTheirPanes)
     }
 }
 
-TEST(DisplayCommands, GitPaneListsOnFirstActivationAndTheToggleRefreshes)
+TEST(DisplayCommands, GitPaneListsWheneverItIsShownAndTheToggleRefreshes)
 {
     ProjectInRepository repo;
     testsupport::MainWindowFixture window;
@@ -190,19 +190,25 @@ TEST(DisplayCommands, GitPaneListsOnFirstActivationAndTheToggleRefreshes)
     frame->OpenProject(repo.tpr);
     SourceControlPanel* git = frame->GetSourceControlPanel();
     ASSERT_NE(git, nullptr);
-    EXPECT_EQ(git->GetFileList()->GetItemCount(), 0u);
+    // The status is read on a worker; its rows replace the list on arrival.
+    auto listed = [&] {
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !git->IsReadingStatus(); }, 20000));
+        return git->GetFileList()->GetItemCount();
+    };
+    const size_t first = listed(); // loading the project lists it
+    EXPECT_GT(first, 0u);
     Send(frame, 3042);
     ASSERT_TRUE(frame->IsPaneShown("source_control_pane"));
-    const size_t listed = git->GetFileList()->GetItemCount();
-    EXPECT_GT(listed, 0u);
+    EXPECT_EQ(listed(), first);
 
-    // A later file is not listed by a second activation, only by the toggle.
+    // A later file is listed when the pane is shown again, and by the toggle.
     testsupport::WriteBytes(repo.dir.file("shop/later_spec.rb"), "describe 'later' do\nend\n");
     Send(frame, 3041);
     Send(frame, 3042);
-    EXPECT_EQ(git->GetFileList()->GetItemCount(), listed);
+    EXPECT_EQ(listed(), first + 1);
+    testsupport::WriteBytes(repo.dir.file("shop/last_spec.rb"), "describe 'last' do\nend\n");
     Send(frame, 2418); // refreshes, then hides the shown pane
-    EXPECT_EQ(git->GetFileList()->GetItemCount(), listed + 1);
+    EXPECT_EQ(listed(), first + 2);
     EXPECT_FALSE(frame->IsPaneShown("source_control_pane"));
 }
 

@@ -2,11 +2,13 @@
 // menus by status, their commands, the commit button and Close Project,
 // driven by real clicks and keys; results read back with the git command line.
 #include "MainFrame.h"
+#include "helpers/GitStatus.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/FileFixtures.h"
+#include "support/GitFixtures.h"
 #include "support/GuiTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
@@ -14,11 +16,13 @@
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "views/ScmDiffDialog.h"
+#include "views/NavToolBar.h"
 #include "views/ScriptEditor.h"
 #include "views/SourceControlPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
@@ -87,6 +91,14 @@ protected:
         frame()->Raise();
         PumpEvents(100);
     }
+    // The watcher hooks into the running loop, as on the program's first
+    // loop start.
+    void WatchProject()
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        frame()->StartWatchingProject();
+    }
     void Git(const std::string& args) { ASSERT_TRUE(testsupport::RunGit(m_repo, args)) << args; }
     // The path of a project file as the repository lists it.
     std::string InRepo(const std::string& name) const
@@ -113,6 +125,13 @@ protected:
         frame()->ActivateNavPane("source_control_pane");
         PumpEventsUntil([&] { return frame()->IsPaneShown("source_control_pane"); }, 2000);
         PumpEvents(150);
+        WaitForStatus();
+    }
+    // The status is read on a worker: wait until its rows are shown.
+    void WaitForStatus()
+    {
+        ASSERT_TRUE(PumpEventsUntil([&] { return !pane()->IsReadingStatus(); }, 20000));
+        PumpEvents(30);
     }
     void TearDown() override
     {
@@ -170,7 +189,20 @@ protected:
         PumpEventsUntil([&] { return keys.Done(); }, 4000);
         PumpEvents(200);
         frame()->Unbind(wxEVT_MENU_OPEN, record);
+        WaitForStatus();
         return shown;
+    }
+    // The diff window a Diff File opened, once it shows.
+    ScmDiffDialog* ShownDiff()
+    {
+        ScmDiffDialog* diff = nullptr;
+        PumpEventsUntil([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if ((diff = dynamic_cast<ScmDiffDialog*>(w)) && w->IsShown())
+                    return true;
+            return false;
+        }, 3000);
+        return diff;
     }
     void TypeMessage(const wxString& text)
     {
@@ -181,7 +213,11 @@ protected:
         sim.Text(text.utf8_str());
         PumpEventsUntil([&] { return pane()->GetMessageBox()->GetValue() == text; }, 3000);
     }
-    void ClickCommit() { testsupport::ClickOn(pane()->GetCommitButton()); }
+    void ClickCommit()
+    {
+        testsupport::ClickOn(pane()->GetCommitButton());
+        WaitForStatus();
+    }
 
     testsupport::TempDir m_dir;
     testsupport::MainWindowFixture m_window;
@@ -311,13 +347,7 @@ TEST_F(SourceControlPane, MenuCommandsChangeTheRepositoryAndTheList)
     // Diff File opens the patch in a window of its own, not modal.
     const wxString expected = FromUtf8(GitOut(m_repo, "diff --no-color -- 1.rb"));
     RightClick(RowPoint(Row("1.rb")), 1);
-    ScmDiffDialog* diff = nullptr;
-    PumpEventsUntil([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if ((diff = dynamic_cast<ScmDiffDialog*>(w)) && w->IsShown())
-                return true;
-        return false;
-    }, 3000);
+    ScmDiffDialog* diff = ShownDiff();
     ASSERT_NE(diff, nullptr);
     EXPECT_FALSE(diff->IsModal());
     EXPECT_EQ(diff->GetCaptionLine()->GetLabel(), "1.rb");
@@ -343,6 +373,7 @@ TEST_F(SourceControlPane, OpenFindsTheFileWhereverTheRepositoryStarts)
         OpenShop(above);
         testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
         frame()->GetSourceControlPanel()->RefreshStatus();
+        WaitForStatus();
         const int row = Row(FromUtf8(InRepo("spec/login_spec.rb")));
         ASSERT_GE(row, 0);
         ShowPane();
@@ -389,6 +420,7 @@ TEST_F(SourceControlPane, CommitTakesTheCheckedRows)
     // Every row, a deletion among them.
     std::remove((m_shop + "/spec/gone_spec.rb").c_str());
     pane()->RefreshStatus();
+    WaitForStatus();
     ASSERT_EQ(list()->GetItemCount(), 3u);
     TypeMessage("all");
     ClickCommit();
@@ -460,4 +492,118 @@ TEST_F(SourceControlPane, CommandsThatDoNotComeFromItsMenuAreLoggedAndIgnored)
     EXPECT_NE(log.Text().Find("SourceControl:OnContextMenuSelected: Invalid event object"), wxNOT_FOUND);
     EXPECT_NE(log.Text().Find("SourceControl:OnContextMenuSelected: Invalid command"), wxNOT_FOUND);
     EXPECT_EQ(list()->GetItemCount(), 1u);
+}
+
+TEST_F(SourceControlPane, CommitTakesTheShownRowsAloneAndAnotherProjectIsListedWhenShown)
+{
+    OpenShop();
+    WatchProject();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,M,spec/login_spec.rb"});
+
+    // Written by another program while the pane is shown: the file-change
+    // pass lists them, unchecked, and the commit leaves them alone.
+    testsupport::WriteBytes(m_shop + "/spec/b_spec.rb", "b\n");
+    testsupport::WriteBytes(m_shop + "/.env", "PASSWORD=hunter2\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 3; }, 8000));
+    WaitForStatus();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())),
+              (std::set<std::string>{"true,M,spec/login_spec.rb", "false,?,spec/b_spec.rb", "false,?,.env"}));
+    TypeMessage("login only");
+    ClickCommit();
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"spec/login_spec.rb"});
+    EXPECT_EQ(Lines(GitOut(m_repo, "status --porcelain")), (std::set<std::string>{"?? .env", "?? spec/b_spec.rb"}));
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 files Commited OK");
+
+    // Another project with a change: its row is there when the pane's tool
+    // shows the pane, without Refresh.
+    const std::string other = m_dir.file("other");
+    testsupport::MakeDirs(other);
+    wxString error;
+    const wxString tpr = m_dir.wfile("other/other.tpr");
+    ASSERT_TRUE(CreateNewProject("Other", tpr, "Selenium", "RSpec", "http://localhost/", 1, false, false, &error))
+        << ToUtf8(error);
+    ASSERT_TRUE(testsupport::RunGit(other, "init -q -b master ."));
+    ASSERT_TRUE(testsupport::RunGit(other, "add -A"));
+    ASSERT_TRUE(testsupport::RunGit(other, "commit -q -m base"));
+    testsupport::WriteBytes(other + "/other.tpr", testsupport::ReadBytes(other + "/other.tpr") + "\n");
+    frame()->OpenProject(tpr);
+    ASSERT_EQ(frame()->GetProject()->GetProjectDir(), FromUtf8(other));
+    ASSERT_FALSE(frame()->IsPaneShown("source_control_pane"));
+    // The bar does not tell where its tools sit: click down it until the
+    // pane shows.
+    NavToolBar* bar = frame()->GetNavToolBar();
+    for (int y = 4; y < bar->GetClientSize().y && !frame()->IsPaneShown("source_control_pane"); y += 8) {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(bar->ClientToScreen(wxPoint(bar->GetClientSize().x / 2, y)));
+        PumpEvents(30);
+        mouse.MouseClick();
+        PumpEventsUntil([&] { return frame()->IsPaneShown("source_control_pane"); }, 150);
+    }
+    ASSERT_TRUE(frame()->IsPaneShown("source_control_pane"));
+    WaitForStatus();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,M,other.tpr"});
+}
+
+TEST_F(SourceControlPane, RowsOfHostileNamesActOnExactlyTheirOwnPath)
+{
+    OpenShop();
+    testsupport::TempDir outside;
+    const std::string out = outside.file("out");
+    ASSERT_TRUE(testsupport::AddHostileChanges(m_shop, out));
+    testsupport::WriteBytes(m_shop + "/-fresh .rb", "fresh\n");
+    ShowPane();
+
+    // One row per path git lists, each told apart from the others.
+    const std::map<std::string, std::string> oracle = testsupport::PorcelainStatus(m_repo);
+    ASSERT_EQ(list()->GetItemCount(), oracle.size());
+    std::set<wxString> labels;
+    for (size_t i = 0; i < list()->GetItemCount(); ++i)
+        EXPECT_TRUE(labels.insert(list()->GetItemLabel(i)).second) << list()->GetItemLabel(i);
+    for (const auto& [path, letters] : oracle)
+        EXPECT_EQ(labels.count(GitPathLabel(path)), 1u) << path;
+
+    auto expectOnly = [&](const std::string& changed, const std::string& bytes) {
+        for (const std::string& name : testsupport::HostileNames())
+            EXPECT_EQ(testsupport::ReadBytes(m_shop + "/" + name), name == changed ? bytes : "new " + name + "\n")
+                << name;
+        EXPECT_EQ(testsupport::ReadBytes(out + "/secret.txt"), "outside secret\n");
+    };
+    const struct {
+        std::string path;
+        int item; // of the row's menu
+        const char* action;
+    } cases[] = {
+        {"notes.rb ", 2, "revert"},
+        {"\xE9t\xE9.rb", 1, "diff"},
+        {"\xE9t\xE9.rb", 2, "revert"},
+        {"-fresh .rb", 1, "add"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action + (" " + c.path));
+        const int row = Row(GitPathLabel(c.path));
+        ASSERT_GE(row, 0);
+        const std::string expectedDiff =
+            testsupport::RunCommand("cd '" + m_repo + "' && git diff --no-color -- ':(literal)" + c.path + "'");
+        RightClick(RowPoint(row), c.item);
+        if (std::string(c.action) == "revert") {
+            expectOnly(c.path, "old " + c.path + "\n");
+            EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file reverted");
+            EXPECT_EQ(Row(GitPathLabel(c.path)), -1);
+            testsupport::WriteBytes(m_shop + "/" + c.path, "new " + c.path + "\n");
+        } else if (std::string(c.action) == "add") {
+            EXPECT_EQ(testsupport::StagedPaths(m_repo), std::vector<std::string>{c.path});
+            EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file added");
+            expectOnly("", "");
+        } else {
+            ScmDiffDialog* diff = ShownDiff();
+            ASSERT_NE(diff, nullptr);
+            EXPECT_EQ(diff->GetCaptionLine()->GetLabel(), GitPathLabel(c.path));
+            EXPECT_EQ(ToUtf8(diff->GetDiffView()->GetText()), ToUtf8(DecodeUtf8(expectedDiff)));
+            diff->Destroy();
+            PumpEvents(50);
+        }
+    }
 }
