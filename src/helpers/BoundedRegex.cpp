@@ -46,8 +46,11 @@ BoundedRegex::Outcome BoundedRegex::Search(const std::string& subject,
         return Outcome::NoMatch;
     // PCRE2 counts its steps afresh at each start position, and a search
     // tries every position: the budget is shared out so that the whole
-    // search stays within it.
-    const unsigned long perStart = std::max(1UL, m_stepBudget / (subject.size() + 1));
+    // search stays within it. An anchored pattern is tried at the start only.
+    uint32_t options = 0;
+    pcre2_pattern_info(Code(m_code), PCRE2_INFO_ALLOPTIONS, &options);
+    const unsigned long starts = (options & PCRE2_ANCHORED) ? 1 : subject.size() + 1;
+    const unsigned long perStart = std::max(1UL, m_stepBudget / starts);
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(Code(m_code), nullptr);
     if (!context || !data) {

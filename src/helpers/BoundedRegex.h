@@ -16,8 +16,10 @@ class BoundedRegex {
 public:
     enum class Outcome { Match, NoMatch, OverBudget };
     // Backtracking steps one search may take in all, whatever the text's
-    // length: a few hundred milliseconds of work at most.
-    static constexpr unsigned long kDefaultStepBudget = 20000000;
+    // length: some tens of milliseconds of work at most, so that a look-up
+    // through many patterns stays quick; far more than a step pattern needs
+    // on a step's text.
+    static constexpr unsigned long kDefaultStepBudget = 1000000;
     // Longer texts are not searched (the same cap as every line regex).
     static constexpr std::size_t kMaxSubjectBytes = 4096;
 

@@ -127,4 +127,7 @@ TEST(BoundedRegex, TheBudgetCoversEveryStartPosition)
     EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(many), Outcome::OverBudget);
     EXPECT_EQ(BoundedRegex(pattern).Search(many), Outcome::NoMatch);
     EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(few + "1"), Outcome::Match);
+    // An anchored pattern is tried at the start only, with all of it.
+    EXPECT_EQ(BoundedRegex("^(?:a|b)*c", false, 20000).Search(many + "c"), Outcome::Match);
+    EXPECT_EQ(BoundedRegex("(?:a|b)*c", false, 20000).Search(many + "c"), Outcome::OverBudget);
 }
