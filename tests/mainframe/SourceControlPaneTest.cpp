@@ -607,3 +607,20 @@ TEST_F(SourceControlPane, RowsOfHostileNamesActOnExactlyTheirOwnPath)
         }
     }
 }
+
+TEST_F(SourceControlPane, ASaveInTheEditorIsListedWithoutRefresh)
+{
+    OpenShop();
+    WatchProject();
+    ShowPane();
+    ASSERT_TRUE(list()->IsEmpty());
+    ScriptEditor* editor = frame()->OpenFileAtLine(FromUtf8(m_shop + "/spec/login_spec.rb"), 1);
+    ASSERT_NE(editor, nullptr);
+    editor->AppendText("# saved\n");
+    wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+    frame()->GetEventHandler()->ProcessEvent(save);
+    ASSERT_EQ(testsupport::ReadBytes(m_shop + "/spec/login_spec.rb"), "login\n# saved\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 1; }, 8000));
+    WaitForStatus();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"false,M,spec/login_spec.rb"});
+}
