@@ -1,10 +1,13 @@
-// Git pane refresh: 10,000 files in 400 folders under git, 1,000 of them
-// modified and 200 new. Times SourceControlPanel::RefreshStatus (status
-// listing, the rows, and the project tree's colours) against
-// `git status --porcelain -uall` of the same repository, each the median of
-// 5 runs in this process.
+// Git pane refresh: 50,000 files in 1,000 folders under git, 1,000 of them
+// modified and 200 new. SourceControlPanel::RefreshStatus reads the status
+// on a worker and fills the rows and the project tree's colours when it
+// arrives; the window's event loop runs meanwhile. Reports, each the median
+// of 5 runs in this process: the refresh's time from the call to the rows
+// shown against `git status --porcelain` of the same repository, and the
+// longest gap between two passes of the event loop during a refresh
+// (target: under 100 ms).
 //
-// Last line: refresh / git CLI: R
+// Last lines: longest event-loop gap: G ms / refresh / git CLI: R
 #include "GuiBench.h"
 #include "models/Project.h"
 #include "support/FakeMainFrame.h"
@@ -31,8 +34,8 @@
 namespace {
 
 constexpr int kTopFolders = 20;
-constexpr int kSubFolders = 19; // 20 top + 20 * 19 = 400 folders
-constexpr int kFiles = 10000;
+constexpr int kSubFolders = 49; // 20 top + 20 * 49 = 1,000 folders
+constexpr int kFiles = 50000;
 constexpr int kModified = 1000;
 constexpr int kNew = 200;
 constexpr int kRuns = 5;
@@ -55,10 +58,10 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Lines of `git status --porcelain -uall`, read to the end.
+// Lines of `git status --porcelain`, read to the end.
 size_t GitCliStatusLines(const std::string& root)
 {
-    const std::string command = "cd '" + root + "' && git status --porcelain -uall";
+    const std::string command = "cd '" + root + "' && git status --porcelain";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return 0;
@@ -88,6 +91,7 @@ int main(int argc, char** argv)
     // No log window may wait for a click in a benchmark.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     double ratio = 0;
+    double gap = 0;
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
@@ -139,12 +143,32 @@ int main(int argc, char** argv)
         tree->LoadProjectTree(&project);
         auto* pane = new SourceControlPanel(frame, "git");
         frame->Show();
+        // Showing the pane lists it once; the timed runs start after that.
+        while (pane->IsReadingStatus())
+            loop.DispatchTimeout(5);
 
-        std::vector<double> cli, refresh;
+        // One refresh: the call, then the event loop's passes until its rows
+        // are shown; the longest pass is the longest the window stood still.
+        double longestGap = 0;
+        auto timedRefresh = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            pane->RefreshStatus(project.GetRepository());
+            auto last = std::chrono::steady_clock::now();
+            while (pane->IsReadingStatus()) {
+                loop.DispatchTimeout(5);
+                const auto now = std::chrono::steady_clock::now();
+                longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+                last = now;
+            }
+            return bench::Seconds(start);
+        };
+        std::vector<double> cli, refresh, gaps;
         size_t cliLines = 0;
         for (int run = 0; run < kRuns; ++run) {
             cli.push_back(Seconds([&] { cliLines = GitCliStatusLines(root); }));
-            refresh.push_back(Seconds([&] { pane->RefreshStatus(project.GetRepository()); }));
+            longestGap = 0;
+            refresh.push_back(timedRefresh());
+            gaps.push_back(longestGap);
         }
         const size_t rows = pane->GetFileList()->GetItemCount();
         if (rows != size_t(kModified + kNew) || cliLines != rows) {
@@ -152,15 +176,18 @@ int main(int argc, char** argv)
             return 1;
         }
         const double cliTime = Median(cli), refreshTime = Median(refresh);
+        gap = Median(gaps);
         std::printf("rows: %zu, tree nodes: %zu\n", rows, tree->GetIndex().Size());
-        std::printf("git status --porcelain -uall: %.3f s, RefreshStatus: %.3f s\n", cliTime, refreshTime);
+        std::printf("git status --porcelain: %.3f s, RefreshStatus until its rows show: %.3f s\n", cliTime,
+                    refreshTime);
         ratio = refreshTime / cliTime;
         frame->Destroy();
         wxTheApp->ProcessIdle();
         wxFileName::Rmdir(wxString::FromUTF8(root), wxPATH_RMDIR_RECURSIVE);
         wxFileName::Rmdir(wxString::FromUTF8(root + ".config"), wxPATH_RMDIR_RECURSIVE);
     }
-    std::printf("refresh / git CLI: %.2f\n", ratio);
+    std::printf("longest event-loop gap: %.0f ms (target < 100)\n", gap * 1000);
+    std::printf("refresh / git CLI: %.2f (target <= 1.5)\n", ratio);
     wxEntryCleanup();
     return 0;
 }

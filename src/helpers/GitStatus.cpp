@@ -166,16 +166,30 @@ bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>
     return true;
 }
 
-bool ReadGitStatusEntries(const std::string& repositoryPath, std::vector<GitStatusEntry>* entries)
+GitStatusReader::~GitStatusReader()
+{
+    git_repository_free(m_repository);
+}
+
+bool GitStatusReader::Read(const std::string& workdir, std::vector<GitStatusEntry>* entries)
 {
     EnsureGitLibrary();
     entries->clear();
-    git_repository* repository = nullptr;
-    if (git_repository_open_ext(&repository, repositoryPath.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
-        return false;
-    const bool listed = GetGitStatusEntries(repository, entries);
-    git_repository_free(repository);
-    return listed;
+    if (!m_repository || workdir != m_workdir) {
+        git_repository_free(m_repository);
+        m_repository = nullptr;
+        m_workdir.clear();
+        if (git_repository_open_ext(&m_repository, workdir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
+            return false;
+        m_workdir = workdir;
+    }
+    return GetGitStatusEntries(m_repository, entries);
+}
+
+bool ReadGitStatusEntries(const std::string& workdir, std::vector<GitStatusEntry>* entries)
+{
+    GitStatusReader reader;
+    return reader.Read(workdir, entries);
 }
 
 wxArrayString GetGitStatusLines(git_repository* repository)

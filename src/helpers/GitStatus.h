@@ -27,10 +27,28 @@ wxArrayString GetGitStatusLines(git_repository* repository);
 // cannot be made.
 bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>* entries);
 
-// Opens the repository at `repositoryPath` (its working folder) on the calling
-// thread, lists its status and frees it again: a worker thread never shares
-// the handle the window uses.
-bool ReadGitStatusEntries(const std::string& repositoryPath, std::vector<GitStatusEntry>* entries);
+// Lists the status of the repository at a working folder through a handle
+// of its own, kept from one read to the next (opening reads the whole index
+// again). For one thread at a time: a worker never shares the handle the
+// window uses.
+class GitStatusReader {
+public:
+    GitStatusReader() = default;
+    ~GitStatusReader();
+    GitStatusReader(const GitStatusReader&) = delete;
+    GitStatusReader& operator=(const GitStatusReader&) = delete;
+
+    // False (and no entries) when no repository opens there or its status
+    // list cannot be made.
+    bool Read(const std::string& workdir, std::vector<GitStatusEntry>* entries);
+
+private:
+    git_repository* m_repository = nullptr;
+    std::string m_workdir;
+};
+
+// One read through a reader of its own.
+bool ReadGitStatusEntries(const std::string& workdir, std::vector<GitStatusEntry>* entries);
 
 // A path as shown: the text itself, or, when it is not valid UTF-8 or holds
 // a control character, a quote or a backslash, git's quoted form

@@ -169,7 +169,7 @@ void SourceControlPanel::StartRead(const std::string& workdir, bool fresh)
         return;
     }
     if (m_reader.joinable())
-        m_reader.join(); // done: its result has been queued
+        m_reader.join(); // done: its result has been queued, its reader is free
     auto read = std::make_shared<StatusRead>();
     read->workdir = workdir;
     read->generation = m_generation;
@@ -179,7 +179,7 @@ void SourceControlPanel::StartRead(const std::string& workdir, bool fresh)
     // between threads.
     m_reader = std::thread([this, read] {
         try {
-            read->listed = ReadGitStatusEntries(read->workdir, &read->entries);
+            read->listed = m_statusReader.Read(read->workdir, &read->entries);
         } catch (...) {
             read->listed = false;
         }

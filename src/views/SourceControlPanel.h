@@ -97,6 +97,7 @@ private:
     std::vector<GitStatusEntry> m_rows; // what each row of the list acts on
     GitStatusEntry m_contextEntry;
     std::thread m_reader;
+    GitStatusReader m_statusReader; // used by one reader thread at a time
     bool m_reading = false;
     bool m_readAgain = false;
     bool m_readAgainFresh = false;

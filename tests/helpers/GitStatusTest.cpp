@@ -134,3 +134,33 @@ TEST(GitStatus, PathsThatAreNotPlainTextAreShownQuotedAndDistinct)
     for (const auto& row : rows)
         EXPECT_EQ(GitPathLabel(row.path), wxString::FromUTF8(row.label)) << row.label;
 }
+
+TEST(GitStatus, AReaderKeptBetweenReadsSeesEveryChangeAndFollowsTheFolder)
+{
+    TempDir first, second;
+    for (const TempDir* dir : {&first, &second}) {
+        WriteBytes(dir->file("a.rb"), "a\n");
+        Git(dir->path(), "init -q -b main .");
+        Git(dir->path(), "add -A");
+        Git(dir->path(), "commit -q -m init");
+    }
+    auto paths = [](GitStatusReader& reader, const std::string& workdir) {
+        std::vector<GitStatusEntry> entries;
+        EXPECT_TRUE(reader.Read(workdir, &entries));
+        std::set<std::string> listed;
+        for (const GitStatusEntry& entry : entries)
+            listed.insert(ToUtf8(entry.line));
+        return listed;
+    };
+    GitStatusReader reader;
+    EXPECT_TRUE(paths(reader, first.path()).empty());
+    WriteBytes(first.file("b.rb"), "b\n");
+    Git(first.path(), "add b.rb"); // the index changes behind the reader's handle
+    WriteBytes(first.file("a.rb"), "changed\n");
+    EXPECT_EQ(paths(reader, first.path()), (std::set<std::string>{"A  b.rb\n", " M a.rb\n"}));
+    WriteBytes(second.file("c.rb"), "c\n");
+    EXPECT_EQ(paths(reader, second.path()), std::set<std::string>{"? c.rb\n"});
+    std::vector<GitStatusEntry> entries;
+    EXPECT_FALSE(reader.Read(second.file("missing"), &entries));
+    EXPECT_TRUE(entries.empty());
+}
