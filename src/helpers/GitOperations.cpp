@@ -193,6 +193,15 @@ std::string BeyondLinkMessage(const std::string& path, const std::string& link)
     return path + " is beyond the symbolic link " + link;
 }
 
+// Stages a file or link; entries below it as a folder go, as with git, so
+// the index never holds "x" and "x/y" together.
+int AddFileInPlace(git_index* index, const std::string& path)
+{
+    if (int rc = git_index_remove_directory(index, path.c_str(), 0); rc != 0)
+        return rc;
+    return git_index_add_bypath(index, path.c_str());
+}
+
 bool ExistsInWorkdir(git_repository* repository, const std::string& path)
 {
     const char* workdir = git_repository_workdir(repository);
@@ -214,7 +223,7 @@ int StagePath(git_repository* repository, git_index* index, const std::string& p
     if (IsGone(repository, path))
         return git_index_remove_bypath(index, path.c_str());
     if (!IsFolderPath(path))
-        return git_index_add_bypath(index, path.c_str());
+        return AddFileInPlace(index, path);
     if (const std::string link = LinkAbove(repository, path); !link.empty()) {
         git_error_set_str(GIT_ERROR_INVALID, BeyondLinkMessage(path, link).c_str());
         return GIT_EINVALIDSPEC;
@@ -302,7 +311,7 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
     if (IsFolderPath(path))
         rc = AddFolder(repository, index.get(), path);
     else
-        rc = git_index_add_bypath(index.get(), path.c_str());
+        rc = AddFileInPlace(index.get(), path);
     if (rc != 0) {
         GitOperationResult failure = FailureOnStderr();
         git_index_read(index.get(), 1); // what is on disk stays the truth

@@ -671,6 +671,18 @@ TEST_F(GitHostileRepository, CommitOfPathsTakesThoseBytesAlone)
     EXPECT_EQ(left.count("linkdir"), 0u);
 }
 
+TEST_F(GitHostileRepository, AddingTheLinkThatReplacedAFolderStagesItInTheFoldersPlace)
+{
+    // As git does: the link comes in, the folder's old entries go, and
+    // nothing is read through the link.
+    const GitOperationResult result = GitAddFile(repo(), "linkdir");
+    EXPECT_TRUE(result.success) << result.message;
+    EXPECT_EQ(RunCommand("cd '" + root + "' && git diff --cached --name-status"),
+              "A\tlinkdir\nD\tlinkdir/secret.txt\n");
+    EXPECT_EQ(RunCommand("cd '" + root + "' && git ls-files -s linkdir").substr(0, 6), "120000");
+    EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
+}
+
 TEST(GitOperations, CommandsTakeTheIndexAsItIsOnDiskNow)
 {
     TempDir dir;
