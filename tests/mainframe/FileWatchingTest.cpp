@@ -160,7 +160,7 @@ TEST_F(FileWatching, OwnSaveRaisesNothingButALaterOutsideChangeReloads)
     EXPECT_TRUE(editor->GetText().Contains("# not saved"));
     EXPECT_EQ(m_out.text().find("[INFO] Loading external change"), std::string::npos);
 
-    // More than 3 s after our save an outside change counts.
+    // An outside change later on counts: the disk no longer holds what we wrote.
     editor->Undo();
     ASSERT_FALSE(editor->HasUnsavedChanges());
     PumpEvents(2100);
