@@ -569,7 +569,9 @@ TEST_F(MainRoad, RSpecPausepointsAndStop)
     EXPECT_FALSE(frame->GetRunLock().IsBusy());
     EXPECT_TRUE(PumpEventsUntil([&] { return second->GetExecution()->m_process->HasEnded(); }, 20000));
     PumpEvents(200);
-    EXPECT_EQ(second->GetStatusLabel()->GetLabelText(), "Stopped");
+    // Once the killed runner has ended the tab shows the run's summary.
+    EXPECT_TRUE(second->GetStatusLabel()->GetLabelText().StartsWith("Done: "))
+        << ToUtf8(second->GetStatusLabel()->GetLabelText());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "executors/TestExecutor.h"
 #include "executors/TestOutputHtml.h"
 #include "helpers/Folders.h"
+#include "helpers/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
@@ -545,11 +546,14 @@ TEST_F(RunPanelTest, StopKillsTheRunnerAndWhatItStarted)
 
     Click(tab, RunPanel::ID_STOP);
     EXPECT_FALSE(m_owner.runLock.IsBusy()); // free at once
+    EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
     EXPECT_TRUE(PumpEventsUntil([&] { return !IsRunning(runner) && !IsRunning(child) && !IsRunning(detached); }));
     EXPECT_TRUE(PumpEventsUntil([&] { return run->m_process->HasEnded(); }));
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
+    // Once the killed runner has ended the tab shows the run's summary.
+    EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("No test cases found, check test output ("))
+        << ToUtf8(tab->GetStatusLabel()->GetLabelText());
     EXPECT_FALSE(tab->GetToolBar()->GetToolEnabled(RunPanel::ID_STOP));
     EXPECT_FALSE(tab->GetToolBar()->GetToolEnabled(RunPanel::ID_PAUSE));
     EXPECT_EQ(m_owner.statusText, "Test execution ended");
