@@ -25,7 +25,12 @@ void FreeLater(wxObject* object)
 
 ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execution) {}
 
-ExecutionProcess::~ExecutionProcess() = default;
+ExecutionProcess::~ExecutionProcess()
+{
+    // A long output was kept whole in a file for the run's tab; both go now.
+    RemoveShownOutputFile(m_end.outputShown);
+    RemoveShownOutputFile(m_end.errorsShown);
+}
 
 void ExecutionProcess::SetEndHandler(EndHandler handler)
 {

@@ -268,8 +268,12 @@ void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, cons
 
 bool ExtractErrorLines(TestExecution& execution, const wxString& output)
 {
+    return ExtractErrorLinesOfText(execution, ToUtf8(output));
+}
+
+bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& text)
+{
     execution.m_errorLines.clear();
-    const std::string text = ToUtf8(output);
     std::string line;
     std::smatch match;
     size_t start = 0;
@@ -299,7 +303,7 @@ bool ExtractErrorLines(TestExecution& execution, const wxString& output)
                 if (pattern.nameBeforeLocation && paren != std::string::npos)
                     path.erase(0, paren + 1);
                 execution.m_errorLines.push_back(
-                    ErrorLine{ResolveRunPath(execution.m_workingFolder, FromUtf8(path)), number, wxString()});
+                    ErrorLine{ResolveRunPath(execution.m_workingFolder, DecodeUtf8(path)), number, wxString()});
             }
             break;
         }

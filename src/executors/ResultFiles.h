@@ -4,6 +4,8 @@
 // and the failure locations printed in any runner's output.
 #include <wx/string.h>
 
+#include <string>
+
 class TestExecution;
 
 namespace tinyxml2 {
@@ -33,6 +35,9 @@ wxString GetDefaultResultFile(const TestExecution& execution, const wxString& pa
 // Mocha and Cucumber print, relative paths made absolute against the run's
 // working folder. True when none was found.
 bool ExtractErrorLines(TestExecution& execution, const wxString& output);
+// The same over output as UTF-8 bytes (a byte that is not UTF-8 stands for
+// its Latin-1 character), with no copy of a long output.
+bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& output);
 
 // A path printed by a runner, as a path to open: an absolute path as it is,
 // a relative one (with or without a leading "./") below the working folder.

@@ -8,6 +8,20 @@
 
 class TestExecution;
 
+// The part of a long output the run tab's views show: the views of a
+// toolkit take seconds and hundreds of megabytes for ten mebibytes of text,
+// and nobody reads that much in them.
+constexpr size_t kShownOutputBytes = 512 * 1024;
+
+// What the views show of a runner's output or standard error.
+struct ShownOutput {
+    wxString text;          // all of it, or its last lines when it is longer
+    size_t wholeBytes = 0;  // the size of all of it
+    bool cut = false;       // `text` is the last lines only
+    wxString wholeFile;     // when cut: the file that holds all of it
+    bool madeFile = false;  // the end wrote `wholeFile` (it goes with the run)
+};
+
 struct RunEndResult {
     bool ended = false;      // false until the end has been handled
     int exitStatus = 0;
@@ -16,6 +30,8 @@ struct RunEndResult {
     wxString output;         // the Raw and Styled views' text
     wxString errors;         // the runner's standard error
     bool noErrorLines = true;
+    ShownOutput outputShown; // how much of the output `output` is
+    ShownOutput errorsShown; // how much of standard error `errors` is
 };
 
 // True for the runs whose JUnit reports are read: pytest, Mocha, Playwright
@@ -42,3 +58,14 @@ int GetResultIconKind(const RunEndResult& end);
 // every line, also the last, ended by "\n"; "\r\n" and a lone "\r" end a
 // line too.
 wxString DecodeOutputLines(const std::string& bytes);
+// The same lines, still as bytes.
+std::string SplitOutputLines(const std::string& bytes);
+
+// What the views show of an output of `bytes`: all of it up to `limit`
+// bytes, else its last whole lines within `limit`, with all of it in
+// `wholeFile` when given (a file the runner wrote), else in a new file of
+// the tmp folder (none when it cannot be written: the text then says so).
+ShownOutput ShowOutput(const std::string& bytes, size_t limit, const wxString& wholeFile = wxString());
+
+// Removes the file ShowOutput wrote, if it wrote one.
+void RemoveShownOutputFile(const ShownOutput& shown);

@@ -7,9 +7,11 @@
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
+#include "helpers/Folders.h"
 #include "helpers/Utf8.h"
 
 #include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/time.h>
 #include <wx/weakref.h>
 
@@ -124,6 +126,79 @@ TEST(RunEnd, WithoutAReportTheRunnersOutputIsShownAndSearched)
     testing::internal::GetCapturedStdout();
 }
 
+// What the views show of an output: all of it up to the limit, else the
+// lines that begin within its last `limit` bytes (one longer line cut where
+// a character begins), with all of it in a file.
+TEST(RunEnd, LongOutputShowsItsLastLinesAndKeepsAllOfItInAFile)
+{
+    const struct {
+        std::string bytes;
+        size_t limit;
+        std::string shown;
+        bool cut;
+    } rows[] = {
+        {"a\nb\n", 4, "a\nb\n", false},
+        {"", 4, "", false},
+        {"1111\n2222\n3333\n", 10, "2222\n3333\n", true},
+        {"1111\n2222\n3333\n", 9, "3333\n", true},
+        {"1111\n2222\n3333\n", 3, "33\n", true}, // no whole line fits: the end of the last
+        {"aaaa\xc3\xa9" "bbbb", 5, "bbbb", true},
+        {"aa\xff\nbb\xe9\n", 4, "bb\xc3\xa9\n", true}, // other bytes as Latin-1
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes + " within " + std::to_string(row.limit));
+        const ShownOutput shown = ShowOutput(row.bytes, row.limit);
+        EXPECT_EQ(ToUtf8(shown.text), row.shown);
+        EXPECT_EQ(shown.cut, row.cut);
+        EXPECT_EQ(shown.wholeBytes, row.bytes.size());
+        EXPECT_EQ(shown.madeFile, row.cut);
+        if (!row.cut) {
+            EXPECT_TRUE(shown.wholeFile.empty());
+            continue;
+        }
+        const std::string file = ToUtf8(shown.wholeFile);
+        EXPECT_EQ(ReadBytes(file), row.bytes);
+        EXPECT_EQ(FromUtf8(file.substr(0, file.rfind('/'))), GetTempFolderPath());
+        RemoveShownOutputFile(shown);
+        EXPECT_FALSE(wxFileExists(shown.wholeFile));
+    }
+
+    // A file the runner wrote holds it already: no copy is made.
+    const ShownOutput given = ShowOutput("1111\n2222\n", 5, "/r/result-file-1.log");
+    EXPECT_EQ(given.text, "2222\n");
+    EXPECT_EQ(given.wholeFile, "/r/result-file-1.log");
+    EXPECT_FALSE(given.madeFile);
+}
+
+// Ten mebibytes of runner output: the failure printed at its start is still
+// found, the views get a bounded tail, and all of it is in the file.
+TEST(RunEnd, LongRunnerOutputIsSearchedWholeAndShownBounded)
+{
+    TestExecution run;
+    run.m_syntaxFramework = "rspec";
+    run.m_executionType = "test_file";
+    run.m_workingFolder = "/w";
+    std::string bytes = "     # ./spec/a_spec.rb:3:in `block (2 levels)'\r\n";
+    const std::string filler(99, 'x');
+    while (bytes.size() < 10 * 1024 * 1024)
+        bytes += filler + "\n";
+    bytes += "1 example, 1 failure";
+    testing::internal::CaptureStdout();
+    const RunEndResult end = FinishTestRun(run, 1, bytes, "");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(run.m_errorLines.size(), 1u);
+    EXPECT_EQ(run.m_errorLines[0].m_filePath, "/w/spec/a_spec.rb");
+    EXPECT_EQ(run.m_errorLines[0].m_line, 3);
+    EXPECT_TRUE(end.outputShown.cut);
+    EXPECT_LE(end.output.length(), kShownOutputBytes);
+    EXPECT_GT(end.output.length(), kShownOutputBytes - 200);
+    EXPECT_TRUE(end.output.EndsWith(filler + "\n1 example, 1 failure\n"));
+    EXPECT_EQ(ReadBytes(ToUtf8(end.outputShown.wholeFile)), SplitOutputLines(bytes));
+    EXPECT_FALSE(end.errorsShown.cut);
+    RemoveShownOutputFile(end.outputShown);
+    RemoveShownOutputFile(end.errorsShown);
+}
+
 namespace {
 
 class ProcessEnd : public testsupport::RunFixture {
@@ -231,9 +306,12 @@ TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
         run->m_process->SetRunLock(&lock);
         const wxWeakRef<ExecutionProcess> process(run->m_process);
         testing::internal::CaptureStdout();
+        wxString wholeOutput; // the mebibyte is more than the views show
         if (endedFirst) {
             WriteBytes(m_dir.file("record.go"), "");
             ASSERT_TRUE(WaitForEnd(run));
+            wholeOutput = run->m_process->GetRunEnd().outputShown.wholeFile;
+            EXPECT_TRUE(wxFileExists(wholeOutput));
         }
         ReleaseRunRecord(std::unique_ptr<TestExecution>(run));
         m_loop.RunUntil(idle, 300);
@@ -247,5 +325,7 @@ TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
         EXPECT_TRUE(m_loop.RunUntil([&] { wxTheApp->ProcessIdle(); return !process; }, 30000));
         testing::internal::GetCapturedStdout();
         EXPECT_FALSE(lock.IsBusy());
+        if (endedFirst)
+            EXPECT_FALSE(wxFileExists(wholeOutput)); // it went with the run
     }
 }

@@ -7,10 +7,12 @@
 #include "executors/TestOutputHtml.h"
 #include "helpers/HtmlEscape.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/NumberText.h"
 #include "helpers/Utf8.h"
 #include "views/RunPanel.h"
 #include "views/StatsListCtrl.h"
 
+#include <wx/intl.h>
 #include <wx/stattext.h>
 
 #include <iostream>
@@ -34,6 +36,31 @@ bool ShowsRowsOfReports(RunPanel& tab, const TestExecution& execution, const Run
     if (!end.collected || !end.reportsRead)
         return false;
     return !stopped || CountReportedTests(execution) >= tab.GetSummaryList()->GetRows().Count();
+}
+
+// The line in front of an output the views show only the end of.
+wxString CutOutputNote(const ShownOutput& shown)
+{
+    if (!shown.cut)
+        return wxString();
+    const wxString size = FromUtf8(FormatFixed(1, static_cast<float>(shown.wholeBytes) / (1024.0f * 1024.0f)));
+    wxString note = wxString::Format(_("Only the last lines of this output of %s MiB are shown."), size);
+    if (shown.wholeFile.empty())
+        return note + " " + _("All of it could not be kept in a file.") + "\n";
+    return note + " " + _("All of it is in") + " " + shown.wholeFile + "\n";
+}
+
+wxString CutOutputNoteHtml(const ShownOutput& shown)
+{
+    if (!shown.cut)
+        return wxString();
+    wxString note = CutOutputNote(shown);
+    note.RemoveLast(); // its line end
+    if (shown.wholeFile.empty())
+        return "<p>" + EscapeHtml(note) + "</p>\n";
+    const wxString text = note.Left(note.length() - shown.wholeFile.length());
+    return "<p>" + EscapeHtml(text) + "<a href='solvanta://" + EscapeHtml(shown.wholeFile) + ":1'>" +
+           EscapeHtml(shown.wholeFile) + "</a></p>\n";
 }
 
 } // namespace
@@ -68,14 +95,18 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
     }
     tab.Refresh();
 
-    tab.AppendRawOutput(end.output);
-    tab.AppendRawOutput(end.errors);
+    // A long output shows its last lines, after a line that tells where
+    // all of it is; the Styled view links that file.
+    tab.AppendRawOutput(CutOutputNote(end.outputShown) + end.output);
+    tab.AppendRawOutput(CutOutputNote(end.errorsShown) + end.errors);
     // Laid out once, with both blocks: a long output takes seconds.
-    tab.AppendStyledOutput(kStyledOutputBlockOpening +
+    tab.AppendStyledOutput(CutOutputNoteHtml(end.outputShown) + kStyledOutputBlockOpening +
                                FormatTestOutputAsHtml(end.output, execution.m_workingFolder) + "</pre>\n",
                            false);
     if (!end.errors.empty())
-        tab.AppendStyledOutput(kStyledOutputBlockOpening + EscapeHtml(end.errors) + "</pre>\n", false);
+        tab.AppendStyledOutput(CutOutputNoteHtml(end.errorsShown) + kStyledOutputBlockOpening +
+                                   EscapeHtml(end.errors) + "</pre>\n",
+                               false);
     tab.FlushStyledOutput();
     if (!end.noErrorLines)
         tab.MarkFailuresInEditors();

@@ -17,6 +17,7 @@
 #include "views/WrappedHtmlWindow.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/html/htmlcell.h>
 #include <wx/notebook.h>
@@ -273,6 +274,51 @@ TEST_F(RunTabEnd, AnEndBeforeTheTabEndsTheTabWhenLinked)
     EXPECT_EQ(tab->GetResultIconName(), "red_cross.png");
 }
 
+// A runner printing 10 MiB: the tab's views show its last lines after a
+// note that names the file holding all of it, the Styled view links that
+// file, and the file goes when the tab does.
+TEST_F(RunTabEnd, AHugeOutputShowsItsEndAndLinksTheFileWithAllOfIt)
+{
+    WriteBytes(m_dir.file("bin/rspec"), "#!/bin/sh\necho '# ./spec/a_spec.rb:3 first'\n"
+                                        "head -c 10485760 /dev/zero | tr '\\0' '\\n'\necho last line\nexit 1\n");
+    chmod(m_dir.file("bin/rspec").c_str(), 0700);
+    testing::internal::CaptureStdout();
+    TestExecution* run =
+        RspecExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/spec/a_spec.rb"), "", -1);
+    ASSERT_NE(run, nullptr);
+    RunPanel* tab = AddTab(run);
+    const bool ended = WaitForEnd(run);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
+    const wxString whole = run->m_process->GetRunEnd().outputShown.wholeFile;
+    ASSERT_FALSE(whole.empty());
+    const std::string all = ReadBytes(ToUtf8(whole));
+    EXPECT_EQ(all.size(), 10485760u + 37u);
+    EXPECT_EQ(all.rfind("# ./spec/a_spec.rb:3 first\n", 0), 0u);
+    // The failure at the start is found although the views do not show it.
+    ASSERT_EQ(run->m_errorLines.size(), 1u);
+
+    const wxString raw = tab->GetRawView()->GetValue();
+    EXPECT_EQ(raw.BeforeFirst('\n'),
+              "Only the last lines of this output of 10.0 MiB are shown. All of it is in " + whole)
+        << ToUtf8(raw.Left(300));
+    EXPECT_TRUE(raw.EndsWith("\n\n\nlast line\n"));
+    EXPECT_LT(raw.length(), 600000u);
+    wxString styled = tab->GetStyledOutputText();
+    EXPECT_TRUE(styled.Trim(false).StartsWith(
+        "Only the last lines of this output of 10.0 MiB are shown. All of it is in " + whole))
+        << ToUtf8(styled.Left(300));
+    const std::vector<wxString> links = LinksOf(tab->GetStyledView());
+    ASSERT_FALSE(links.empty());
+    EXPECT_EQ(links.front(), "solvanta://" + whole + ":1");
+    tab->GetStyledView()->FollowLink(links.front());
+    ASSERT_EQ(m_owner.opened.size(), 1u);
+    EXPECT_EQ(m_owner.opened[0], std::make_pair(whole, 1));
+
+    m_notebook->DeletePage(0);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !wxFileExists(whole); }, 5000));
+}
+
 // The rows the tests reported while they ran stay at the end unless a whole
 // report replaces them: a stopped run (no report, or a partial one) and a
 // run that ended without a report keep them, for every framework; a run
@@ -352,7 +398,8 @@ TEST_F(RunTabEnd, RowsShownWhileRunningStayUnlessAWholeReportReplacesThem)
         ASSERT_TRUE(ended);
         EXPECT_EQ(tab->GetSummaryList()->GetRows().Count(), c.rows);
         EXPECT_EQ(tab->GetSummaryList()->GetItemCount(), static_cast<int>(c.rows));
-        if (c.stop)
-            EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
+        // A stopped run shows its summary once its killed runner has ended.
+        EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("Done: "))
+            << ToUtf8(tab->GetStatusLabel()->GetLabelText());
     }
 }
