@@ -4,6 +4,14 @@
 #include "helpers/Utf8.h"
 
 #include <git2.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -144,19 +152,26 @@ wxString GitPathLabel(const std::string& path)
     return FromUtf8(out);
 }
 
-bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>* entries)
+namespace {
+
+// The status of the whole work tree, or of one literal top-level name.
+bool ListStatus(git_repository* repository, const std::string* only, std::vector<GitStatusEntry>* entries)
 {
-    EnsureGitLibrary();
-    entries->clear();
     git_status_options options = GIT_STATUS_OPTIONS_INIT;
     options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
     options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RENAMES_HEAD_TO_INDEX |
                     GIT_STATUS_OPT_SORT_CASE_SENSITIVELY;
+    std::string name = only ? *only : std::string();
+    char* slot = &name[0];
+    if (only) {
+        options.flags |= GIT_STATUS_OPT_DISABLE_PATHSPEC_MATCH;
+        options.pathspec = git_strarray{&slot, 1};
+    }
     git_status_list* list = nullptr;
     if (git_status_list_new(&list, repository, &options) != 0)
         return false;
     const size_t count = git_status_list_entrycount(list);
-    entries->reserve(count);
+    entries->reserve(entries->size() + count);
     for (size_t i = 0; i < count; ++i) {
         const git_status_entry* entry = git_status_byindex(list, i);
         if (entry && entry->status != GIT_STATUS_CURRENT)
@@ -166,24 +181,118 @@ bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>
     return true;
 }
 
+// The names at the top of the work tree: on disk (".git" aside) and in the
+// index (a folder deleted from disk still has its rows).
+std::vector<std::string> TopLevelNames(git_repository* repository, const std::string& workdir)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(workdir.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != ".git")
+                names.insert(name);
+        }
+        closedir(dir);
+    }
+    git_index* index = nullptr;
+    if (git_repository_index(&index, repository) == 0) {
+        const size_t count = git_index_entrycount(index);
+        for (size_t i = 0; i < count; ++i) {
+            const char* path = git_index_get_byindex(index, i)->path;
+            const char* slash = std::strchr(path, '/');
+            names.insert(slash ? std::string(path, slash) : std::string(path));
+        }
+        git_index_free(index);
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+} // namespace
+
+bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>* entries)
+{
+    EnsureGitLibrary();
+    entries->clear();
+    return ListStatus(repository, nullptr, entries);
+}
+
+GitStatusReader::GitStatusReader(size_t splitFrom) : m_splitFrom(splitFrom) {}
+
 GitStatusReader::~GitStatusReader()
 {
-    git_repository_free(m_repository);
+    Close();
+}
+
+void GitStatusReader::Close()
+{
+    for (git_repository* repository : m_repositories)
+        git_repository_free(repository);
+    m_repositories.clear();
+    m_workdir.clear();
+}
+
+bool GitStatusReader::Open(const std::string& workdir, size_t count)
+{
+    if (workdir != m_workdir)
+        Close();
+    while (m_repositories.size() < count) {
+        git_repository* repository = nullptr;
+        if (git_repository_open_ext(&repository, workdir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
+            return false;
+        m_repositories.push_back(repository);
+        m_workdir = workdir;
+    }
+    return true;
 }
 
 bool GitStatusReader::Read(const std::string& workdir, std::vector<GitStatusEntry>* entries)
 {
     EnsureGitLibrary();
     entries->clear();
-    if (!m_repository || workdir != m_workdir) {
-        git_repository_free(m_repository);
-        m_repository = nullptr;
-        m_workdir.clear();
-        if (git_repository_open_ext(&m_repository, workdir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
-            return false;
-        m_workdir = workdir;
+    if (!Open(workdir, 1))
+        return false;
+    git_repository* first = m_repositories.front();
+    size_t tracked = 0;
+    if (git_index* index = nullptr; git_repository_index(&index, first) == 0) {
+        git_index_read(index, 0);
+        tracked = git_index_entrycount(index);
+        git_index_free(index);
     }
-    return GetGitStatusEntries(m_repository, entries);
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
+    if (tracked < m_splitFrom || threads < 2)
+        return ListStatus(first, nullptr, entries);
+
+    // git stats a large work tree on several threads; so do we, one
+    // top-level name at a time per handle. A rename between two top-level
+    // folders then shows as a deletion and an addition.
+    if (!Open(workdir, threads))
+        return false;
+    const std::vector<std::string> names = TopLevelNames(first, workdir);
+    std::vector<std::vector<GitStatusEntry>> parts(threads);
+    std::vector<char> listed(threads, 1);
+    std::atomic<size_t> next{0};
+    auto work = [&](size_t t) {
+        for (size_t i = next++; i < names.size(); i = next++)
+            if (!ListStatus(m_repositories[t], &names[i], &parts[t]))
+                listed[t] = 0;
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& thread : pool)
+        thread.join();
+    for (size_t t = 0; t < threads; ++t) {
+        if (!listed[t]) {
+            entries->clear();
+            return false;
+        }
+        entries->insert(entries->end(), std::make_move_iterator(parts[t].begin()),
+                        std::make_move_iterator(parts[t].end()));
+    }
+    std::sort(entries->begin(), entries->end(),
+              [](const GitStatusEntry& a, const GitStatusEntry& b) { return a.path < b.path; }); // as the library sorts
+    return true;
 }
 
 bool ReadGitStatusEntries(const std::string& workdir, std::vector<GitStatusEntry>* entries)

@@ -27,13 +27,17 @@ wxArrayString GetGitStatusLines(git_repository* repository);
 // cannot be made.
 bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>* entries);
 
-// Lists the status of the repository at a working folder through a handle
+// Lists the status of the repository at a working folder through handles
 // of its own, kept from one read to the next (opening reads the whole index
-// again). For one thread at a time: a worker never shares the handle the
-// window uses.
+// again). A work tree of `splitFrom` tracked files or more is listed on
+// several threads, one top-level name at a time. For one thread at a time:
+// a worker never shares the handle the window uses.
 class GitStatusReader {
 public:
-    GitStatusReader() = default;
+    static constexpr size_t kSplitFrom = 20000;
+    static constexpr size_t kMaxThreads = 4;
+
+    explicit GitStatusReader(size_t splitFrom = kSplitFrom);
     ~GitStatusReader();
     GitStatusReader(const GitStatusReader&) = delete;
     GitStatusReader& operator=(const GitStatusReader&) = delete;
@@ -43,8 +47,12 @@ public:
     bool Read(const std::string& workdir, std::vector<GitStatusEntry>* entries);
 
 private:
-    git_repository* m_repository = nullptr;
+    bool Open(const std::string& workdir, size_t count);
+    void Close();
+
+    std::vector<git_repository*> m_repositories;
     std::string m_workdir;
+    size_t m_splitFrom;
 };
 
 // One read through a reader of its own.

@@ -164,3 +164,40 @@ TEST(GitStatus, AReaderKeptBetweenReadsSeesEveryChangeAndFollowsTheFolder)
     EXPECT_FALSE(reader.Read(second.file("missing"), &entries));
     EXPECT_TRUE(entries.empty());
 }
+
+TEST(GitStatus, ASplitReadListsWhatOneReadLists)
+{
+    TempDir dir, outside;
+    const std::string root = dir.file("repo");
+    ASSERT_TRUE(testsupport::MakeHostileRepository(root, outside.file("out")));
+    for (const char* name : {"a/x.rb", "a/y.rb", "a.rb", "ab/y.rb", "gone/z.rb", "zz.rb"}) {
+        MakeDirs(root + "/" + std::string(name).substr(0, std::string(name).rfind('/') + 1));
+        WriteBytes(root + "/" + name, std::string(name) + "\n");
+    }
+    Git(root, "add -A a a.rb ab gone zz.rb");
+    Git(root, "commit -q -m more");
+    Git(root, "mv a/x.rb a/moved.rb");          // a rename inside one folder
+    WriteBytes(root + "/a.rb", "changed\n");
+    WriteBytes(root + "/a/new.rb", "new\n");
+    Git(root, "add a/new.rb");
+    testsupport::RemoveTree(root + "/gone");     // a folder gone from disk
+    MakeDirs(root + "/fresh/deep");
+    WriteBytes(root + "/fresh/deep/f.rb", "f\n"); // an untracked folder
+    WriteBytes(root + "/ab.rb", "ab\n");
+
+    std::vector<GitStatusEntry> whole, split;
+    git_repository* repo = nullptr;
+    ASSERT_EQ(git_repository_open(&repo, root.c_str()), 0);
+    ASSERT_TRUE(GetGitStatusEntries(repo, &whole));
+    git_repository_free(repo);
+    GitStatusReader reader(0);
+    ASSERT_TRUE(reader.Read(root, &split));
+    auto lines = [](const std::vector<GitStatusEntry>& entries) {
+        std::vector<std::string> out;
+        for (const GitStatusEntry& entry : entries)
+            out.push_back(ToUtf8(entry.line) + "|" + entry.path);
+        return out;
+    };
+    EXPECT_GE(whole.size(), testsupport::HostileNames().size() + 6);
+    EXPECT_EQ(lines(split), lines(whole));
+}
