@@ -624,3 +624,16 @@ TEST_F(SourceControlPane, ASaveInTheEditorIsListedWithoutRefresh)
     WaitForStatus();
     EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"false,M,spec/login_spec.rb"});
 }
+
+TEST_F(SourceControlPane, AListingThatArrivesAfterTheProjectClosedIsDropped)
+{
+    OpenShop();
+    ShowPane();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    pane()->RefreshStatus();
+    ASSERT_TRUE(pane()->IsReadingStatus());
+    frame()->CloseProject(); // before the worker's result is handled
+    WaitForStatus();
+    EXPECT_TRUE(list()->IsEmpty());
+    EXPECT_EQ(pane()->DumpStatusItems(), "");
+}
