@@ -23,6 +23,8 @@
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/socket.h>
@@ -53,17 +55,55 @@ void AddImageHandler(wxImageHandler* handler)
         wxImage::AddHandler(handler);
 }
 
-// The window goes without questions once no modal box runs over it: a box
-// is cancelled first, and the window follows when its loop has returned.
+// Counts the modal boxes open now, the toolkit's native ones too (a
+// dialog's IsModal knows only its own).
+class OpenModalBoxes : public wxModalDialogHook {
+public:
+    int Enter(wxDialog*) override
+    {
+        ++m_open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (m_open > 0)
+            --m_open;
+    }
+    int Count() const { return m_open; }
+
+private:
+    int m_open = 0;
+};
+
+OpenModalBoxes& ModalBoxes()
+{
+    static OpenModalBoxes boxes;
+    static const bool registered = (boxes.Register(), true);
+    (void)registered;
+    return boxes;
+}
+
+void CloseAfterSignal();
+
+class CloseAfterSignalTimer : public wxTimer {
+public:
+    void Notify() override { CloseAfterSignal(); }
+};
+
+// The window goes without questions once no modal box runs over it: the
+// window would be freed under the box's caller. Our own boxes are
+// cancelled; a native one is waited for (the runs have ended already).
 void CloseAfterSignal()
 {
     for (wxWindow* window : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal()) {
+        if (dialog && dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
-            wxTheApp->CallAfter([] { CloseAfterSignal(); });
-            return;
-        }
+    }
+    if (ModalBoxes().Count() > 0) {
+        static CloseAfterSignalTimer* retry = new CloseAfterSignalTimer; // lives as long as the program
+        retry->StartOnce(100);
+        return;
     }
     auto* app = static_cast<SolvantaApp*>(wxApp::GetInstance());
     if (MainFrame* frame = app ? app->GetMainFrame() : nullptr)
@@ -215,6 +255,7 @@ bool SolvantaApp::OnInit()
     m_mainFrame = frame;
     // A logout, a closed terminal or a kill ends the program as Exit does
     // its runs: no runner or browser outlives it.
+    ModalBoxes();
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         SetSignalHandler(signal, EndOnSignal);
     frame->SetThemeName("Classic");

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +34,7 @@ using testsupport::PumpEventsUntil;
 namespace {
 
 const char* const kFolderVariable = "SOLVANTA_SIGNAL_TEST_DIR";
+const char* const kBoxVariable = "SOLVANTA_SIGNAL_TEST_BOX";
 
 SolvantaApp& App()
 {
@@ -91,8 +96,30 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
     testsupport::WriteBytes(dir + "/marker.part", marker);
     ASSERT_EQ(std::rename((dir + "/marker.part").c_str(), (dir + "/marker").c_str()), 0);
 
+    // Asked for: a modal box is open over the window when the signal comes.
+    // Ours is cancelled; the toolkit's native one is answered by a key
+    // three seconds after it opened, and the window waits for it.
+    const std::string box = std::getenv(kBoxVariable) ? std::getenv(kBoxVariable) : "";
+    int answer = wxID_NONE;
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    if (!box.empty())
+        wxTheApp->CallAfter([&] {
+            testsupport::WriteBytes(dir + "/box", "open");
+            if (box == "native") {
+                wxMessageDialog native(frame, "Waiting", "Box", wxOK | wxCANCEL);
+                escape.StartOnce(3000);
+                answer = native.ShowModal();
+            } else {
+                wxDialog own(frame, wxID_ANY, "Box");
+                answer = own.ShowModal();
+            }
+            std::printf("the box was answered\n");
+        });
     wxTheApp->MainLoop();
     std::printf("the event loop has ended\n");
+    if (!box.empty())
+        EXPECT_EQ(answer, wxID_CANCEL);
     // The window was closed, not left for the toolkit's clean-up.
     wxTheApp->ProcessIdle();
     EXPECT_EQ(App().GetMainFrame(), nullptr);
@@ -100,17 +127,29 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
 
 TEST(SignalEnd, EndsEveryRunBeforeTheProgramEnds)
 {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    const struct {
+        int signal;
+        const char* box; // a modal box open when it comes: ours, or a native one
+    } cases[] = {{SIGTERM, ""}, {SIGINT, ""}, {SIGHUP, ""}, {SIGTERM, "own"}, {SIGTERM, "native"}};
+    for (const auto& c : cases) {
+        const int signal = c.signal;
+        SCOPED_TRACE(std::string(strsignal(signal)) + " " + c.box);
         testsupport::TempDir dir;
         const std::string out = dir.file("out");
-        const pid_t child = testsupport::StartTestsInChild(
-            "SignalEnd.DISABLED_ChildRunsATestUntilEnded",
-            {{kFolderVariable, dir.path()}, {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}}, out);
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {kFolderVariable, dir.path()}, {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}};
+        if (*c.box)
+            environment.emplace_back(kBoxVariable, c.box);
+        const pid_t child =
+            testsupport::StartTestsInChild("SignalEnd.DISABLED_ChildRunsATestUntilEnded", environment, out);
         ASSERT_GT(child, 0);
         std::string marker;
-        const bool running = PumpEventsUntil([&] { return !(marker = testsupport::ReadBytes(dir.file("marker"))).empty(); },
-                                             60000);
+        const bool running = PumpEventsUntil(
+            [&] {
+                marker = testsupport::ReadBytes(dir.file("marker"));
+                return !marker.empty() && (!*c.box || !testsupport::ReadBytes(dir.file("box")).empty());
+            },
+            60000);
         if (!running) {
             kill(child, SIGKILL);
             FAIL() << testsupport::WaitForTestsInChild(child, out, 10).output;
@@ -127,5 +166,8 @@ TEST(SignalEnd, EndsEveryRunBeforeTheProgramEnds)
         EXPECT_NE(ended.output.find("Ending on signal " + std::to_string(signal) + "\n"), std::string::npos)
             << ended.output;
         EXPECT_NE(ended.output.find("the event loop has ended\n"), std::string::npos) << ended.output;
+        if (*c.box) // the window went only after the box
+            EXPECT_LT(ended.output.find("the box was answered\n"), ended.output.find("the event loop has ended\n"))
+                << ended.output;
     }
 }
