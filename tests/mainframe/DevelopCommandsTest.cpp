@@ -137,6 +137,8 @@ TEST_F(DevelopCommands, SourceControlDumpListsTheRowsWithTheirChecks)
     ASSERT_NE(frame()->GetProject(), nullptr);
     frame()->ActivateNavPane("source_control_pane");
     SourceControlPanel* pane = frame()->GetSourceControlPanel();
+    // The status is read on a worker; its rows arrive through the event loop.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !pane->IsReadingStatus(); }, 20000));
     ASSERT_EQ(pane->GetFileList()->GetItemCount(), 2u);
     pane->GetFileList()->ToggleItem(1);
     EXPECT_EQ(Dump(2985, "current_source_control.csv"), "true,M,spec/a_spec.rb\nfalse,?,spec/z_spec.rb\n\n");
