@@ -5,6 +5,7 @@
 #include "helpers/CapturedProcess.h"
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
+#include "helpers/FreshPaths.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
@@ -19,9 +20,6 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <iostream>
@@ -86,14 +84,15 @@ void MainFrame::OnExportProjectToPython(wxCommandEvent&)
     const wxString projectDir = m_project->GetProjectDir();
     try {
         const wxString parent = NormalizeFilePath(projectDir + "/../");
-        const wxString exportDir =
-            parent.EndsWith("/") ? parent + "export_python_project" : parent + "/export_python_project";
-        // Only an empty folder goes: an earlier export's files stay.
-        if (wxFileName::DirExists(exportDir))
-            rmdir(exportDir.utf8_str());
-        mkdir(exportDir.utf8_str(), 0700);
-
+        // An earlier export, with whatever the user has done in it since,
+        // stays as it is: a new export goes into a folder of its own
+        // ("export_python_project-2", ...), so the converter only ever
+        // writes and deletes files that this export created.
         wxString error;
+        const wxString exportDir = CreateFreshFolder(parent, "export_python_project", &error);
+        if (exportDir.empty())
+            throw std::runtime_error(ToUtf8(error));
+
         if (!CreateNewProject("Exported Pytest Project", exportDir + "/export_pytest.tpr", "Selenium", "Pytest",
                               GetBaseUrl(), 1, false, false, &error))
             throw std::runtime_error(ToUtf8(error));

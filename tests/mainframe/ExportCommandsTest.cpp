@@ -23,6 +23,7 @@
 #include <wx/stc/stc.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -125,24 +126,38 @@ TEST(ExportCommands, AnRSpecProjectBecomesAPytestProjectThatRuns)
     ASSERT_NE(frame->GetProject(), nullptr);
     ASSERT_TRUE(frame->GetMenuBar()->IsEnabled(kExportId));
 
+    // A second export leaves the first one, and the user's work in it, as
+    // it is, and says where it went instead.
     const std::string exported = root.file("export_python_project");
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "first export" : "exported again over the first");
+    const std::string userLine = "# my own note, kept\n";
+    std::string firstTest;
+    for (const std::string& folder : {exported, exported + "-2"}) {
+        SCOPED_TRACE(folder);
         testsupport::ModalBoxRecorder boxes;
         wxCommandEvent event(wxEVT_MENU, kExportId);
         frame->GetEventHandler()->ProcessEvent(event);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, "Project Exported Success!");
-        EXPECT_EQ(boxes.boxes()[0].message, wxString::FromUTF8("Exported to " + exported +
-                                                               ".\n\nSome test steps might not work such as `try_for{}`."));
+        EXPECT_EQ(boxes.boxes()[0].message,
+                  wxString::FromUTF8("Exported to " + folder + ".\n\nSome test steps might not work such as `try_for{}`."));
         ASSERT_TRUE(ExportEnded());
         testsupport::PumpEvents(50);
         EXPECT_EQ(boxes.boxes().size(), 1u) << "no failure reported";
-        ASSERT_TRUE(wxFileName::FileExists(wxString::FromUTF8(exported + "/export_pytest.tpr")));
+        ASSERT_TRUE(wxFileName::FileExists(wxString::FromUTF8(folder + "/export_pytest.tpr")));
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        if (firstTest.empty()) {
+            // The user works on in the first export.
+            firstTest = testsupport::ReadBytes(exported + "/tests/test_site.py") + userLine;
+            testsupport::WriteBytes(exported + "/tests/test_site.py", firstTest);
+            testsupport::WriteBytes(exported + "/tests/new_test.py", "# the user's own new_test.py\n");
+        }
     }
-    struct stat st {};
-    ASSERT_EQ(stat(exported.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(testsupport::ReadBytes(exported + "/tests/test_site.py"), firstTest);
+    EXPECT_EQ(testsupport::ReadBytes(exported + "/tests/new_test.py"), "# the user's own new_test.py\n");
+    EXPECT_EQ(testsupport::ReadBytes(exported + "-2/tests/test_site.py") + userLine, firstTest);
+    EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(exported + "-2/tests/new_test.py")));
 
     int rc = -1;
     const std::string compiled = testsupport::RunCommand(
@@ -188,16 +203,25 @@ TEST(ExportCommands, RefusalsAndFailuresSayWhatHappened)
     frame->OpenProject(rspec);
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(kExportId));
 
-    // A plain file where the export folder goes.
+    // A plain file where the export folder goes, and a link of the next
+    // name: both stay, the export takes the first free name.
     testsupport::WriteBytes(root.file("export_python_project"), "not a folder");
+    testsupport::MakeDirs(root.file("elsewhere"));
+    ASSERT_EQ(symlink(root.file("elsewhere").c_str(), root.file("export_python_project-2").c_str()), 0);
     {
         testsupport::ModalBoxRecorder boxes;
         wxCommandEvent event(wxEVT_MENU, kExportId);
         frame->GetEventHandler()->ProcessEvent(event);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].caption, "Export Error");
-        EXPECT_EQ(boxes.boxes()[0].message, "Export Error");
+        ASSERT_TRUE(ExportEnded());
+        ASSERT_GE(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "Project Exported Success!");
+        EXPECT_TRUE(boxes.boxes()[0].message.StartsWith("Exported to " + root.wfile("export_python_project-3") + "."))
+            << boxes.boxes()[0].message;
         EXPECT_EQ(testsupport::ReadBytes(root.file("export_python_project")), "not a folder");
+        EXPECT_TRUE(wxDir(root.wfile("elsewhere")).IsOpened());
+        EXPECT_FALSE(wxDir(root.wfile("elsewhere")).HasFiles());
+        EXPECT_FALSE(wxDir(root.wfile("elsewhere")).HasSubDirs());
+        EXPECT_TRUE(wxFileName::FileExists(root.wfile("export_python_project-3/export_pytest.tpr")));
     }
     wxRemoveFile(root.wfile("export_python_project"));
 
