@@ -263,7 +263,8 @@ void NewProjectDialog::OnOK(wxCommandEvent&)
     if (m_hooks.confirmUnsavedEdits && !m_hooks.confirmUnsavedEdits())
         return;
     wxString why;
-    if (!CreateNewProjectFolder(place.folder, &why)) {
+    std::vector<wxString> madeFolders;
+    if (!CreateNewProjectFolder(place.folder, &why, &madeFolders)) {
         wxLogMessage("Failed to create project dir: %s", place.folder);
         ShowWarningMessage(owner, why, _("Warning"));
         return;
@@ -278,6 +279,10 @@ void NewProjectDialog::OnOK(wxCommandEvent&)
         why = _("a template cannot be rendered: ") + FromUtf8(error.what());
     }
     if (!created) {
+        // A refused project leaves the disk as it was: CreateNewProject has
+        // taken back its own files, the folders made for it go too.
+        RemoveNewProjectFolders(madeFolders);
+        m_folder = m_folderText->GetValue();
         ShowWarningMessage(owner, _("The project '") + place.projectFile + _("' was not created: ") + why,
                            _("Warning"));
         return;

@@ -7,8 +7,10 @@
 #include "views/NewProjectDialog.h"
 #include "views/ProjectPanel.h"
 #include "views/ScriptEditor.h"
+#include "support/EnvVarOverride.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/ResourceMirror.h"
 #include "support/UiDriver.h"
 
 #include <wx/aui/auibook.h>
@@ -20,6 +22,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -156,12 +161,13 @@ protected:
     // Ctrl+Shift+N on the main window; once the dialog is up, `drive` gets
     // it. Message boxes are answered OK unless `drive` answers them itself.
     // False when no dialog came up.
-    bool WithNewProjectDialog(const std::function<void(NewProjectDialog&)>& drive)
+    // With `realBoxes`, message boxes show for real too.
+    bool WithNewProjectDialog(const std::function<void(NewProjectDialog&)>& drive, bool realBoxes = false)
     {
         frame()->Raise();
         frame()->GetEditorNotebook()->SetFocus();
         PumpEvents(100);
-        testsupport::ModalWatcher watcher(true);
+        testsupport::ModalWatcher watcher(!realBoxes);
         bool driven = false;
         testsupport::LaterInput input(
             150,
@@ -268,14 +274,20 @@ TEST_F(NewProjectCommand, RefusalsWarnNamingThePathAndWriteNothing)
         {"!ab", "Shop", "The folder 'ab' for the new project does not look right!"},
         {"!/", "Shop", "The folder '/' for the new project does not look right!"},
         {"!relative/dir", "Shop", "The folder 'relative/dir' for the new project does not look right!"},
-        {"fresh", "", "The project name '' cannot be used"},
+        {"fresh", "", "The project name must not be empty."},
         {"fresh", "..", "The project name '..' cannot be used"},
         {"fresh", "a/b", "The project name 'a/b' cannot be used"},
         {"full", "Shop", "/full/shop' already exists and is not empty."},
         {"hidden", ".Shop", "/hidden/.shop.tpr' already exists."},
         {"file.txt", "Shop", "/file.txt' for the new project does not look right!"},
+        // Only hidden entries: the folder itself is used, and the skeleton
+        // file already there is not replaced.
+        {"dotted", "Shop", "/dotted/.rspec' is already there"},
     };
     WriteBytes(Root() + "/file.txt", "x\n");
+    MakeDirs(Root() + "/dotted/.git");
+    WriteBytes(Root() + "/dotted/.git/HEAD", "ref: refs/heads/main\n");
+    WriteBytes(Root() + "/dotted/.rspec", "--require my_own_helper\n");
     MakeDirs(Root() + "/full/shop");
     WriteBytes(Root() + "/full/shop/old.rb", "old\n");
     WriteBytes(Root() + "/full/readme.txt", "x\n");
@@ -299,6 +311,108 @@ TEST_F(NewProjectCommand, RefusalsWarnNamingThePathAndWriteNothing)
         EXPECT_EQ(Snapshot(Root()), before);
         EXPECT_EQ(frame()->GetProject(), nullptr);
     }
+}
+
+namespace {
+
+// The toolkit's own window of a message box that is up, for what only the
+// toolkit knows (its size on the screen) and for answering it.
+class NativeBox {
+public:
+    explicit NativeBox(wxDialog* box) : m_widget(box ? box->GetHandle() : nullptr) {}
+    int Width() const { return Call<int>("gtk_widget_get_allocated_width"); }
+    int Height() const { return Call<int>("gtk_widget_get_allocated_height"); }
+    void AnswerOk() const
+    {
+        // GTK_RESPONSE_OK
+        if (auto* respond = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+            respond(m_widget, -5);
+    }
+
+private:
+    template <typename R>
+    R Call(const char* name) const
+    {
+        auto* fn = reinterpret_cast<R (*)(void*)>(dlsym(RTLD_DEFAULT, name));
+        return fn && m_widget ? fn(m_widget) : R(-1);
+    }
+    void* m_widget;
+};
+
+} // namespace
+
+// A refusal quoting a 3,000-letter name shows for real in a box that fits
+// the screen, and the new folder typed is not made.
+TEST_F(NewProjectCommand, ALongNameIsRefusedReadablyAndMakesNoFolder)
+{
+    const wxString name(wxUniChar('a'), 3000);
+    const wxString folder = m_dir.wpath() + "/fresh/deeper";
+    const auto before = Snapshot(Root());
+    int width = -1;
+    int height = -1;
+    wxString shown;
+    bool stayedOpen = false;
+    ASSERT_TRUE(WithNewProjectDialog(
+        [&](NewProjectDialog& dialog) {
+            XRCCTRL(dialog, "ID_TEXT_PROJECT_NAME", wxTextCtrl)->ChangeValue(name);
+            XRCCTRL(dialog, "ID_TEXT_PROJECT_FOLDER", wxTextCtrl)->ChangeValue(folder);
+            auto* site = XRCCTRL(dialog, "ID_TEXT_SITE_URL", wxTextCtrl);
+            site->ChangeValue("https://www.example.com");
+            testsupport::ModalWatcher boxes;
+            testsupport::LaterInput measure(
+                [&] { return dynamic_cast<wxMessageDialog*>(boxes.Current()) != nullptr; }, 500, [&] {
+                    auto* box = dynamic_cast<wxMessageDialog*>(boxes.Current());
+                    if (!box)
+                        return;
+                    shown = box->GetMessage();
+                    NativeBox native(box);
+                    width = native.Width();
+                    height = native.Height();
+                    native.AnswerOk();
+                });
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, site->GetId());
+            enter.SetEventObject(site);
+            site->GetEventHandler()->ProcessEvent(enter);
+            PumpEventsUntil([&] { return measure.Done(); }, 5000);
+            stayedOpen = dialog.IsModal();
+        },
+        true));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_NE(shown.Find("too long"), wxNOT_FOUND) << ToUtf8(shown.Left(300));
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, screen.x);
+    EXPECT_LE(height, screen.y);
+    EXPECT_EQ(Snapshot(Root()), before);
+    EXPECT_FALSE(wxDirExists(folder));
+    EXPECT_EQ(frame()->GetProject(), nullptr);
+}
+
+// A project refused after its folder was made (here a template of the
+// resources cannot be rendered) takes that folder back as well.
+TEST_F(NewProjectCommand, ARefusedSkeletonLeavesNoFolderBehind)
+{
+    testsupport::TempDir mirrorRoot;
+    const std::string mirror = testsupport::MakeResourceMirror(mirrorRoot.path(), ToUtf8(GetResourcesFolder()));
+    ASSERT_FALSE(mirror.empty());
+    const std::string broken = mirror + "/templates";
+    // The templates folder is a link into the shipped resources: a real one,
+    // with one template that cannot be rendered.
+    const std::string shipped = ToUtf8(GetResourcesFolder()) + "/templates";
+    unlink(broken.c_str());
+    ASSERT_TRUE(testsupport::LinkEntries(shipped, broken, {"selenium_rspec_abstract_page.inja"}));
+    WriteBytes(broken + "/selenium_rspec_abstract_page.inja", "class AbstractPage\n  {{ NO_SUCH_MEMBER }}\nend\n");
+    testsupport::EnvVarOverride resources("SOLVANTA_RESOURCES_DIR", wxString::FromUTF8(mirror));
+
+    const auto before = Snapshot(Root());
+    std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+    ASSERT_TRUE(WithNewProjectDialog(
+        [&](NewProjectDialog& dialog) { boxes = Submit(dialog, "Shop", m_dir.wpath() + "/fresh/deeper"); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].message.Find("was not created"), wxNOT_FOUND) << ToUtf8(boxes[0].message);
+    EXPECT_EQ(Snapshot(Root()), before);
+    EXPECT_FALSE(wxDirExists(m_dir.wfile("fresh")));
+    EXPECT_EQ(frame()->GetProject(), nullptr);
 }
 
 // Opening the new project would close the current one: Cancel on the

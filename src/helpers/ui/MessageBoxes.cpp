@@ -1,6 +1,37 @@
 #include "helpers/ui/MessageBoxes.h"
 
+#include "helpers/MessageText.h"
+
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+
+namespace {
+
+// Every message box of the program passes here before the toolkit builds
+// it, whether it comes from the functions below or is made directly: its
+// text is made readable (long quoted values shortened, long runs broken),
+// so no box grows wider than the screen.
+class ReadableMessageBoxes : public wxModalDialogHook {
+public:
+    ReadableMessageBoxes() { Register(); }
+    ~ReadableMessageBoxes() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            const wxString readable = ReadableMessageText(box->GetMessage());
+            if (readable != box->GetMessage())
+                box->SetMessage(readable);
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+const ReadableMessageBoxes g_readableMessageBoxes;
+
+} // namespace
 
 static void ShowMessage(wxWindow* parent, const wxString& message, const wxString& caption, long icon)
 {
