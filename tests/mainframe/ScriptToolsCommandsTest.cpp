@@ -381,6 +381,8 @@ TEST_F(ScriptTools, SyncReadsTheTreeAndTheGitRowsAgain)
     // No events in between: what changes is the command's doing, not the watcher's.
     Send(3010);
     EXPECT_TRUE(panel->GetNode(FromUtf8(created)).IsOk());
+    // The git status is read on a worker and arrives through the event loop.
+    EXPECT_TRUE(PumpEventsUntil([&] { return !frame()->GetSourceControlPanel()->IsReadingStatus(); }, 20000));
     EXPECT_NE(frame()->GetSourceControlPanel()->DumpStatusItems().Find("spec/synced_spec.rb"), wxNOT_FOUND)
         << ToUtf8(frame()->GetSourceControlPanel()->DumpStatusItems());
     frame()->CloseProject();
