@@ -1,6 +1,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "models/Project.h"
+#include "views/EditorProjectFixture.h"
 #include "views/StatsListCtrl.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,53 @@ TEST_F(StatsListCtrlTest, ColumnsAndCells)
     EXPECT_EQ(m_list->GetItemText(1, 3), "N/A");
     EXPECT_EQ(m_list->GetItemTextColour(1), wxColour(255, 0, 0));
     EXPECT_FLOAT_EQ(m_list->GetRows().Row(1).m_duration, 0.0f);
+}
+
+namespace {
+
+class SummaryRowsInTheMainWindow : public testsupport::EditorProjectFixture {};
+
+} // namespace
+
+// Two specs hold a test of the same name; the project's test index keeps one
+// location per name (the later file's). Each row opens its own file at its
+// own test, whichever way the runner wrote the path, and the window's title
+// names that file.
+TEST_F(SummaryRowsInTheMainWindow, ARowOpensItsOwnFilesTestNotTheIndexedOne)
+{
+    const char* const a = "describe 'A' do\n"   // 1
+                          "  it 'other' do\n"   // 2
+                          "  end\n"             // 3
+                          "  it 'logs in' do\n" // 4
+                          "  end\n"
+                          "end\n";
+    const char* const b = "describe 'B' do\n"   // 1
+                          "  it 'logs in' do\n" // 2
+                          "  end\n"
+                          "end\n";
+    OpenProject("Selenium", "RSpec", {{"spec/a_spec.rb", a}, {"spec/b_spec.rb", b}});
+    auto* holder = new wxFrame(frame(), wxID_ANY, "summary");
+    auto* list = new StatsListCtrl(holder, frame());
+    const wxString aPath = FromUtf8(ProjectFile("spec/a_spec.rb"));
+    const wxString bPath = FromUtf8(ProjectFile("spec/b_spec.rb"));
+    list->AddResult(aPath, "logs in", 1, 1.0f);
+    list->AddResult("spec/a_spec.rb", "logs in", 1, 1.0f);
+    list->AddResult(bPath, "logs in", 1, 1.0f);
+    list->AddResult("", "logs in", 1, 1.0f); // no file: the index
+
+    struct Case {
+        long row;
+        wxString path;
+        int line;
+    } cases[] = {{0, aPath, 4}, {1, aPath, 4}, {2, bPath, 2}, {3, bPath, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        list->ActivateRow(c.row);
+        ScriptEditor* editor = frame()->GetCurrentEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetFilePath(), c.path);
+        EXPECT_EQ(editor->GetCurrentLine() + 1, c.line);
+        EXPECT_TRUE(frame()->GetTitle().Contains("[" + c.path + "]")) << frame()->GetTitle();
+    }
+    holder->Destroy();
 }
