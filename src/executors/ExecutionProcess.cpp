@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -19,6 +20,17 @@ void FreeLater(wxObject* object)
         wxTheApp->ScheduleForDestruction(object);
     else
         delete object;
+}
+
+// Outputs up to this size (output and standard error together) are gone
+// through at once, on the GUI thread: a few milliseconds.
+constexpr size_t kWorkOnTheGuiThread = 1024 * 1024;
+
+// The record went while the work ran: the file it made has nothing to show it.
+void CompleteRunEndWithoutRecord(RunOutputWork& work, RunEndResult& end)
+{
+    TestExecution scratch;
+    CompleteRunEnd(scratch, work, end);
 }
 
 } // namespace
@@ -42,15 +54,47 @@ void ExecutionProcess::SetEndHandler(EndHandler handler)
 void ExecutionProcess::OnTerminate(int pid, int status)
 {
     m_terminating = true;
+    m_runnerEnded = true;
     FinishDraining();
     std::cout << "=> ExecutionProcess::OnTerminate: " << pid << "|" << status << std::endl;
-    if (m_execution) {
-        m_execution->m_finishTime = wxGetUTCTimeMillis().GetValue();
-        m_end = FinishTestRun(*m_execution, status, GetOutputBytes(), GetErrorBytes());
-    } else {
+    if (!m_execution) {
         m_end.ended = true;
         m_end.exitStatus = status;
+        EndHandled();
+        return;
     }
+    m_execution->m_finishTime = wxGetUTCTimeMillis().GetValue();
+    RunEndResult end;
+    auto work = std::make_shared<RunOutputWork>(
+        StartRunEnd(*m_execution, status, GetOutputBytes(), GetErrorBytes(), end));
+    if (work->Size() <= kWorkOnTheGuiThread || !wxTheApp) {
+        DoRunOutputWork(*work);
+        CompleteRunEnd(*m_execution, *work, end);
+        m_end = std::move(end);
+        EndHandled();
+        return;
+    }
+    // A long output is gone through on a worker thread: the window keeps
+    // answering. This process stays until the end is handled, whatever
+    // happens to its record meanwhile (see ReleaseWithRecord).
+    m_pendingEnd = std::make_unique<RunEndResult>(std::move(end));
+    std::thread([this, work] {
+        DoRunOutputWork(*work);
+        CallAfter([this, work] {
+            RunEndResult end = std::move(*m_pendingEnd);
+            m_pendingEnd.reset();
+            if (m_execution)
+                CompleteRunEnd(*m_execution, *work, end);
+            else
+                CompleteRunEndWithoutRecord(*work, end);
+            m_end = std::move(end);
+            EndHandled();
+        });
+    }).detach();
+}
+
+void ExecutionProcess::EndHandled()
+{
     if (m_runLock && m_execution)
         m_runLock->Release(m_execution);
     CallEndHandler();

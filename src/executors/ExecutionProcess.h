@@ -22,7 +22,11 @@ public:
     ~ExecutionProcess() override;
 
     TestExecution* GetExecution() const { return m_execution; }
+    // The end has been handled: the record is complete, the end handler ran.
     bool HasEnded() const { return m_end.ended; }
+    // The runner has ended (its pid may name another process by now); the
+    // end may still be in the works for a long output.
+    bool HasRunnerEnded() const { return m_runnerEnded; }
     int GetExitStatus() const { return m_end.exitStatus; }
     // What the end found, for the tab that shows it (also a tab linked late).
     const RunEndResult& GetRunEnd() const { return m_end; }
@@ -47,11 +51,15 @@ public:
 
 private:
     void CallEndHandler();
+    // Frees the lock when this run holds it and calls the end handler.
+    void EndHandled();
 
     TestExecution* m_execution;
     std::unique_ptr<TestExecution> m_keptRecord;
     bool m_freeWhenEnded = false;
     bool m_terminating = false; // inside the toolkit's end notification
+    bool m_runnerEnded = false;
+    std::unique_ptr<RunEndResult> m_pendingEnd; // while a worker goes through the output
     RunLock* m_runLock = nullptr;
     RunEndResult m_end;
     EndHandler m_endHandler;

@@ -8,10 +8,10 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 
-#include <wx/filefn.h>
 #include <wx/intl.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -29,22 +29,37 @@ bool ShouldCollectTestResults(const TestExecution& execution)
     return false;
 }
 
+namespace {
+
+// SplitOutputLines without a copy: the text only gets shorter, but for the
+// last line end (room for it is reserved by whoever fills the text, so that
+// a worker thread allocates nothing here).
+void SplitLinesInPlace(std::string& text)
+{
+    size_t to = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            text[to++] = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            text[to++] = c;
+        }
+    }
+    text.resize(to);
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+}
+
+} // namespace
+
 std::string SplitOutputLines(const std::string& bytes)
 {
     std::string lines;
     lines.reserve(bytes.size() + 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            lines += '\n';
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            lines += c;
-        }
-    }
-    if (!lines.empty() && lines.back() != '\n')
-        lines += '\n';
+    lines = bytes;
+    SplitLinesInPlace(lines);
     return lines;
 }
 
@@ -57,9 +72,8 @@ namespace {
 
 // A new file of the tmp folder holding `bytes`, named so that the clean-up
 // of result files knows it; empty when it cannot be written.
-wxString SaveWholeOutput(const std::string& bytes)
+wxString SaveWholeOutput(const wxString& folder, const std::string& bytes)
 {
-    const wxString folder = GetTempFolderPath();
     std::string path = ToUtf8(folder) + "/result-file-output-XXXXXX.log";
     const int fd = mkstemps(path.data(), 4); // mode 0600
     if (fd < 0)
@@ -74,10 +88,9 @@ wxString SaveWholeOutput(const std::string& bytes)
     const bool closed = close(fd) == 0;
     const wxString saved = FromUtf8(path);
     if (written != bytes.size() || !closed) {
-        wxRemoveFile(saved);
+        unlink(path.c_str());
         return wxString();
     }
-    NoteResultPath(folder, saved);
     return saved;
 }
 
@@ -96,6 +109,16 @@ std::string ReadResultText(const wxString& path)
 } // namespace
 
 ShownOutput ShowOutput(const std::string& bytes, size_t limit, const wxString& wholeFile)
+{
+    const wxString folder = GetTempFolderPath();
+    ShownOutput shown = ShowOutputIn(folder, bytes, limit, wholeFile);
+    if (shown.madeFile)
+        NoteResultPath(folder, shown.wholeFile);
+    return shown;
+}
+
+ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, size_t limit,
+                         const wxString& wholeFile)
 {
     ShownOutput shown;
     shown.wholeBytes = bytes.size();
@@ -119,7 +142,7 @@ ShownOutput ShowOutput(const std::string& bytes, size_t limit, const wxString& w
     if (!wholeFile.empty()) {
         shown.wholeFile = wholeFile;
     } else {
-        shown.wholeFile = SaveWholeOutput(bytes);
+        shown.wholeFile = SaveWholeOutput(tmpFolder, bytes);
         shown.madeFile = !shown.wholeFile.empty();
     }
     return shown;
@@ -131,42 +154,89 @@ void RemoveShownOutputFile(const ShownOutput& shown)
         RemoveRunResults(GetTempFolderPath(), shown.wholeFile);
 }
 
-RunEndResult FinishTestRun(TestExecution& execution, int exitStatus, const std::string& outputBytes,
-                           const std::string& errorBytes)
+RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::string& outputBytes,
+                          const std::string& errorBytes, RunEndResult& end)
 {
-    RunEndResult end;
+    end = RunEndResult();
     end.ended = true;
     end.exitStatus = exitStatus;
+    RunOutputWork work;
+    work.workingFolder = execution.m_workingFolder;
+    work.tmpFolder = GetTempFolderPath();
+    // Copied with room for a last line end (see SplitLinesInPlace).
+    work.errors.reserve(errorBytes.size() + 1);
+    work.errors = errorBytes;
     try {
         end.collected = ShouldCollectTestResults(execution);
         if (end.collected)
             end.reportsRead = CollectTestResults(execution);
-
-        // All of the output is searched for failures; the views get a
-        // bounded part of it, decoded once.
-        std::string output;
-        wxString wholeFile; // a file the runner wrote that holds all of it
         if (IsRegularFile(execution.m_resultFile)) {
             const wxString framework = execution.m_syntaxFramework.Lower();
             if (framework == "pytest" || framework == "mocha") {
                 if (end.collected && execution.m_results)
-                    output = ToUtf8(JoinTestOutputs(*execution.m_results));
+                    work.output = ToUtf8(JoinTestOutputs(*execution.m_results));
             } else {
-                output = ReadResultText(execution.m_resultFile);
-                wholeFile = execution.m_resultFile;
+                work.resultFile = execution.m_resultFile;
+                struct stat st;
+                if (stat(ToUtf8(work.resultFile).c_str(), &st) == 0)
+                    work.resultFileBytes = static_cast<size_t>(st.st_size);
             }
         } else {
-            output = SplitOutputLines(outputBytes);
+            work.output.reserve(outputBytes.size() + 1);
+            work.output = outputBytes;
+            work.splitLines = true;
         }
-        end.outputShown = ShowOutput(output, kShownOutputBytes, wholeFile);
-        end.output = end.outputShown.text;
-        end.errorsShown = ShowOutput(SplitOutputLines(errorBytes), kShownOutputBytes);
-        end.errors = end.errorsShown.text;
-        end.noErrorLines = ExtractErrorLinesOfText(execution, output);
     } catch (const std::exception& e) {
         // What was read so far stays; the run still ends.
         std::cerr << "[ERROR] reading the results of the run failed: " << e.what() << std::endl;
     }
+    return work;
+}
+
+void DoRunOutputWork(RunOutputWork& work)
+{
+    try {
+        // All of the output is searched for failures; the views get a
+        // bounded part of it, decoded once.
+        if (!work.resultFile.empty())
+            work.output = ReadResultText(work.resultFile);
+        else if (work.splitLines)
+            SplitLinesInPlace(work.output);
+        SplitLinesInPlace(work.errors);
+        work.outputShown = ShowOutputIn(work.tmpFolder, work.output, kShownOutputBytes, work.resultFile);
+        work.errorsShown = ShowOutputIn(work.tmpFolder, work.errors, kShownOutputBytes, wxString());
+        TestExecution scratch; // no process, no result file: only its error lines are used
+        scratch.m_workingFolder = work.workingFolder;
+        ExtractErrorLinesOfText(scratch, work.output);
+        work.errorLines = std::move(scratch.m_errorLines);
+    } catch (const std::exception& e) {
+        std::cerr << "[ERROR] reading the output of the run failed: " << e.what() << std::endl;
+    }
+    // The output is no longer needed; the end may be kept long.
+    std::string().swap(work.output);
+    std::string().swap(work.errors);
+}
+
+void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult& end)
+{
+    for (const ShownOutput* shown : {&work.outputShown, &work.errorsShown})
+        if (shown->madeFile)
+            NoteResultPath(work.tmpFolder, shown->wholeFile);
+    end.outputShown = std::move(work.outputShown);
+    end.errorsShown = std::move(work.errorsShown);
+    end.output = end.outputShown.text;
+    end.errors = end.errorsShown.text;
+    execution.m_errorLines = std::move(work.errorLines);
+    end.noErrorLines = execution.m_errorLines.empty();
+}
+
+RunEndResult FinishTestRun(TestExecution& execution, int exitStatus, const std::string& outputBytes,
+                           const std::string& errorBytes)
+{
+    RunEndResult end;
+    RunOutputWork work = StartRunEnd(execution, exitStatus, outputBytes, errorBytes, end);
+    DoRunOutputWork(work);
+    CompleteRunEnd(execution, work, end);
     return end;
 }
 

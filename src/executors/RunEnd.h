@@ -3,10 +3,11 @@
 // reports are read, what output the run tab shows, where the failures are,
 // the status line and the result icon. The run tab shows it; a tab linked
 // only after the end shows the same.
-#include <string>
-#include <wx/string.h>
+#include "executors/TestExecution.h"
 
-class TestExecution;
+#include <string>
+#include <vector>
+#include <wx/string.h>
 
 // The part of a long output the run tab's views show: the views of a
 // toolkit take seconds and hundreds of megabytes for ten mebibytes of text,
@@ -42,9 +43,37 @@ bool ShouldCollectTestResults(const TestExecution& execution);
 // Completes the record of an ended run (results, counters, error lines; the
 // finish time is the caller's) and returns what the tab shows. The runner's
 // output comes as the bytes drained while it ran. Never throws: a report
-// that cannot be read adds nothing.
+// that cannot be read adds nothing. The three steps below, in a row.
 RunEndResult FinishTestRun(TestExecution& execution, int exitStatus, const std::string& outputBytes,
                            const std::string& errorBytes);
+
+// The part of the end that works through the whole output and needs no run
+// record, so that a long output can go through it on a worker thread: its
+// lines, what the views show of them, the failure locations in all of it.
+struct RunOutputWork {
+    std::string output;        // the text, or the bytes drained when `splitLines`
+    bool splitLines = false;   // the runner's standard output: lines still to split
+    wxString resultFile;       // when set, the output is this file's (read by the work)
+    size_t resultFileBytes = 0;
+    std::string errors;        // standard error as drained
+    wxString workingFolder;    // what printed paths are relative to
+    wxString tmpFolder;        // where a long output is kept whole
+    // The results.
+    ShownOutput outputShown;
+    ShownOutput errorsShown;
+    std::vector<ErrorLine> errorLines;
+
+    size_t Size() const { return output.size() + resultFileBytes + errors.size(); }
+};
+
+// The record's part of the end (reports read, counters), on the GUI thread;
+// returns the work on the output, `end` filled but for it.
+RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::string& outputBytes,
+                          const std::string& errorBytes, RunEndResult& end);
+// Does the work; touches no record and no window.
+void DoRunOutputWork(RunOutputWork& work);
+// Puts what the work found into the record and `end`, on the GUI thread.
+void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult& end);
 
 // "Done: 3 in total (12.3 s), Failed: 1 [staging]" and its siblings, from
 // the record's counters, translated.
@@ -66,6 +95,10 @@ std::string SplitOutputLines(const std::string& bytes);
 // `wholeFile` when given (a file the runner wrote), else in a new file of
 // the tmp folder (none when it cannot be written: the text then says so).
 ShownOutput ShowOutput(const std::string& bytes, size_t limit, const wxString& wholeFile = wxString());
+// The same with the tmp folder given (from a worker thread); the file made
+// is not yet noted for the clean-up of a crashed session (NoteResultPath).
+ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, size_t limit,
+                         const wxString& wholeFile);
 
 // Removes the file ShowOutput wrote, if it wrote one.
 void RemoveShownOutputFile(const ShownOutput& shown);

@@ -300,7 +300,7 @@ bool RunPanel::IsExecuting() const
 bool RunPanel::HasRunEnded() const
 {
     // Once the end was seen the id may name another process: never signal.
-    return m_ended || !m_execution || !m_execution->m_process || m_execution->m_process->HasEnded();
+    return m_ended || !m_execution || !m_execution->m_process || m_execution->m_process->HasRunnerEnded();
 }
 
 void RunPanel::KillExecution()

@@ -11,6 +11,7 @@
 #include "helpers/Utf8.h"
 
 #include <wx/app.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/time.h>
 #include <wx/weakref.h>
@@ -293,7 +294,9 @@ TEST_F(ProcessEnd, AnEndBeforeTheTabIsKeptForTheTab)
 // freed by its record's destructor, so a weak handle to it tells both.
 TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
 {
-    WriteStub("rspec", "head -c 1048576 /dev/zero | tr '\\0' x\n"
+    // Two mebibytes: more than the views show, and gone through on a
+    // worker thread at the end.
+    WriteStub("rspec", "head -c 2097152 /dev/zero | tr '\\0' x\n"
                        "while [ ! -e \"$STUB_RECORD.go\" ]; do sleep 0.02; done\n");
     auto idle = [] { wxTheApp->ProcessIdle(); return false; };
     for (const bool endedFirst : {true, false}) {
@@ -306,7 +309,7 @@ TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
         run->m_process->SetRunLock(&lock);
         const wxWeakRef<ExecutionProcess> process(run->m_process);
         testing::internal::CaptureStdout();
-        wxString wholeOutput; // the mebibyte is more than the views show
+        wxString wholeOutput;
         if (endedFirst) {
             WriteBytes(m_dir.file("record.go"), "");
             ASSERT_TRUE(WaitForEnd(run));
@@ -327,5 +330,8 @@ TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
         EXPECT_FALSE(lock.IsBusy());
         if (endedFirst)
             EXPECT_FALSE(wxFileExists(wholeOutput)); // it went with the run
+        wxArrayString left;
+        wxDir::GetAllFiles(GetTempFolderPath(), &left, "result-file-output-*", wxDIR_FILES);
+        EXPECT_TRUE(left.empty()) << ToUtf8(left.empty() ? wxString() : left[0]);
     }
 }
