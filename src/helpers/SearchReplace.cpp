@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 bool WriteLinesToFile(const wxString& path, const wxArrayString& lines, wxString* error)
 {
@@ -61,37 +62,50 @@ int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, con
 {
     if (hits.empty())
         return 0;
+    HitLinesRewrite rewrite;
+    if (!PrepareHitLinesRewrite(path, std::move(hits), rule, rewrite, error) || !WriteHitLinesRewrites({rewrite}, error))
+        return -1;
+    return rewrite.inside;
+}
+
+bool PrepareHitLinesRewrite(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+                            HitLinesRewrite& rewrite, wxString* error)
+{
     const auto fail = [&](const wxString& why) {
         if (error)
             *error = why;
-        return -1;
+        return false;
     };
+    rewrite = HitLinesRewrite();
+    rewrite.path = path;
     if (!IsRegularFile(path))
         return fail("the file no longer exists: " + path);
     if (!IsSmallTextFile(path))
         return fail("not a text file of at most 1 MiB: " + path);
-    std::string bytes;
+    std::string& bytes = rewrite.original;
     if (!ReadFileBytes(path, bytes))
         return fail("cannot read " + path);
     // What the editor would not write back, the replace does not either.
     const EditorFileText decoded = DecodeEditorFile(bytes);
     if (!decoded.writable)
         return fail(path + ": " + decoded.problem);
+    const wxFileName name(path);
+    if (access(ToUtf8(path).c_str(), W_OK) != 0 || access(ToUtf8(name.GetPath()).c_str(), W_OK | X_OK) != 0)
+        return fail("the file or its folder is not writable: " + path);
 
-    wxArrayString lines = SplitFileBytes(bytes);
+    wxArrayString& lines = rewrite.lines;
+    lines = SplitFileBytes(bytes);
     // The line reader's end-of-file entry is no line of the file: written
     // back it would add an empty line on every replace.
     if (!lines.empty())
         lines.pop_back();
 
     SortHitsHighestFirst(hits);
-    bool changed = false;
-    int inside = 0;
     for (const SearchHit& hit : hits) {
         const long index = static_cast<long>(hit.line) - 1;
         if (index < 0 || index >= static_cast<long>(lines.size()))
             continue;
-        ++inside;
+        ++rewrite.inside;
         // A line changed since the search, or by an earlier hit of the
         // same line, is left.
         if (lines[index] != hit.text)
@@ -99,11 +113,26 @@ int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, con
         const wxString replaced = rule(lines[index]);
         if (replaced != lines[index]) {
             lines[index] = replaced;
-            changed = true;
+            ++rewrite.changed;
         }
     }
-    wxString why;
-    if (changed && !WriteLinesToFile(path, lines, &why))
-        return fail(why);
-    return inside;
+    return true;
+}
+
+bool WriteHitLinesRewrites(const std::vector<HitLinesRewrite>& rewrites, wxString* error)
+{
+    for (size_t i = 0; i < rewrites.size(); ++i) {
+        if (rewrites[i].changed == 0)
+            continue;
+        wxString why;
+        if (WriteLinesToFile(rewrites[i].path, rewrites[i].lines, &why))
+            continue;
+        for (size_t back = 0; back < i; ++back)
+            if (rewrites[back].changed > 0)
+                WriteFileAtomically(rewrites[back].path, rewrites[back].original, 0666, nullptr);
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
 }

@@ -41,3 +41,23 @@ int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const w
 using HitLineRule = std::function<wxString(const wxString& line)>;
 int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
                           wxString* error = nullptr);
+
+// The same rewrite in two steps, so that a change over several files can
+// check every file before it writes any: first read, checked and computed,
+// then written.
+struct HitLinesRewrite {
+    wxString path;
+    std::string original; // the bytes read
+    wxArrayString lines;  // the lines to write
+    int inside = 0;       // hits inside the file
+    int changed = 0;      // lines the rule changed
+};
+// False with *error when the file cannot be read whole (vanished, over
+// 1 MiB, a binary kind, not valid UTF-8) or its folder or the file itself
+// is not writable.
+bool PrepareHitLinesRewrite(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+                            HitLinesRewrite& rewrite, wxString* error = nullptr);
+// Writes every rewrite that changes a line. When one cannot be written, the
+// files written before it get their bytes back and the result is false with
+// *error.
+bool WriteHitLinesRewrites(const std::vector<HitLinesRewrite>& rewrites, wxString* error = nullptr);

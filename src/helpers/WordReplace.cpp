@@ -5,6 +5,8 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -14,21 +16,63 @@ bool IsTokenByte(unsigned char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 bool IsCommentOnly(const std::string& line)
 {
     for (char c : line) {
-        if (c == ' ' || c == '\t')
+        if (IsBlank(c))
             continue;
         return c == '#';
     }
     return false;
 }
 
-enum class Context { Code, DoubleQuoted, SingleQuoted };
+// Words after which Ruby expects a value, so "/", "%" and "?" start a
+// literal there.
+bool IsValueKeyword(const std::string& word)
+{
+    static const char* const keywords[] = {"if",   "elsif", "unless", "while", "until", "and",   "or",
+                                           "not",  "when",  "return", "then",  "else",  "case",  "do",
+                                           "in",   "yield", "break",  "next",  "begin", nullptr};
+    for (const char* const* k = keywords; *k; ++k)
+        if (word == *k)
+            return true;
+    return false;
+}
+
+char ClosingDelimiter(char open)
+{
+    switch (open) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    default: return open;
+    }
+}
+
+// The length of the UTF-8 sequence that starts with the byte.
+size_t SequenceLength(unsigned char c)
+{
+    return c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+}
+
+// What ends before the current position: decides whether "/", "%" and "?"
+// open a literal (where a value begins) or are operators (after a value).
+enum class Before { LineStart, Operator, Value, Word };
 
 struct Frame {
-    Context context;
-    int braces = 0; // open "{" of this code frame
+    bool code = true;
+    int depth = 0;            // code: open "{"; literal: nested open delimiters
+    char open = 0;            // literal delimiters (equal when they do not nest)
+    char close = 0;
+    bool interpolates = false;
+    bool regex = false;
+    bool words = false;       // the literal's words are names (symbol lists)
 };
 
 } // namespace
@@ -49,82 +93,256 @@ std::string ReplaceWordInLine(const std::string& line, const std::string& oldNam
         return line;
 
     const bool plain = IsCommentOnly(line);
-    std::vector<Frame> frames{{Context::Code, 0}};
+    const size_t n = line.size();
+    std::vector<Frame> frames(1);
     std::string out;
     out.reserve(line.size() + 16);
+    Before before = Before::LineStart;
+    std::string lastWord;
+    bool blankBefore = false;
+    int openTernaries = 0;
     size_t i = 0;
-    const size_t n = line.size();
+
+    const auto isName = [&](size_t start, size_t end) {
+        if (end - start != word.size() || line.compare(start, end - start, word) != 0)
+            return false;
+        const char previous = start > 0 ? line[start - 1] : '\0';
+        const char beforeThat = start > 1 ? line[start - 2] : '\0';
+        if (rule.sigil)
+            return previous == rule.sigil && !(rule.sigil == '@' && beforeThat == '@');
+        if (previous == '@' || previous == '$')
+            return false;
+        return !(rule.localVariable && (previous == '.' || previous == ':'));
+    };
+    // Where a value may begin: a literal opens here rather than an operator.
+    // After a word, Ruby reads "x /y" and "x %w[..]" as a literal when a
+    // blank stands before the character and none after it.
+    const auto valueBegins = [&](size_t at, bool blank) {
+        switch (before) {
+        case Before::LineStart:
+        case Before::Operator:
+            return true;
+        case Before::Value:
+            return false;
+        case Before::Word:
+            if (IsValueKeyword(lastWord))
+                return true;
+            return blank && at + 1 < n && !IsBlank(line[at + 1]) && line[at + 1] != '=';
+        }
+        return false;
+    };
+    const auto openLiteral = [&](char open, bool interpolates, bool regex, bool words) {
+        Frame frame;
+        frame.code = false;
+        frame.open = open;
+        frame.close = ClosingDelimiter(open);
+        frame.interpolates = interpolates;
+        frame.regex = regex;
+        frame.words = words;
+        frames.push_back(frame);
+    };
+
     while (i < n) {
         const char c = line[i];
         Frame& frame = frames.back();
-        if (frame.context == Context::DoubleQuoted || frame.context == Context::SingleQuoted) {
-            const char quote = frame.context == Context::DoubleQuoted ? '"' : '\'';
+        if (!frame.code) {
             if (c == '\\' && i + 1 < n) {
                 out.append(line, i, 2);
                 i += 2;
                 continue;
             }
-            if (c == quote) {
-                frames.pop_back();
-            } else if (frame.context == Context::DoubleQuoted && c == '#' && i + 1 < n && line[i + 1] == '{') {
+            if (frame.interpolates && c == '#' && i + 1 < n && line[i + 1] == '{') {
                 out += "#{";
                 i += 2;
-                frames.push_back({Context::Code, 0});
+                frames.emplace_back();
+                before = Before::Operator;
+                blankBefore = false;
+                continue;
+            }
+            if (frame.open != frame.close && c == frame.open) {
+                ++frame.depth;
+            } else if (c == frame.close) {
+                if (frame.depth > 0) {
+                    --frame.depth;
+                } else {
+                    const bool regex = frame.regex;
+                    frames.pop_back();
+                    out += c;
+                    ++i;
+                    // A regular expression's options are no words.
+                    while (regex && i < n && line[i] >= 'a' && line[i] <= 'z')
+                        out += line[i++];
+                    before = Before::Value;
+                    blankBefore = false;
+                    continue;
+                }
+            }
+            if (frame.words && IsTokenByte(static_cast<unsigned char>(c))) {
+                size_t end = i;
+                while (end < n && IsTokenByte(static_cast<unsigned char>(line[end])))
+                    ++end;
+                if (isName(i, end))
+                    out += replacement;
+                else
+                    out.append(line, i, end - i);
+                i = end;
                 continue;
             }
             out += c;
             ++i;
             continue;
         }
-        // Code.
-        if (!plain) {
-            if (c == '#') {
-                out.append(line, i, std::string::npos); // a comment after code
-                break;
-            }
-            if (c == '"' || c == '\'') {
-                frames.push_back({c == '"' ? Context::DoubleQuoted : Context::SingleQuoted, 0});
+
+        if (!IsTokenByte(static_cast<unsigned char>(c))) {
+            if (plain) {
                 out += c;
                 ++i;
                 continue;
             }
-            if (c == '{') {
-                ++frame.braces;
+            const bool blank = blankBefore;
+            blankBefore = false;
+            if (IsBlank(c)) {
+                out += c;
+                ++i;
+                blankBefore = true;
+                continue;
+            }
+            if (c == '#') {
+                out.append(line, i, std::string::npos); // a comment after code
+                break;
+            }
+            if (c == '"' || c == '\'' || c == '`') {
+                out += c;
+                ++i;
+                openLiteral(c, c != '\'', false, false);
+                continue;
+            }
+            const char next = i + 1 < n ? line[i + 1] : '\0';
+            if (c == '$' && next != '\0' && !IsTokenByte(static_cast<unsigned char>(next)) && !IsBlank(next)) {
+                // $' $" $/ and the other punctuation globals.
+                out.append(line, i, 2);
+                i += 2;
+                before = Before::Value;
+                continue;
+            }
+            if (c == '?' && (before == Before::LineStart || before == Before::Operator ||
+                             (before == Before::Word && IsValueKeyword(lastWord)))) {
+                // A character literal (?" ?' ?# ?a ?\n), unless a word of
+                // two or more characters follows ("x ?ab : c").
+                const bool wordAfter = i + 2 < n && IsTokenByte(static_cast<unsigned char>(next)) &&
+                                       IsTokenByte(static_cast<unsigned char>(line[i + 2]));
+                if (next != '\0' && !IsBlank(next) && !wordAfter) {
+                    size_t end = i + 1;
+                    if (next == '\\' && i + 2 < n) {
+                        end = i + 2;
+                        if (line[end] == 'u' && end + 1 < n && line[end + 1] == '{') {
+                            const size_t closing = line.find('}', end);
+                            end = closing == std::string::npos ? n : closing + 1;
+                        } else {
+                            end += SequenceLength(static_cast<unsigned char>(line[end]));
+                        }
+                    } else {
+                        end += SequenceLength(static_cast<unsigned char>(next));
+                    }
+                    end = std::min(end, n);
+                    out.append(line, i, end - i);
+                    i = end;
+                    before = Before::Value;
+                    continue;
+                }
+            }
+            if (c == '/' && valueBegins(i, blank)) {
+                out += c;
+                ++i;
+                openLiteral('/', true, true, false);
+                continue;
+            }
+            if (c == '%' && next != '\0' && valueBegins(i, blank)) {
+                size_t at = i + 1;
+                char type = 'Q';
+                if (std::strchr("qQwWiIrsx", next) && at + 1 < n) {
+                    type = next;
+                    ++at;
+                }
+                const char open = line[at];
+                if (!IsTokenByte(static_cast<unsigned char>(open)) && !IsBlank(open) &&
+                    !(open == '=' && before == Before::Word)) {
+                    out.append(line, i, at + 1 - i);
+                    i = at + 1;
+                    const bool symbols = type == 'i' || type == 'I' || type == 's';
+                    openLiteral(open, std::strchr("QWIrx", type) != nullptr, type == 'r',
+                                symbols && !rule.localVariable);
+                    continue;
+                }
+            }
+            if (c == '?') {
+                ++openTernaries;
+            } else if (c == ':' && openTernaries > 0 && next != ':' && (i == 0 || line[i - 1] != ':')) {
+                --openTernaries;
+            } else if (c == '{') {
+                ++frame.depth;
             } else if (c == '}') {
-                if (frame.braces == 0 && frames.size() > 1) {
+                if (frame.depth == 0 && frames.size() > 1) {
                     frames.pop_back(); // the end of "#{...}"
                     out += c;
                     ++i;
                     continue;
                 }
-                if (frame.braces > 0)
-                    --frame.braces;
+                if (frame.depth > 0)
+                    --frame.depth;
             }
-        }
-        if (!IsTokenByte(static_cast<unsigned char>(c))) {
+            before = (c == ')' || c == ']' || c == '}') ? Before::Value : Before::Operator;
             out += c;
             ++i;
             continue;
         }
+
+        const size_t start = i;
         size_t end = i;
         while (end < n && IsTokenByte(static_cast<unsigned char>(line[end])))
             ++end;
-        const char before = i > 0 ? line[i - 1] : '\0';
-        const char beforeThat = i > 1 ? line[i - 2] : '\0';
-        bool renamed = line.compare(i, end - i, word) == 0 && end - i == word.size();
-        if (renamed) {
-            if (rule.sigil)
-                renamed = before == rule.sigil && !(rule.sigil == '@' && beforeThat == '@');
-            else if (before == '@' || before == '$')
+        const bool number = c >= '0' && c <= '9';
+        bool renamed = !number && isName(start, end);
+        if (!plain) {
+            // "name?" and "name!" are method names, not the variable.
+            const bool methodSuffix =
+                end < n && (line[end] == '?' || line[end] == '!') && !(end + 1 < n && line[end + 1] == '=');
+            // "name: value" is a hash key or keyword argument, unless it
+            // closes the middle of "a ? b : c".
+            const bool label = !number && end < n && line[end] == ':' && (end + 1 == n || line[end + 1] != ':') &&
+                               !(start > 0 && line[start - 1] == ':') && openTernaries == 0;
+            if (renamed && rule.localVariable && methodSuffix)
                 renamed = false;
-            else if (rule.localVariable && (before == '.' || before == ':'))
-                renamed = false;
+            if (renamed && label) {
+                size_t after = end + 1;
+                while (after < n && IsBlank(line[after]))
+                    ++after;
+                if (after < n && (line[after] == ',' || line[after] == '}' || line[after] == ')')) {
+                    // "{name:}" stands for "{name: name}": the key stays.
+                    out.append(line, start, end - start);
+                    out += ": ";
+                    out += replacement;
+                    i = end + 1;
+                    before = Before::Value;
+                    blankBefore = false;
+                    continue;
+                }
+                if (rule.localVariable)
+                    renamed = false;
+            }
+            if (methodSuffix)
+                ++end;
         }
-        if (renamed)
+        if (renamed) {
             out += replacement;
-        else
-            out.append(line, i, end - i);
+            out.append(line, start + word.size(), end - start - word.size());
+        } else {
+            out.append(line, start, end - start);
+        }
         i = end;
+        lastWord = line.substr(start, end - start);
+        before = number ? Before::Value : Before::Word;
+        blankBefore = false;
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "helpers/MainFrameServices.h"
 #include "helpers/SearchReplace.h"
 #include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
 #include "helpers/WordSearch.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "models/Project.h"
@@ -53,22 +54,6 @@ std::unique_ptr<Project> TemporaryModelSet(const wxString& path, const wxArraySt
     if (ProjectFile* model = staged ? staged->FindProjectFile(path) : nullptr)
         model->SetContent(lines);
     return staged;
-}
-
-// Replaces the word in one usage's editor line when the line still reads as
-// the search found it (trailing blanks aside).
-void ReplaceUsageInEditorLine(ScriptEditor& editor, const SearchHit& usage, const wxString& oldName,
-                              const wxString& newName, const WordRule& rule)
-{
-    const int line = usage.line - 1;
-    if (line < 0 || line >= editor.GetLineCount())
-        return;
-    const wxString current = editor.GetTextRange(editor.PositionFromLine(line), editor.GetLineEndPosition(line));
-    if (!SameLine(current, usage.text))
-        return;
-    const wxString replaced = ReplaceWordInLine(current, oldName, newName, rule);
-    if (replaced != current)
-        editor.ReplaceLine(line, replaced, false);
 }
 
 } // namespace
@@ -498,18 +483,18 @@ bool RefactorRenameDialog::ApplyRefactoring()
         return false;
     }
     CollectCheckedUsages();
+    // A refused rename keeps the dialog open, so usages can be unchecked.
     if (m_kind == "instance variable")
-        RenameInCurrentFile('@');
-    else if (m_kind == "local variable")
-        RenameInCurrentFile(0);
-    else if (m_kind == "global variable")
-        RenameGlobalVariable('$');
-    else if (m_kind == "function")
-        RenameFunction();
-    else if (m_kind == "class")
-        RenameClass();
-    else
-        Print("[Warning] rename type: " + m_kind + " not supported!!");
+        return RenameInCurrentFile('@');
+    if (m_kind == "local variable")
+        return RenameInCurrentFile(0);
+    if (m_kind == "global variable")
+        return RenameGlobalVariable('$');
+    if (m_kind == "function")
+        return RenameFunction();
+    if (m_kind == "class")
+        return RenameClass();
+    Print("[Warning] rename type: " + m_kind + " not supported!!");
     return true;
 }
 
@@ -533,48 +518,134 @@ bool RefactorRenameDialog::IsUsageChecked(const wxString& path, const SearchHit&
     return m_checkedUsages.Index(UsageKey(path, usage)) != wxNOT_FOUND;
 }
 
-void RefactorRenameDialog::RenameInCurrentFile(char sigil)
+bool RefactorRenameDialog::RenameInCurrentFile(char sigil)
 {
     m_rule = WordRule{sigil, sigil == 0};
     if (!m_editor)
-        return;
+        return true;
     const auto found = m_usages.find(m_editor->GetFilePath());
-    if (found != m_usages.end())
-        ReplaceUsagesInEditor(m_editor, found->second);
+    return found == m_usages.end() || ReplaceUsagesInEditor(m_editor, found->second) >= 0;
 }
 
-void RefactorRenameDialog::RenameGlobalVariable(char sigil)
+bool RefactorRenameDialog::RenameGlobalVariable(char sigil)
 {
-    RenameInProject(sigil, false);
+    return RenameInProject(sigil, false);
 }
 
-void RefactorRenameDialog::RenameFunction()
+bool RefactorRenameDialog::RenameFunction()
 {
-    RenameInProject(0, true);
+    return RenameInProject(0, true);
 }
 
-void RefactorRenameDialog::RenameClass()
+bool RefactorRenameDialog::RenameClass()
 {
-    RenameInProject(0, true);
+    return RenameInProject(0, true);
 }
 
-void RefactorRenameDialog::RenameInProject(char sigil, bool recache)
+void RefactorRenameDialog::WarnNotRenamed(const wxArrayString& problems) const
+{
+    wxString message = _("Nothing was renamed: these files cannot be changed.");
+    for (const wxString& problem : problems)
+        message << "\n\n" << problem;
+    Print(message);
+    ShowWarningMessage(GetMainWindow(), message, _("Warning"));
+}
+
+std::map<int, wxString> RefactorRenameDialog::PlanEditorLines(ScriptEditor& editor,
+                                                              const std::vector<SearchHit>& usages) const
+{
+    std::map<int, wxString> lines;
+    const wxString path = editor.GetFilePath();
+    for (const SearchHit& usage : usages) {
+        const int line = usage.line - 1;
+        if (!IsUsageChecked(path, usage) || line < 0 || line >= editor.GetLineCount() || lines.count(line))
+            continue;
+        Print("Replace finding in editor: " + path + " => " + usage.ToDisplayString());
+        const wxString current = editor.GetTextRange(editor.PositionFromLine(line), editor.GetLineEndPosition(line));
+        // A line edited since the search is left.
+        if (!SameLine(current, usage.text))
+            continue;
+        const wxString replaced = ReplaceWordInLine(current, m_oldName, m_newName, m_rule);
+        if (replaced != current)
+            lines.emplace(line, replaced);
+    }
+    return lines;
+}
+
+namespace {
+
+// Writes the planned lines into the editor as one undo step.
+int ApplyEditorLines(ScriptEditor& editor, const std::map<int, wxString>& lines)
+{
+    if (lines.empty())
+        return 0;
+    editor.BeginUndoAction();
+    for (const auto& [line, text] : lines)
+        editor.ReplaceLine(line, text, false);
+    editor.EndUndoAction();
+    if (!editor.IsModified()) {
+        editor.MarkDirty();
+        editor.UpdateTabTitle();
+    }
+    return static_cast<int>(lines.size());
+}
+
+} // namespace
+
+bool RefactorRenameDialog::RenameInProject(char sigil, bool recache)
 {
     m_rule = WordRule{sigil, false};
-    int total = 0;
-    int files = 0;
+    // Every file and tab is checked and its new lines worked out before
+    // anything changes.
+    std::vector<std::pair<ScriptEditor*, std::map<int, wxString>>> editors;
+    std::vector<HitLinesRewrite> files;
+    wxArrayString problems;
     for (const auto& [path, list] : m_usages) {
-        const int count = ReplaceUsagesInFile(path, list);
-        if (count > 0) {
-            total += count;
-            ++files;
+        std::vector<SearchHit> usages = list;
+        SortHitsHighestFirst(usages);
+        if (auto* editor =
+                dynamic_cast<ScriptEditor*>(m_mainFrame ? m_mainFrame->FindEditorByFilePath(path) : nullptr)) {
+            std::map<int, wxString> lines = PlanEditorLines(*editor, usages);
+            if (lines.empty())
+                continue;
+            if (editor->GetReadOnly())
+                problems.Add(path + ": " + _("its tab is read-only"));
+            else
+                editors.emplace_back(editor, std::move(lines));
+            continue;
         }
+        HitLinesRewrite rewrite;
+        wxString why;
+        if (!PrepareOnDisk(path, usages, rewrite, &why))
+            problems.Add(why);
+        else if (rewrite.changed > 0)
+            files.push_back(std::move(rewrite));
+    }
+    if (!problems.empty()) {
+        WarnNotRenamed(problems);
+        return false;
+    }
+    wxString why;
+    if (!WriteHitLinesRewrites(files, &why)) {
+        WarnNotRenamed(wxArrayString(1, &why));
+        return false;
+    }
+    int total = 0;
+    int changedFiles = 0;
+    for (const HitLinesRewrite& file : files) {
+        total += file.changed;
+        ++changedFiles;
+    }
+    for (auto& [editor, lines] : editors) {
+        total += ApplyEditorLines(*editor, lines);
+        ++changedFiles;
     }
     Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
     if (recache && project)
         project->CacheCoreProjectFiles();
     if (m_mainFrame)
-        m_mainFrame->SetMainStatusText(wxString::Format("Replaced %d occurrences in %d files", total, files));
+        m_mainFrame->SetMainStatusText(wxString::Format("Replaced %d occurrences in %d files", total, changedFiles));
+    return true;
 }
 
 int RefactorRenameDialog::ReplaceUsagesInFile(const wxString& path, std::vector<SearchHit> usages)
@@ -589,26 +660,18 @@ int RefactorRenameDialog::ReplaceUsagesInEditor(ScriptEditor* editor, const std:
 {
     if (usages.empty() || !editor)
         return 0;
-    const wxString path = editor->GetFilePath();
-    Print("=> Trying to replacing editor for " + path);
-    int count = 0;
-    editor->BeginUndoAction();
-    for (const SearchHit& usage : usages) {
-        if (!IsUsageChecked(path, usage))
-            continue;
-        Print("Replace finding in editor: " + path + " => " + usage.ToDisplayString());
-        ReplaceUsageInEditorLine(*editor, usage, m_oldName, m_newName, m_rule);
-        ++count;
+    Print("=> Trying to replacing editor for " + editor->GetFilePath());
+    const std::map<int, wxString> lines = PlanEditorLines(*editor, usages);
+    if (!lines.empty() && editor->GetReadOnly()) {
+        const wxString why = editor->GetFilePath() + ": " + _("its tab is read-only");
+        WarnNotRenamed(wxArrayString(1, &why));
+        return -1;
     }
-    editor->EndUndoAction();
-    if (count > 0 && !editor->IsModified()) {
-        editor->MarkDirty();
-        editor->UpdateTabTitle();
-    }
-    return count;
+    return ApplyEditorLines(*editor, lines);
 }
 
-int RefactorRenameDialog::ReplaceUsagesOnDisk(const wxString& path, const std::vector<SearchHit>& usages)
+bool RefactorRenameDialog::PrepareOnDisk(const wxString& path, const std::vector<SearchHit>& usages,
+                                         HitLinesRewrite& rewrite, wxString* why) const
 {
     std::vector<SearchHit> checked;
     for (const SearchHit& usage : usages) {
@@ -617,12 +680,9 @@ int RefactorRenameDialog::ReplaceUsagesOnDisk(const wxString& path, const std::v
         Print("Replace finding in file: " + path + " => " + usage.ToDisplayString());
         checked.push_back(usage);
     }
+    rewrite = HitLinesRewrite();
     if (checked.empty())
-        return 0;
-    const wxString oldName = m_oldName;
-    const wxString newName = m_newName;
-    const WordRule rule = m_rule;
-    wxString why;
+        return true;
     // The lines as the file has them, where they still read as found.
     const wxArrayString lines = ReadFileLines(path);
     for (SearchHit& usage : checked) {
@@ -630,11 +690,21 @@ int RefactorRenameDialog::ReplaceUsagesOnDisk(const wxString& path, const std::v
         if (index >= 0 && index < static_cast<int>(lines.size()) && SameLine(lines[index], usage.text))
             usage.text = lines[index];
     }
-    const int count = RewriteHitLinesOnDisk(
-        path, checked, [&](const wxString& line) { return ReplaceWordInLine(line, oldName, newName, rule); }, &why);
-    if (count < 0) {
-        Print("Not renamed in " + path + ": " + why);
-        return 0;
+    const wxString oldName = m_oldName;
+    const wxString newName = m_newName;
+    const WordRule rule = m_rule;
+    return PrepareHitLinesRewrite(
+        path, checked, [&](const wxString& line) { return ReplaceWordInLine(line, oldName, newName, rule); },
+        rewrite, why);
+}
+
+int RefactorRenameDialog::ReplaceUsagesOnDisk(const wxString& path, const std::vector<SearchHit>& usages)
+{
+    HitLinesRewrite rewrite;
+    wxString why;
+    if (!PrepareOnDisk(path, usages, rewrite, &why) || !WriteHitLinesRewrites({rewrite}, &why)) {
+        WarnNotRenamed(wxArrayString(1, &why));
+        return -1;
     }
-    return count;
+    return rewrite.changed;
 }

@@ -5,6 +5,7 @@
 // (one undo step each) or in the files on disk.
 #include "refactor/BaseRefactorDialog.h"
 
+#include "helpers/SearchReplace.h"
 #include "helpers/WordReplace.h"
 #include "models/SearchHit.h"
 
@@ -49,10 +50,14 @@ public:
     // ---- Applying ----
     void CollectCheckedUsages();
     bool IsUsageChecked(const wxString& path, const SearchHit& usage) const;
-    void RenameInCurrentFile(char sigil);
-    void RenameGlobalVariable(char sigil);
-    void RenameFunction();
-    void RenameClass();
+    // Each checks every file and tab it would change first: when one cannot
+    // be changed, nothing is, a warning names it and the result is false.
+    bool RenameInCurrentFile(char sigil);
+    bool RenameGlobalVariable(char sigil);
+    bool RenameFunction();
+    bool RenameClass();
+    // The number of lines changed, or -1 (nothing changed, the user told)
+    // when the tab is read-only or the file cannot be rewritten.
     int ReplaceUsagesInFile(const wxString& path, std::vector<SearchHit> usages);
     int ReplaceUsagesInEditor(ScriptEditor* editor, const std::vector<SearchHit>& usages);
     int ReplaceUsagesOnDisk(const wxString& path, const std::vector<SearchHit>& usages);
@@ -78,8 +83,18 @@ private:
     // Puts the definition usage in front of the file's list (once).
     void JoinDefinition(const wxString& path, const SearchHit& definition);
     // Replaces with the current rule in every file of the usages, then
-    // shows the count; `recache` refreshes the page and helper models.
-    void RenameInProject(char sigil, bool recache);
+    // shows the count of changed lines; `recache` refreshes the page and
+    // helper models. False, with nothing changed, when a file or tab cannot
+    // be changed.
+    bool RenameInProject(char sigil, bool recache);
+    // The new text of each editor line that the checked usages change
+    // (0-based line), where the line still reads as the search found it.
+    std::map<int, wxString> PlanEditorLines(ScriptEditor& editor, const std::vector<SearchHit>& usages) const;
+    // One warning box that lists the files not changed and why.
+    void WarnNotRenamed(const wxArrayString& problems) const;
+    // Reads and checks the file and works out its new lines, writing nothing.
+    bool PrepareOnDisk(const wxString& path, const std::vector<SearchHit>& usages, HitLinesRewrite& rewrite,
+                       wxString* why) const;
     wxString CaretLineText() const;
     void Print(const wxString& text) const;
 

@@ -58,6 +58,56 @@ TEST(ReplaceWordInLine, RenamesTokensOnlyWhereTheyAreTheName)
     }
 }
 
+TEST(ReplaceWordInLine, ReadsRubyLiteralsAsRubyDoes)
+{
+    const WordRule local{0, true};
+    const WordRule plain{0, false};
+    struct Case {
+        const char* line;
+        WordRule rule;
+        const char* expected;
+    } cases[] = {
+        // A quote in a character literal or a regular expression opens no
+        // string: the usages after it are still renamed.
+        {"c = ?\" ; x = count", local, "c = ?\" ; x = total"},
+        {"c = ?' + count.to_s", local, "c = ?' + total.to_s"},
+        {"c = [?#, count]", local, "c = [?#, total]"},
+        {"s = line.split(/'/).first(count)", local, "s = line.split(/'/).first(total)"},
+        {"ok = line =~ /\"count/i && count > 1", local, "ok = line =~ /\"count/i && total > 1"},
+        {"r = $' + $\" .to_s + count.to_s", local, "r = $' + $\" .to_s + total.to_s"},
+        // Division and modulo stay operators.
+        {"z = x / count / 2 + count/2", local, "z = x / total / 2 + total/2"},
+        {"w = count % 3 + 4 %count", local, "w = total % 3 + 4 %total"},
+        // Word and symbol lists are text for a variable; a symbol list names
+        // methods for a function rename.
+        {"names = %w[count other] + [count]", local, "names = %w[count other] + [total]"},
+        {"syms = %i[count other] << count", local, "syms = %i[count other] << total"},
+        {"syms = %i[count other]", plain, "syms = %i[total other]"},
+        {"q = %q(it's (count)) + count.to_s", local, "q = %q(it's (count)) + total.to_s"},
+        {"q = %Q[#{count} count]", local, "q = %Q[#{total} count]"},
+        // A key is no variable; a key without a value stands for the
+        // variable and keeps its key.
+        {"h = {count: count}", local, "h = {count: total}"},
+        {"f(count: count, other: 2)", local, "f(count: total, other: 2)"},
+        {"g = {count:, other: 1}", local, "g = {count: total, other: 1}"},
+        {"y = cond ? count : 0", local, "y = cond ? total : 0"},
+        {"m = count? || count!", local, "m = count? || count!"},
+        {"v = x.end_with?\"count\" && count", local, "v = x.end_with?\"count\" && total"},
+    };
+    testsupport::TempDir dir;
+    std::string renamed;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplaceWordInLine(std::string(c.line), "count", "total", c.rule), c.expected) << c.line;
+        renamed += std::string(c.expected) + "\n";
+    }
+    // Every renamed line is still Ruby.
+    const std::string path = dir.file("renamed.rb");
+    WriteBytes(path, renamed);
+    int rc = -1;
+    const std::string out = testsupport::RunCommand("ruby -c '" + path + "' 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << out;
+}
+
 TEST(ToolSupportFiles, AreNeverSearchedWhateverTheFolderOrSpelling)
 {
     struct Case {
@@ -116,4 +166,35 @@ TEST(RewriteHitLinesOnDisk, AppliesTheRuleToLinesThatStillReadAsFound)
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadBytes(latin1), "count = \"caf\xe9\"\n");
     EXPECT_EQ(RewriteHitLinesOnDisk(wxString::FromUTF8(dir.file("gone.rb")), {{1, "count"}}, rename), -1);
+}
+
+TEST(WriteHitLinesRewrites, PutsBackWhatItWroteWhenALaterFileFails)
+{
+    TempDir dir;
+    const auto rename = [](const wxString& line) {
+        return ReplaceWordInLine(line, "count", "total", WordRule{0, false});
+    };
+    const std::string first = dir.file("first.rb");
+    const std::string second = dir.file("second.rb");
+    WriteBytes(first, "count = 1\r\n");
+    WriteBytes(second, "puts count\n");
+    std::vector<HitLinesRewrite> rewrites(2);
+    wxString why;
+    ASSERT_TRUE(PrepareHitLinesRewrite(wxString::FromUTF8(first), {{1, "count = 1"}}, rename, rewrites[0], &why));
+    ASSERT_TRUE(PrepareHitLinesRewrite(wxString::FromUTF8(second), {{1, "puts count"}}, rename, rewrites[1], &why));
+    EXPECT_EQ(rewrites[0].changed, 1);
+    EXPECT_EQ(ReadBytes(first), "count = 1\r\n") << "preparing writes nothing";
+    // The second file becomes a folder: it cannot be replaced.
+    ASSERT_EQ(std::remove(second.c_str()), 0);
+    testsupport::MakeDirs(second);
+    EXPECT_FALSE(WriteHitLinesRewrites(rewrites, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ReadBytes(first), "count = 1\r\n");
+
+    // A file that is not UTF-8 is refused while preparing.
+    const std::string latin1 = dir.file("latin1.rb");
+    WriteBytes(latin1, "count = \"caf\xe9\"\n");
+    HitLinesRewrite refused;
+    EXPECT_FALSE(PrepareHitLinesRewrite(wxString::FromUTF8(latin1), {{1, "count"}}, rename, refused, &why));
+    EXPECT_TRUE(why.Contains("latin1.rb")) << why;
 }

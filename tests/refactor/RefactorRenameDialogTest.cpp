@@ -326,6 +326,8 @@ TEST_F(Rename, ChangedLinesAndUncheckedFilesKeepTheirBytes)
         ASSERT_TRUE(dialog.ApplyRefactoring());
         EXPECT_EQ(ReadBytes(Path("support_helper.rb")), changed);
         EXPECT_EQ(Line(Text(editor), 18), "    sign_up(\"bob\")");
+        // Only the line that changed is counted.
+        EXPECT_EQ(ToUtf8(frame()->GetStatusBar()->GetStatusText(0)), "Replaced 1 occurrences in 1 files");
     }
     editor->Undo();
     editor->GotoPos(editor->PositionFromLine(3) + 2); // in $count
@@ -370,4 +372,77 @@ TEST_F(Rename, NewNameWithABlankIsRefusedByOkAndAltR)
     EXPECT_TRUE(openAfterAltR);
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(Line(Text(editor), 15), "    total = 1");
+}
+
+TEST_F(Rename, AFileThatCannotBeChangedStopsTheWholeRenameWithOneWarning)
+{
+    const std::string latin1Helper = "module SupportHelper\n"
+                                     "  # caf\xe9\n"
+                                     "  def do_login(user)\n"
+                                     "    user\n"
+                                     "  end\n"
+                                     "end\n";
+    const struct {
+        const char* what;
+        std::string helper;  // the helper at the search
+        bool growAfterSearch; // the helper passes 1 MiB before OK
+        bool openHelper;      // the helper is open in a tab
+    } rows[] = {
+        {"not UTF-8", latin1Helper, false, false},
+        {"over 1 MiB", kHelper, true, false},
+        {"read-only tab", latin1Helper, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::ModalBoxRecorder boxes; // opening a file that is not UTF-8 may tell so
+        for (ScriptEditor* open : frame()->GetEditors())
+            open->SetSavePoint();
+        frame()->CloseProject();
+        WriteBytes(Path("spec/login_spec.rb"), kSpec);
+        WriteBytes(Path("support_helper.rb"), row.helper);
+        frame()->OpenProject(FromUtf8(m_project + "/shop.tpr"));
+        ASSERT_NE(frame()->GetProject(), nullptr);
+        ScriptEditor* helperTab = nullptr;
+        if (row.openHelper) {
+            helperTab = frame()->OpenFileInEditor(FromUtf8(Path("support_helper.rb")), false);
+            ASSERT_NE(helperTab, nullptr);
+            ASSERT_TRUE(helperTab->GetReadOnly());
+        }
+        ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(Path("spec/login_spec.rb")), false);
+        ASSERT_NE(editor, nullptr);
+        editor->GotoPos(editor->PositionFromLine(17) + 6); // in do_login("bob")
+        frame()->SetMainStatusText("");
+
+        RefactorRenameDialog dialog(editor, frame());
+        ASSERT_EQ(dialog.GetKind(), "function");
+        std::vector<std::string> tree = TreeTexts(dialog.GetUsagesTree());
+        ASSERT_EQ(tree.size(), 2u);
+        EXPECT_EQ(tree[1].rfind("support_helper.rb:", 0), 0u) << tree[1];
+        if (row.growAfterSearch)
+            WriteBytes(Path("support_helper.rb"), row.helper + std::string(1100000, '#') + "\n");
+        const std::string helperBefore = ReadBytes(Path("support_helper.rb"));
+        const std::string helperTabBefore = helperTab ? Text(helperTab) : std::string();
+        dialog.GetNewNameField()->SetValue("sign_up");
+        const size_t shown = boxes.boxes().size();
+        EXPECT_FALSE(dialog.ApplyRefactoring()) << "the dialog stays open";
+
+        // Nothing changed anywhere, and one warning names the helper.
+        EXPECT_EQ(Text(editor), kSpec);
+        EXPECT_FALSE(editor->GetModify());
+        EXPECT_EQ(ReadBytes(Path("support_helper.rb")), helperBefore);
+        if (helperTab)
+            EXPECT_EQ(Text(helperTab), helperTabBefore);
+        EXPECT_EQ(ToUtf8(frame()->GetStatusBar()->GetStatusText(0)), "");
+        ASSERT_EQ(boxes.boxes().size(), shown + 1);
+        EXPECT_TRUE(boxes.boxes().back().message.Contains(FromUtf8(Path("support_helper.rb"))))
+            << ToUtf8(boxes.boxes().back().message);
+
+        // With the helper's usage unchecked the rest is renamed.
+        Uncheck(dialog.GetUsagesTree(), tree[1]);
+        EXPECT_TRUE(dialog.ApplyRefactoring());
+        EXPECT_EQ(Line(Text(editor), 18), "    sign_up(\"bob\")");
+        EXPECT_EQ(ReadBytes(Path("support_helper.rb")), helperBefore);
+        EXPECT_EQ(ToUtf8(frame()->GetStatusBar()->GetStatusText(0)), "Replaced 1 occurrences in 1 files");
+        EXPECT_EQ(boxes.boxes().size(), shown + 1);
+    }
 }
