@@ -18,6 +18,8 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <set>
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -197,32 +199,6 @@ wxString RunExternalFormatter(const ExternalFormatter& f, const wxString& text, 
     return result;
 }
 
-// The length of `value.dump(indent)`, found without building it: the compact
-// text plus the line ends, indentation and blanks after colons that the
-// pretty printer adds. The walk keeps its own stack.
-size_t PrettyJsonSize(const nlohmann::json& value, int indent)
-{
-    size_t size = value.dump().size();
-    if (indent < 0)
-        return size;
-    const size_t width = static_cast<size_t>(indent);
-    std::vector<std::pair<const nlohmann::json*, size_t>> pending{{&value, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (!node->is_structured() || node->empty())
-            continue;
-        const size_t members = node->size();
-        // Each member on its own indented line, then the closing line.
-        size += members * (1 + width * (depth + 1)) + 1 + width * depth;
-        if (node->is_object())
-            size += members; // ": " instead of ":"
-        for (const auto& child : *node)
-            pending.emplace_back(&child, depth + 1);
-    }
-    return size;
-}
-
 // Indentation count for a feature line, and the level that follows it.
 struct FeatureRule {
     const char* keyword;
@@ -265,6 +241,14 @@ wxString ReformatSql(const wxString& text, wxExecuteEnv& env, int indent)
 
 namespace {
 
+// Logs the refusal and hands the user's reason back.
+void Refuse(const char* format, const wxString& why, wxString* reason)
+{
+    wxLogMessage("%s", wxString(format) + ": " + why);
+    if (reason)
+        *reason = _("Not reformatted: ") + why;
+}
+
 // The XML library stops quietly at an end tag that stands at the top level
 // and drops the rest of the text. Inside an element of a name the text does
 // not contain, such a tag is a mismatch, so this parse fails where a
@@ -289,49 +273,426 @@ bool ParsesWhole(const std::string& bytes)
     return doc.Parse(wrapped.data(), wrapped.size()) == tinyxml2::XML_SUCCESS;
 }
 
+bool StartsWithAt(const std::string& bytes, size_t at, const char* text, bool anyCase = false)
+{
+    const size_t length = std::strlen(text);
+    if (at + length > bytes.size())
+        return false;
+    return anyCase ? strncasecmp(bytes.c_str() + at, text, length) == 0 : bytes.compare(at, length, text) == 0;
+}
+
+// What the XML library would not print back as written: an entity other
+// than the five predefined ones and character references (printed as
+// "&amp;name;"), or a DOCTYPE with an internal subset (its "]>" printed as
+// text). Comments, CDATA sections and processing instructions are skipped.
+// Empty when there is none.
+wxString UnprintableMarkup(const std::string& bytes)
+{
+    static const char* const predefined[] = {"amp", "lt", "gt", "quot", "apos"};
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const char* skipTo = nullptr;
+        if (StartsWithAt(bytes, i, "<!--"))
+            skipTo = "-->";
+        else if (StartsWithAt(bytes, i, "<![CDATA["))
+            skipTo = "]]>";
+        else if (StartsWithAt(bytes, i, "<?"))
+            skipTo = "?>";
+        if (skipTo) {
+            const size_t end = bytes.find(skipTo, i + 2);
+            if (end == std::string::npos)
+                return wxString();
+            i = end + std::strlen(skipTo);
+            continue;
+        }
+        if (StartsWithAt(bytes, i, "<!DOCTYPE", true)) {
+            char quote = 0;
+            for (size_t j = i + 9; j < bytes.size(); ++j) {
+                const char c = bytes[j];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    return _("the DOCTYPE has an internal subset, which the formatter cannot print back");
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        } else if (bytes[i] == '&') {
+            size_t end = i + 1;
+            while (end < bytes.size() && end - i < 64 && bytes[end] != ';' && bytes[end] != '&' &&
+                   bytes[end] != '<' && !std::isspace(static_cast<unsigned char>(bytes[end])))
+                ++end;
+            if (end < bytes.size() && bytes[end] == ';' && end > i + 1 && bytes[i + 1] != '#') {
+                const std::string name = bytes.substr(i + 1, end - i - 1);
+                bool known = false;
+                for (const char* entity : predefined)
+                    known = known || name == entity;
+                if (!known)
+                    return wxString::Format(_("the entity &%s; would not survive (only &amp; &lt; &gt; &quot; "
+                                              "&apos; and character references do)"),
+                                            FromUtf8(name));
+            }
+        }
+        ++i;
+    }
+    return wxString();
+}
+
+// The document's content in order, one item per node plus one per element
+// end; text of blanks only is layout and left out. Walked without recursion.
+// *unkept tells of a value the printer would write in a form that reads
+// back differently: a line break or tab in an attribute, a carriage return
+// anywhere (both written raw, which a reader normalizes).
+std::vector<std::string> DocumentContent(const tinyxml2::XMLDocument& doc, bool* unkept)
+{
+    std::vector<std::string> items;
+    const auto blank = [](const char* text) {
+        for (const char* c = text; c && *c; ++c)
+            if (!std::isspace(static_cast<unsigned char>(*c)))
+                return false;
+        return true;
+    };
+    const tinyxml2::XMLNode* node = doc.FirstChild();
+    while (node) {
+        const char* value = node->Value() ? node->Value() : "";
+        if (const tinyxml2::XMLElement* element = node->ToElement()) {
+            std::string item = std::string("E") + value;
+            for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+                item += std::string("\x01") + a->Name() + "=" + a->Value();
+                if (unkept && std::strpbrk(a->Value(), "\n\t\r"))
+                    *unkept = true;
+            }
+            items.push_back(item);
+        } else if (const tinyxml2::XMLText* text = node->ToText()) {
+            if (text->CData() || !blank(value))
+                items.push_back(std::string(text->CData() ? "C" : "T") + value);
+        } else if (node->ToComment()) {
+            items.push_back(std::string("M") + value);
+        } else {
+            items.push_back(std::string(node->ToDeclaration() ? "D" : "U") + value);
+        }
+        if (unkept && std::strchr(value, '\r'))
+            *unkept = true;
+        if (const tinyxml2::XMLNode* child = node->FirstChild()) {
+            node = child;
+            continue;
+        }
+        // Close the node and every parent it is the last child of.
+        while (node) {
+            if (node->ToElement())
+                items.push_back("/");
+            if (const tinyxml2::XMLNode* next = node->NextSibling()) {
+                node = next;
+                break;
+            }
+            node = node->Parent();
+            if (node && node->ToDocument())
+                node = nullptr;
+        }
+    }
+    return items;
+}
+
 } // namespace
 
-wxString ReformatXml(const wxString& text, int indent)
+wxString ReformatXml(const wxString& text, int indent, wxString* reason)
 {
     const std::string bytes = ToUtf8(text);
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
-        wxLogMessage("%s", "Format XML: " + FromUtf8(doc.ErrorStr() ? doc.ErrorStr() : ""));
+        if (doc.ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED)
+            Refuse("Format XML",
+                   wxString::Format(_("the elements nest deeper than the formatter reads (%d levels)"),
+                                    TINYXML2_MAX_ELEMENT_DEPTH),
+                   reason);
+        else
+            Refuse("Format XML",
+                   wxString::Format(_("the text is not well-formed XML (line %d: %s)"), doc.ErrorLineNum(),
+                                    FromUtf8(doc.ErrorStr() ? doc.ErrorStr() : "")),
+                   reason);
         return text;
     }
     if (!ParsesWhole(bytes)) {
-        wxLogMessage("%s", "Format XML: the text does not parse as a whole (a stray end tag?)");
+        Refuse("Format XML", _("the text does not parse as a whole (a stray end tag?)"), reason);
+        return text;
+    }
+    const wxString unprintable = UnprintableMarkup(bytes);
+    if (!unprintable.empty()) {
+        Refuse("Format XML", unprintable, reason);
+        return text;
+    }
+    bool unkept = false;
+    const std::vector<std::string> content = DocumentContent(doc, &unkept);
+    if (unkept) {
+        Refuse("Format XML", _("a value holds a line break, tab or carriage return that would not read back"),
+               reason);
         return text;
     }
     MyXMLPrinter printer(nullptr, false, 0);
     printer.SetIndent(indent);
     doc.Print(&printer);
-    return FromUtf8(std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    const std::string printed(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+    tinyxml2::XMLDocument again(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (again.Parse(printed.data(), printed.size()) != tinyxml2::XML_SUCCESS ||
+        DocumentContent(again, nullptr) != content) {
+        Refuse("Format XML", _("the reformatted text would not read back as the same document"), reason);
+        return text;
+    }
+    return FromUtf8(printed);
 }
 
-wxString ReformatJson(const wxString& text, int indent)
+namespace {
+
+// The number tokens of a valid JSON text in order, as written.
+std::vector<std::string> JsonNumberTexts(const std::string& bytes)
+{
+    std::vector<std::string> numbers;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '"') {
+            for (++i; i < bytes.size() && bytes[i] != '"'; ++i)
+                if (bytes[i] == '\\')
+                    ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i;
+            while (end < bytes.size() && std::strchr("0123456789+-.eE", bytes[end]) && bytes[end] != '\0')
+                ++end;
+            numbers.push_back(bytes.substr(i, end - i));
+            i = end - 1;
+        }
+    }
+    return numbers;
+}
+
+// A JSON document as the library reads it, kept in a flat list of nodes:
+// strings as the library writes them, numbers as written, members sorted
+// by key. An object that holds a key twice stops the reading.
+class JsonTree : public nlohmann::json_sax<nlohmann::json> {
+public:
+    struct Member {
+        std::string key;     // as read, for the order
+        std::string written; // as printed, quoted
+        size_t node = 0;
+    };
+    struct Node {
+        char kind = 0; // '[', '{', or 0 for a scalar
+        std::string text;
+        std::vector<Member> members;
+    };
+
+    explicit JsonTree(std::vector<std::string> numbers) : m_numbers(std::move(numbers)) {}
+
+    bool null() override { return Add(0, "null"); }
+    bool boolean(bool value) override { return Add(0, value ? "true" : "false"); }
+    bool number_integer(number_integer_t) override { return AddNumber(); }
+    bool number_unsigned(number_unsigned_t) override { return AddNumber(); }
+    bool number_float(number_float_t, const string_t&) override { return AddNumber(); }
+    bool string(string_t& value) override { return Add(0, nlohmann::json(value).dump(-1, ' ', false)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return Add('{', std::string()); }
+    bool key(string_t& key) override
+    {
+        if (!m_keys.back().insert(key).second) {
+            m_duplicate = key;
+            return false;
+        }
+        m_key = key;
+        return true;
+    }
+    bool end_object() override
+    {
+        std::vector<Member>& members = m_nodes[m_open.back()].members;
+        std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+        m_open.pop_back();
+        m_keys.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return Add('[', std::string()); }
+    bool end_array() override
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        m_error = error.what();
+        return false;
+    }
+
+    const std::vector<Node>& nodes() const { return m_nodes; }
+    const std::string& duplicate() const { return m_duplicate; }
+    const std::string& error() const { return m_error; }
+
+    // The length of the printed text, found without building it.
+    size_t PrintedSize(int indent) const
+    {
+        const size_t width = indent < 0 ? 0 : static_cast<size_t>(indent);
+        size_t size = 0;
+        std::vector<std::pair<size_t, size_t>> pending{{0, 0}};
+        while (!m_nodes.empty() && !pending.empty()) {
+            const auto [index, depth] = pending.back();
+            pending.pop_back();
+            const Node& node = m_nodes[index];
+            if (!node.kind) {
+                size += node.text.size();
+                continue;
+            }
+            const size_t members = node.members.size();
+            size += 2 + (members ? members - 1 : 0);
+            for (const Member& member : node.members) {
+                if (node.kind == '{')
+                    size += member.written.size() + (indent < 0 ? 1 : 2);
+                pending.emplace_back(member.node, depth + 1);
+            }
+            if (indent >= 0 && members)
+                size += members * (1 + width * (depth + 1)) + 1 + width * depth;
+        }
+        return size;
+    }
+
+    // Printed as the library prints: "[]" and "{}" when empty, else one
+    // member a line, or all on one line for a negative width.
+    std::string Print(int indent) const
+    {
+        std::string out;
+        if (m_nodes.empty())
+            return out;
+        const bool pretty = indent >= 0;
+        const auto margin = [&](size_t depth) {
+            if (pretty)
+                out.append(depth * static_cast<size_t>(indent), ' ');
+        };
+        struct Open {
+            size_t node;
+            size_t next;
+            size_t depth;
+        };
+        std::vector<Open> open;
+        const auto begin = [&](size_t index, size_t depth) {
+            const Node& node = m_nodes[index];
+            if (!node.kind) {
+                out += node.text;
+            } else if (node.members.empty()) {
+                out += node.kind;
+                out += node.kind == '{' ? '}' : ']';
+            } else {
+                out += node.kind;
+                if (pretty)
+                    out += '\n';
+                open.push_back({index, 0, depth});
+            }
+        };
+        begin(0, 0);
+        while (!open.empty()) {
+            const Open top = open.back();
+            const Node& node = m_nodes[top.node];
+            if (top.next < node.members.size()) {
+                ++open.back().next;
+                if (top.next > 0)
+                    out += pretty ? ",\n" : ",";
+                margin(top.depth + 1);
+                const Member& member = node.members[top.next];
+                if (node.kind == '{')
+                    out += member.written + (pretty ? ": " : ":");
+                begin(member.node, top.depth + 1);
+                continue;
+            }
+            if (pretty)
+                out += '\n';
+            margin(top.depth);
+            out += node.kind == '{' ? '}' : ']';
+            open.pop_back();
+        }
+        return out;
+    }
+
+private:
+    bool AddNumber()
+    {
+        if (m_nextNumber >= m_numbers.size()) {
+            m_error = "a number the scanner did not see";
+            return false;
+        }
+        return Add(0, m_numbers[m_nextNumber++]);
+    }
+    bool Add(char kind, std::string text)
+    {
+        const size_t index = m_nodes.size();
+        Node node;
+        node.kind = kind;
+        node.text = std::move(text);
+        m_nodes.push_back(std::move(node));
+        if (!m_open.empty()) {
+            Node& parent = m_nodes[m_open.back()];
+            Member member;
+            member.node = index;
+            if (parent.kind == '{') {
+                member.key = m_key;
+                member.written = nlohmann::json(m_key).dump(-1, ' ', false);
+            }
+            parent.members.push_back(std::move(member));
+        }
+        if (kind) {
+            m_open.push_back(index);
+            if (kind == '{')
+                m_keys.emplace_back();
+        }
+        return true;
+    }
+
+    std::vector<std::string> m_numbers;
+    size_t m_nextNumber = 0;
+    std::vector<Node> m_nodes;
+    std::vector<size_t> m_open;
+    std::vector<std::set<std::string>> m_keys;
+    std::string m_key;
+    std::string m_duplicate;
+    std::string m_error;
+};
+
+} // namespace
+
+wxString ReformatJson(const wxString& text, int indent, wxString* reason)
 {
     const std::string bytes = ToUtf8(text);
     if (JsonNestsDeeperThan(bytes, 1000)) {
-        wxLogMessage("%s", "Format JSON: nesting deeper than 1000 levels");
+        Refuse("Format JSON", _("nesting deeper than 1000 levels"), reason);
         return wxString();
     }
+    JsonTree tree(JsonNumberTexts(bytes));
+    bool read = false;
     try {
-        const nlohmann::json value = nlohmann::json::parse(bytes, nullptr, true, false);
-        // Indentation grows with depth: a small deep document can print to
-        // gigabytes. Such a result is refused, not built.
-        const size_t limit = std::max<size_t>(16 * bytes.size(), size_t(64) << 20);
-        const size_t size = PrettyJsonSize(value, indent);
-        if (size > limit) {
-            wxLogMessage("%s", "Format JSON: the result would take " + std::to_string(size) +
-                                   " bytes, more than the limit of " + std::to_string(limit));
-            return wxString();
-        }
-        return FromUtf8(value.dump(indent, ' ', false));
+        read = nlohmann::json::sax_parse(bytes, &tree, nlohmann::json::input_format_t::json, true, false);
     } catch (const nlohmann::json::exception& e) {
-        wxLogMessage("%s", "Format JSON: " + FromUtf8(e.what()));
+        tree.parse_error(0, std::string(), e);
+    }
+    if (!tree.duplicate().empty()) {
+        Refuse("Format JSON",
+               wxString::Format(_("an object holds the key %s twice; reformatting would drop a value"),
+                                FromUtf8(nlohmann::json(tree.duplicate()).dump(-1, ' ', false))),
+               reason);
         return wxString();
     }
+    if (!read || tree.nodes().empty()) {
+        Refuse("Format JSON", FromUtf8(tree.error().empty() ? std::string("not a JSON document") : tree.error()),
+               reason);
+        return wxString();
+    }
+    // Indentation grows with depth: a small deep document can print to
+    // gigabytes. Such a result is refused, not built.
+    const size_t limit = std::max<size_t>(16 * bytes.size(), size_t(64) << 20);
+    const size_t size = tree.PrintedSize(indent);
+    if (size > limit) {
+        Refuse("Format JSON",
+               "the result would take " + std::to_string(size) + " bytes, more than the limit of " +
+                   std::to_string(limit),
+               reason);
+        return wxString();
+    }
+    return FromUtf8(tree.Print(indent));
 }
 
 wxString ReformatFeature(const wxString& text, int indent)
@@ -366,7 +727,8 @@ wxString ReformatFeature(const wxString& text, int indent)
     return result;
 }
 
-wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent)
+wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent,
+                         wxString* reason)
 {
     if (IsRubyFile(path))
         return ReformatRuby(text, env, indent);
@@ -377,9 +739,9 @@ wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEn
     if (IsSqlFile(path))
         return ReformatSql(text, env, indent);
     if (IsXmlFile(path) || IsHtmlFile(path))
-        return ReformatXml(text, indent);
+        return ReformatXml(text, indent, reason);
     if (IsJsonFile(path))
-        return ReformatJson(text, indent);
+        return ReformatJson(text, indent, reason);
     if (IsFeatureFile(path))
         return ReformatFeature(text, indent);
     return wxString();

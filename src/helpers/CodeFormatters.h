@@ -14,15 +14,23 @@ wxString ReformatPython(const wxString& text, wxExecuteEnv& env, int indent);
 wxString ReformatJavaScript(const wxString& text, wxExecuteEnv& env, int indent);
 wxString ReformatSql(const wxString& text, wxExecuteEnv& env, int indent);
 
-// The input unchanged when it is not well-formed XML.
-wxString ReformatXml(const wxString& text, int indent);
-// Empty when the text is not valid JSON (comments and nesting deeper than
-// 1000 levels included). Members come out sorted by key.
-wxString ReformatJson(const wxString& text, int indent);
+// The input unchanged, with *reason saying why, when it is not well-formed
+// XML or when printing it could change what it says: an entity other than
+// the five predefined ones and character references, a DOCTYPE with an
+// internal subset, a value whose line breaks or tabs would not read back,
+// or a printed text that would not parse back to the same content.
+wxString ReformatXml(const wxString& text, int indent, wxString* reason = nullptr);
+// Empty, with *reason saying why, when the text is not valid JSON (comments
+// and nesting deeper than 1000 levels included) or an object holds a key
+// twice. Members come out sorted by key; numbers keep the text they were
+// written with.
+wxString ReformatJson(const wxString& text, int indent, wxString* reason = nullptr);
 // Re-indents a Gherkin feature by its keywords; any text is accepted.
 wxString ReformatFeature(const wxString& text, int indent);
 
 // The formatter the file's kind chooses, first match wins: Ruby, Python,
 // JavaScript and TypeScript (both by the JavaScript formatter), SQL, XML and
-// HTML, JSON, feature. Empty when no formatter fits or it cannot format.
-wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent);
+// HTML, JSON, feature. Empty when no formatter fits or it cannot format;
+// *reason says why a formatter refused the text, when it says.
+wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent,
+                         wxString* reason = nullptr);

@@ -33,7 +33,8 @@ void MainFrame::OnValidateSyntax(wxCommandEvent&)
     SetStatusText("Validating syntax ...", 0);
     const SyntaxCheckResult result = editor->ValidateSyntax(true);
     if (!result.performed) {
-        SetStatusText(wxString(), 0);
+        // A check that could not judge the text says why in its one line.
+        SetStatusText(result.errorLines.empty() ? wxString() : result.errorLines[0], 0);
     } else if (result.ok) {
         PrintLine("Syntax OK: " + JoinLines(result.outputLines));
         SetStatusText(_("Syntax OK"), 0);

@@ -29,8 +29,12 @@ void MainFrame::ReformatFile(const wxString& path)
         PrintLine("[WARN] not reformatted, the file is not UTF-8: " + path);
         return;
     }
-    wxString result = ReformatForPath(path, DecodeFileBytes(bytes), GetExecutionEnvironment(), indent);
-    if (result.empty())
+    const wxString text = DecodeFileBytes(bytes);
+    wxString reason;
+    wxString result = ReformatForPath(path, text, GetExecutionEnvironment(), indent, &reason);
+    if (!reason.empty())
+        SetStatusText(reason, 0);
+    if (result.empty() || result == text)
         return;
     // The writer adds the one line end, so a second run gives the same file.
     while (result.EndsWith("\n"))

@@ -11,8 +11,13 @@ bool ScriptEditor::Reformat()
 {
     wxExecuteEnv ours;
     wxExecuteEnv& env = m_mainFrame ? m_mainFrame->GetExecutionEnvironment() : ours;
-    const wxString result = ReformatForPath(m_filePath, GetText(), env, GetIndentSize());
-    if (result.empty())
+    const wxString text = GetText();
+    wxString reason;
+    const wxString result = ReformatForPath(m_filePath, text, env, GetIndentSize(), &reason);
+    if (!reason.empty() && m_mainFrame)
+        m_mainFrame->SetMainStatusText(reason);
+    // A formatter that refuses leaves the text, and the undo history, alone.
+    if (result.empty() || result == text)
         return false;
     const int line = GetCurrentLine();
     BeginUndoAction();

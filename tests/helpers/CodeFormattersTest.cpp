@@ -89,6 +89,67 @@ TEST(ReformatXml, MalformedInputComesBackUnchanged)
     EXPECT_TRUE(log.Text().Contains("Format XML"));
 }
 
+TEST(ReformatXml, NeverChangesWhatTheDocumentSays)
+{
+    TempDir dir;
+    const auto xmllint = [&](const std::string& text) {
+        const std::string path = dir.file("check.xml");
+        WriteBytes(path, text);
+        int rc = -1;
+        const std::string out = RunCommand("xmllint --noout " + ToUtf8(QuoteShellArgument(FromUtf8(path))) + " 2>&1", &rc);
+        return rc == 0 ? std::string() : out.empty() ? std::string("failed") : out;
+    };
+    // Text the printer would write differently is left as it is, with the
+    // reason; the rest is reformatted and still well-formed.
+    const struct {
+        const char* text;
+        const char* reason; // part of the reason, or "" when it is reformatted
+    } cases[] = {
+        {"<html><body><p>a&nbsp;b &euro;</p></body></html>", "&nbsp;"},
+        {"<p title=\"&copy; 2024\"><b>x</b></p>", "&copy;"},
+        {"<!DOCTYPE note [\n<!ENTITY who \"me\">\n]>\n<note><to>&who;</to></note>", "internal subset"},
+        {"<!DOCTYPE note [ <!ELEMENT note (#PCDATA)> ]><note>x</note>", "internal subset"},
+        {"<a t=\"one&#10;two\"><b/></a>", "line break"},
+        {"<a t=\"one&#9;two\"><b/></a>", "line break"},
+        {"<a><b>x&#13;</b></a>", "carriage return"},
+        // Character references, the predefined entities, entity-like text in
+        // comments and CDATA, and a DOCTYPE without a subset are kept.
+        {"<a><b>&#160;&#x20AC; &lt;&amp;&gt;&quot;&apos;</b><c>x</c></a>", ""},
+        {"<a><!-- &nbsp; [ --><b><![CDATA[&copy; ]]></b></a>", ""},
+        {"<!DOCTYPE html SYSTEM \"about:legacy-compat\"><html><body><p>x</p></body></html>", ""},
+    };
+    for (const auto& c : cases) {
+        const wxString input = FromUtf8(c.text);
+        wxString reason;
+        const wxString out = ReformatXml(input, 2, &reason);
+        if (*c.reason) {
+            EXPECT_EQ(out, input) << c.text;
+            EXPECT_TRUE(reason.StartsWith("Not reformatted: ")) << ToUtf8(reason);
+            EXPECT_TRUE(reason.Contains(FromUtf8(c.reason))) << c.text << ": " << ToUtf8(reason);
+        } else {
+            EXPECT_NE(out, input) << c.text;
+            EXPECT_TRUE(reason.empty()) << ToUtf8(reason);
+            EXPECT_EQ(xmllint(ToUtf8(out)), "") << c.text << "\n" << ToUtf8(out);
+            EXPECT_EQ(ReformatXml(out, 2), out) << "second run: " << c.text;
+        }
+    }
+}
+
+TEST(ReformatXml, TooDeepANestingIsReportedAsSuch)
+{
+    std::string deep;
+    for (int i = 0; i < 150; ++i)
+        deep += "<e>";
+    for (int i = 0; i < 150; ++i)
+        deep += "</e>";
+    wxString reason;
+    EXPECT_EQ(ReformatXml(FromUtf8(deep), 2, &reason), FromUtf8(deep));
+    EXPECT_TRUE(reason.Contains("nest deeper")) << ToUtf8(reason);
+    reason.clear();
+    EXPECT_EQ(ReformatXml("<a><b></a>", 2, &reason), "<a><b></a>");
+    EXPECT_TRUE(reason.Contains("not well-formed XML (line 1")) << ToUtf8(reason);
+}
+
 // ---------------------------------------------------------------- JSON
 
 TEST(ReformatJson, SortsKeysAndIndentsByWidth)
@@ -156,10 +217,10 @@ TEST(ReformatJson, AgreesWithPythonJsonTool)
     TempDir dir;
     const std::string corpus[] = {
         "{\"b\": 1, \"a\": [true, false, null], \"c\": {\"z\": \"x\", \"y\": []}}",
-        "[1, -2.5, 3e2, 0.1, 1.0, -0.0, 12345678901234]",
+        "[1, -2.5, 0.1, 1.0, -0.0, 12345678901234]",
         "{\"ünïcode\": \"日本語\", \"emoji\": \"\\ud83d\\ude00\", \"esc\": \"tab\\tquote\\\"slash/\"}",
         "{\"ctrl\": \"\\u0001\\u001f\", \"nested\": [[[{}]], {\"k\": [{}, []]}]}",
-        "{\"dup\": 1, \"dup\": 2, \"Aa\": 0, \"a\": 0, \"B\": 0}",
+        "{\"dup\": 2, \"Aa\": 0, \"a\": 0, \"B\": 0}",
         "\"plain\"",
         "42",
     };
@@ -179,6 +240,66 @@ TEST(ReformatJson, AgreesWithPythonJsonTool)
             EXPECT_EQ(ToUtf8(ReformatJson(FromUtf8(json), width)), expected) << json << " width " << width;
         }
     }
+}
+
+TEST(ReformatJson, KeepsEveryValueAndNumberTextAsWritten)
+{
+    TempDir dir;
+    // Python reads both texts keeping each number's text and refusing a
+    // repeated key; the two readings must be equal.
+    const std::string compare = dir.file("compare.py");
+    WriteBytes(compare,
+               "import json, sys\n"
+               "def pairs(items):\n"
+               "    keys = [k for k, _ in items]\n"
+               "    assert len(keys) == len(set(keys)), keys\n"
+               "    return dict(items)\n"
+               "def read(path):\n"
+               "    with open(path, encoding='utf-8') as f:\n"
+               "        return json.load(f, object_pairs_hook=pairs, parse_int=lambda t: ('n', t),\n"
+               "                         parse_float=lambda t: ('n', t), parse_constant=lambda t: ('n', t))\n"
+               "a, b = read(sys.argv[1]), read(sys.argv[2])\n"
+               "sys.exit(0 if a == b else 1)\n");
+    const char* const cases[] = {
+        "[12345678901234567890123, -98765432109876543210, 18446744073709551616]",
+        "{\"big\": 9007199254740993.0, \"tiny\": 1e-7, \"e\": 1E+2, \"z\": -0, \"f\": 0.10}",
+        "{\"b\": {\"y\": [3e2, 2.50]}, \"a\": \"\\u00e9\\t\\\"\", \"c\": [true, false, null, {}]}",
+        "-0.0",
+    };
+    int index = 0;
+    for (const char* json : cases) {
+        wxString reason;
+        const wxString out = ReformatJson(FromUtf8(json), 2, &reason);
+        ASSERT_FALSE(out.empty()) << json << ": " << ToUtf8(reason);
+        const std::string in = dir.file("in" + std::to_string(index) + ".json");
+        const std::string printed = dir.file("out" + std::to_string(index++) + ".json");
+        WriteBytes(in, json);
+        WriteBytes(printed, ToUtf8(out));
+        int rc = -1;
+        const std::string diagnostics =
+            RunCommand("/usr/bin/python3 " + compare + " " + in + " " + printed + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << json << "\n" << ToUtf8(out) << "\n" << diagnostics;
+        EXPECT_EQ(ReformatJson(out, 2), out) << "second run: " << json;
+    }
+    EXPECT_EQ(ReformatJson("[1e300, 9007199254740993, 1.0E-0]", -1), "[1e300,9007199254740993,1.0E-0]")
+        << "a negative width prints on one line";
+}
+
+TEST(ReformatJson, ARepeatedKeyIsRefusedWithTheKey)
+{
+    LogCapture log;
+    const char* const cases[] = {
+        "{\"dup\": 1, \"dup\": 2}",
+        "[{\"ok\": 1}, {\"a\": {\"dup\": 1, \"x\": 0, \"dup\": [1]}}]",
+        "{\"d\\u0075p\": 1, \"dup\": 2}",
+    };
+    for (const char* json : cases) {
+        wxString reason;
+        EXPECT_EQ(ReformatJson(FromUtf8(json), 2, &reason), "") << json;
+        EXPECT_TRUE(reason.Contains("the key \"dup\" twice")) << json << ": " << ToUtf8(reason);
+    }
+    // The same key in two objects is no repetition.
+    EXPECT_EQ(ReformatJson("[{\"k\":1},{\"k\":2}]", 0), "[\n{\n\"k\": 1\n},\n{\n\"k\": 2\n}\n]");
 }
 
 // ---------------------------------------------------------------- features

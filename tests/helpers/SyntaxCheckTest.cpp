@@ -5,6 +5,7 @@
 #include "helpers/SyntaxCheck.h"
 
 #include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"
@@ -21,6 +22,7 @@ using testsupport::ReadBytes;
 using testsupport::SourceDir;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
+using testsupport::RunCommand;
 
 namespace {
 
@@ -311,4 +313,35 @@ TEST_F(PlaywrightSyntax, NoTestsOrNoProjectIsNoCheck)
         CheckPlaywrightSyntax(true, kBroken, "", FromUtf8(m_project + "/tests/ok.spec.ts"), DebianTools());
     EXPECT_FALSE(noProject.performed);
     EXPECT_NE(access((m_project + "/tests/tmp.spec.ts").c_str(), F_OK), 0);
+}
+
+TEST(SyntaxCheck, XmlTooDeepForTheParserIsNotCalledAnError)
+{
+    TempDir dir;
+    for (int depth : {99, 100, 101, 150, 2000}) {
+        SCOPED_TRACE(depth);
+        std::string text = "<?xml version=\"1.0\"?>\n";
+        for (int i = 0; i < depth; ++i)
+            text += "<e n=\"" + std::to_string(i) + "\">";
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+        text += "\n";
+        const std::string path = dir.file("deep.xml");
+        WriteBytes(path, text);
+        int rc = -1;
+        RunCommand("xmllint --noout --huge " + ToUtf8(QuoteShellArgument(FromUtf8(path))) + " 2>&1", &rc);
+        ASSERT_EQ(rc, 0) << "xmllint accepts the file";
+
+        const SyntaxCheckResult result = CheckFileSyntax(FromUtf8(path), FromUtf8(text), true, "", DebianTools());
+        if (result.performed) {
+            EXPECT_TRUE(result.ok) << ToUtf8(wxJoin(result.errorLines, '\n'));
+        } else {
+            ASSERT_EQ(result.errorLines.size(), 1u);
+            EXPECT_TRUE(result.errorLines[0].Contains("too deep to check")) << ToUtf8(result.errorLines[0]);
+        }
+    }
+    // An error before the parser's limit is still an error.
+    const SyntaxCheckResult broken = CheckXmlSyntax("<a>\n<b></a>" + wxString('<') + "e>");
+    EXPECT_TRUE(broken.performed);
+    EXPECT_FALSE(broken.ok);
 }

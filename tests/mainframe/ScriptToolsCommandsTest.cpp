@@ -116,14 +116,17 @@ TEST_F(ScriptTools, ReformatOfTextThatDoesNotParse)
     EXPECT_FALSE(json->CanUndo());
     EXPECT_EQ(json->GetCurrentPos(), json->PositionFromLine(1) + 1);
 
-    // Broken XML comes back as it was and is set again.
+    // Broken XML: nothing changes either, and the status line says why.
     ScriptEditor* xml = Open("broken.xml", "<a>\n  <b>\n</a>\n");
     ASSERT_NE(xml, nullptr);
     xml->GotoPos(xml->PositionFromLine(1) + 3);
     Send(2117);
     EXPECT_EQ(xml->GetText(), "<a>\n  <b>\n</a>\n");
-    EXPECT_TRUE(xml->GetModify());
-    EXPECT_EQ(xml->GetCurrentPos(), xml->PositionFromLine(1));
+    EXPECT_FALSE(xml->GetModify());
+    EXPECT_FALSE(xml->CanUndo());
+    EXPECT_EQ(xml->GetCurrentPos(), xml->PositionFromLine(1) + 3);
+    EXPECT_TRUE(frame()->GetStatusBar()->GetStatusText(0).StartsWith("Not reformatted: the text is not well-formed XML"))
+        << ToUtf8(frame()->GetStatusBar()->GetStatusText(0));
 
     // A kind without a formatter.
     ScriptEditor* text = Open("notes.txt", "a  b\n");
@@ -131,6 +134,103 @@ TEST_F(ScriptTools, ReformatOfTextThatDoesNotParse)
     Send(2117);
     EXPECT_EQ(text->GetText(), "a  b\n");
     EXPECT_FALSE(text->GetModify());
+    EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
+TEST_F(ScriptTools, ReformatNeverChangesWhatTheDocumentSays)
+{
+    const auto xmllint = [](const wxString& path) {
+        int rc = -1;
+        testsupport::RunCommand("xmllint --noout " + ToUtf8(QuoteShellArgument(path)) + " 2>&1", &rc);
+        return rc;
+    };
+    // Python reads JSON keeping each number's text: equal readings mean
+    // equal values.
+    const wxString compare = testsupport::WriteFixture(
+        m_dir, "compare.py",
+        "import json, sys\n"
+        "def read(path):\n"
+        "    with open(path, encoding='utf-8') as f:\n"
+        "        return json.load(f, parse_int=lambda t: ('n', t), parse_float=lambda t: ('n', t))\n"
+        "sys.exit(0 if read(sys.argv[1]) == read(sys.argv[2]) else 1)\n");
+    const struct {
+        const char* name;
+        const char* text;
+        const char* reason; // part of the status text, or "" when reformatted
+    } cases[] = {
+        {"entities.html", "<html><body><p>a&nbsp;b</p><p>&euro; &copy;</p></body></html>\n", "&nbsp;"},
+        {"subset.xml",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE note [\n<!ENTITY who \"me\">\n]>\n<note><to>&who;</to></note>\n",
+         "internal subset"},
+        {"dup.json", "{\"a\": 1, \"b\": {\"k\": 1, \"k\": 2}}\n", "the key \"k\" twice"},
+        {"numbers.json", "{\"n\": [12345678901234567890123, 9007199254740993.0, 1E+2], \"a\": -0}\n", ""},
+        {"plain.xml", "<a><b>&#160;&amp;</b><c/></a>\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The open editor through Script > Reformat, then saved.
+        ScriptEditor* editor = Open(c.name, c.text);
+        ASSERT_NE(editor, nullptr);
+        const wxString path = editor->GetFilePath();
+        frame()->SetStatusText("", 0);
+        Send(2117);
+        const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+        // The tree's Reformat on a closed copy of the same file.
+        const wxString copy = testsupport::WriteFixture(m_dir, std::string("closed-") + c.name, c.text);
+        frame()->SetStatusText("", 0);
+        frame()->ReformatFile(copy);
+        const wxString treeStatus = frame()->GetStatusBar()->GetStatusText(0);
+        if (*c.reason) {
+            EXPECT_EQ(editor->GetText(), FromUtf8(c.text));
+            EXPECT_FALSE(editor->GetModify());
+            EXPECT_TRUE(status.StartsWith("Not reformatted: ") && status.Contains(FromUtf8(c.reason)))
+                << ToUtf8(status);
+            EXPECT_EQ(testsupport::ReadBytes(ToUtf8(copy)), c.text);
+            EXPECT_EQ(treeStatus, status);
+            if (IsXmlFile(path))
+                EXPECT_EQ(xmllint(path), 0);
+            continue;
+        }
+        EXPECT_NE(editor->GetText(), FromUtf8(c.text));
+        EXPECT_EQ(status, "");
+        EXPECT_NE(testsupport::ReadBytes(ToUtf8(copy)), c.text);
+        ASSERT_TRUE(editor->SaveFile());
+        const wxString original = testsupport::WriteFixture(m_dir, std::string("original-") + c.name, c.text);
+        for (const wxString& written : {path, copy}) {
+            if (IsXmlFile(path)) {
+                EXPECT_EQ(xmllint(written), 0);
+                continue;
+            }
+            int rc = -1;
+            const std::string out = testsupport::RunCommand(
+                "/usr/bin/python3 " + ToUtf8(QuoteShellArgument(compare)) + " " +
+                    ToUtf8(QuoteShellArgument(original)) + " " + ToUtf8(QuoteShellArgument(written)) + " 2>&1",
+                &rc);
+            EXPECT_EQ(rc, 0) << out << testsupport::ReadBytes(ToUtf8(written));
+        }
+    }
+    EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
+TEST_F(ScriptTools, ValidateSyntaxOfXmlTooDeepToCheckSaysSoAndNoError)
+{
+    MyStatusBar* bar = frame()->GetMyStatusBar();
+    ASSERT_NE(bar, nullptr);
+    std::string deep;
+    for (int i = 0; i < 120; ++i)
+        deep += "<e>";
+    for (int i = 0; i < 120; ++i)
+        deep += "</e>";
+    ScriptEditor* editor = Open("deep.xml", deep + "\n");
+    ASSERT_NE(editor, nullptr);
+    int rc = -1;
+    testsupport::RunCommand("xmllint --noout " + ToUtf8(QuoteShellArgument(editor->GetFilePath())), &rc);
+    ASSERT_EQ(rc, 0) << "xmllint accepts the file";
+    Send(2118);
+    const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(status.Contains("too deep to check")) << ToUtf8(status);
+    EXPECT_FALSE(bar->IsShowingSyntaxError());
+    EXPECT_FALSE(editor->HasSyntaxError());
     EXPECT_TRUE(m_boxes.boxes().empty());
 }
 
