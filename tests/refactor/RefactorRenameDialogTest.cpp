@@ -446,3 +446,49 @@ TEST_F(Rename, AFileThatCannotBeChangedStopsTheWholeRenameWithOneWarning)
         EXPECT_EQ(boxes.boxes().size(), shown + 1);
     }
 }
+
+TEST_F(Rename, ALocalVariableIsRenamedPastRubyLiteralsAndNotInKeysOrWordLists)
+{
+    const std::string before = "describe \"literals\" do\n"
+                               "  it \"renames\" do\n"
+                               "    count = 1\n"
+                               "    c = ?\" ; x = count\n"
+                               "    s = \"a'b\".split(/'/).first(count)\n"
+                               "    names = %w[count other] + %i[count].map(&:to_s) + [count.to_s]\n"
+                               "    h = {count: count}\n"
+                               "    g = {count:, other: 1}\n"
+                               "    y = count > 0 ? count : 0\n"
+                               "    expect(h[:count] + g[:count] + y + x).to eq(4)\n"
+                               "  end\n"
+                               "end\n";
+    const std::string after = "describe \"literals\" do\n"
+                              "  it \"renames\" do\n"
+                              "    total = 1\n"
+                              "    c = ?\" ; x = total\n"
+                              "    s = \"a'b\".split(/'/).first(total)\n"
+                              "    names = %w[count other] + %i[count].map(&:to_s) + [total.to_s]\n"
+                              "    h = {count: total}\n"
+                              "    g = {count: total, other: 1}\n"
+                              "    y = total > 0 ? total : 0\n"
+                              "    expect(h[:count] + g[:count] + y + x).to eq(4)\n"
+                              "  end\n"
+                              "end\n";
+    WriteBytes(Path("spec/literals_spec.rb"), before);
+    frame()->OpenProject(FromUtf8(m_project + "/shop.tpr"));
+    ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(Path("spec/literals_spec.rb")), false);
+    ASSERT_NE(editor, nullptr);
+    editor->GotoPos(editor->PositionFromLine(2) + 6); // in "count = 1"
+    RefactorRenameDialog dialog(editor, frame());
+    ASSERT_EQ(dialog.GetKind(), "local variable");
+    dialog.GetNewNameField()->SetValue("total");
+    ASSERT_TRUE(dialog.ApplyRefactoring());
+    EXPECT_EQ(Text(editor), after);
+    ASSERT_TRUE(editor->SaveFile());
+    int rc = -1;
+    const std::string out = RunCommand("ruby -c " + Quote(Path("spec/literals_spec.rb")) + " 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << out;
+    // The renamed example still passes.
+    const std::string run =
+        RunCommand("cd " + Quote(m_project) + " && rspec spec/literals_spec.rb 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << run;
+}
