@@ -492,3 +492,26 @@ TEST_F(Rename, ALocalVariableIsRenamedPastRubyLiteralsAndNotInKeysOrWordLists)
         RunCommand("cd " + Quote(m_project) + " && rspec spec/literals_spec.rb 2>&1", &rc);
     EXPECT_EQ(rc, 0) << run;
 }
+
+TEST_F(Rename, AVariableInAReadOnlyTabIsNotRenamedAndTheUserIsTold)
+{
+    // Not UTF-8: the tab opens read-only.
+    const std::string latin1 = "describe \"x\" do\n  it \"y\" do\n    count = 1 # caf\xe9\n    puts count\n  end\nend\n";
+    WriteBytes(Path("spec/latin1_spec.rb"), latin1);
+    testsupport::ModalBoxRecorder boxes;
+    ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(Path("spec/latin1_spec.rb")), false);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->GetReadOnly());
+    const std::string text = Text(editor);
+    editor->GotoPos(editor->PositionFromLine(2) + 6); // in "count = 1"
+    RefactorRenameDialog dialog(editor, frame());
+    ASSERT_EQ(dialog.GetKind(), "local variable");
+    dialog.GetNewNameField()->SetValue("total");
+    const size_t shown = boxes.boxes().size();
+    EXPECT_FALSE(dialog.ApplyRefactoring());
+    EXPECT_EQ(Text(editor), text);
+    EXPECT_FALSE(editor->CanUndo());
+    EXPECT_EQ(ReadBytes(Path("spec/latin1_spec.rb")), latin1);
+    ASSERT_EQ(boxes.boxes().size(), shown + 1);
+    EXPECT_TRUE(boxes.boxes().back().message.Contains("read-only")) << ToUtf8(boxes.boxes().back().message);
+}
