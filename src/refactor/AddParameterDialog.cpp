@@ -2,7 +2,10 @@
 
 #include "helpers/Folders.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "models/IdentifierRules.h"
 #include "refactor/BaseRefactorDialog.h"
+#include "views/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -75,6 +78,16 @@ void AddParameterDialog::OnOK(wxCommandEvent&)
     if (m_refactorDialog && m_nameField) {
         const wxString name = m_nameField->GetValue();
         const wxString value = m_valueField->GetValue();
+        // The name is written into the definition as the file's language has it.
+        ScriptEditor* editor = m_refactorDialog->GetEditor();
+        const wxString refusal =
+            CodeNameRefusal(FunctionLanguageOf(editor ? editor->GetFilePath() : wxString()), NameUse::Parameter,
+                            wxString(name).Trim(true).Trim(false));
+        if (!refusal.empty()) {
+            ShowWarningMessage(this, refusal, _("Warning"));
+            m_nameField->SetFocus();
+            return;
+        }
         if (m_updateMode)
             m_refactorDialog->UpdateParameter(m_row, name, value);
         else if (m_insertToFront->IsChecked())

@@ -5,6 +5,7 @@
 #include "helpers/MainFrameServices.h"
 #include "language/Bundle.h"
 #include "models/GeneratedFunction.h"
+#include "models/IdentifierRules.h"
 #include "models/Project.h"
 #include "refactor/AddParameterDialog.h"
 #include "refactor/ParameterListCtrl.h"
@@ -126,6 +127,18 @@ wxString BaseRefactorDialog::GetIndentUnit() const
     if (!config)
         return "  ";
     return config->indentationSpaces < 1 ? wxString() : wxString(' ', config->indentationSpaces);
+}
+
+wxString BaseRefactorDialog::RefuseNames(FunctionLanguage language, const wxString& functionName) const
+{
+    wxString refusal = CodeNameRefusal(language, NameUse::Function, functionName);
+    for (const FunctionParameter& parameter : GetParameters()) {
+        if (!refusal.empty())
+            break;
+        // The definition writes the name without its surrounding blanks.
+        refusal = CodeNameRefusal(language, NameUse::Parameter, wxString(parameter.name).Trim(true).Trim(false));
+    }
+    return refusal;
 }
 
 std::vector<FunctionParameter> BaseRefactorDialog::GetParameters() const

@@ -64,6 +64,9 @@ public:
     void UpdateParameter(long row, const wxString& name, const wxString& value);
     // The rows of the list in order; empty without a list.
     std::vector<FunctionParameter> GetParameters() const;
+    // Why the function name or a listed parameter's name cannot stand in
+    // code of the language, or empty when every one can.
+    wxString RefuseNames(FunctionLanguage language, const wxString& functionName) const;
     void OnAddParameter(wxCommandEvent& event);
     void OnRemoveParameter(wxCommandEvent& event);
     void OnParameterSelected(wxListEvent& event);

@@ -157,6 +157,11 @@ bool RefactorExtractFunctionDialog::ApplyRefactoring()
     ScriptEditor& editor = *m_editor;
     const wxString path = editor.GetFilePath();
     const FunctionLanguage language = FunctionLanguageOf(path);
+    const wxString refusal = RefuseNames(language, name);
+    if (!refusal.empty()) {
+        Warn(_("The function was not extracted: ") + refusal);
+        return false;
+    }
     const wxString unit = GetIndentUnit();
 
     // Where the definition goes: in front of the block that holds the caret.

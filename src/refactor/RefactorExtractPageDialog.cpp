@@ -11,6 +11,7 @@
 #include "helpers/ui/MessageBoxes.h"
 #include "language/Bundle.h"
 #include "models/CodeInsertionIntoFiles.h"
+#include "models/IdentifierRules.h"
 #include "models/PageFunctionText.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
@@ -368,6 +369,15 @@ bool RefactorExtractPageDialog::ApplyRefactoring()
         return false;
     ScriptEditor& editor = *m_editor;
     const PageFrameworks frameworks = PageFrameworksOf(project->syntaxFramework, project->testFramework);
+    // The page is written in the language of the test it is taken from.
+    const FunctionLanguage language = FunctionLanguageOf(editor.GetFilePath());
+    wxString refusal = CodeNameRefusal(language, NameUse::Class, pageClass);
+    if (refusal.empty())
+        refusal = RefuseNames(language, functionName);
+    if (!refusal.empty()) {
+        Warn(_("The function was not extracted: ") + refusal);
+        return false;
+    }
     const wxString sep(wxFILE_SEP_PATH);
 
     // The page file.

@@ -9,6 +9,7 @@
 #include "helpers/ui/MessageBoxes.h"
 #include "helpers/WordSearch.h"
 #include "helpers/ui/ResourceBitmap.h"
+#include "models/IdentifierRules.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "views/ScriptEditor.h"
@@ -480,6 +481,22 @@ bool RefactorRenameDialog::ApplyRefactoring()
     // OK refuses such a name; Alt+R would write it into every file.
     if (m_newName.Contains(" ") || m_newName.Contains("\t")) {
         Print("the new name cannot hold a blank or a tab");
+        return false;
+    }
+    // The new name goes into Ruby code: it must read as the same kind of name.
+    NameUse use = NameUse::Parameter;
+    if (m_kind == "function")
+        use = NameUse::Function;
+    else if (m_kind == "class")
+        use = NameUse::Class;
+    else if (m_kind == "instance variable")
+        use = NameUse::InstanceVariable;
+    else if (m_kind == "global variable")
+        use = NameUse::GlobalVariable;
+    const wxString refusal = RubyNameRefusal(use, m_newName);
+    if (!refusal.empty()) {
+        Print(refusal);
+        ShowWarningMessage(this, _("Nothing was renamed: ") + refusal, _("Warning"));
         return false;
     }
     CollectCheckedUsages();
