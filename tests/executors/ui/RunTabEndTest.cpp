@@ -290,23 +290,20 @@ TEST_F(RunTabEnd, AHugeOutputShowsItsEndAndLinksTheFileWithAllOfIt)
     const bool ended = WaitForEnd(run);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ended);
-    const wxString whole = run->m_process->GetRunEnd().outputShown.wholeFile;
-    ASSERT_FALSE(whole.empty());
+    // The failure at the start is found although the views do not show it.
+    ASSERT_EQ(run->m_errorLines.size(), 1u);
+    const wxString raw = tab->GetRawView()->GetValue();
+    const wxString note = "Only the last lines of this output of 10.0 MiB are shown. All of it is in ";
+    ASSERT_TRUE(raw.StartsWith(note)) << ToUtf8(raw.Left(300));
+    const wxString whole = raw.BeforeFirst('\n').Mid(note.length());
     const std::string all = ReadBytes(ToUtf8(whole));
     EXPECT_EQ(all.size(), 10485760u + 37u);
     EXPECT_EQ(all.rfind("# ./spec/a_spec.rb:3 first\n", 0), 0u);
-    // The failure at the start is found although the views do not show it.
-    ASSERT_EQ(run->m_errorLines.size(), 1u);
-
-    const wxString raw = tab->GetRawView()->GetValue();
-    EXPECT_EQ(raw.BeforeFirst('\n'),
-              "Only the last lines of this output of 10.0 MiB are shown. All of it is in " + whole)
-        << ToUtf8(raw.Left(300));
     EXPECT_TRUE(raw.EndsWith("\n\n\nlast line\n"));
     EXPECT_LT(raw.length(), 600000u);
     wxString styled = tab->GetStyledOutputText();
     EXPECT_TRUE(styled.Trim(false).StartsWith(
-        "Only the last lines of this output of 10.0 MiB are shown. All of it is in " + whole))
+        note + whole))
         << ToUtf8(styled.Left(300));
     const std::vector<wxString> links = LinksOf(tab->GetStyledView());
     ASSERT_FALSE(links.empty());
