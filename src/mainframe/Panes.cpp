@@ -143,11 +143,7 @@ void MainFrame::BuildPanes()
                                              wxAUI_NB_TAB_EXTERNAL_MOVE | wxAUI_NB_SCROLL_BUTTONS |
                                              wxAUI_NB_WINDOWLIST_BUTTON | wxAUI_NB_CLOSE_ON_ALL_TABS |
                                              wxAUI_NB_MIDDLE_CLICK_CLOSE | wxBORDER_NONE);
-    m_editorNotebook->SetNormalFont(EditorTabFont(false));
-    m_editorNotebook->SetSelectedFont(EditorTabFont(true));
-    // Tabs are as wide as their label in the widest font they draw it with:
-    // measured in another font, the label is cut and " *" is lost.
-    m_editorNotebook->SetMeasuringFont(EditorTabFont(true));
+    m_editorNotebook->SetArtProvider(new EditorTabArt());
     m_editorNotebook->SetDropTarget(new ListFileDropTarget(this));
     m_paneManager.AddPane(m_editorNotebook, CentrePane("notebook_pane"));
 

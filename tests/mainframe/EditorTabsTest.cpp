@@ -382,7 +382,8 @@ TEST_F(EditorTabs, TabsShowTheWholeNameAndTheUnsavedMark)
     editors[1]->AppendText("# edited\n"); // test_helper.rb has unsaved edits
     testsupport::PumpEvents(100);
 
-    wxAuiTabArt* art = notebook()->GetArtProvider();
+    auto* art = dynamic_cast<EditorTabArt*>(notebook()->GetArtProvider());
+    ASSERT_NE(art, nullptr);
     wxClientDC dc(notebook());
     int extent = 0;
     const int padding =
@@ -396,10 +397,45 @@ TEST_F(EditorTabs, TabsShowTheWholeNameAndTheUnsavedMark)
         const int room =
             art->GetTabSize(dc, notebook(), label, wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, &extent).x -
             padding;
-        // The widest of the fonts a tab draws its label in: the selected one.
-        for (const wxFont& font : {EditorTabFont(false), EditorTabFont(true)}) {
+        // The fonts a tab draws its label in, selected or not.
+        for (const wxFont& font : {art->GetLabelFont(false), art->GetLabelFont(true)}) {
             dc.SetFont(font);
             EXPECT_GE(room, dc.GetTextExtent(label).x) << font.GetNativeFontInfoDesc();
         }
     }
+}
+
+// A name too long for the whole row is cut in the drawn label only: the
+// tab fits the row and still ends in the unsaved mark.
+TEST_F(EditorTabs, ANameTooLongForTheRowIsCutBeforeTheUnsavedMark)
+{
+    const std::string name = std::string(200, 'n') + "_spec.rb";
+    testsupport::WriteBytes(m_dir.file("spec/" + name), "describe 'long' do\nend\n");
+    ScriptEditor* editor = frame()->OpenFileInEditor(m_dir.wfile("spec/" + name));
+    ASSERT_NE(editor, nullptr);
+    editor->AppendText("# edited\n");
+    testsupport::PumpEvents(100);
+    const wxString label = notebook()->GetPageText(notebook()->GetPageIndex(editor));
+    EXPECT_EQ(label, wxString::FromUTF8(name) + " *");
+
+    wxAuiTabCtrl* row = nullptr;
+    for (wxWindow* child : notebook()->GetChildren()) {
+        if (auto* tabs = wxDynamicCast(child, wxAuiTabCtrl))
+            row = tabs;
+    }
+    ASSERT_NE(row, nullptr);
+    auto* art = dynamic_cast<EditorTabArt*>(row->GetArtProvider());
+    ASSERT_NE(art, nullptr);
+    wxClientDC dc(row);
+    int extent = 0;
+    const int width =
+        art->GetTabSize(dc, row, label, wxBitmapBundle(), true, wxAUI_BUTTON_STATE_NORMAL, &extent).x;
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, row->GetClientSize().x);
+    const wxString shown = art->FittedCaption(dc, row, label);
+    EXPECT_TRUE(shown.EndsWith(wxString::FromUTF8("\xe2\x80\xa6 *"))) << shown;
+    EXPECT_TRUE(shown.StartsWith("nnnnnnnnnn")) << shown;
+    EXPECT_LT(shown.length(), label.length());
+    // A short label in the same row is shown whole.
+    EXPECT_EQ(art->FittedCaption(dc, row, "new_spec.rb *"), "new_spec.rb *");
 }
