@@ -374,6 +374,76 @@ GitOperationResult GitUnaddFile(git_repository* repository, const std::string& p
 
 namespace {
 
+// Makes `to` hold what `from` holds for one listed path: its own entry and,
+// as a folder, the entries below it. A folder row ("dir/") is the folder.
+int CopyPathEntries(git_index* from, git_index* to, const std::string& path)
+{
+    const std::string file = IsFolderPath(path) ? path.substr(0, path.size() - 1) : path;
+    if (int rc = git_index_remove_bypath(to, file.c_str()); rc != 0)
+        return rc;
+    if (int rc = git_index_remove_directory(to, file.c_str(), 0); rc != 0)
+        return rc;
+    if (const git_index_entry* entry = git_index_get_bypath(from, file.c_str(), 0))
+        if (int rc = git_index_add(to, entry); rc != 0)
+            return rc;
+    const std::string below = file + "/";
+    size_t at = 0;
+    if (git_index_find_prefix(&at, from, below.c_str()) != 0) {
+        git_error_clear();
+        return 0;
+    }
+    for (const git_index_entry* entry; (entry = git_index_get_byindex(from, at)) != nullptr; ++at) {
+        if (std::string(entry->path).compare(0, below.size(), below) != 0)
+            break;
+        if (int rc = git_index_add(to, entry); rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+int CopyListedEntries(git_index* from, git_index* to, const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        if (int rc = CopyPathEntries(from, to, path); rc != 0)
+            return rc;
+    return 0;
+}
+
+// An index of its own that holds the parent's tree, or nothing for a first
+// commit.
+int IndexOfCommit(const git_commit* parent, IndexPtr* out)
+{
+    git_index* raw = nullptr;
+    if (int rc = git_index_new(&raw); rc != 0)
+        return rc;
+    out->reset(raw);
+    if (!parent)
+        return 0;
+    git_tree* rawTree = nullptr;
+    if (int rc = git_commit_tree(&rawTree, parent); rc != 0)
+        return rc;
+    TreePtr tree(rawTree);
+    return git_index_read_tree(out->get(), tree.get());
+}
+
+// Stages the listed paths onto the repository's index: removals first, so a
+// file that became a folder or a link (or the reverse) then takes the place
+// the old entry held.
+int StageListedPaths(git_repository* repository, git_index* index, const std::vector<std::string>& paths)
+{
+    std::vector<const std::string*> ordered;
+    for (const std::string& path : paths)
+        if (IsGone(repository, path))
+            ordered.push_back(&path);
+    for (const std::string& path : paths)
+        if (!IsGone(repository, path))
+            ordered.push_back(&path);
+    for (const std::string* path : ordered)
+        if (int rc = StagePath(repository, index, *path); rc != 0)
+            return rc;
+    return 0;
+}
+
 GitOperationResult CommitStaged(git_repository* repository, const std::vector<std::string>& paths, bool everything,
                                 const wxString& message)
 {
@@ -408,47 +478,65 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
         return failure;
     };
 
+    // The listed paths' entries as they were, to put back when the commit
+    // fails after the index was written.
+    IndexPtr before;
     int rc = 0;
+    if (!everything) {
+        git_index* rawBefore = nullptr;
+        rc = git_index_new(&rawBefore);
+        before.reset(rawBefore);
+        if (rc == 0)
+            rc = CopyListedEntries(index.get(), before.get(), paths);
+        if (rc != 0)
+            return FailureOnStdout(rc);
+    }
+
     if (everything) {
         rc = git_index_add_all(index.get(), nullptr, 0, nullptr, nullptr);
         if (rc == 0)
             rc = git_index_update_all(index.get(), nullptr, nullptr, nullptr); // deletions too
     } else {
-        // Removals first: a file that became a folder or a link (or the
-        // reverse) then takes the place the old entry held.
-        std::vector<const std::string*> ordered;
-        for (const std::string& path : paths)
-            if (IsGone(repository, path))
-                ordered.push_back(&path);
-        for (const std::string& path : paths)
-            if (!IsGone(repository, path))
-                ordered.push_back(&path);
-        for (const std::string* path : ordered) {
-            rc = StagePath(repository, index.get(), *path);
-            if (rc != 0)
-                break;
-        }
+        rc = StageListedPaths(repository, index.get(), paths);
     }
     if (rc != 0)
         return failAndReload(FailureOnStdout(rc));
-    if (rc = git_index_write(index.get()); rc != 0)
-        return failAndReload(FailureOnStdout(rc, "Error {git_index_write} "));
 
+    // The tree of "everything" is the whole index. The tree of listed paths
+    // is the parent's with those paths as the index now holds them: a change
+    // staged elsewhere (by git in a terminal) stays staged, out of the commit.
     git_oid treeId;
-    if (rc = git_index_write_tree(&treeId, index.get()); rc != 0)
+    if (everything) {
+        rc = git_index_write_tree(&treeId, index.get());
+    } else {
+        IndexPtr commitIndex;
+        rc = IndexOfCommit(parent.get(), &commitIndex);
+        if (rc == 0)
+            rc = CopyListedEntries(index.get(), commitIndex.get(), paths);
+        if (rc == 0)
+            rc = git_index_write_tree_to(&treeId, commitIndex.get(), repository);
+    }
+    if (rc != 0)
         return failAndReload(FailureOnStdout(rc, "Error {git_index_write_tree} "));
     git_tree* rawTree = nullptr;
     if (rc = git_tree_lookup(&rawTree, repository, &treeId); rc != 0)
         return failAndReload(FailureOnStdout(rc, "Error {git_tree_lookup} "));
     TreePtr tree(rawTree);
 
+    if (rc = git_index_write(index.get()); rc != 0)
+        return failAndReload(FailureOnStdout(rc, "Error {git_index_write} "));
+
     const std::string text = ToUtf8(message);
     const git_commit* parents[1] = {parent.get()};
     git_oid commitId;
     rc = git_commit_create(&commitId, repository, "HEAD", signature.get(), signature.get(), "UTF-8",
                            text.c_str(), tree.get(), parent ? 1 : 0, parents);
-    if (rc != 0)
-        return failAndReload(FailureOnStdout(rc));
+    if (rc != 0) {
+        GitOperationResult failure = FailureOnStdout(rc);
+        if (before && CopyListedEntries(before.get(), index.get(), paths) == 0)
+            git_index_write(index.get());
+        return failAndReload(failure);
+    }
     return Success("OK");
 }
 

@@ -34,11 +34,13 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
 // Takes one file out of the index, leaving it on disk; "" is refused.
 GitOperationResult GitUnaddFile(git_repository* repository, const std::string& path);
 
-// Commits the listed paths on top of what the index holds (a path gone from
-// disk is committed as deleted, "dir/" as its untracked files), or every
-// change when the list is empty, on HEAD with the repository's default
-// signature. Nothing is committed, and the index is left as it was on disk,
-// when any step fails.
+// Commits exactly the listed paths as they are in the work tree (a path gone
+// from disk is committed as deleted, "dir/" as its untracked files), on HEAD
+// with the repository's default signature, as `git commit --only` does:
+// every other path keeps HEAD's content in the new commit, and what the index
+// holds for it stays staged; the listed paths are staged as committed. An
+// empty list commits every change and whatever the index holds. Nothing is
+// committed, and the index is left as it was on disk, when any step fails.
 GitOperationResult GitCommit(git_repository* repository, const wxArrayString& paths,
                              const wxString& message);
 // Commits exactly the listed paths, given by their bytes as the status lists

@@ -280,6 +280,100 @@ TEST(GitOperations, CommitOfListedPathsCommitsThoseAlone)
               (std::set<std::string>{" M a.rb", "?? c.rb", "?? d1/z.rb"}));
 }
 
+TEST(GitOperations, CommitOfListedPathsLeavesWhatIsStagedForOthersStaged)
+{
+    // Each case stages changes with the git command line, then commits some
+    // paths: the new commit differs from its parent in exactly those, what
+    // is staged for the others stays staged, and the work tree is untouched.
+    struct Case {
+        const char* name;
+        bool unborn; // no commit yet
+        std::function<void(const std::string&)> setup;
+        std::vector<std::string> paths;
+        std::set<std::string> committed; // git show --name-status
+        std::set<std::string> staged;    // git diff --cached --name-status, afterwards
+    };
+    const auto write = [](const std::string& dir, const std::string& name, const std::string& bytes) {
+        WriteBytes(dir + "/" + name, bytes);
+    };
+    const std::vector<Case> cases = {
+        {"staged change of an unlisted file", false,
+         [&](const std::string& d) {
+             write(d, "a.rb", "A\n");
+             Git(d, "add a.rb");
+             write(d, "b.rb", "B\n");
+         },
+         {"b.rb"}, {"M\tb.rb"}, {"M\ta.rb"}},
+        {"staged new unlisted file", false,
+         [&](const std::string& d) {
+             write(d, "new.rb", "n\n");
+             Git(d, "add new.rb");
+             write(d, "b.rb", "B\n");
+         },
+         {"b.rb"}, {"M\tb.rb"}, {"A\tnew.rb"}},
+        {"staged deletion of an unlisted file", false,
+         [&](const std::string& d) {
+             Git(d, "rm -q c.rb");
+             write(d, "b.rb", "B\n");
+         },
+         {"b.rb"}, {"M\tb.rb"}, {"D\tc.rb"}},
+        {"listed file staged, then changed again", false,
+         [&](const std::string& d) {
+             write(d, "a.rb", "A staged\n");
+             Git(d, "add a.rb");
+             write(d, "a.rb", "A on disk\n");
+             write(d, "c.rb", "C\n");
+             Git(d, "add c.rb");
+         },
+         {"a.rb"}, {"M\ta.rb"}, {"M\tc.rb"}},
+        {"rename listed by both paths", false,
+         [&](const std::string& d) {
+             Git(d, "mv old.rb renamed.rb");
+             write(d, "a.rb", "A\n");
+             Git(d, "add a.rb");
+         },
+         {"old.rb", "renamed.rb"}, {"D\told.rb", "A\trenamed.rb"}, {"M\ta.rb"}},
+        {"first commit", true,
+         [&](const std::string& d) { Git(d, "add a.rb b.rb"); },
+         {"b.rb"}, {"A\tb.rb"}, {"A\ta.rb"}},
+    };
+    const std::vector<std::string> files = {"a.rb", "b.rb", "c.rb", "old.rb", "new.rb", "renamed.rb"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string d = dir.path();
+        write(d, "a.rb", "a\n");
+        write(d, "b.rb", "b\n");
+        if (!c.unborn) {
+            write(d, "c.rb", "c\n");
+            write(d, "old.rb", "o\n");
+        }
+        GitRepo repo(d);
+        if (!c.unborn)
+            CommitAll(d);
+        c.setup(d);
+        std::map<std::string, std::string> disk;
+        for (const std::string& file : files)
+            disk[file] = wxFileExists(wxString::FromUTF8(dir.file(file))) ? ReadBytes(dir.file(file)) : "(none)";
+
+        const GitOperationResult result = GitCommitPaths(repo.get(), c.paths, "listed");
+        ASSERT_TRUE(result.success) << result.message;
+        EXPECT_EQ(Lines(GitOut(d, "show --no-renames --name-status --format= HEAD")), c.committed);
+        EXPECT_EQ(Lines(GitOut(d, "diff --cached --no-renames --name-status")), c.staged);
+        for (const std::string& path : c.paths) {
+            // Committed as the work tree holds it, and clean afterwards.
+            if (disk.at(path) != "(none)") {
+                EXPECT_EQ(GitOut(d, "show HEAD:" + path), disk.at(path)) << path;
+            }
+            EXPECT_EQ(GitOut(d, "status --porcelain -- " + path), "") << path;
+        }
+        for (const std::string& file : files)
+            EXPECT_EQ(wxFileExists(wxString::FromUTF8(dir.file(file))) ? ReadBytes(dir.file(file)) : "(none)",
+                      disk.at(file))
+                << file;
+    }
+}
+
 TEST(GitOperations, CommitOfEverythingMakesARootCommitAndLeavesAClean)
 {
     TempDir dir;
@@ -308,8 +402,8 @@ TEST(GitOperations, CommitOfEverythingMakesARootCommitAndLeavesAClean)
 
 TEST(GitOperations, AFailedCommitLeavesHeadAndTheIndexAsTheyWere)
 {
-    enum class Fault { IndexLocked, NoUser };
-    for (Fault fault : {Fault::IndexLocked, Fault::NoUser}) {
+    enum class Fault { IndexLocked, NoUser, BranchLocked };
+    for (Fault fault : {Fault::IndexLocked, Fault::NoUser, Fault::BranchLocked}) {
         SCOPED_TRACE(static_cast<int>(fault));
         TempDir dir;
         WriteBytes(dir.file("a.rb"), "a\n");
@@ -324,6 +418,9 @@ TEST(GitOperations, AFailedCommitLeavesHeadAndTheIndexAsTheyWere)
         const std::string head = GitOut(dir.path(), "rev-parse HEAD");
         if (fault == Fault::IndexLocked)
             WriteBytes(dir.file(".git/index.lock"), "");
+        // The branch cannot move, after the index was written.
+        if (fault == Fault::BranchLocked)
+            WriteBytes(dir.file(".git/refs/heads/master.lock"), "");
 
         wxArrayString paths;
         paths.Add("a.rb");
@@ -332,6 +429,7 @@ TEST(GitOperations, AFailedCommitLeavesHeadAndTheIndexAsTheyWere)
         EXPECT_FALSE(result.message.empty());
         EXPECT_EQ(GitOut(dir.path(), "rev-parse HEAD"), head);
         std::remove(dir.file(".git/index.lock").c_str());
+        std::remove(dir.file(".git/refs/heads/master.lock").c_str());
         EXPECT_EQ(GitOut(dir.path(), "status --porcelain"), " M a.rb\n");
     }
 }
@@ -717,7 +815,8 @@ TEST(GitOperations, CommandsTakeTheIndexAsItIsOnDiskNow)
     wxArrayString paths;
     paths.Add("later.rb");
     ASSERT_TRUE(GitCommit(repo.get(), paths, "later").success);
-    EXPECT_EQ(Lines(GitOut(dir.path(), "show --name-only --format= HEAD")),
-              (std::set<std::string>{"later.rb", "staged.rb"}));
+    // What git staged meanwhile stays staged, out of the commit.
+    EXPECT_EQ(Lines(GitOut(dir.path(), "show --name-only --format= HEAD")), std::set<std::string>{"later.rb"});
+    EXPECT_EQ(Staged(dir.path()), std::set<std::string>{"staged.rb"});
     EXPECT_EQ(Lines(GitOut(dir.path(), "ls-files")), (std::set<std::string>{"first.rb", "keep.rb", "later.rb", "staged.rb"}));
 }

@@ -429,6 +429,28 @@ TEST_F(SourceControlPane, CommitTakesTheCheckedRows)
     EXPECT_TRUE(list()->IsEmpty());
 }
 
+TEST_F(SourceControlPane, ARowStagedFromOutsideButUncheckedStaysOutOfTheCommit)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "cart changed\n");
+    Git("add spec/cart_spec.rb");
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())),
+              (std::set<std::string>{"true,M,spec/login_spec.rb", "true,M,spec/cart_spec.rb"}));
+
+    Click(RowPoint(Row("spec/cart_spec.rb")));
+    ASSERT_FALSE(list()->GetItem(Row("spec/cart_spec.rb")).checked);
+    TypeMessage("login only");
+    ClickCommit();
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"spec/login_spec.rb"});
+    EXPECT_EQ(GitOut(m_repo, "show HEAD:spec/cart_spec.rb"), "cart\n");
+    EXPECT_EQ(Lines(GitOut(m_repo, "status --porcelain")), std::set<std::string>{"M  spec/cart_spec.rb"});
+    ASSERT_EQ(list()->GetItemCount(), 1u);
+    EXPECT_EQ(list()->GetItemLabel(0), "spec/cart_spec.rb");
+}
+
 TEST_F(SourceControlPane, AFailedCommitShowsWhyAndKeepsTheMessage)
 {
     OpenShop();
