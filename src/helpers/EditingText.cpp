@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,25 +91,106 @@ wxString ToggleLineCommentText(const wxString& line, const wxString& marker)
     return line.substr(0, at) + marker + line.substr(at);
 }
 
-wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end)
+namespace {
+
+// One line of a text: where it starts, where its body ends (before the line
+// end) and where the next line starts.
+struct LineSpan {
+    size_t start, bodyEnd, next;
+};
+
+std::vector<LineSpan> SplitLines(const wxString& text)
 {
-    wxString unpadded = lines;
-    while (!unpadded.empty() && (IsBlankOrTab(unpadded.Last()) || IsLineEnd(unpadded.Last())))
-        unpadded.RemoveLast();
-    if (!start.empty() && unpadded.length() >= start.length() + end.length() && unpadded.StartsWith(start) &&
-        unpadded.EndsWith(end)) {
-        const size_t endAt = unpadded.length() - end.length();
-        size_t from = start.length();
-        const size_t lineEnd = unpadded.find_first_of("\r\n", from);
-        if (lineEnd != wxString::npos && lineEnd < endAt) {
-            from = lineEnd + 1;
-            if (unpadded[lineEnd] == '\r' && from < endAt && unpadded[from] == '\n')
-                ++from;
-        }
-        return unpadded.substr(from, endAt - from);
+    std::vector<LineSpan> lines;
+    size_t start = 0;
+    while (start < text.length()) {
+        size_t end = start;
+        while (end < text.length() && !IsLineEnd(text[end]))
+            ++end;
+        size_t next = end;
+        if (next < text.length() && text[next] == '\r')
+            ++next;
+        if (next < text.length() && text[next] == '\n')
+            ++next;
+        lines.push_back({start, end, next});
+        start = next;
     }
-    wxString wrapped = start + "\n" + lines;
+    return lines;
+}
+
+wxString Trimmed(const wxString& text)
+{
+    return wxString(text).Trim(true).Trim(false);
+}
+
+// A marker that must start its line (Ruby's "=begin" and "=end") ends a
+// comment only there; the others end it wherever they stand.
+bool EndsCommentEarly(const wxString& body, const wxString& end)
+{
+    if (end.StartsWith("=")) {
+        for (const LineSpan& line : SplitLines(body))
+            if (body.compare(line.start, end.length(), end) == 0)
+                return true;
+        return false;
+    }
+    return body.Contains(end);
+}
+
+} // namespace
+
+wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end,
+                                bool indentMarkers, wxString* refusal)
+{
+    if (refusal)
+        refusal->clear();
+    const std::vector<LineSpan> spans = SplitLines(lines);
+    // The form this command writes: a line that is B alone, the lines, and a
+    // line that is E alone; lines after it may only be blank.
+    const auto lineText = [&](const LineSpan& line) {
+        return Trimmed(lines.substr(line.start, line.bodyEnd - line.start));
+    };
+    size_t last = spans.size();
+    while (last > 0 && lineText(spans[last - 1]).empty())
+        --last;
+    if (!start.empty() && last >= 2) {
+        const LineSpan& first = spans[0];
+        const LineSpan& closing = spans[last - 1];
+        if (lineText(first) == start && lineText(closing) == end) {
+            wxString body = lines.substr(first.next, closing.start - first.next);
+            // A closing line without a line end closed lines that had none.
+            if (closing.next == closing.bodyEnd) {
+                if (body.EndsWith("\r\n"))
+                    body.RemoveLast(2);
+                else if (!body.empty() && IsLineEnd(body.Last()))
+                    body.RemoveLast();
+            }
+            return body + lines.substr(closing.next);
+        }
+    }
+    if (EndsCommentEarly(lines, end) || (start == "<!--" && lines.Contains("--"))) {
+        if (refusal)
+            *refusal = "The lines hold \"" + (lines.Contains(end) ? end : wxString("--")) +
+                       "\": a block comment around them would end early. Nothing was changed.";
+        return lines;
+    }
+    // Python reads the markers as a statement: they stand where the first
+    // line that is not blank does.
+    wxString indent;
+    if (indentMarkers) {
+        for (const LineSpan& line : spans) {
+            size_t at = line.start;
+            while (at < line.bodyEnd && IsBlankOrTab(lines[at]))
+                ++at;
+            if (at < line.bodyEnd) {
+                indent = lines.substr(line.start, at - line.start);
+                break;
+            }
+        }
+    }
+    wxString wrapped = indent + start + "\n" + lines;
+    // Lines without a final line end get the closing marker without one too,
+    // so that unwrapping gives back the same bytes.
     if (lines.empty() || !IsLineEnd(lines.Last()))
-        wrapped += "\n";
-    return wrapped + end + "\n";
+        return wrapped + "\n" + indent + end;
+    return wrapped + indent + end + "\n";
 }

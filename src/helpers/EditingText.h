@@ -29,8 +29,17 @@ wxString ToggleCaseWord(const wxString& word);
 // an empty marker leave the line as it is.
 wxString ToggleLineCommentText(const wxString& line, const wxString& marker);
 
-// Whole lines (the last with its line end) wrapped in, or unwrapped from,
-// the block markers B and E. Text that, without its trailing blanks and
-// line ends, starts with B and ends with E loses them and their lines;
-// other text gets B and a line end before and E and a line end after.
-wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end);
+// Whole lines wrapped in, or unwrapped from, the block markers B and E.
+// Only the form this function writes is unwrapped: a first line that is B
+// alone and a last line that is not blank that is E alone (blanks around
+// either allowed); the lines between come back as they were, and blank
+// lines after E stay. Other text gets a line of B before it and a line of E
+// after it; with `indentMarkers` (Python, where the markers are a
+// statement) both take the indentation of the first line that is not
+// blank. Lines without a final line end give an E line without one, so
+// wrapping then unwrapping gives back the same text. Lines that hold E (at
+// a line start for a marker that must start its line, such as "=end"), or
+// "--" for XML markers, cannot be wrapped: they come back unchanged and
+// `refusal` says why.
+wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end,
+                                bool indentMarkers = false, wxString* refusal = nullptr);

@@ -61,10 +61,11 @@ wxString ReindentText(const Bundle& bundle, const wxString& text)
         if (piece.blank) {
             result << piece.body;
         } else {
-            // Reindent trims both ends; the trailing blanks are the user's.
-            wxString kept = piece.body;
-            const size_t contentEnd = kept.Trim(true).length();
-            result << reindented[next++] << piece.body.substr(contentEnd);
+            // Only the run of blanks and tabs that starts the line is its
+            // indentation: a form feed, vertical tab or carriage return after
+            // it, and everything else, is the user's text and stays.
+            const wxString& indented = reindented[next++];
+            result << indented.Left(LeadingWhiteSpace(indented)) << piece.body.substr(LeadingWhiteSpace(piece.body));
         }
         if (i + 1 < pieces.size())
             result << (piece.cr ? "\r\n" : "\n");

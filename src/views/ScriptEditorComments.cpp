@@ -2,6 +2,7 @@
 #include "views/ScriptEditor.h"
 
 #include "helpers/EditingText.h"
+#include "helpers/FileKinds.h"
 #include "language/Bundle.h"
 
 namespace {
@@ -61,7 +62,13 @@ void ScriptEditor::CommentBlock()
     const int from = PositionFromLine(LineFromPosition(selectionStart));
     const int to = LineStartOrEnd(LineFromPosition(selectionEnd) + 1);
     const wxString lines = GetTextRange(from, to);
+    wxString refusal;
+    const wxString toggled = ToggleBlockCommentText(lines, m_bundle->GetBlockCommentStart(),
+                                                    m_bundle->GetBlockCommentEnd(), IsPythonFile(m_filePath), &refusal);
+    if (!refusal.empty()) {
+        SetMainStatusText(refusal);
+        return;
+    }
     SetSelection(from, to);
-    ReplaceSelection(
-        ToggleBlockCommentText(lines, m_bundle->GetBlockCommentStart(), m_bundle->GetBlockCommentEnd()));
+    ReplaceSelection(toggled);
 }

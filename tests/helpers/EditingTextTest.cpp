@@ -70,27 +70,74 @@ TEST(EditingText, BlockCommentWrapsAndUnwrapsWholeLines)
     struct Case {
         const char* start;
         const char* end;
+        bool indentMarkers;
         const char* lines;
         const char* wrapped;
     } cases[] = {
-        {"=begin", "=end", "a = 1\n  b = 2\n", "=begin\na = 1\n  b = 2\n=end\n"},
-        {"=begin", "=end", "last line", "=begin\nlast line\n=end\n"},
-        {"/*", "*/", "  x();\n", "/*\n  x();\n*/\n"},
-        {"\"\"\"", "\"\"\"", "x = 1\n", "\"\"\"\nx = 1\n\"\"\"\n"},
-        {"<!--", "-->", "<a/>\r\n", "<!--\n<a/>\r\n-->\n"},
+        {"=begin", "=end", false, "a = 1\n  b = 2\n", "=begin\na = 1\n  b = 2\n=end\n"},
+        // Lines without a final line end come back without one.
+        {"=begin", "=end", false, "last line", "=begin\nlast line\n=end"},
+        {"/*", "*/", false, "  x();\n", "/*\n  x();\n*/\n"},
+        {"\"\"\"", "\"\"\"", false, "x = 1\n", "\"\"\"\nx = 1\n\"\"\"\n"},
+        {"<!--", "-->", false, "<a/>\r\n", "<!--\n<a/>\r\n-->\n"},
+        // Python's markers stand where its first line that is not blank does.
+        {"\"\"\"", "\"\"\"", true, "    a()\n        b()\n", "    \"\"\"\n    a()\n        b()\n    \"\"\"\n"},
+        {"\"\"\"", "\"\"\"", true, "\n\t\tx = 1\n\ty = 2", "\t\t\"\"\"\n\n\t\tx = 1\n\ty = 2\n\t\t\"\"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
-        const wxString wrapped = ToggleBlockCommentText(c.lines, c.start, c.end);
+        wxString refusal = "stale";
+        const wxString wrapped = ToggleBlockCommentText(c.lines, c.start, c.end, c.indentMarkers, &refusal);
         EXPECT_EQ(wrapped, c.wrapped);
-        // Unwrapping the whole result gives the lines back, each with its end.
-        wxString back = c.lines;
-        if (!back.EndsWith("\n"))
-            back += "\n";
-        EXPECT_EQ(ToggleBlockCommentText(wrapped, c.start, c.end), back);
+        EXPECT_TRUE(refusal.empty());
+        // Unwrapping the whole result gives back the same text.
+        EXPECT_EQ(ToggleBlockCommentText(wrapped, c.start, c.end, c.indentMarkers), c.lines);
     }
-    // The markers alone are no block: they are wrapped again.
-    EXPECT_EQ(ToggleBlockCommentText("\"\"\"\n", "\"\"\"", "\"\"\""), "\"\"\"\n\"\"\"\n\"\"\"\n");
-    // Trailing blanks after the end marker do not hide the block.
-    EXPECT_EQ(ToggleBlockCommentText("/*\nx\n*/  \n\n", "/*", "*/"), "x\n");
+    // The markers alone are no block, and a comment around them would end at
+    // the first: they stay as they are (they used to be wrapped again, which
+    // left an unclosed string).
+    wxString refusal;
+    EXPECT_EQ(ToggleBlockCommentText("\"\"\"\n", "\"\"\"", "\"\"\"", false, &refusal), "\"\"\"\n");
+    EXPECT_FALSE(refusal.empty());
+    // Trailing blanks after the end marker do not hide the block, and the
+    // blank line after it stays (it used to be dropped).
+    EXPECT_EQ(ToggleBlockCommentText("/*\nx\n*/  \n\n", "/*", "*/"), "x\n\n");
+}
+
+// Text that merely starts with B and ends with E is no block this command
+// wrote: it is wrapped, or, when E inside it would end the comment early,
+// left as it is with the reason.
+TEST(EditingText, BlockCommentUnwrapsOnlyItsOwnForm)
+{
+    struct Case {
+        const char* what;
+        const char* start;
+        const char* end;
+        const char* lines;
+        const char* result;   // the lines themselves when refused
+        bool refused;
+    } cases[] = {
+        {"JavaScript comments at both ends", "/*", "*/", "/* header */\nfoo();\nbar(); /* trailing */\n",
+         "/* header */\nfoo();\nbar(); /* trailing */\n", true},
+        {"Python strings at both ends", "\"\"\"", "\"\"\"", "\"\"\"a\"\"\"\ny = 1\nz = \"\"\"b\"\"\"\n",
+         "\"\"\"a\"\"\"\ny = 1\nz = \"\"\"b\"\"\"\n", true},
+        {"XML comments at both ends", "<!--", "-->", "<!-- one -->\n<b/>\n<!-- two -->\n",
+         "<!-- one -->\n<b/>\n<!-- two -->\n", true},
+        {"XML text holding a double hyphen", "<!--", "-->", "<a>x--y</a>\n", "<a>x--y</a>\n", true},
+        {"Ruby block comment inside the lines", "=begin", "=end", "=begin\nold\n=end\nputs 1\n",
+         "=begin\nold\n=end\nputs 1\n", true},
+        {"Ruby =end that does not start its line", "=begin", "=end", "x = 1 # =end\n",
+         "=begin\nx = 1 # =end\n=end\n", false},
+        {"the markers on the first and last lines, with code", "/*", "*/", "/* a\nb();\nc */\n",
+         "/* a\nb();\nc */\n", true},
+        {"a marker line followed by code", "=begin", "=end", "=begin\nx = 1\n", "=begin\n=begin\nx = 1\n=end\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxString refusal;
+        EXPECT_EQ(ToggleBlockCommentText(c.lines, c.start, c.end, false, &refusal), c.result);
+        EXPECT_EQ(refusal.empty(), !c.refused) << refusal;
+        if (c.refused)
+            EXPECT_NE(refusal.Find("Nothing was changed"), wxNOT_FOUND) << refusal;
+    }
 }

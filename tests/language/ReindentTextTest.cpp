@@ -21,9 +21,28 @@ TEST(ReindentText, OnlyTheIndentationOfNonBlankLinesChanges)
         {"a tab counts as one column of the base", "Python", "\tif a:\n\t\t\tb()\n", " if a:\n   b()\n"},
         {"only blank lines", "Ruby", "\n  \n\n", "\n  \n\n"},
         {"empty", "Ruby", "", ""},
+        // Only the blanks and tabs that start a line are its indentation.
+        {"a form feed after the indentation stays", "Ruby", "def a\n\fx\nend\n", "def a\n  \fx\nend\n"},
+        {"a vertical tab stays", "Ruby", "def a\n   \v x\nend\n", "def a\n  \v x\nend\n"},
+        {"a lone carriage return stays", "Ruby", "def a\n\rx\n  \r\nend", "def a\n  \rx\n  \r\nend"},
+        {"a form feed in Python", "Python", "if a:\n\f    b()\n", "if a:\n  \f    b()\n"},
+    };
+    // What is left of each line without its leading blanks and tabs.
+    const auto withoutIndentation = [](const wxString& text) {
+        wxString out;
+        bool lineStart = true;
+        for (wxUniChar c : text) {
+            if (lineStart && (c == ' ' || c == '\t'))
+                continue;
+            lineStart = c == '\n';
+            out += c;
+        }
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReindentText(*Bundle::GetBundle(c.bundle), c.in), c.out);
+        const wxString out = ReindentText(*Bundle::GetBundle(c.bundle), c.in);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(withoutIndentation(out), withoutIndentation(c.in));
     }
 }

@@ -53,8 +53,10 @@ TEST(ScriptEditorComments, BlockCommentAndBackGiveTheSameText)
         const char* commented;
     } cases[] = {
         {"a.rb", "x = 1\ny = 2\nz = 3\n", 0, 2, 1, 1, "=begin\nx = 1\ny = 2\n=end\nz = 3\n"},
-        {"a.rb", "x = 1\ny = 2", 1, 0, 1, 3, "x = 1\n=begin\ny = 2\n=end\n"},
-        {"b.py", "  a()\n  b()\n", 0, 2, 1, 5, "\"\"\"\n  a()\n  b()\n\"\"\"\n"},
+        // No final line end, none added: commenting and back gives the bytes.
+        {"a.rb", "x = 1\ny = 2", 1, 0, 1, 3, "x = 1\n=begin\ny = 2\n=end"},
+        // Python's markers are a statement: they take the lines' indentation.
+        {"b.py", "  a()\n  b()\n", 0, 2, 1, 5, "  \"\"\"\n  a()\n  b()\n  \"\"\"\n"},
         {"c.js", "a();\nb();\n", 0, 0, 1, 0, "/*\na();\nb();\n*/\n"},
         {"e.xml", "<a/>\n", 0, 0, 0, 4, "<!--\n<a/>\n-->\n"},
     };
@@ -65,18 +67,14 @@ TEST(ScriptEditorComments, BlockCommentAndBackGiveTheSameText)
         file.editor->CommentBlock();
         EXPECT_EQ(file.Text(), c.commented);
 
-        // The whole block selected again: the lines as they were, each with
-        // its line end.
+        // The whole block selected again: the same bytes as before.
         const std::string commented = c.commented;
         const size_t begin = commented.find(file.editor->GetBundle()->GetBlockCommentStart().utf8_string());
         const std::string end = file.editor->GetBundle()->GetBlockCommentEnd().utf8_string();
         const size_t stop = commented.rfind(end) + end.size();
         file.editor->SetSelection(static_cast<int>(begin), static_cast<int>(stop));
         file.editor->CommentBlock();
-        std::string back = c.text;
-        if (back.back() != '\n')
-            back += '\n';
-        EXPECT_EQ(file.Text(), back);
+        EXPECT_EQ(file.Text(), c.text);
     }
 }
 
