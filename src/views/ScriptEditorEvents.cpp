@@ -304,6 +304,10 @@ bool ScriptEditor::HandleEditorKey(wxKeyEvent& event)
         const int before = position > 0 ? GetCharAt(position - 1) : -1;
         const int at = position < GetLength() ? GetCharAt(position) : -1;
         event.Skip();
+        // With a selection the control's Backspace deletes exactly it; the
+        // pair goes together only from an empty caret between its two.
+        if (GetSelectionStart() != GetSelectionEnd())
+            return true;
         for (const auto& pair : GetBracketPairs()) {
             if (before == static_cast<int>(pair.first.GetValue()) && at == static_cast<int>(pair.second.GetValue())) {
                 // The closing character goes now, the opening one by the

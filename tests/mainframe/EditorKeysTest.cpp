@@ -281,6 +281,38 @@ TEST_F(EditorKeys, EnterAcceptsTheShownWordList)
     EXPECT_FALSE(m_editor->AutoCompActive());
 }
 
+// With a selection, Backspace deletes exactly the selection, whichever end
+// the caret is at: the bracket pair goes together only from an empty caret
+// between its two characters.
+TEST_F(EditorKeys, BackspaceOnASelectionDeletesOnlyIt)
+{
+    const struct {
+        const char* text;
+        int anchor, caret;
+        const char* after;
+    } cases[] = {
+        // In each the caret stands between the two characters of a pair.
+        {"x()\n", 1, 2, "x|)\n"},    // "(" selected
+        {"foo()\n", 0, 4, "|)\n"},   // "foo(" selected
+        {"f()\n", 3, 2, "f(|\n"},    // ")" selected, the caret at its start
+        {"a = []\n", 4, 5, "a = |]\n"},
+        {"s = \"\"\n", 4, 5, "s = |\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.anchor) + ".." + std::to_string(c.caret));
+        Put(m_editor, c.text);
+        Focus();
+        m_editor->SetCurrentPos(c.caret);
+        m_editor->SetAnchor(c.anchor);
+        PumpEvents(20);
+        ASSERT_EQ(m_editor->GetAnchor(), c.anchor);
+        ASSERT_EQ(m_editor->GetCurrentPos(), c.caret);
+        Press({{WXK_BACK, 0}});
+        PumpEventsUntil([&] { return Shown(m_editor) == c.after; }, 3000);
+        EXPECT_EQ(Shown(m_editor), c.after);
+    }
+}
+
 TEST_F(EditorKeys, BackspaceAtTheLineEndRemovesTheErrorMarker)
 {
     const struct {
