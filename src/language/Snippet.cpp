@@ -1,7 +1,6 @@
 #include "language/Snippet.h"
 
 #include "helpers/DebugLog.h"
-#include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
 #include "language/SnippetEditor.h"
 
@@ -9,13 +8,65 @@
 #include <wx/arrstr.h>
 
 #include <iostream>
-#include <regex>
 
 namespace {
 
-const char* const kPlainStopPattern = R"((\$\d+))";
-const char* const kBracedStopPattern = R"((\$\{\d+(\:[\w|\s|\.|\d]+)?\}))";
+// The two stop forms the body is split by, plain ones first. They are
+// scanned by hand, not by std::regex, which recurses per character: a stop
+// on a line of any length is a stop.
+const char* const kPlainStopPattern = "$N";
+const char* const kBracedStopPattern = "${N:text}";
 const char* const kStopTag = "TabStop";
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A character a default text of the braced form may hold: ASCII letters and
+// digits, "_", "|", "." and blanks other than a line feed.
+bool IsDefaultTextChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '|' || c == '.' ||
+           c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+size_t DigitsFrom(const std::string& text, size_t at)
+{
+    size_t end = at;
+    while (end < text.size() && IsDigit(text[end]))
+        ++end;
+    return end - at;
+}
+
+// The length of "$<digits>" at `at`, or 0.
+size_t PlainStopLength(const std::string& text, size_t at)
+{
+    if (text[at] != '$')
+        return 0;
+    const size_t digits = DigitsFrom(text, at + 1);
+    return digits ? digits + 1 : 0;
+}
+
+// The length of "${<digits>}" or "${<digits>:<default text>}" at `at`, or 0.
+size_t BracedStopLength(const std::string& text, size_t at)
+{
+    if (text.compare(at, 2, "${") != 0)
+        return 0;
+    const size_t digits = DigitsFrom(text, at + 2);
+    if (!digits)
+        return 0;
+    size_t end = at + 2 + digits;
+    if (end < text.size() && text[end] == ':') {
+        const size_t from = end + 1;
+        end = from;
+        while (end < text.size() && IsDefaultTextChar(text[end]))
+            ++end;
+        if (end == from)
+            return 0;
+    }
+    return end < text.size() && text[end] == '}' ? end + 1 - at : 0;
+}
 
 wxString OptionalString(const nlohmann::json& entry, const char* key)
 {
@@ -238,39 +289,27 @@ void Snippet::AppendStop(const std::string& piece)
 
 std::vector<SnippetChunk> Snippet::SplitByPattern(const std::string& text, const std::string& pattern)
 {
-    const std::regex re(pattern);
+    // `pattern` names the form: kPlainStopPattern or kBracedStopPattern.
+    const bool plainForm = pattern == kPlainStopPattern;
+    if (!plainForm && pattern != kBracedStopPattern)
+        return text.empty() ? std::vector<SnippetChunk>{} : std::vector<SnippetChunk>{{std::string(), text, nullptr}};
     std::vector<SnippetChunk> chunks;
     std::string plain;
-    const auto flush = [&] {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t length = plainForm ? PlainStopLength(text, at) : BracedStopLength(text, at);
+        if (!length) {
+            plain += text[at++];
+            continue;
+        }
         if (!plain.empty())
             chunks.push_back({std::string(), plain, nullptr});
         plain.clear();
-    };
-    // Line by line: std::regex recurses per character, so an overlong line
-    // is left as plain text. No stop form spans a line end anyway.
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(start, end - start);
-        start = end;
-        if (line.size() > kMaxRegexLineBytes) {
-            plain += line;
-            continue;
-        }
-        std::string::const_iterator rest = line.cbegin();
-        for (std::sregex_iterator it(line.cbegin(), line.cend(), re), last; it != last; ++it) {
-            const std::smatch& m = *it;
-            if (m.length(0) == 0)
-                continue;
-            plain.append(rest, m[0].first);
-            flush();
-            chunks.push_back({kStopTag, m.str(0), nullptr});
-            rest = m[0].second;
-        }
-        plain.append(rest, line.cend());
+        chunks.push_back({kStopTag, text.substr(at, length), nullptr});
+        at += length;
     }
-    flush();
+    if (!plain.empty())
+        chunks.push_back({std::string(), plain, nullptr});
     return chunks;
 }
 

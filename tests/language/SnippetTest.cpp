@@ -104,6 +104,60 @@ TEST(Snippet, StopsCarryNumberDefaultAndSource)
     EXPECT_THROW(TabStopBasic("$99999999999"), std::out_of_range);
 }
 
+// The stop forms are found whatever the length of their line, and of a
+// default text.
+TEST(Snippet, StopsOnLinesOfAnyLength)
+{
+    for (size_t length : {size_t(10), size_t(4097), size_t(20000)}) {
+        SCOPED_TRACE(length);
+        const std::string rest(length, 'x');
+        Snippet retry = FromBody("try_for(${1:10}) { $TM_CURRENT_LINE_TEXT }$0");
+        retry.Expand({{"$TM_CURRENT_LINE_TEXT", wxString::FromUTF8(rest)}}, nullptr, 0);
+        // Compared as a flag: the texts are too long to print.
+        const std::string text = retry.GetText().utf8_string();
+        EXPECT_TRUE(text == "try_for(10) { " + rest + " }") << text.substr(0, 24);
+        EXPECT_EQ(VisitOrder(retry), (std::vector<int>{1, 0}));
+
+        const std::string word(length, 'a');
+        Snippet longDefault = FromBody("${1:" + word + "} $2");
+        longDefault.Expand({}, nullptr, 0);
+        const std::string shown = longDefault.GetText().utf8_string();
+        EXPECT_TRUE(shown == word + " ") << shown.substr(0, 24);
+        EXPECT_EQ(VisitOrder(longDefault), (std::vector<int>{1, 2}));
+    }
+}
+
+TEST(Snippet, StopSourcesTable)
+{
+    struct Case {
+        const char* source;
+        int basic, withDefault, transformer; // the number each kind reads, -1 for none
+        const char* defaultText;
+    } cases[] = {
+        {"$1", 1, -1, -1, ""},
+        {"${7}", 7, -1, -1, ""},
+        {"${}", -1, -1, -1, ""},
+        {"$", -1, -1, -1, ""},
+        {"${1:name}", -1, 1, -1, "name"},
+        {"${2:a}b}", -1, 2, -1, "a}b"},
+        {"${2:}", -1, 2, -1, ""},
+        {"${1:a\nb}", -1, -1, -1, ""},
+        {"${3/(\\w+)/x/g}", -1, -1, 3, ""},
+        {"${3/a//}", -1, -1, 3, ""},
+        {"${3//x/}", -1, -1, -1, ""},
+        {"${3/a/x}", -1, -1, -1, ""},
+        {"${3/a/x/g\n}", -1, -1, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(TabStopBasic(c.source).GetIndex(), c.basic);
+        const TabStopWithDefault withDefault(c.source);
+        EXPECT_EQ(withDefault.GetIndex(), c.withDefault);
+        EXPECT_EQ(withDefault.GetText(), c.defaultText);
+        EXPECT_EQ(TabStopWithTransformer(c.source).GetIndex(), c.transformer);
+    }
+}
+
 TEST(Snippet, NavigatorWalksStopsAndOffsetsCountTypedText)
 {
     Snippet snippet = FromBody("ab ${2:cd} ${0} ${1:efg}!");

@@ -58,6 +58,11 @@ TEST_F(SnippetExpansion, TabTable)
          "    wait = Selenium::WebDriver::Wait.new(timeout: [10])\n    wait.until { $x == `y` }\nnext\n", true},
         {"the end stop after the moved line text", "spec/a_spec.rb", "    wait|$x == `y`  \nnext\n", 2,
          "    wait = Selenium::WebDriver::Wait.new(timeout: 10)\n    wait.until { $x == `y` }|\nnext\n", false},
+        // The stops are found on a line of any length.
+        {"the end stop after line text over 4,096 bytes", "spec/a_spec.rb",
+         "    wait|" + std::string(5000, 'y') + "\n", 2,
+         "    wait = Selenium::WebDriver::Wait.new(timeout: 10)\n    wait.until { " + std::string(5000, 'y') + " }|\n",
+         false},
         {"indent_last_line indents the body's last line", "spec/a_spec.rb", "blk|\n", 1,
          "browser.within do\n|  \n", false},
         {"page file: the Ruby bundle", "pages/cart_page.rb", "class CartPage\n  def|\nend\n", 1,
@@ -85,6 +90,28 @@ TEST_F(SnippetExpansion, TabTable)
             editor->Undo();
             EXPECT_EQ(Text(editor), Unmarked(c.marked));
         }
+        Close(editor);
+    }
+}
+
+// The shipped "tryf" takes the rest of the line into its body, however long,
+// and its stops work there: the saved file is Ruby.
+TEST_F(SnippetExpansion, LineTextSnippetOnALongLine)
+{
+    OpenNewProject("Watir");
+    for (size_t length : {size_t(20), size_t(5000)}) {
+        SCOPED_TRACE(length);
+        const std::string rest = "browser.text.include?('" + std::string(length, 'y') + "')";
+        ScriptEditor* editor = Open("spec/long_spec.rb", "  tryf|" + rest + "\n");
+        ASSERT_NE(editor, nullptr);
+        PressTab(editor);
+        EXPECT_EQ(Render(editor), "  try_for([10]) { " + rest + " }\n");
+        PressTab(editor);
+        EXPECT_EQ(Render(editor), "  try_for(10) { " + rest + " }|\n");
+        ASSERT_TRUE(editor->SaveFile());
+        int rc = -1;
+        const std::string check = testsupport::RunCommand("ruby -c '" + Path("spec/long_spec.rb") + "' 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << check;
         Close(editor);
     }
 }
