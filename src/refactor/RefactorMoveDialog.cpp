@@ -4,6 +4,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/ui/MessageBoxes.h"
 #include "models/RSpecFile.h"
 #include "refactor/RefactorSupport.h"
 #include "views/ScriptEditor.h"
@@ -167,6 +168,17 @@ bool RefactorMoveDialog::ApplyRefactoring()
     if (!m_editor)
         return false;
     ScriptEditor& editor = *m_editor;
+    // The steps' range and the hook's, taken before either changes: text
+    // put in at the start of a selection grows the selection over it.
+    const int stepsStart = editor.GetSelectionStart();
+    const int stepsEnd = editor.GetSelectionEnd();
+    const int targetStart = editor.GetTargetStart();
+    const int targetEnd = editor.GetTargetEnd();
+    if (targetStart < stepsEnd && targetEnd > stepsStart) {
+        ShowWarningMessage(GetMainWindow(), _("The steps are part of the hook they would move to. Nothing was changed."),
+                           _("Warning"));
+        return false;
+    }
     editor.BeginUndoAction();
     const wxString hook = m_preview ? wxString(m_preview->GetText()).Trim(true) : m_hookBlock;
     wxString replacement = hook;
@@ -177,9 +189,11 @@ bool RefactorMoveDialog::ApplyRefactoring()
         // A new hook in front of a line keeps that line its own.
         replacement += "\n";
     }
-    editor.ReplaceTarget(replacement);
-    // The selection moved past the hook text inserted before it.
-    editor.ReplaceSelection(wxString());
+    const int inserted = editor.ReplaceTarget(replacement);
+    // A hook in front of the steps moves them by the length it changed.
+    const int shift = targetEnd <= stepsStart ? inserted - (targetEnd - targetStart) : 0;
+    editor.SetTargetRange(stepsStart + shift, stepsEnd + shift);
+    editor.ReplaceTarget(wxString());
     if (m_replaceOthers && m_replaceOthers->IsChecked()) {
         const wxString steps = Stripped(m_stepsText);
         for (const wxString& name : m_otherTests)

@@ -15,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <functional>
 
 using testsupport::PumpEvents;
@@ -315,6 +316,33 @@ TEST_F(RefactoringEntries, MoveToHookTakesALineEndOnlyWhenTheSelectionStopsBefor
     }
 }
 
+namespace {
+
+// Move from the editor's pop-up: `downKeys` to the hook's entry, Enter, then
+// OK in the real move dialog. Returns how many dialogs came up.
+int MoveFromThePopUp(ScriptEditor* editor, int downKeys)
+{
+    testsupport::MenuOpenWatcher menus;
+    testsupport::ModalWatcher modal;
+    bool okClicked = false;
+    testsupport::LaterInput pick([&] { return menus.Opened(); }, 150, [&] {
+        wxUIActionSimulator keys;
+        for (int i = 0; i < downKeys; ++i)
+            keys.Char(WXK_DOWN);
+        keys.Char(WXK_RETURN);
+    });
+    testsupport::LaterInput ok(300, [&] {
+        okClicked = true;
+        if (auto* dialog = dynamic_cast<RefactorMoveDialog*>(modal.Current()))
+            testsupport::ClickOn(dialog->FindWindow(wxID_OK));
+    }, &modal);
+    editor->start_refactor_move();
+    PumpEventsUntil([&] { return okClicked && !modal.Current(); }, 15000);
+    return modal.Count();
+}
+
+} // namespace
+
 // Chosen from the editor's Move pop-up and applied through the real move
 // dialog: the expected text, and one undo gives the old text back.
 TEST_F(RefactoringEntries, MoveChosenFromThePopUpIsAppliedByTheDialogInOneUndoStep)
@@ -359,24 +387,89 @@ TEST_F(RefactoringEntries, MoveChosenFromThePopUpIsAppliedByTheDialogInOneUndoSt
         PutCaret(editor, c.line, 4);
         PumpEvents(100);
 
-        testsupport::MenuOpenWatcher menus;
-        testsupport::ModalWatcher modal;
-        bool okClicked = false;
-        testsupport::LaterInput pick([&] { return menus.Opened(); }, 150, [&] {
-            wxUIActionSimulator keys;
-            for (int i = 0; i < c.downKeys; ++i)
-                keys.Char(WXK_DOWN);
-            keys.Char(WXK_RETURN);
-        });
-        testsupport::LaterInput ok(300, [&] {
-            okClicked = true;
-            if (auto* dialog = dynamic_cast<RefactorMoveDialog*>(modal.Current()))
-                testsupport::ClickOn(dialog->FindWindow(wxID_OK));
-        }, &modal);
-        editor->start_refactor_move();
-        PumpEventsUntil([&] { return okClicked && !modal.Current(); }, 15000);
-        EXPECT_EQ(modal.Count(), 1);
+        EXPECT_EQ(MoveFromThePopUp(editor, c.downKeys), 1);
         EXPECT_EQ(Text(editor), c.expected);
+        editor->Undo();
+        EXPECT_EQ(Text(editor), c.text);
+    }
+}
+
+namespace {
+
+// The lines of a text that are not blank, without their indentation, sorted.
+std::vector<std::string> SortedCodeLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+// Steps on the line right after the last hook block: the new hook goes in
+// exactly where they start. Chosen from the pop-up and applied by the real
+// dialog, the move keeps every line of the file, the steps run in the hook,
+// the saved file passes its language's checker and one undo restores it.
+TEST_F(RefactoringEntries, MoveIntoANewHookWhereTheStepsStartKeepsEveryLine)
+{
+    const struct {
+        const char* file;
+        const char* text;
+        int line;     // the caret line: the steps
+        int kind;     // the hook's entry of the pop-up
+        const char* header; // the new hook's first line, without indentation
+        const char* checker;
+    } cases[] = {
+        {"spec/home_spec.rb",
+         "describe 'x' do\n  before(:all) do\n    open_browser\n  end\n  visit_home\n  it 'a' do\n    click_a\n  end\nend\n",
+         4, TestFile::BeforeEach, "before(:each) do", "ruby -c"},
+        {"spec/after_spec.rb",
+         "describe 'x' do\n  before(:all) do\n    open_browser\n  end\n  log_out\n  it 'a' do\n    click_a\n  end\nend\n",
+         4, TestFile::AfterEach, "after(:each) do", "ruby -c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScriptEditor* editor = Open(c.file, c.text);
+        ASSERT_NE(editor, nullptr);
+        frame()->SelectEditorByFilePath(editor->GetFilePath());
+        editor->SetFocus();
+        PutCaret(editor, c.line, 4);
+        PumpEvents(100);
+        const std::string steps = ToUtf8(editor->GetLine(c.line).Trim(true).Trim(false));
+
+        ASSERT_EQ(MoveFromThePopUp(editor, c.kind + 1), 1);
+
+        // Every line of the input is there, and only the hook's first and
+        // last lines are new.
+        const std::string moved = Text(editor);
+        const std::vector<std::string> before = SortedCodeLines(c.text);
+        const std::vector<std::string> after = SortedCodeLines(moved);
+        EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end())) << moved;
+        EXPECT_EQ(after.size(), before.size() + 2) << moved;
+        // The steps stand once, inside the new hook.
+        const size_t header = moved.find(c.header);
+        const size_t at = moved.find(steps);
+        ASSERT_NE(header, std::string::npos) << moved;
+        EXPECT_GT(at, header) << moved;
+        EXPECT_EQ(moved.find(steps, at + 1), std::string::npos) << moved;
+
+        ASSERT_TRUE(editor->SaveFile());
+        int rc = -1;
+        const std::string check =
+            testsupport::RunCommand(std::string(c.checker) + " '" + ProjectFile(c.file) + "' 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << check << moved;
+
         editor->Undo();
         EXPECT_EQ(Text(editor), c.text);
     }
