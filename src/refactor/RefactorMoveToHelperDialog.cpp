@@ -4,6 +4,7 @@
 #include "helpers/Utf8.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
+#include "language/Bundle.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "refactor/RefactorSupport.h"
@@ -17,8 +18,40 @@
 #include <wx/xrc/xmlres.h>
 
 namespace {
+
 const char* const kLayoutName = "ID_DIALOG_REFACTOR_MOVE_TO_HELPER";
+
+bool EndsWithLineEnd(const wxStyledTextCtrl& control)
+{
+    const int length = control.GetLength();
+    return length == 0 || control.GetCharAt(length - 1) == '\n' || control.GetCharAt(length - 1) == '\r';
 }
+
+// Whether the last line of the editor's text belongs to the fold block that
+// starts at `first`. Lexers leave the fold level of a last line without a
+// line end unset, so a block's closing line there ("end") would seem to
+// stand outside it: the levels are read from a hidden copy of the text
+// that ends with one, lexed the way the editor is.
+bool LastLineClosesBlock(ScriptEditor& editor, wxWindow* parent, int first)
+{
+    wxStyledTextCtrl copy(parent, wxID_ANY);
+    copy.Hide();
+    copy.SetLexer(editor.GetLexer());
+    for (const char* key : {"fold", "fold.comment", "fold.comments", "fold.compact", "fold.preprocessor",
+                            "fold.comment.python", "fold.quotes.python"})
+        copy.SetProperty(key, editor.GetProperty(key));
+    if (const Bundle* bundle = editor.GetBundle()) {
+        const std::vector<wxString>& keywords = bundle->GetKeywords();
+        for (size_t i = 0; i < keywords.size(); ++i)
+            copy.SetKeyWords(static_cast<int>(i), keywords[i]);
+    }
+    copy.SetText(editor.GetText() + "\n");
+    copy.Colourise(0, -1);
+    const int lastLine = editor.GetLineCount() - 1;
+    return copy.GetLastChild(first, -1) >= lastLine;
+}
+
+} // namespace
 
 RefactorMoveToHelperDialog::RefactorMoveToHelperDialog(ScriptEditor* editor, MainFrameServices* mainFrame,
                                                        ProjectFile* model, int line)
@@ -45,6 +78,11 @@ RefactorMoveToHelperDialog::RefactorMoveToHelperDialog(ScriptEditor* editor, Mai
     // its own fold block ends it.
     if (last == first)
         last = m_editor->GetLastChild(first, -1);
+    const int lastLine = m_editor->GetLineCount() - 1;
+    if (first >= 0 && last == lastLine - 1 && !EndsWithLineEnd(*m_editor) &&
+        !wxString(m_editor->GetLine(lastLine)).Trim(true).Trim(false).empty() &&
+        LastLineClosesBlock(*m_editor, this, first))
+        last = lastLine;
     if (first >= 0 && first < last) {
         m_start = m_editor->PositionFromLine(first);
         m_end = m_editor->GetLineEndPosition(last);

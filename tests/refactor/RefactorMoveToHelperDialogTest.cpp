@@ -11,6 +11,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/UiDriver.h"
 #include "views/ScriptEditor.h"
 
 #include <wx/stattext.h>
@@ -205,6 +206,54 @@ TEST_F(MoveToHelper, TheLastFunctionOfTheFileMoves)
     EXPECT_EQ(Text(m_editor), std::string(kSpec) + "\n");
     EXPECT_NE(ReadBytes(m_helper).find(last + "\nend"), std::string::npos);
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The last function of the text moves whole, whether or not a line end
+// follows its "end", through the menu command and the real dialog: both
+// files pass `ruby -c`, and one undo restores the script.
+TEST_F(MoveToHelper, TheLastFunctionMovesWholeWithOrWithoutAFinalLineEnd)
+{
+    const std::string last = "def tail_check\n  if true\n    1\n  end\nend";
+    const struct {
+        const char* what;
+        std::string after; // what follows the function's "end"
+        int fromEnd;       // the definition line, counted from the last line
+    } cases[] = {
+        {"no final line end", "", 5},
+        {"no final line end, a statement after it", "\ntail_check", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(m_helper, m_helperText);
+        const std::string text = std::string(kSpec) + last + c.after;
+        m_editor->SetText(FromUtf8(text));
+        m_editor->EmptyUndoBuffer();
+        m_editor->GotoLine(m_editor->GetLineCount() - c.fromEnd);
+        frame()->SelectEditorByFilePath(m_editor->GetFilePath());
+
+        testsupport::ModalWatcher modal(true); // a message box is answered, and counted
+        bool okClicked = false;
+        testsupport::LaterInput ok(300, [&] {
+            okClicked = true;
+            if (auto* dialog = dynamic_cast<RefactorMoveToHelperDialog*>(modal.Current()))
+                testsupport::ClickOn(dialog->FindWindow(wxID_OK));
+        }, &modal);
+        wxCommandEvent move(wxEVT_MENU, 2164);
+        frame()->GetEventHandler()->ProcessEvent(move);
+        PumpEventsUntil([&] { return okClicked && !modal.Current(); }, 15000);
+        ASSERT_EQ(modal.Count(), 1);
+
+        EXPECT_EQ(Text(m_editor), std::string(kSpec) + c.after);
+        EXPECT_NE(ReadBytes(m_helper).find(last + "\nend"), std::string::npos) << ReadBytes(m_helper);
+        ASSERT_TRUE(m_editor->SaveFile());
+        for (const std::string& path : {m_spec, m_helper}) {
+            int rc = -1;
+            const std::string out = RunCommand("ruby -c " + Quote(path) + " 2>&1", &rc);
+            EXPECT_EQ(rc, 0) << path << "\n" << out << ReadBytes(path);
+        }
+        m_editor->Undo();
+        EXPECT_EQ(Text(m_editor), text);
+    }
 }
 
 TEST_F(MoveToHelper, WithoutAHelperFileNothingChanges)
