@@ -136,6 +136,49 @@ bool EndsCommentEarly(const wxString& body, const wxString& end)
     return body.Contains(end);
 }
 
+int HexValue(wxUniChar c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c.GetValue() - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c.GetValue() - 'a') + 10;
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c.GetValue() - 'A') + 10;
+    return -1;
+}
+
+// The first backslash escape in `text` that Python rejects inside an
+// ordinary string literal ("\x" without two hex digits, "\u" without four,
+// "\U" without eight or past U+10FFFF), or any "\N": whether its name is one
+// of Unicode's cannot be known here. Empty when there is none; escapes
+// Python only warns about ("\d") are fine.
+wxString FirstEscapeAStringRejects(const wxString& text)
+{
+    const size_t length = text.length();
+    for (size_t at = 0; at + 1 < length; ++at) {
+        if (text[at] != '\\')
+            continue;
+        const wxUniChar kind = text[at + 1];
+        if (kind == 'N') {
+            size_t close = at + 2;
+            while (close < length && text[close] != '}' && !IsLineEnd(text[close]))
+                ++close;
+            return text.substr(at, close < length && text[close] == '}' ? close + 1 - at : 2);
+        }
+        const size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+        if (digits > 0) {
+            size_t end = at + 2;
+            unsigned long value = 0;
+            while (end < length && end < at + 2 + digits && HexValue(text[end]) >= 0)
+                value = value * 16 + static_cast<unsigned long>(HexValue(text[end++]));
+            if (end < at + 2 + digits || value > 0x10FFFF)
+                return text.substr(at, end - at);
+        }
+        ++at; // the escaped character, a backslash included, is taken
+    }
+    return wxString();
+}
+
 } // namespace
 
 wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end,
@@ -172,6 +215,18 @@ wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, co
             *refusal = "The lines hold \"" + (lines.Contains(end) ? end : wxString("--")) +
                        "\": a block comment around them would end early. Nothing was changed.";
         return lines;
+    }
+    // Python's markers make the lines one string literal: an escape that an
+    // ordinary string rejects would stop the file from compiling.
+    if (start == "\"\"\"" || start == "'''") {
+        const wxString escape = FirstEscapeAStringRejects(lines);
+        if (!escape.empty()) {
+            if (refusal)
+                *refusal = "The lines hold the escape \"" + escape +
+                           "\", which a string cannot hold: a block comment around them would not compile. "
+                           "Nothing was changed.";
+            return lines;
+        }
     }
     // Python reads the markers as a statement: they stand where the first
     // line that is not blank does.

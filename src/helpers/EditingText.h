@@ -40,6 +40,8 @@ wxString ToggleLineCommentText(const wxString& line, const wxString& marker);
 // wrapping then unwrapping gives back the same text. Lines that hold E (at
 // a line start for a marker that must start its line, such as "=end"), or
 // "--" for XML markers, cannot be wrapped: they come back unchanged and
-// `refusal` says why.
+// `refusal` says why. So do lines that Python's triple-quote markers would
+// turn into a string they cannot be: "\x", "\u" or "\U" without their hex
+// digits, and any "\N" escape.
 wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end,
                                 bool indentMarkers = false, wxString* refusal = nullptr);

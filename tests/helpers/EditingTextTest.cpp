@@ -2,6 +2,7 @@
 #include "helpers/EditingText.h"
 
 #include "helpers/Utf8.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,10 @@ TEST(EditingText, BlockCommentUnwrapsOnlyItsOwnForm)
         {"the markers on the first and last lines, with code", "/*", "*/", "/* a\nb();\nc */\n",
          "/* a\nb();\nc */\n", true},
         {"a marker line followed by code", "=begin", "=end", "=begin\nx = 1\n", "=begin\n=begin\nx = 1\n=end\n", false},
+        {"a Python raw string with an escape a string rejects", "\"\"\"", "\"\"\"", "p = r'\\x4'\n", "p = r'\\x4'\n",
+         true},
+        {"Ruby markers around the same escape", "=begin", "=end", "p = '\\x4'\n", "=begin\np = '\\x4'\n=end\n",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,5 +144,51 @@ TEST(EditingText, BlockCommentUnwrapsOnlyItsOwnForm)
         EXPECT_EQ(refusal.empty(), !c.refused) << refusal;
         if (c.refused)
             EXPECT_NE(refusal.Find("Nothing was changed"), wxNOT_FOUND) << refusal;
+    }
+}
+
+// Python's block markers make the lines a string literal: lines holding an
+// escape that such a string rejects are refused, and lines that Python
+// accepts there are wrapped. Python itself judges each row.
+TEST(EditingText, BlockCommentRefusesEscapesAPythonStringRejects)
+{
+    const struct {
+        const char* line;
+        bool acceptedButRefused; // a valid \N{name}: names cannot be checked here
+    } cases[] = {
+        {"p = r'\\N'", false},
+        {"# \\N{ LATIN SMALL LETTER A} or \\N{NO SUCH NAME}", false},
+        {"p = r'\\N{LATIN SMALL LETTER A}'", true},
+        {"p = r'\\x4'", false},
+        {"p = r'\\x4g'", false},
+        {"p = r'\\u12'", false},
+        {"p = r'\\U0011000'", false},
+        {"p = r'\\U00110000'", false},
+        {"p = r'\\\\\\N'", false},
+        {"p = r'\\x41\\u00e9\\U0010FFFF'", false},
+        {"p = r'\\d\\w \\777'  # escapes Python only warns about", false},
+        {"p = '\\n\\t\\\\' + '\\\\N' + '\\\\x'", false},
+        {"p = 1 + \\", false},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const wxString lines = wxString::FromUTF8(c.line) + "\n";
+        // What a plain wrap would give, and Python's verdict on it.
+        testsupport::WriteBytes(dir.file("wrapped.py"), "\"\"\"\n" + std::string(c.line) + "\n\"\"\"\n");
+        int rc = -1;
+        testsupport::RunCommand("python3 -m py_compile '" + dir.file("wrapped.py") + "' 2>/dev/null", &rc);
+        const bool rejected = rc != 0;
+
+        wxString refusal;
+        const wxString result = ToggleBlockCommentText(lines, "\"\"\"", "\"\"\"", true, &refusal);
+        const bool refused = !refusal.empty();
+        EXPECT_EQ(refused, rejected || c.acceptedButRefused) << refusal;
+        if (refused) {
+            EXPECT_EQ(result, lines);
+            EXPECT_NE(refusal.Find("Nothing was changed"), wxNOT_FOUND) << refusal;
+        } else {
+            EXPECT_EQ(result, "\"\"\"\n" + lines + "\"\"\"\n");
+        }
     }
 }

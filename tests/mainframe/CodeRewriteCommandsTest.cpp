@@ -118,6 +118,9 @@ TEST_F(RewriteCommands, CommentBlockAndBackInEachLanguage)
         {"c.js", "function f() {\n  const a = 1;\n  return a;\n}\n", 1, 1,
          "function f() {\n/*\n  const a = 1;\n*/\n  return a;\n}\n"},
         {"e.xml", "<root>\n  <b/>\n  <c/>\n</root>\n", 1, 2, "<root>\n<!--\n  <b/>\n  <c/>\n-->\n</root>\n"},
+        // Escapes a string takes, or only warns about, stay inside it.
+        {"escapes.py", "a = r'\\d+ \\777'\nb = '\\\\N\\\\x'\nc = '\\x41\\u00e9'\n", 0, 2,
+         "\"\"\"\na = r'\\d+ \\777'\nb = '\\\\N\\\\x'\nc = '\\x41\\u00e9'\n\"\"\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +163,10 @@ TEST_F(RewriteCommands, CommentBlockNeverBreaksWhatItCannotWrap)
         {"c.py", "def g():\n    \"\"\"doc\"\"\"\n    return 1\n", 1, 2},
         {"d.xml", "<root>\n<!-- one -->\n<b/>\n<!-- two -->\n</root>\n", 1, 3},
         {"e.rb", "=begin\nold\n=end\nputs 1\n", 0, 3},
+        // Escapes that an ordinary string rejects.
+        {"f.py", "import re\nWORD = re.compile(r\"\\N\")\nHEX = r'\\x4'\n", 1, 2},
+        {"g.py", "def f():\n    # \\u12 is not \\U00110000\n    return 1\n", 1, 2},
+        {"h.py", "x = 1\ny = r'\\U00110000'\n", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
