@@ -17,11 +17,106 @@
 
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/stc/stc.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 
 namespace {
+
+// The position of the "(" when `line` starts (after blanks) with a call of
+// one of `names` in code, not in a comment or string; else -1. The prefix
+// is blanks and ASCII, so its characters are its bytes.
+int OpeningParenOfCall(ScriptEditor& editor, int line, std::initializer_list<const char*> names)
+{
+    const wxString text = editor.GetLine(line);
+    size_t at = 0;
+    while (at < text.length() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    for (const char* name : names) {
+        const size_t length = strlen(name);
+        if (text.compare(at, length, name) != 0)
+            continue;
+        size_t paren = at + length;
+        while (paren < text.length() && (text[paren] == ' ' || text[paren] == '\t'))
+            ++paren;
+        if (paren >= text.length() || text[paren] != '(')
+            continue;
+        const int position = editor.PositionFromLine(line) + static_cast<int>(paren);
+        return editor.GetStyleAt(position) == wxSTC_C_OPERATOR ? position : -1;
+    }
+    return -1;
+}
+
+// The line that ends the call whose "(" stands at `paren`, when only a ";"
+// or a line comment follows its ")" there; else -1.
+int CallEndLine(ScriptEditor& editor, int paren)
+{
+    const int close = editor.BraceMatch(paren);
+    if (close < 0)
+        return -1;
+    const int line = editor.LineFromPosition(close);
+    wxString rest = editor.GetTextRange(close + 1, editor.GetLineEndPosition(line));
+    rest.Trim(true).Trim(false);
+    if (rest.StartsWith(";"))
+        rest = rest.Mid(1).Trim(false);
+    return rest.empty() || rest.StartsWith("//") ? line : -1;
+}
+
+// Where a new Mocha hook goes: in the innermost describe block around the
+// steps (the file when there is none), after the last hook call of any
+// form written directly in it (`before(function () {`,
+// `beforeEach('title', async () => {`, ...), else before its first test;
+// -1 when neither is found or a call's end cannot be told, rather than a
+// guess inside some other block.
+int FindMochaHookInsertLine(ScriptEditor& editor)
+{
+    editor.Colourise(0, -1);
+    const int count = editor.GetLineCount();
+    int first = 0;
+    int last = count - 1;
+    int bodyLevel = wxSTC_FOLDLEVELBASE;
+    for (int line = editor.LineFromPosition(editor.GetSelectionStart()); line >= 0; --line) {
+        const int paren = OpeningParenOfCall(editor, line,
+                                             {"describe", "describe.only", "describe.skip", "xdescribe", "context",
+                                              "suite"});
+        if (paren < 0)
+            continue;
+        const int close = editor.BraceMatch(paren);
+        if (close < 0)
+            return -1;
+        if (close >= editor.GetSelectionEnd()) {
+            first = line + 1;
+            last = editor.LineFromPosition(close) - 1;
+            // The block's own lines stand at the level of the line after
+            // its header (the header's open "(" and "{" both count).
+            bodyLevel = editor.GetFoldLevel(line + 1) & wxSTC_FOLDLEVELNUMBERMASK;
+            break;
+        }
+    }
+    int lastHookEnd = -1;
+    int firstTest = -1;
+    for (int line = first; line <= last; ++line) {
+        if ((editor.GetFoldLevel(line) & wxSTC_FOLDLEVELNUMBERMASK) != bodyLevel)
+            continue;
+        const int hook = OpeningParenOfCall(editor, line,
+                                            {"before", "beforeEach", "after", "afterEach", "test.before",
+                                             "test.beforeEach", "test.after", "test.afterEach"});
+        if (hook >= 0) {
+            const int end = CallEndLine(editor, hook);
+            if (end < 0)
+                return -1;
+            lastHookEnd = std::max(lastHookEnd, end);
+        } else if (firstTest < 0 &&
+                   OpeningParenOfCall(editor, line, {"it", "it.only", "it.skip", "xit", "specify", "test.it"}) >= 0) {
+            firstTest = line;
+        }
+    }
+    if (lastHookEnd >= 0)
+        return lastHookEnd + 1 < count ? lastHookEnd + 1 : -1;
+    return firstTest;
+}
 
 // A dialog whose layout could not be loaded has no window to show.
 bool CanShow(const wxDialog& dialog)
@@ -151,7 +246,13 @@ bool ScriptEditor::PrepareMoveToHook(int kind, wxString& steps, wxString& hookTe
     if (hookLine < 1) {
         const int width = GetIndentSize();
         hookText = model->GenerateHookCode(kind, steps, wxString(' ', static_cast<size_t>(std::max(width, 0))));
-        const int at = PositionFromLine(FindHookInsertLine(*model));
+        const int insertLine = FindHookInsertLine(*model);
+        if (insertLine < 0) {
+            SetMainStatusText("No place for a new hook was found: the file shows no hook or test this command "
+                              "can read. Nothing was changed.");
+            return false;
+        }
+        const int at = PositionFromLine(insertLine);
         SetTargetRange(at, at);
     } else {
         const int endLine = GetScopeLineRange(hookLine).second;
@@ -194,6 +295,9 @@ bool ScriptEditor::PrepareMoveToHook(int kind, wxString& steps, wxString& hookTe
 
 int ScriptEditor::FindHookInsertLine(const TestFile& model)
 {
+    // Mocha hooks come in many forms; the model reads one of them.
+    if (IsJavaScriptTestFile(m_filePath))
+        return FindMochaHookInsertLine(*this);
     int lastHookEnd = -1;
     for (int hookLine : {model.GetBeforeAllLine(), model.GetBeforeEachLine(), model.GetAfterEachLine(),
                          model.GetAfterAllLine()}) {

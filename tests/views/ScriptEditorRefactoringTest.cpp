@@ -14,6 +14,7 @@
 
 #include <wx/button.h>
 #include <wx/log.h>
+#include <wx/statusbr.h>
 
 #include <algorithm>
 #include <functional>
@@ -415,6 +416,16 @@ std::vector<std::string> SortedCodeLines(const std::string& text)
     return lines;
 }
 
+// Every line of the input is there, and only a new hook's first and last
+// lines were added.
+void ExpectEveryLineKeptBesideANewHook(const std::string& text, const std::string& moved)
+{
+    const std::vector<std::string> before = SortedCodeLines(text);
+    const std::vector<std::string> after = SortedCodeLines(moved);
+    EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end())) << moved;
+    EXPECT_EQ(after.size(), before.size() + 2) << moved;
+}
+
 } // namespace
 
 // Steps on the line right after the last hook block: the new hook goes in
@@ -450,13 +461,8 @@ TEST_F(RefactoringEntries, MoveIntoANewHookWhereTheStepsStartKeepsEveryLine)
 
         ASSERT_EQ(MoveFromThePopUp(editor, c.kind + 1), 1);
 
-        // Every line of the input is there, and only the hook's first and
-        // last lines are new.
         const std::string moved = Text(editor);
-        const std::vector<std::string> before = SortedCodeLines(c.text);
-        const std::vector<std::string> after = SortedCodeLines(moved);
-        EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end())) << moved;
-        EXPECT_EQ(after.size(), before.size() + 2) << moved;
+        ExpectEveryLineKeptBesideANewHook(c.text, moved);
         // The steps stand once, inside the new hook.
         const size_t header = moved.find(c.header);
         const size_t at = moved.find(steps);
@@ -472,5 +478,162 @@ TEST_F(RefactoringEntries, MoveIntoANewHookWhereTheStepsStartKeepsEveryLine)
 
         editor->Undo();
         EXPECT_EQ(Text(editor), c.text);
+    }
+}
+
+namespace {
+
+// How many blocks are open at `at` in a text whose braces are all code.
+int BraceDepthAt(const std::string& text, size_t at)
+{
+    int depth = 0;
+    for (size_t i = 0; i < at && i < text.size(); ++i)
+        depth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
+    return depth;
+}
+
+std::string MochaSpec(const std::string& hookHeader, const std::string& testHeader, const std::string& tail)
+{
+    return "const assert = require('assert');\n"       // 0
+           "describe('cart', function () {\n"          // 1
+           "  const items = [];\n"                     // 2
+           "  " + hookHeader + "\n"                    // 3
+           "    items.length = 0;\n"                   // 4
+           "  });\n"                                   // 5
+           "  " + testHeader + "\n"                    // 6
+           "    items.push('bob');\n"                  // 7: the steps
+           "    assert.deepStrictEqual(items, ['bob']);\n"
+           "  });\n"
+           "});\n" + tail;
+}
+
+} // namespace
+
+// Steps moved into a new before-each hook of a Mocha file, whatever form
+// its existing hook and tests are written in: the new hook stands beside
+// the other hooks, not inside a test; every line stays; node accepts the
+// saved file and Mocha still passes its test, the steps now run by the hook.
+TEST_F(RefactoringEntries, MoveIntoANewMochaHookFindsItsPlaceForEveryHookForm)
+{
+    // Another describe block after the steps' one, with a hook of its own.
+    const char* const otherBlock = "describe('other', function () {\n"
+                                   "  let seen;\n"
+                                   "  before(function () {\n"
+                                   "    seen = [];\n"
+                                   "  });\n"
+                                   "  it('is empty', function () {\n"
+                                   "    assert.deepStrictEqual(seen, []);\n"
+                                   "  });\n"
+                                   "});\n";
+    const struct {
+        const char* hook;
+        const char* test;
+        const char* tail = "";
+    } cases[] = {
+        {"before(function () {", "it('adds', function () {"},
+        {"before(function() {", "it('adds', function() {"},
+        {"before(async function () {", "it('adds', async function () {"},
+        {"before(() => {", "it('adds', () => {"},
+        {"before(async () => {", "it('adds', async () => {"},
+        {"before(async function() {", "it('adds', async function() {"},
+        {"before('empty the cart', function () {", "it('adds', function () {"},
+        {"beforeEach(function () {", "it('adds', function () {"},
+        {"beforeEach('empty the cart', async () => {", "it('adds', async () => {"},
+        {"after (function (done) {\n    done();\n  });\n  before(function () {", "it('adds', function () {"},
+        {"before(function () {", "it('adds', function () {", otherBlock},
+        {"before(async function() {", "it('adds', async function() {", otherBlock},
+    };
+    const std::string mocha = testsupport::SourceDir() + "/../tools/node_modules/.bin/mocha";
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook);
+        const std::string file = "spec/form" + std::to_string(index++) + "_spec.js";
+        const std::string text = MochaSpec(c.hook, c.test, c.tail);
+        ScriptEditor* editor = Open(file, text.c_str());
+        ASSERT_NE(editor, nullptr);
+        frame()->SelectEditorByFilePath(editor->GetFilePath());
+        editor->SetFocus();
+        const int stepsLine = editor->LineFromPosition(static_cast<int>(text.find("items.push")));
+        PutCaret(editor, stepsLine, 4);
+        PumpEvents(100);
+
+        ASSERT_EQ(MoveFromThePopUp(editor, TestFile::BeforeEach + 1), 1)
+            << file << ": " << ToUtf8(frame()->GetStatusBar()->GetStatusText(0));
+
+        const std::string moved = Text(editor);
+        ExpectEveryLineKeptBesideANewHook(text, moved);
+        // The new hook opens at the describe's level, as the test does, and
+        // holds the steps.
+        const size_t header = moved.find("beforeEach(async function() {");
+        const size_t test = moved.find("it('adds'");
+        ASSERT_NE(header, std::string::npos) << moved;
+        ASSERT_NE(test, std::string::npos) << moved;
+        EXPECT_EQ(BraceDepthAt(moved, header), 1) << moved;
+        EXPECT_EQ(BraceDepthAt(moved, test), 1) << moved;
+        EXPECT_LT(header, test) << moved;
+        const size_t steps = moved.find("items.push('bob');");
+        EXPECT_GT(steps, header) << moved;
+        EXPECT_LT(steps, moved.find("});", header)) << moved;
+
+        ASSERT_TRUE(editor->SaveFile());
+        int rc = -1;
+        const std::string path = ProjectFile(file);
+        const std::string check = testsupport::RunCommand("node --check '" + path + "' 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << check << moved;
+        const std::string run = testsupport::RunCommand("'" + mocha + "' --no-config '" + path + "' 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << run << moved;
+        EXPECT_NE(run.find(*c.tail ? "2 passing" : "1 passing"), std::string::npos) << run;
+
+        editor->Undo();
+        EXPECT_EQ(Text(editor), text);
+    }
+}
+
+// A Mocha file whose new hook has no place that can be told for sure
+// (neither a hook nor a test in the steps' block, or a hook call whose end
+// shares its line with more code): nothing changes, no dialog opens and
+// the status line says why.
+TEST_F(RefactoringEntries, MoveIntoANewMochaHookWithoutAPlaceChangesNothing)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int line; // the steps
+    } cases[] = {
+        {"neither hook nor test",
+         "describe('cart', function () {\n"
+         "  const items = [];\n"
+         "  items.push('bob');\n"
+         "  // it('adds', function () {\n"
+         "  const before = (f) => f;\n"
+         "});\n",
+         2},
+        {"a hook ending where a test starts",
+         "describe('cart', function () {\n"
+         "  const items = [];\n"
+         "  before(() => {\n"
+         "    items.length = 0;\n"
+         "  }); it('adds', () => {\n"
+         "    items.push('bob');\n"
+         "  });\n"
+         "});\n",
+         5},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.text;
+        ScriptEditor* editor = Open("spec/no_place" + std::to_string(index++) + "_spec.js", c.text);
+        ASSERT_NE(editor, nullptr);
+        PutCaret(editor, c.line, 4);
+        frame()->SetMainStatusText(wxString());
+        DialogRecorder dialogs;
+        testing::internal::CaptureStdout();
+        editor->MoveToHook(TestFile::BeforeEach);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(dialogs.Shown().empty());
+        EXPECT_EQ(Text(editor), text);
+        const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+        EXPECT_NE(status.Find("Nothing was changed"), wxNOT_FOUND) << status;
     }
 }
