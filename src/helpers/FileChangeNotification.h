@@ -6,8 +6,9 @@
 
 struct FileChangeNotification {
     wxString path;
-    // Written by the program itself (an editor's save, a refactoring): such
-    // a change less than 3 seconds old raises no reload prompt.
+    // Written by the program itself (an editor's save, a refactoring). Only a
+    // new folder of ours is hidden for a moment; whether an open file changed
+    // is decided by what its editor last read or wrote, never by this flag.
     bool madeByProgram = false;
     bool isDirectory = false;
     int kind = -1;          // the watcher's change kind; -1 for the program's own writes

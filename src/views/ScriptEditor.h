@@ -146,7 +146,8 @@ public:
     // false when there is nothing to move or the file takes no hooks.
     bool PrepareMoveToHook(int kind, wxString& steps, wxString& hookText);
     // Where a new hook goes: after the last hook block, else before the
-    // first test case, else two lines above the end; never below 0.
+    // first test case, else two lines above the end. In a JavaScript test
+    // file -1 when no sound place is found (nothing is moved then).
     int FindHookInsertLine(const TestFile& model);
     // The first id of the Move pop-up; the four hooks follow in order.
     enum { ID_MOVE_TO_HOOK_FIRST = 8910 };
