@@ -7,7 +7,7 @@
 // Last line: search / grep: R (the worst ratio; the target is R <= 1.5)
 #include "SearchCorpus.h"
 #include "helpers/WordSearch.h"
-#include "models/SearchHit.h"
+#include "helpers/SearchHit.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -7,7 +7,7 @@
 #include "models/Project.h"
 #include "language/Bundle.h"
 #include "language/CompletionCatalogue.h"
-#include "views/MyStatusBar.h"
+#include "views/editor/MyStatusBar.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>

@@ -11,11 +11,11 @@
 #include "helpers/FileChangeQueue.h"
 #include "helpers/MainFrameServices.h"
 #include "models/Project.h"
-#include "models/SourceLocation.h"
+#include "helpers/SourceLocation.h"
 #include "settings/AppConfig.h"
-#include "views/CacheProjectFilesThread.h"
-#include "views/DownloadDialog.h" // held by a weak reference
-#include "views/ScriptEditor.h" // the current editor is one (covariant return)
+#include "views/panes/CacheProjectFilesThread.h"
+#include "views/dialogs/DownloadDialog.h" // held by a weak reference
+#include "views/editor/ScriptEditor.h" // the current editor is one (covariant return)
 
 #include <cstdio>
 #include <deque>
@@ -247,6 +247,7 @@ public:
     std::vector<ScriptEditor*> GetEditors() const;
     // A copy of the paths opened in editor tabs, most recent first.
     wxArrayString GetRecentFiles() override;
+    void OpenRefactorDialog(wxWindow* editor, const RefactorRequest& request) override;
 
     // ---- Run tabs ----
     // The tab of a new run, first and selected. Kinds: "test_case",
@@ -293,6 +294,7 @@ public:
     void SetMainStatusText(const wxString& text) override;
     RunPanel* GetCurrentRunTab() override { return m_currentRun; }
     void SetCurrentRunTab(RunPanel* tab) override { m_currentRun = tab; }
+    void TogglePauseOfCurrentRun() override;
     wxString GetProjectFolder() override;
     wxString FindTestCaseLocation(const wxString& name) override;
     wxFileSystemWatcher* GetFileWatcher() override { return m_fileWatcher; }

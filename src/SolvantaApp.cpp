@@ -1,7 +1,7 @@
 #include "SolvantaApp.h"
 
 #include "MainFrame.h"
-#include "views/TipDialog.h"
+#include "views/dialogs/TipDialog.h"
 #include "executors/ResultFileCleanup.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/RunProcesses.h"

@@ -8,7 +8,7 @@
 #include "GuiBench.h"
 #include "executors/TraceStyles.h"
 #include "support/GuiTestSupport.h"
-#include "views/TraceHtmlWindow.h"
+#include "views/panes/TraceHtmlWindow.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

@@ -4,7 +4,7 @@
 //
 // Last line: ratio_to_read=X
 #include "GuiBench.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

@@ -14,7 +14,7 @@
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/ResourceMirror.h"
-#include "views/FindInProjectPanel.h"
+#include "views/panes/FindInProjectPanel.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>

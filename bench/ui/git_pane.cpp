@@ -11,8 +11,8 @@
 #include "GuiBench.h"
 #include "models/Project.h"
 #include "support/FakeMainFrame.h"
-#include "views/ProjectPanel.h"
-#include "views/SourceControlPanel.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/panes/SourceControlPanel.h"
 
 #include <wx/frame.h>
 #include <wx/filename.h>

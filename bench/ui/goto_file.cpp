@@ -9,8 +9,8 @@
 #include "GuiBench.h"
 #include "helpers/DebugLog.h"
 #include "models/Project.h"
-#include "views/GotoDialogs.h"
-#include "views/ImageListBox.h"
+#include "views/dialogs/GotoDialogs.h"
+#include "views/controls/ImageListBox.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>

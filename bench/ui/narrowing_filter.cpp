@@ -7,8 +7,8 @@
 // Last line: filter / plain loop: R
 #include "../BestOf.h"
 #include "GuiBench.h"
-#include "views/ImageListBox.h"
-#include "views/NarrowingSelectorDialog.h"
+#include "views/controls/ImageListBox.h"
+#include "views/dialogs/NarrowingSelectorDialog.h"
 
 #include <wx/frame.h>
 #include <wx/log.h>

@@ -8,7 +8,7 @@
 #include "helpers/MainFrameServices.h"
 #include "models/Project.h"
 #include "support/FakeMainFrame.h"
-#include "views/ProjectPanel.h"
+#include "views/panes/ProjectPanel.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

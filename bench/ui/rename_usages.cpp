@@ -10,7 +10,7 @@
 #include "models/Project.h"
 #include "refactor/RefactorRenameDialog.h"
 #include "support/FakeMainWindow.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/log.h>
 #include <wx/xrc/xmlres.h>

@@ -22,10 +22,10 @@
 #include "settings/AppConfig.h"
 #include "support/ResourceMirror.h"
 #include "support/ResidentMemory.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/StatsListCtrl.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/StatsListCtrl.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

@@ -9,8 +9,8 @@
 #include "GuiBench.h"
 #include "executors/TestExecution.h"
 #include "support/GuiTestSupport.h"
-#include "views/RunPanel.h"
-#include "views/StatsListCtrl.h"
+#include "views/panes/RunPanel.h"
+#include "views/panes/StatsListCtrl.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

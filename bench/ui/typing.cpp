@@ -10,7 +10,7 @@
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/FakeMainWindow.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/evtloop.h>
 #include <wx/filename.h>

@@ -7,7 +7,7 @@
 #include "GuiBench.h"
 #include "helpers/Utf8.h"
 #include "language/WordCompletion.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

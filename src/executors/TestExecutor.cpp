@@ -4,6 +4,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/JavaScriptString.h"
 #include "helpers/Utf8.h"
+#include "models/Project.h"
 #include "settings/AppConfig.h"
 
 #include <wx/filename.h>
@@ -346,4 +347,21 @@ const TestExecutor* GetExecutorForFile(const wxString& path, bool playwrightProj
         return &NpxPlaywrightExecutor::Instance();
     std::cout << "ERROR: not supported yet: " << extension.utf8_str() << std::endl;
     return nullptr;
+}
+
+const TestExecutor& ExecutorForProject(const Project& project)
+{
+    switch (project.GetTestRunner()) {
+    case Project::TestRunner::Cucumber:
+        return CucumberExecutor::Instance();
+    case Project::TestRunner::Pytest:
+        return PytestExecutor::Instance();
+    case Project::TestRunner::Mocha:
+        return MochaExecutor::Instance();
+    case Project::TestRunner::PlaywrightTest:
+        return NpxPlaywrightExecutor::Instance();
+    case Project::TestRunner::Rspec:
+        break;
+    }
+    return RspecExecutor::Instance();
 }

@@ -13,6 +13,7 @@
 
 class AppConfig;
 class MainFrameServices;
+class Project;
 class TestExecution;
 
 using ArgumentVector = std::vector<wxString>;
@@ -166,3 +167,6 @@ void KillChromeDriver();
 // of a Playwright Test project (`playwrightProject`) is Playwright's, not
 // Mocha's: Mocha would not know its `test(...)` calls.
 const TestExecutor* GetExecutorForFile(const wxString& path, bool playwrightProject = false);
+
+// The shared executor of the project's runner; not owned by the caller.
+const TestExecutor& ExecutorForProject(const Project& project);

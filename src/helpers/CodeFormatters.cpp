@@ -6,7 +6,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/JsonNesting.h"
 #include "helpers/Utf8.h"
-#include "models/MyXMLPrinter.h"
+#include "helpers/MyXMLPrinter.h"
 
 #include <cctype>
 #include <nlohmann/json.hpp>

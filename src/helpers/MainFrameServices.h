@@ -8,12 +8,12 @@
 #include <wx/utils.h>
 
 #include "helpers/FileChangeNotification.h"
-#include "models/AutoCompleteItem.h"
-#include "models/ProjectEnvironment.h"
-#include "models/SearchHit.h"
+#include "helpers/AutoCompleteItem.h"
+#include "helpers/ProjectEnvironment.h"
+#include "helpers/SearchHit.h"
 
 #include <vector>
-#include "models/SourceLocation.h"
+#include "helpers/SourceLocation.h"
 
 class AppConfig;
 class EditorErrorMarks;
@@ -23,6 +23,20 @@ class RunLock;
 class RunPanel;
 class wxWindow;
 class wxXmlResource;
+
+// A refactoring the editor asks the main window for: the refactoring
+// dialogs sit above the editor, so it names one instead of making it.
+struct RefactorRequest {
+    enum Kind { ExtractFunction, ExtractPage, Rename, MoveToHelper, MoveToHook };
+    Kind kind = ExtractFunction;
+    // Move to Helper: the editor's file model and its 0-based caret line.
+    ProjectFile* model = nullptr;
+    int line = 0;
+    // Move to Hook: the steps, the hook kind and the hook block's new text.
+    wxString steps;
+    int hookKind = 0;
+    wxString hookText;
+};
 
 class MainFrameServices {
 public:
@@ -153,6 +167,11 @@ public:
     }
     // The files opened in editor tabs, most recent first; none by default.
     virtual wxArrayString GetRecentFiles() { return wxArrayString(); }
+    // Shows the requested refactoring dialog on the editor (a ScriptEditor),
+    // modally, when it applies; nothing by default.
+    virtual void OpenRefactorDialog(wxWindow* editor, const RefactorRequest& request) { (void)editor, (void)request; }
+    // Pauses the current run tab's run, or resumes it; nothing by default.
+    virtual void TogglePauseOfCurrentRun() {}
 
     // The main window's commands the editor's context menu hands its menu
     // event to; MainFrame's handlers of the same names do the work.

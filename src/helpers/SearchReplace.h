@@ -6,7 +6,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "models/SearchHit.h"
+#include "helpers/SearchHit.h"
 
 // Rewrites a text file from lines: UTF-8 without byte-order mark, "\n" after
 // every line (the last one too), whatever line ends and encoding the file

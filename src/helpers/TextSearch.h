@@ -12,7 +12,7 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "models/SearchHit.h"
+#include "helpers/SearchHit.h"
 
 // The word pattern, as an ECMAScript expression.
 extern const char* const kWordPattern;

@@ -6,7 +6,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "models/SearchHit.h"
+#include "helpers/SearchHit.h"
 
 // The file's lines without line ends (LF, CR LF or CR), followed by one
 // empty entry: N lines give N + 1 entries, an empty file one empty entry.

@@ -1,7 +1,7 @@
 // Bookmark keys and the recent-projects entries.
 #include "MainFrame.h"
 
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 

@@ -5,7 +5,7 @@
 #include "executors/ExecutionEnvironment.h"
 #include "helpers/Folders.h"
 #include "helpers/Utf8.h"
-#include "views/MyStatusBar.h"
+#include "views/editor/MyStatusBar.h"
 
 #include <wx/choice.h>
 

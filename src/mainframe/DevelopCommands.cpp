@@ -5,10 +5,10 @@
 
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/SourceControlPanel.h"
-#include "views/TraceHtmlWindow.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/SourceControlPanel.h"
+#include "views/panes/TraceHtmlWindow.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filefn.h>

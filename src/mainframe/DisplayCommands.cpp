@@ -3,10 +3,10 @@
 // commands stay empty (nothing issues them).
 #include "MainFrame.h"
 #include "models/Project.h"
-#include "views/ScriptEditor.h"
-#include "views/SourceControlPanel.h"
-#include "views/TipDialog.h"
-#include "views/TodoListWindow.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/SourceControlPanel.h"
+#include "views/dialogs/TipDialog.h"
+#include "views/panes/TodoListWindow.h"
 
 #include <wx/aui/auibook.h>
 

@@ -8,8 +8,8 @@
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
 #include "models/Workspace.h"
-#include "views/MyStatusBar.h"
-#include "views/ProjectPanel.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/panes/ProjectPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>

@@ -9,9 +9,9 @@
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/TraceHtmlWindow.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/TraceHtmlWindow.h"
 
 #include <wx/filename.h>
 

@@ -13,8 +13,8 @@
 #include "mainframe/ProjectExport.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
-#include "views/CodeDialog.h"
-#include "views/ScriptEditor.h"
+#include "views/dialogs/CodeDialog.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>

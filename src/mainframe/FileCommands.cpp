@@ -10,8 +10,8 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/Workspace.h"
-#include "views/NewProjectDialog.h"
-#include "views/ScriptEditor.h"
+#include "views/dialogs/NewProjectDialog.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>

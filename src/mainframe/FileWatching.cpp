@@ -5,9 +5,9 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
-#include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/SourceControlPanel.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/SourceControlPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/datetime.h>

@@ -7,10 +7,10 @@
 #include "helpers/ui/MessageBoxes.h"
 #include "mainframe/UpdateCheck.h"
 #include "settings/AppConfig.h"
-#include "views/AboutSolvantaDialog.h"
-#include "views/DownloadDialog.h"
-#include "views/VideoTutorialDialog.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/dialogs/AboutSolvantaDialog.h"
+#include "views/dialogs/DownloadDialog.h"
+#include "views/dialogs/VideoTutorialDialog.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>

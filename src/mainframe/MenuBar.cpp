@@ -6,7 +6,7 @@
 #include "helpers/ui/ResourceBitmap.h"
 
 #include <wx/filename.h>
-#include "views/NavToolBar.h"
+#include "views/panes/NavToolBar.h"
 
 #include <wx/choice.h>
 #include <wx/menu.h>

@@ -5,7 +5,7 @@
 // editor's own Ctrl keys.
 #include "MainFrame.h"
 
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>

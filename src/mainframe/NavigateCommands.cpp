@@ -5,13 +5,13 @@
 
 #include "helpers/FileKinds.h"
 #include "helpers/NumberText.h"
-#include "views/GotoDialogs.h"
-#include "views/GotoLineDialog.h"
-#include "views/MyStatusBar.h"
-#include "views/NarrowingSelectorDialog.h"
-#include "views/ProjectPanel.h"
-#include "views/RecentFilesDialog.h"
-#include "views/ScriptEditor.h"
+#include "views/dialogs/GotoDialogs.h"
+#include "views/dialogs/GotoLineDialog.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/dialogs/NarrowingSelectorDialog.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/dialogs/RecentFilesDialog.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/filename.h>
 #include <wx/weakref.h>

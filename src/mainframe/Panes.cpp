@@ -2,17 +2,17 @@
 #include "MainFrame.h"
 
 #include "helpers/ui/ResourceBitmap.h"
-#include "views/CodeLibraryPanel.h"
-#include "views/EditorTabArt.h"
-#include "views/FindInProjectPanel.h"
-#include "views/ListFileDropTarget.h"
-#include "views/NavToolBar.h"
-#include "views/ProjectPanel.h"
-#include "views/RequirementPanel.h"
-#include "views/SourceControlPanel.h"
-#include "views/StartPagePanel.h"
-#include "views/TodoListWindow.h"
-#include "views/TraceHtmlWindow.h"
+#include "views/panes/CodeLibraryPanel.h"
+#include "views/editor/EditorTabArt.h"
+#include "views/panes/FindInProjectPanel.h"
+#include "views/controls/ListFileDropTarget.h"
+#include "views/panes/NavToolBar.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/panes/RequirementPanel.h"
+#include "views/panes/SourceControlPanel.h"
+#include "views/panes/StartPagePanel.h"
+#include "views/panes/TodoListWindow.h"
+#include "views/panes/TraceHtmlWindow.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/aui/dockart.h>

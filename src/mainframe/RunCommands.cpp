@@ -13,10 +13,10 @@
 #include "helpers/TestCaseFinders.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
-#include "views/MyStatusBar.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/TraceHtmlWindow.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/TraceHtmlWindow.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
@@ -276,7 +276,7 @@ void MainFrame::RunAllSpecsInFolder(const wxString& folder)
 
     // The folder run's runner is looked up in the configured PATH, as a file run's is.
     GetExecutionEnvironment().env["PATH"] = GetTestExecutionPath();
-    const TestExecutor& executor = m_project ? m_project->GetTestExecutor() : RspecExecutor::Instance();
+    const TestExecutor& executor = m_project ? ExecutorForProject(*m_project) : RspecExecutor::Instance();
     wxString why;
     TestExecution* execution = executor.ExecuteTestsInDir(this, dir, &why);
     if (!execution) {

@@ -2,7 +2,7 @@
 #include "MainFrame.h"
 
 #include "helpers/FileKinds.h"
-#include "views/RunPanel.h"
+#include "views/panes/RunPanel.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -166,4 +166,10 @@ void MainFrame::OnRunTabRightClick(wxMouseEvent& event)
     std::unique_ptr<wxMenu> menu(CreateRunTabMenu(tab));
     if (menu->GetMenuItemCount() > 0)
         PopupMenu(menu.get());
+}
+
+void MainFrame::TogglePauseOfCurrentRun()
+{
+    if (m_currentRun)
+        m_currentRun->TogglePause();
 }

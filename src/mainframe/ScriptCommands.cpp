@@ -4,8 +4,8 @@
 #include "MainFrame.h"
 
 #include "helpers/IOUtils.h"
-#include "views/MyStatusBar.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/editor/ScriptEditor.h"
 
 void MainFrame::OnCommentLine(wxCommandEvent&)
 {

@@ -5,8 +5,8 @@
 
 #include "helpers/WordSearch.h"
 #include "models/ProjectFile.h"
-#include "views/FindInProjectPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/FindInProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/fdrepdlg.h>
 

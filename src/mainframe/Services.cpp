@@ -4,9 +4,9 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
-#include "views/MyStatusBar.h"
-#include "views/ProjectPanel.h"
-#include "views/RequirementPanel.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/panes/RequirementPanel.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>

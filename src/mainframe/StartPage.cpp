@@ -3,7 +3,7 @@
 
 #include "helpers/Utf8.h"
 #include "settings/AppConfig.h"
-#include "views/StartPagePanel.h"
+#include "views/panes/StartPagePanel.h"
 
 #include <wx/toolbar.h>
 

@@ -8,11 +8,11 @@
 #include "helpers/IOUtils.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "language/Bundle.h"
-#include "views/ProjectPanel.h"
-#include "views/ProjectPreferencesDialog.h"
-#include "views/ScriptEditor.h"
-#include "views/SettingsDialog.h"
-#include "views/SourceControlPanel.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/dialogs/ProjectPreferencesDialog.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/dialogs/SettingsDialog.h"
+#include "views/panes/SourceControlPanel.h"
 
 #include <wx/treectrl.h>
 

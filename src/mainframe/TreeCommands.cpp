@@ -6,7 +6,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectTreeCommands.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/filename.h>
 

@@ -4,8 +4,8 @@
 // takes the configured settings again.
 #include "MainFrame.h"
 
-#include "views/MyStatusBar.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/toolbar.h>
 

@@ -9,7 +9,7 @@
 #include "helpers/BoundedRegex.h"
 #include "models/CucumberExpression.h"
 #include "models/RubyFile.h"
-#include "models/SourceLocation.h"
+#include "helpers/SourceLocation.h"
 
 // The value of a Ruby string literal's content between `quote` characters.
 std::string UnquoteRubyString(const std::string& text, char quote);

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "models/JavaScriptFile.h"
-#include "models/SourceLocation.h"
+#include "helpers/SourceLocation.h"
 
 class JavaScriptPageFile : public JavaScriptFile {
 public:

@@ -7,8 +7,8 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "models/AutoCompleteItem.h"
-#include "models/SourceLocation.h"
+#include "helpers/AutoCompleteItem.h"
+#include "helpers/SourceLocation.h"
 
 class ProjectFile;
 class TestFile;

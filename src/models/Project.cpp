@@ -1,6 +1,5 @@
 #include "models/Project.h"
 
-#include "executors/TestExecutor.h"
 #include "helpers/FileKinds.h"
 #include "helpers/GitLibrary.h"
 #include "helpers/IOUtils.h"
@@ -346,20 +345,20 @@ wxString Project::DefaultHelperFile()
     return helperFiles[0];
 }
 
-const TestExecutor& Project::GetTestExecutor() const
+Project::TestRunner Project::GetTestRunner() const
 {
     if (syntaxFramework == "Cucumber")
-        return CucumberExecutor::Instance();
+        return TestRunner::Cucumber;
     if (syntaxFramework == "PyTest" || syntaxFramework == "Pytest")
-        return PytestExecutor::Instance();
+        return TestRunner::Pytest;
     if (syntaxFramework == "Mocha")
-        return MochaExecutor::Instance();
+        return TestRunner::Mocha;
     if (testFramework == "PlaywrightTest" || testFramework == "Playwright")
-        return NpxPlaywrightExecutor::Instance();
-    return RspecExecutor::Instance();
+        return TestRunner::PlaywrightTest;
+    return TestRunner::Rspec;
 }
 
 bool Project::IsPlaywrightTestProject() const
 {
-    return &GetTestExecutor() == &NpxPlaywrightExecutor::Instance();
+    return GetTestRunner() == TestRunner::PlaywrightTest;
 }

@@ -9,13 +9,12 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "models/AutoCompleteItem.h"
-#include "models/ProjectEnvironment.h"
-#include "models/SourceLocation.h"
+#include "helpers/AutoCompleteItem.h"
+#include "helpers/ProjectEnvironment.h"
+#include "helpers/SourceLocation.h"
 
 class CucumberStepFile;
 class ProjectFile;
-class TestExecutor;
 class Workspace;
 struct git_repository;
 namespace tinyxml2 {
@@ -50,8 +49,10 @@ public:
     // The helper file that generated functions go to; empty (after a
     // warning) for a syntax framework without one, meaning "change nothing".
     wxString DefaultHelperFile();
-    // One of the shared executors; not owned by the caller.
-    const TestExecutor& GetTestExecutor() const;
+    // The runner of this project's tests, by its syntax and test frameworks;
+    // executors/TestExecutor.h maps it to its executor.
+    enum class TestRunner { Rspec, Cucumber, Pytest, Mocha, PlaywrightTest };
+    TestRunner GetTestRunner() const;
     // True when Playwright Test runs this project's tests (its ".js" specs too).
     bool IsPlaywrightTestProject() const;
 

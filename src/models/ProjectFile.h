@@ -7,7 +7,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "models/AutoCompleteItem.h"
+#include "helpers/AutoCompleteItem.h"
 #include "models/ModelMember.h"
 
 class Project;

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "models/PythonFile.h"
-#include "models/SourceLocation.h"
+#include "helpers/SourceLocation.h"
 
 class PythonPageFile : public PythonFile {
 public:

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "models/RubyFile.h"
-#include "models/SourceLocation.h"
+#include "helpers/SourceLocation.h"
 
 class RubyModelFile : public RubyFile {
 public:

@@ -5,7 +5,7 @@
 #include <wx/arrstr.h>
 
 #include "models/RubyFile.h"
-#include "models/SourceLocation.h"
+#include "helpers/SourceLocation.h"
 
 class RubyPageFile : public RubyFile {
 public:

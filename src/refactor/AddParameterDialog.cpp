@@ -5,7 +5,7 @@
 #include "helpers/ui/MessageBoxes.h"
 #include "models/IdentifierRules.h"
 #include "refactor/BaseRefactorDialog.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -11,7 +11,7 @@
 #include "refactor/ParameterListCtrl.h"
 #include "settings/AppConfig.h"
 #include "settings/Theme.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>

@@ -5,7 +5,7 @@
 #include "helpers/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "refactor/RefactorSupport.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>

@@ -12,7 +12,7 @@
 #include "models/Project.h"
 #include "refactor/ParameterListCtrl.h"
 #include "refactor/RefactorSupport.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/log.h>

@@ -16,7 +16,7 @@
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "refactor/ParameterListCtrl.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>

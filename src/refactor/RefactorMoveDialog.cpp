@@ -7,7 +7,7 @@
 #include "helpers/ui/MessageBoxes.h"
 #include "models/RSpecFile.h"
 #include "refactor/RefactorSupport.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

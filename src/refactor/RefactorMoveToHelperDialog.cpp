@@ -8,7 +8,7 @@
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "refactor/RefactorSupport.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/log.h>

@@ -12,8 +12,8 @@
 #include "models/IdentifierRules.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
-#include "views/ScriptEditor.h"
-#include "views/wxCheckTree.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/controls/wxCheckTree.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

@@ -7,7 +7,7 @@
 
 #include "helpers/SearchReplace.h"
 #include "helpers/WordReplace.h"
-#include "models/SearchHit.h"
+#include "helpers/SearchHit.h"
 
 #include <wx/arrstr.h>
 

@@ -5,7 +5,7 @@
 #include "helpers/MainFrameServices.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "refactor/BaseRefactorDialog.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/dialog.h>
 #include <wx/log.h>

@@ -15,7 +15,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/RunMarker.h"
 #include "support/TestSupport.h"
-#include "views/RunPanel.h"
+#include "views/panes/RunPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>

@@ -2,7 +2,7 @@
 #include "helpers/Utf8.h"
 #include "language/CompletionCatalogue.h"
 #include "language/Intention.h"
-#include "models/AutoCompleteItem.h"
+#include "helpers/AutoCompleteItem.h"
 #include "support/FileFixtures.h"
 #include "support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "helpers/Folders.h"
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"
-#include "views/EnvStatusPanel.h"
-#include "views/MyStatusBar.h"
+#include "views/editor/EnvStatusPanel.h"
+#include "views/editor/MyStatusBar.h"
 
 #include <wx/choice.h>
 #include <wx/stattext.h>

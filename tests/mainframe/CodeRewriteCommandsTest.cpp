@@ -6,7 +6,7 @@
 #include "helpers/Utf8.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>

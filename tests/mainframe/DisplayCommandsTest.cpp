@@ -9,12 +9,12 @@
 #include "support/MainWindowFixture.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
-#include "views/CheckImageListBox.h"
-#include "views/NavToolBar.h"
-#include "views/ProjectPanel.h"
-#include "views/SourceControlPanel.h"
-#include "views/TodoListWindow.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/controls/CheckImageListBox.h"
+#include "views/panes/NavToolBar.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/panes/SourceControlPanel.h"
+#include "views/panes/TodoListWindow.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/settings.h>

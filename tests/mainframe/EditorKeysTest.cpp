@@ -7,10 +7,10 @@
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
 #include "support/UiDriver.h"
-#include "views/BaseAutoCompleteDialog.h"
-#include "views/EditorFixture.h"
-#include "views/ImageListBox.h"
-#include "views/MyStatusBar.h"
+#include "views/editor/BaseAutoCompleteDialog.h"
+#include "views/editor/EditorFixture.h"
+#include "views/controls/ImageListBox.h"
+#include "views/editor/MyStatusBar.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

@@ -2,7 +2,7 @@
 #include "MainFrame.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

@@ -4,7 +4,7 @@
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
-#include "views/EditorTabArt.h"
+#include "views/editor/EditorTabArt.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/dcclient.h>

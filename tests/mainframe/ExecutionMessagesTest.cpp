@@ -12,10 +12,10 @@
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/TraceClient.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/StatsListCtrl.h"
-#include "views/TraceHtmlWindow.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/StatsListCtrl.h"
+#include "views/panes/TraceHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

@@ -14,7 +14,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/StderrCapture.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/weakref.h>

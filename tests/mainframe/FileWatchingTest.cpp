@@ -11,8 +11,8 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/StderrCapture.h"
-#include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

@@ -14,10 +14,10 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
-#include "views/FindInProjectPanel.h"
-#include "views/FindResultsWindow.h"
-#include "views/NavToolBar.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/FindInProjectPanel.h"
+#include "views/panes/FindResultsWindow.h"
+#include "views/panes/NavToolBar.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/srchctrl.h>

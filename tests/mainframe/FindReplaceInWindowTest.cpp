@@ -7,7 +7,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -7,9 +7,9 @@
 #include "support/MainWindowFixture.h"
 #include "support/StderrCapture.h"
 #include "support/UiDriver.h"
-#include "views/GotoDialogs.h"
-#include "views/ImageListBox.h"
-#include "views/ScriptEditor.h"
+#include "views/dialogs/GotoDialogs.h"
+#include "views/controls/ImageListBox.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

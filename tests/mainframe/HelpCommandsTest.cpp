@@ -6,8 +6,8 @@
 #include "support/MainWindowFixture.h"
 #include "support/TestVideo.h"
 #include "support/UiDriver.h"
-#include "views/AboutSolvantaDialog.h"
-#include "views/VideoTutorialDialog.h"
+#include "views/dialogs/AboutSolvantaDialog.h"
+#include "views/dialogs/VideoTutorialDialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>

@@ -24,11 +24,11 @@
 #include "support/TestSupport.h"
 #include "support/TraceClient.h"
 #include "support/UiDriver.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/StatsListCtrl.h"
-#include "views/TraceHtmlWindow.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/StatsListCtrl.h"
+#include "views/panes/TraceHtmlWindow.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -5,8 +5,8 @@
 #include "support/EnvVarOverride.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
-#include "views/MyStatusBar.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/accel.h>

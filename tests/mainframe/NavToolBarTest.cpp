@@ -11,8 +11,8 @@
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/StderrCapture.h"
-#include "views/FindInProjectPanel.h"
-#include "views/NavToolBar.h"
+#include "views/panes/FindInProjectPanel.h"
+#include "views/panes/NavToolBar.h"
 
 #include <gtest/gtest.h>
 

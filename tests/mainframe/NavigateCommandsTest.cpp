@@ -5,12 +5,12 @@
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
 #include "support/UiDriver.h"
-#include "views/GotoLineDialog.h"
-#include "views/ImageListBox.h"
-#include "views/MyStatusBar.h"
-#include "views/ProjectPanel.h"
-#include "views/RecentFilesDialog.h"
-#include "views/ScriptEditor.h"
+#include "views/dialogs/GotoLineDialog.h"
+#include "views/controls/ImageListBox.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/dialogs/RecentFilesDialog.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

@@ -4,9 +4,9 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
-#include "views/NewFeatureStepDialog.h"
-#include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/NewFeatureStepDialog.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 

@@ -18,9 +18,9 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/TraceHtmlWindow.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/TraceHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

@@ -10,7 +10,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/UiDriver.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

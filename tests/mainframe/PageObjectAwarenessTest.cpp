@@ -9,10 +9,10 @@
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
 #include "support/StderrCapture.h"
-#include "views/BaseAutoCompleteDialog.h"
-#include "views/ImageListBox.h"
-#include "views/InsertDialogs.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/BaseAutoCompleteDialog.h"
+#include "views/controls/ImageListBox.h"
+#include "views/editor/InsertDialogs.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

@@ -4,7 +4,7 @@
 #include "SolvantaApp.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
-#include "views/NavToolBar.h"
+#include "views/panes/NavToolBar.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

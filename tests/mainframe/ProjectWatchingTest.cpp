@@ -15,10 +15,10 @@
 #include "support/ResourceMirror.h"
 #include "support/StderrCapture.h"
 #include "support/UiDriver.h"
-#include "views/NewProjectDialog.h"
-#include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/StartPagePanel.h"
+#include "views/dialogs/NewProjectDialog.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/StartPagePanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

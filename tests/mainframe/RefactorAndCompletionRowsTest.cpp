@@ -11,10 +11,10 @@
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
-#include "views/BaseAutoCompleteDialog.h"
-#include "views/ImageListBox.h"
-#include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/BaseAutoCompleteDialog.h"
+#include "views/controls/ImageListBox.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/treectrl.h>

@@ -14,9 +14,9 @@
 #include "support/SelfSignedHttpsServer.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
-#include "views/RequirementPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/panes/RequirementPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <curl/curl.h>

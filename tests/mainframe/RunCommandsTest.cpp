@@ -14,8 +14,8 @@
 #include "support/ModalBoxRecorder.h"
 #include "support/RunMarker.h"
 #include "support/TestSupport.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>

@@ -1,7 +1,7 @@
 // Run tabs in the real main window: titles, icons, the context menu and closing.
 #include "executors/TestExecution.h"
 #include "support/MainWindowFixture.h"
-#include "views/RunPanel.h"
+#include "views/panes/RunPanel.h"
 
 #include <wx/menu.h>
 #include <wx/notebook.h>

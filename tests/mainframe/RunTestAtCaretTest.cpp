@@ -13,8 +13,8 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>

@@ -8,9 +8,9 @@
 #include "support/MainWindowFixture.h"
 #include "support/ResourceMirror.h"
 #include "support/UiDriver.h"
-#include "views/CodeLibraryPanel.h"
-#include "views/ImageListBox.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/CodeLibraryPanel.h"
+#include "views/controls/ImageListBox.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpcbox.h>

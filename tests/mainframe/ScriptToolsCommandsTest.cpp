@@ -14,10 +14,10 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
-#include "views/MyStatusBar.h"
-#include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/SourceControlPanel.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/SourceControlPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>

@@ -4,12 +4,12 @@
 #include "helpers/Utf8.h"
 #include "models/ProjectFile.h"
 #include "models/ProjectTemplates.h"
-#include "views/FindInProjectPanel.h"
-#include "views/FindResultsWindow.h"
+#include "views/panes/FindInProjectPanel.h"
+#include "views/panes/FindResultsWindow.h"
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestSupport.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

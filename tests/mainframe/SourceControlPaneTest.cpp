@@ -15,10 +15,10 @@
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
-#include "views/ScmDiffDialog.h"
-#include "views/NavToolBar.h"
-#include "views/ScriptEditor.h"
-#include "views/SourceControlPanel.h"
+#include "views/dialogs/ScmDiffDialog.h"
+#include "views/panes/NavToolBar.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/SourceControlPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>

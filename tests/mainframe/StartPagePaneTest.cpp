@@ -15,11 +15,11 @@
 #include "support/ResourceMirror.h"
 #include "support/StderrCapture.h"
 #include "support/UiDriver.h"
-#include "views/CodeLibraryPanel.h"
-#include "views/ScriptEditor.h"
-#include "views/StartPagePanel.h"
-#include "views/VideoTutorialDialog.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/panes/CodeLibraryPanel.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/StartPagePanel.h"
+#include "views/dialogs/VideoTutorialDialog.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

@@ -3,9 +3,9 @@
 #include "language/Bundle.h"
 #include "helpers/FileKinds.h"
 #include "support/MainWindowFixture.h"
-#include "views/BundleStatusPanel.h"
-#include "views/MyStatusBar.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/BundleStatusPanel.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

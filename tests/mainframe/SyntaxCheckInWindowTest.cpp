@@ -11,10 +11,10 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
-#include "views/HtmlDialog.h"
-#include "views/MyStatusBar.h"
-#include "views/ScriptEditor.h"
-#include "views/SyntaxCheckerThread.h"
+#include "views/dialogs/HtmlDialog.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/editor/SyntaxCheckerThread.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

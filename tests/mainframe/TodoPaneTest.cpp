@@ -6,9 +6,9 @@
 #include "support/HtmlLinks.h"
 #include "support/MainWindowFixture.h"
 #include "support/UiDriver.h"
-#include "views/ScriptEditor.h"
-#include "views/TodoListWindow.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/editor/ScriptEditor.h"
+#include "views/panes/TodoListWindow.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>

@@ -17,9 +17,9 @@
 #include "support/MainWindowFixture.h"
 #include "support/StderrCapture.h"
 #include "support/UiDriver.h"
-#include "views/ProjectPanel.h"
-#include "views/RunPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/panes/RunPanel.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

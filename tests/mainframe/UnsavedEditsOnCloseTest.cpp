@@ -13,7 +13,7 @@
 #include "support/FileFixtures.h"
 #include "support/GuiTestSupport.h"
 #include "support/StderrCapture.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

@@ -7,9 +7,9 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/StderrCapture.h"
-#include "views/DownloadDialog.h"
-#include "views/TipDialog.h"
-#include "views/WrappedHtmlWindow.h"
+#include "views/dialogs/DownloadDialog.h"
+#include "views/dialogs/TipDialog.h"
+#include "views/controls/WrappedHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>

@@ -6,8 +6,8 @@
 #include "support/MainWindowFixture.h"
 #include "helpers/Folders.h"
 #include "helpers/Utf8.h"
-#include "views/MyStatusBar.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/MyStatusBar.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

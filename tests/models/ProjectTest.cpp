@@ -338,7 +338,7 @@ TEST(Project, TestExecutor)
         Project p;
         p.syntaxFramework = c.syntax;
         p.testFramework = c.test;
-        EXPECT_EQ(&p.GetTestExecutor(), c.expected) << c.syntax << " / " << c.test;
+        EXPECT_EQ(&ExecutorForProject(p), c.expected) << c.syntax << " / " << c.test;
         EXPECT_EQ(p.IsPlaywrightTestProject(), c.expected == &NpxPlaywrightExecutor::Instance())
             << c.syntax << " / " << c.test;
     }

@@ -10,8 +10,8 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/UiDriver.h"
-#include "views/ProjectPanel.h"
-#include "views/ScriptEditor.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/stattext.h>

@@ -7,7 +7,7 @@
 #include "refactor/BaseRefactorDialog.h"
 #include "refactor/ParameterListCtrl.h"
 #include "support/UiDriver.h"
-#include "views/EditorFixture.h"
+#include "views/editor/EditorFixture.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>

@@ -10,7 +10,7 @@
 #include "settings/AppConfig.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
-#include "views/ScriptEditor.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/checkbox.h>
 #include <wx/stattext.h>

@@ -12,7 +12,7 @@
 #include "settings/AppConfig.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
-#include "views/wxCheckTree.h"
+#include "views/controls/wxCheckTree.h"
 
 #include <wx/stattext.h>
 #include <wx/statusbr.h>

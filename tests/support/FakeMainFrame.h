@@ -7,7 +7,7 @@
 #include "helpers/MainFrameServices.h"
 #include "helpers/WordSearch.h"
 #include "models/ProjectFile.h"
-#include "models/ProjectEnvironment.h"
+#include "helpers/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
 
 #include <algorithm>

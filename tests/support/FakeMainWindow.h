@@ -3,6 +3,7 @@
 // notebook: editors find it as the main window of their tab, as in the
 // program, while the fake records what they ask of it.
 #include "support/FakeMainFrame.h"
+#include "views/panes/RunPanel.h"
 
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -23,6 +24,12 @@ public:
     // go while the fake part of this window still lives (the toolkit would
     // destroy them only after it).
     ~FakeMainWindow() override { DestroyChildren(); }
+
+    void TogglePauseOfCurrentRun() override
+    {
+        if (currentRunTab)
+            currentRunTab->TogglePause();
+    }
 
     wxNotebook* notebook = nullptr;
 };

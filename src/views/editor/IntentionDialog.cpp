@@ -1,0 +1,121 @@
+#include "views/editor/IntentionDialog.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/IOUtils.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "language/IntentionRules.h"
+#include "models/CodeInsertionIntoFiles.h"
+#include "models/Project.h"
+#include "views/controls/ImageListBox.h"
+#include "views/editor/ScriptEditor.h"
+
+#include <wx/filename.h>
+
+#include <iostream>
+
+IntentionDialog::IntentionDialog(ScriptEditor* editor, const wxPoint& position, int startPosition,
+                                 const std::vector<Intention>& intentions, const wxString& typedText)
+    : BaseAutoCompleteDialog(editor, position, startPosition, intentions, typedText)
+{
+    m_list->SetFont(wxFont(12, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString));
+    SetSize(kWidth, kHeight);
+    UpdateList(typedText);
+}
+
+wxString IntentionDialog::GetIconName(const wxString&)
+{
+    return "light-bulb.png";
+}
+
+bool IntentionDialog::FillList(wxArrayString& texts, wxArrayString& icons, const wxString& filter)
+{
+    const wxString lower = filter.Lower();
+    for (const Intention& intention : m_intentions) {
+        const std::string row = IntentionRowText(intention);
+        if (!Keeps(lower, row))
+            continue;
+        texts.Add(FromUtf8(row));
+        icons.Add(GetIconName(wxString()));
+    }
+    return !m_intentions.empty();
+}
+
+void IntentionDialog::InsertSelected()
+{
+    const int selected = m_list->GetSelection();
+    if (selected == wxNOT_FOUND || !m_mainFrame || !m_mainFrame->GetProject())
+        return;
+    const IntentionChoice choice = ParseIntentionRow(ToUtf8(m_list->GetString(static_cast<size_t>(selected))));
+    if (choice.kind == IntentionChoice::Kind::CreateClass)
+        CreatePageClass(choice.className);
+    else if (choice.kind == IntentionChoice::Kind::CreatePageFunction)
+        CreatePageFunction(choice.functionName, choice.className);
+}
+
+void IntentionDialog::CreatePageClass(const std::string& className)
+{
+    Project& project = *m_mainFrame->GetProject();
+    const wxString name = FromUtf8(className);
+    const wxString path = project.GetPagesDir(m_mainFrame->GetSelectedEnvironment()) + wxFILE_SEP_PATH +
+                          ToSnakeCase(name) + FromUtf8(PageFileExtension(ToUtf8(project.syntaxFramework)));
+    Dismiss();
+
+    const wxString creationLine = FromUtf8(PageCreationLine(className, ToUtf8(project.testFramework)));
+    int from = m_editor->GetSelectionStart();
+    int to = m_editor->GetSelectionEnd();
+    if (from == to) {
+        const int line = m_editor->GetCurrentLine();
+        from = m_editor->PositionFromLine(line);
+        to = m_editor->GetLineEndPosition(line);
+    }
+    m_editor->SetTargetStart(from);
+    m_editor->SetTargetEnd(to);
+    m_editor->ReplaceTarget("    " + creationLine);
+
+    // A page file that exists already is the user's: it opens as it is.
+    if (wxFileName::FileExists(path)) {
+        if (!m_mainFrame->SelectEditorByFilePath(path))
+            m_mainFrame->OpenFileInEditor(path, false);
+        return;
+    }
+    wxString error;
+    if (!m_mainFrame->CreateFileAndOpen(path, project.RenderPageTemplate(name), &error))
+        ShowWarningMessage(m_editor, wxString::Format("The page file \"%s\" was not written: %s", path, error),
+                           "Warning");
+}
+
+void IntentionDialog::CreatePageFunction(const std::string& functionName, const std::string& className)
+{
+    Project& project = *m_mainFrame->GetProject();
+    const auto found = project.pageClasses.find(ToCamelCase(FromUtf8(className)));
+    if (found == project.pageClasses.end() || found->second.path.empty())
+        return;
+    const wxString path = found->second.path;
+    // The stub is Ruby: in any other page file it would be a syntax error.
+    if (!IsRubyFile(path)) {
+        m_mainFrame->PrintLine("A page function stub is Ruby; not written into " + path);
+        return;
+    }
+    Dismiss();
+
+    auto* pageEditor = dynamic_cast<ScriptEditor*>(m_mainFrame->FindEditorByFilePath(path));
+    std::string argumentText;
+    for (const Intention& intention : m_intentions)
+        if (intention.kind == "create_page_function" && intention.functionName == functionName &&
+            intention.className == className) {
+            argumentText = intention.argumentText;
+            break;
+        }
+    const std::string parameters = StubParameterList(functionName, argumentText);
+    std::cout << "====> current_function_arguments " << parameters << std::endl;
+    const wxString stub = FromUtf8(PageFunctionStub(functionName, parameters));
+    const wxString name = FromUtf8(functionName);
+    if (pageEditor) {
+        InsertFunctionIntoEditor(*pageEditor, "page", stub, name);
+        pageEditor->Save(); // a failed save warns; the tab stays modified
+    } else if (wxFileName::FileExists(path)) {
+        InsertFunctionIntoFile(project, "page", stub, path, name);
+    }
+}

@@ -1,0 +1,156 @@
+// The editor's modeless find and replace dialog and what its buttons do.
+#include "views/editor/ScriptEditor.h"
+
+#include "helpers/MainFrameServices.h"
+#include "helpers/ui/MessageBoxes.h"
+
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+
+#include <iostream>
+
+namespace {
+
+// The find data's whole-word and match-case bits are the control's.
+static_assert(wxFR_WHOLEWORD == wxSTC_FIND_WHOLEWORD && wxFR_MATCHCASE == wxSTC_FIND_MATCHCASE,
+              "find flags are passed to the control unchanged");
+
+int ControlFlags(const wxFindReplaceData& data)
+{
+    return data.GetFlags() & (wxFR_WHOLEWORD | wxFR_MATCHCASE);
+}
+
+wxString NotFoundText(const wxString& text)
+{
+    return "'" + text + "' not found.";
+}
+
+} // namespace
+
+wxString ScriptEditor::GetMainStatusText() const
+{
+    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(const_cast<ScriptEditor*>(this)));
+    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+    return bar ? bar->GetStatusText(0) : wxString();
+}
+
+void ScriptEditor::SetMainStatusText(const wxString& text)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetMainStatusText(text);
+}
+
+void ScriptEditor::ShowFindDialog()
+{
+    ShowFindOrReplaceDialog("Find", 0);
+}
+
+void ScriptEditor::ShowReplaceDialog()
+{
+    ShowFindOrReplaceDialog("Replace", wxFR_REPLACEDIALOG);
+}
+
+void ScriptEditor::ShowFindOrReplaceDialog(const wxString& title, int style)
+{
+    if (!m_findData)
+        m_findData = new wxFindReplaceData(0);
+    m_findData->SetFindString(GetSelectedText());
+    m_findData->SetFlags(wxFR_DOWN);
+    // One dialog per editor: a new one replaces the one still open.
+    delete m_findDialog.get();
+    m_findDialog = new wxFindReplaceDialog(this, m_findData, title, style);
+    m_findDialog->Show();
+}
+
+bool ScriptEditor::FindNextFromDialog()
+{
+    HighlightOccurrences(wxString());
+    if (!m_findData)
+        return false;
+    const wxString text = m_findData->GetFindString();
+    if (text.empty())
+        return false;
+    const bool down = (m_findData->GetFlags() & wxFR_DOWN) != 0;
+    int end = -1;
+    const int start = down ? FindText(GetSelectionEnd(), GetLength(), text, ControlFlags(*m_findData), &end)
+                           : FindText(GetSelectionStart(), 0, text, ControlFlags(*m_findData), &end);
+    HighlightOccurrences(text);
+    if (start < 0)
+        return false;
+    GotoPos(start);
+    SetSelection(start, end);
+    return true;
+}
+
+void ScriptEditor::ReplaceAllFromDialog()
+{
+    const bool hadSelection = GetSelectionStart() != GetSelectionEnd();
+    const int selectionStart = GetSelectionStart();
+    const int selectionEnd = GetSelectionEnd();
+    const int caret = GetCurrentPos();
+    const wxString find = m_findData ? m_findData->GetFindString() : wxString();
+    const wxString replacement = m_findData ? m_findData->GetReplaceString() : wxString();
+
+    BeginUndoAction();
+    int count = 0;
+    HighlightOccurrences(wxString());
+    if (!find.empty()) {
+        const bool down = (m_findData->GetFlags() & wxFR_DOWN) != 0;
+        SetSearchFlags(ControlFlags(*m_findData));
+        // Replaced through the target, each match once: down goes on after
+        // the replacement, up on before it, so a replacement that holds the
+        // find text is never found again.
+        int from = down ? selectionEnd : selectionStart;
+        while (true) {
+            SetTargetRange(from, down ? GetLength() : 0);
+            const int found = SearchInTarget(find);
+            if (found < 0)
+                break;
+            const int replacedLength = ReplaceTarget(replacement);
+            from = down ? found + replacedLength : found;
+            ++count;
+        }
+        HighlightOccurrences(find);
+    }
+    if (hadSelection) {
+        SetSelection(selectionStart, selectionEnd);
+        GotoPos(selectionEnd);
+    } else {
+        GotoPos(caret);
+    }
+    EndUndoAction();
+
+    SetMainStatusText(wxString::Format("Replaced %d instances of ' ", count) + find + "'");
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (count > 0)
+        ShowInformationMessage(top, wxString::Format("Replaced %d instances of '", count) + find + "'", "Replace");
+    else
+        ShowInformationMessage(top, "No occurences of '" + find + "' found", "Replace");
+}
+
+void ScriptEditor::OnFindDialogEvent(wxFindDialogEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    const wxString find = m_findData ? m_findData->GetFindString() : event.GetFindString();
+    if (type == wxEVT_FIND || type == wxEVT_FIND_NEXT) {
+        if (FindNextFromDialog()) {
+            if (GetMainStatusText().Contains("not found"))
+                SetMainStatusText(wxString());
+        } else {
+            SetMainStatusText(NotFoundText(find));
+        }
+    } else if (type == wxEVT_FIND_REPLACE) {
+        if (GetSelectionStart() != GetSelectionEnd())
+            ReplaceSelection(m_findData ? m_findData->GetReplaceString() : event.GetReplaceString());
+        if (!FindNextFromDialog())
+            SetMainStatusText(NotFoundText(find));
+    } else if (type == wxEVT_FIND_REPLACE_ALL) {
+        ReplaceAllFromDialog();
+    } else if (type == wxEVT_FIND_CLOSE) {
+        if (m_findDialog)
+            m_findDialog->Destroy();
+        m_findDialog = nullptr;
+    } else {
+        std::cout << "unkonwn dialog event: " << type << std::endl;
+    }
+}

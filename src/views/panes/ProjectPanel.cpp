@@ -1,0 +1,417 @@
+#include "views/panes/ProjectPanel.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/GitStatus.h"
+#include "helpers/Utf8.h"
+#include "helpers/ui/PaneTitle.h"
+#include "helpers/ui/ResourceBitmap.h"
+#include "models/Project.h"
+#include "settings/AppConfig.h"
+
+#include <git2.h>
+
+#include <wx/artprov.h>
+#include <wx/stattext.h>
+#include <wx/bmpbuttn.h>
+#include <wx/filename.h>
+#include <wx/imaglist.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <iostream>
+
+namespace {
+
+constexpr int kTreeId = 4100;
+constexpr int kImageSize = 16;
+
+ProjectTreeIndex::Node Key(const wxTreeItemId& node)
+{
+    return node.GetID();
+}
+
+bool IsDarkAppearance()
+{
+    return wxSystemSettings::GetAppearance().IsDark();
+}
+
+// Unsets a node the panel holds on to (highlighted, dragged, menu node) once
+// its path is no longer recorded: its item is about to be deleted, and the
+// address may be reused by a new item.
+void UnsetIfForgotten(wxTreeItemId& node, const ProjectTreeIndex& index)
+{
+    if (node.IsOk() && index.PathOf(Key(node)).empty())
+        node.Unset();
+}
+
+} // namespace
+
+ProjectPanel::ProjectPanel(wxWindow* parent, MainFrameServices* mainFrame, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxSize(250, 250), wxBORDER_NONE, "panel"), m_mainFrame(mainFrame)
+{
+    m_tree = new wxTreeCtrl(this, kTreeId, wxDefaultPosition, wxDefaultSize,
+                            wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS |
+                                wxTR_FULL_ROW_HIGHLIGHT | wxBORDER_NONE,
+                            wxDefaultValidator, "treeCtrl");
+    BuildImageList();
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    titleRow->Add(CreatePaneTitle(this, "PROJECT EXPLORER"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
+    titleRow->AddStretchSpacer(1);
+    wxBitmap refresh = LoadResourceBitmap("refresh.png");
+    if (!refresh.IsOk())
+        refresh = wxArtProvider::GetBitmap(wxART_REDO, wxART_BUTTON, wxSize(kImageSize, kImageSize));
+    m_refreshButton = new wxBitmapButton(this, wxID_ANY, refresh, wxDefaultPosition, wxDefaultSize,
+                                         wxBORDER_NONE, wxDefaultValidator, "button");
+    titleRow->Add(m_refreshButton, 0);
+    column->Add(titleRow, 0, wxEXPAND);
+    column->Add(m_tree, 1, wxEXPAND);
+    SetSizer(column);
+
+    m_refreshButton->Bind(wxEVT_BUTTON, &ProjectPanel::OnRefresh, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &ProjectPanel::OnItemMenu, this);
+    m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &ProjectPanel::OnSelChanged, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &ProjectPanel::OnItemActivated, this);
+    m_tree->Bind(wxEVT_KEY_DOWN, &ProjectPanel::OnKeyDown, this);
+    m_tree->Bind(wxEVT_TREE_KEY_DOWN, &ProjectPanel::OnTreeKeyDown, this);
+    m_tree->Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &ProjectPanel::OnBeginLabelEdit, this);
+    m_tree->Bind(wxEVT_TREE_END_LABEL_EDIT, &ProjectPanel::OnEndLabelEdit, this);
+    m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &ProjectPanel::OnBeginDrag, this);
+    m_tree->Bind(wxEVT_TREE_END_DRAG, &ProjectPanel::OnEndDrag, this);
+    // The folder menu has no handler of its own: its commands come up from
+    // the tree.
+    Bind(wxEVT_MENU, &ProjectPanel::OnDirContextMenuSelected, this);
+}
+
+ProjectPanel::~ProjectPanel()
+{
+    // The tree goes first so that no tree event reaches a half-destroyed pane.
+    Forget();
+    if (m_tree) {
+        m_tree->Destroy();
+        m_tree = nullptr;
+    }
+}
+
+void ProjectPanel::BuildImageList()
+{
+    auto* images = new wxImageList(kImageSize, kImageSize, true);
+    const wxBitmap fileImage =
+        wxArtProvider::GetBitmap(wxART_NORMAL_FILE, "wxART_OTHER_C", wxSize(kImageSize, kImageSize));
+    // An image that cannot be loaded becomes the default file image: the
+    // toolkit asserts on an invalid bitmap.
+    auto add = [&](const wxBitmap& bitmap, const wxString& name) {
+        if (!bitmap.IsOk()) {
+            std::cout << "[WARN] project tree: cannot load the image " << ToUtf8(name) << std::endl;
+            return fileImage.IsOk() ? images->Add(fileImage) : -1;
+        }
+        if (bitmap.GetWidth() != kImageSize || bitmap.GetHeight() != kImageSize) {
+            wxImage scaled = bitmap.ConvertToImage().Rescale(kImageSize, kImageSize, wxIMAGE_QUALITY_HIGH);
+            return images->Add(wxBitmap(scaled));
+        }
+        return images->Add(bitmap);
+    };
+    m_rootImage = add(LoadResourceBitmap("folder-stand.png"), "folder-stand.png");
+    m_folderImage = add(LoadResourceBitmap("folder-horizontal.png"), "folder-horizontal.png");
+    m_openFolderImage = add(LoadResourceBitmap("folder-horizontal-open.png"), "folder-horizontal-open.png");
+    m_defaultFileImage = add(fileImage, "wxART_NORMAL_FILE");
+
+    m_kindIcons = GetFileIconMap();
+    for (const auto& [kind, icon] : m_kindIcons) {
+        const wxString name = wxString::FromUTF8(icon);
+        const wxString lower = name.Lower();
+        if (lower.Contains(".gif"))
+            m_iconImages[icon] = add(LoadResourceGifBitmap(name), name);
+        else if (lower.Contains(".png"))
+            m_iconImages[icon] = add(LoadResourceBitmap(name), name);
+        else
+            m_iconImages[icon] = m_defaultFileImage;
+    }
+    if (!m_iconImages.count(kFallbackFileIcon))
+        m_iconImages[kFallbackFileIcon] = add(LoadResourceBitmap(kFallbackFileIcon), kFallbackFileIcon);
+    m_tree->AssignImageList(images);
+}
+
+int ProjectPanel::GetIconImage(const std::string& iconName) const
+{
+    auto it = m_iconImages.find(iconName);
+    return it == m_iconImages.end() ? m_defaultFileImage : it->second;
+}
+
+wxTreeItemId ProjectPanel::GetNode(const wxString& path) const
+{
+    return wxTreeItemId(m_index.NodeOf(path));
+}
+
+void ProjectPanel::ForgetHeldNodesGone()
+{
+    // A command of a node deleted meanwhile finds no node and does nothing.
+    UnsetIfForgotten(m_highlighted, m_index);
+    UnsetIfForgotten(m_dragged, m_index);
+    UnsetIfForgotten(m_menuNode, m_index);
+}
+
+void ProjectPanel::Forget()
+{
+    m_index.Clear();
+    m_highlighted.Unset();
+    m_dragged.Unset();
+    m_menuNode.Unset();
+}
+
+wxArrayString ProjectPanel::GetExpandedFolders(const wxArrayString& folders) const
+{
+    wxArrayString expanded;
+    if (!m_tree->GetRootItem().IsOk())
+        return expanded;
+    for (const wxString& folder : folders) {
+        wxTreeItemId node = GetNode(folder);
+        if (node.IsOk() && m_tree->IsExpanded(node))
+            expanded.Add(folder);
+    }
+    return expanded;
+}
+
+wxTreeItemId ProjectPanel::AppendFolderNode(const wxString& folder, const wxTreeItemId& fallbackParent)
+{
+    wxTreeItemId parent = GetNode(ProjectTreeIndex::ParentOf(folder));
+    if (!parent.IsOk())
+        parent = fallbackParent;
+    wxTreeItemId node = m_tree->AppendItem(parent, ProjectTreeIndex::NameOf(folder), m_folderImage);
+    m_tree->SetItemImage(node, m_openFolderImage, wxTreeItemIcon_Expanded);
+    m_index.Record(folder, Key(node));
+    return node;
+}
+
+void ProjectPanel::LoadProjectTree(Project* project)
+{
+    if (!project)
+        return;
+    project->AnalyseProjectFiles();
+    const wxArrayString files = project->scannedFiles;
+    const wxArrayString folders = project->scannedDirs;
+
+    const wxArrayString remembered = GetExpandedFolders(folders);
+    const wxString focusedPath = m_index.PathOf(Key(m_tree->GetFocusedItem()));
+    const wxString selectedPath = m_tree->HasFlag(wxTR_MULTIPLE)
+                                      ? wxString()
+                                      : m_index.PathOf(Key(m_tree->GetSelection()));
+
+    m_tree->DeleteAllItems();
+    Forget();
+
+    const wxFileName projectFile(project->projectFilePath);
+    const wxString rootPath = projectFile.GetPath(wxPATH_GET_VOLUME);
+    wxTreeItemId root = m_tree->AddRoot(projectFile.GetName(), m_rootImage);
+    m_index.Record(rootPath, Key(root));
+
+    for (const wxString& folder : folders)
+        AppendFolderNode(folder, root);
+    for (const wxString& file : files)
+        AddFileNode(file, false);
+    m_tree->Expand(root);
+
+    if (remembered.empty()) {
+        // A first load, or every folder was collapsed: a small project opens
+        // fully, a large one shows its test folders.
+        if (files.size() > 24) {
+            m_tree->Expand(root);
+            for (const char* top : {"spec", "features"}) {
+                wxTreeItemId node = GetNode(rootPath + "/" + top);
+                if (node.IsOk())
+                    m_tree->Expand(node);
+            }
+        } else {
+            m_tree->ExpandAll();
+        }
+        m_tree->SetFocusedItem(root);
+    } else {
+        for (const wxString& folder : remembered) {
+            wxTreeItemId node = GetNode(folder);
+            if (node.IsOk() && !m_tree->IsExpanded(node))
+                m_tree->Expand(node);
+        }
+        if (!focusedPath.empty() && m_index.Has(focusedPath))
+            m_tree->SetFocusedItem(GetNode(focusedPath));
+        if (!selectedPath.empty() && m_index.Has(selectedPath))
+            m_tree->SelectItem(GetNode(selectedPath));
+    }
+
+    project->CacheCoreProjectFiles();
+    AppConfig* config = m_mainFrame ? m_mainFrame->GetConfig() : nullptr;
+    if (!config || config->refreshScmStatusOnLoadProject)
+        ShowGitStatus(project);
+}
+
+void ProjectPanel::AddFileNode(const wxString& path, bool highlight)
+{
+    const wxFileName name(path);
+    wxTreeItemId folder = GetNode(name.GetPath(wxPATH_GET_VOLUME));
+    if (!folder.IsOk())
+        return;
+    wxTreeItemId node = GetNode(path);
+    if (!node.IsOk()) {
+        node = m_tree->AppendItem(folder, name.GetFullName(), FileImageOf(path));
+        m_index.Record(path, Key(node));
+    }
+    if (highlight) {
+        m_tree->SetItemTextColour(node, wxColour(0, 100, 0));
+        m_tree->SelectItem(node);
+    }
+}
+
+int ProjectPanel::FileImageOf(const wxString& path) const
+{
+    auto icon = m_kindIcons.find(ToUtf8(GetFileKind(path)));
+    std::string iconName = icon == m_kindIcons.end() ? std::string() : icon->second;
+    if (iconName.empty())
+        iconName = kFallbackFileIcon;
+    return GetIconImage(iconName);
+}
+
+void ProjectPanel::RemoveFileNode(const wxString& path, bool keepNode)
+{
+    if (ProjectTreeIndex::IsKeptOnRemove(path))
+        return;
+    wxTreeItemId node = GetNode(path);
+    if (!node.IsOk() || !m_index.Has(wxFileName(path).GetPath(wxPATH_GET_VOLUME)))
+        return;
+    // A folder's node takes its children with it: forget them too.
+    m_index.ForgetBelow(path);
+    m_index.Forget(path);
+    if (keepNode)
+        return;
+    ForgetHeldNodesGone();
+    m_tree->Delete(node);
+}
+
+void ProjectPanel::ReloadDir(const wxString& folderPath)
+{
+    const wxString folder = ProjectTreeIndex::WithoutTrailingSeparator(folderPath);
+    std::cout << "TODO: ReloadDir: " << ToUtf8(folder) << std::endl;
+    if (ProjectTreeIndex::IsSkippedOnReload(folder))
+        return;
+    wxTreeItemId node = GetNode(folder);
+    if (!node.IsOk())
+        return;
+    m_index.ForgetBelow(folder);
+    ForgetHeldNodesGone();
+    m_tree->DeleteChildren(node);
+    if (!wxFileName::DirExists(folder)) {
+        m_index.Forget(folder);
+        ForgetHeldNodesGone();
+        m_tree->Delete(node);
+        return;
+    }
+
+    // A scratch model scans the folder alone, with the open project's
+    // exclusions so that excluded folders stay out of the tree.
+    Project scratch;
+    scratch.projectDir = folder;
+    if (Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr) {
+        scratch.excludeDirs = project->excludeDirs;
+        scratch.excludeFiles = project->excludeFiles;
+    }
+    scratch.AnalyseProjectFiles();
+    for (const wxString& sub : scratch.scannedDirs)
+        AppendFolderNode(sub, node);
+    for (const wxString& file : scratch.scannedFiles)
+        AddFileNode(file, false);
+}
+
+void ProjectPanel::Clear()
+{
+    m_tree->DeleteAllItems();
+    Forget();
+}
+
+void ProjectPanel::RevealFile(const wxString& path)
+{
+    wxTreeItemId node = GetNode(path);
+    if (!node.IsOk())
+        return;
+    FocusFile(path);
+    m_tree->SetItemBackgroundColour(node, wxColour(255, 255, 136));
+    m_highlighted = node;
+}
+
+void ProjectPanel::FocusFile(const wxString& path)
+{
+    wxTreeItemId node = GetNode(path);
+    if (!node.IsOk())
+        return;
+    ClearHighlight();
+    m_tree->EnsureVisible(node);
+    m_tree->SetFocusedItem(node);
+}
+
+void ProjectPanel::ClearHighlight()
+{
+    if (!m_highlighted.IsOk())
+        return;
+    m_tree->SetItemBackgroundColour(m_highlighted,
+                                    IsDarkAppearance() ? wxColour(99, 99, 99) : wxColour(255, 255, 255));
+    m_highlighted.Unset();
+}
+
+void ProjectPanel::ShowGitStatus(Project* project)
+{
+    if (!project || !project->GetRepository())
+        return;
+    const wxArrayString lines = GetGitStatusLines(project->GetRepository());
+    // Status paths are relative to the repository's working folder, which
+    // may lie above the project folder.
+    wxString workdir;
+    if (const char* dir = git_repository_workdir(project->GetRepository()))
+        workdir = ProjectTreeIndex::WithoutTrailingSeparator(wxString::FromUTF8(dir));
+    ApplyGitStatus(lines, workdir.empty() ? project->GetProjectDir() : workdir);
+}
+
+void ProjectPanel::ApplyGitStatus(const wxArrayString& lines, const wxString& projectDir)
+{
+    wxTreeItemId root = m_tree->GetRootItem();
+    if (root.IsOk()) {
+        wxTreeItemIdValue cookie = nullptr;
+        ResetItemColours(root, cookie);
+    }
+    wxString status, relative;
+    for (const wxString& line : lines) {
+        if (!ProjectTreeIndex::ParseGitStatusLine(line, &status, &relative))
+            continue;
+        const long rgb = ProjectTreeIndex::GitStatusColour(status);
+        wxTreeItemId node = GetNode(projectDir + "/" + relative);
+        if (rgb < 0 || !node.IsOk())
+            continue;
+        m_tree->SetItemTextColour(node, wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
+}
+
+void ProjectPanel::ResetItemColours(const wxTreeItemId& node, wxTreeItemIdValue cookie)
+{
+    // Dark and light alike go back to the tree's own text colour, so that no
+    // colour of an earlier status stays behind.
+    const wxColour normal = m_tree->GetForegroundColour();
+    for (wxTreeItemId child = m_tree->GetFirstChild(node, cookie); child.IsOk();
+         child = m_tree->GetNextChild(node, cookie)) {
+        m_tree->SetItemTextColour(child, IsDarkAppearance() ? normal : *wxBLACK);
+        if (m_tree->ItemHasChildren(child)) {
+            wxTreeItemIdValue childCookie = nullptr;
+            ResetItemColours(child, childCookie);
+        }
+    }
+}
+
+void ProjectPanel::OnRefresh(wxCommandEvent&)
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (!project)
+        return;
+    LoadProjectTree(project);
+    try {
+        ShowGitStatus(project);
+    } catch (const std::exception& error) {
+        std::cout << "[WARN] git status: " << error.what() << std::endl;
+    }
+}

@@ -1,0 +1,131 @@
+#include "views/panes/RunTabEnd.h"
+
+#include "executors/ExecutionProcess.h"
+#include "executors/RunEnd.h"
+#include "executors/RunLock.h"
+#include "executors/TestExecution.h"
+#include "executors/TestOutputHtml.h"
+#include "helpers/HtmlEscape.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/NumberText.h"
+#include "helpers/Utf8.h"
+#include "views/panes/RunPanel.h"
+#include "views/panes/StatsListCtrl.h"
+
+#include <wx/intl.h>
+#include <wx/stattext.h>
+
+#include <iostream>
+
+namespace {
+
+size_t CountReportedTests(const TestExecution& execution)
+{
+    size_t count = 0;
+    if (execution.m_results)
+        for (const TestSuiteResult& suite : *execution.m_results)
+            count += suite.m_testCases.size();
+    return count;
+}
+
+// The reports replace the rows the tests reported while they ran, but never
+// lose any: a run without a report, or stopped with a partial one, keeps
+// what was shown.
+bool ShowsRowsOfReports(RunPanel& tab, const TestExecution& execution, const RunEndResult& end, bool stopped)
+{
+    if (!end.collected || !end.reportsRead)
+        return false;
+    return !stopped || CountReportedTests(execution) >= tab.GetSummaryList()->GetRows().Count();
+}
+
+// The line in front of an output the views show only the end of.
+wxString CutOutputNote(const ShownOutput& shown)
+{
+    if (!shown.cut)
+        return wxString();
+    const wxString size = FromUtf8(FormatFixed(1, static_cast<float>(shown.wholeBytes) / (1024.0f * 1024.0f)));
+    wxString note = wxString::Format(_("Only the last lines of this output of %s MiB are shown."), size);
+    if (shown.wholeFile.empty())
+        return note + " " + _("All of it could not be kept in a file.") + "\n";
+    return note + " " + _("All of it is in") + " " + shown.wholeFile + "\n";
+}
+
+wxString CutOutputNoteHtml(const ShownOutput& shown)
+{
+    if (!shown.cut)
+        return wxString();
+    wxString note = CutOutputNote(shown);
+    note.RemoveLast(); // its line end
+    if (shown.wholeFile.empty())
+        return "<p>" + EscapeHtml(note) + "</p>\n";
+    const wxString text = note.Left(note.length() - shown.wholeFile.length());
+    return "<p>" + EscapeHtml(text) + "<a href='solvanta://" + EscapeHtml(shown.wholeFile) + ":1'>" +
+           EscapeHtml(shown.wholeFile) + "</a></p>\n";
+}
+
+} // namespace
+
+void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult& end)
+{
+    // The lock may have passed to this run only after its runner ended.
+    if (MainFrameServices* mainFrame = tab.GetMainFrame())
+        mainFrame->GetRunLock().Release(&execution);
+    std::cout << "=> ExecutionProcess::OnTerminate: Update RunPanel" << std::endl;
+    const bool stopped = tab.WasStopped();
+    tab.OnExecutionEnded();
+    // A stopped run says "Stopped" only until its killed runner has ended:
+    // then its summary shows, whatever it begins with.
+    if (wxStaticText* label = tab.GetStatusLabel())
+        label->SetLabelText(BuildRunStatusText(execution));
+    if (ShowsRowsOfReports(tab, execution, end, stopped)) {
+        tab.ClearResults();
+        int count = 0;
+        if (execution.m_results) {
+            const std::vector<TestSuiteResult> suites = *execution.m_results;
+            for (const TestSuiteResult& suite : suites) {
+                for (const TestCaseResult& result : suite.m_testCases) {
+                    tab.AddTestResult(ToUtf8(result.m_file), ToUtf8(result.m_name), result.m_passed ? 1 : 0,
+                                      result.m_seconds);
+                    ++count;
+                }
+            }
+        }
+        tab.SetTestCount(count);
+        tab.SetCompletedCount(count);
+    }
+    tab.Refresh();
+
+    // A long output shows its last lines, after a line that tells where
+    // all of it is; the Styled view links that file.
+    tab.AppendRawOutput(CutOutputNote(end.outputShown) + end.output);
+    tab.AppendRawOutput(CutOutputNote(end.errorsShown) + end.errors);
+    // Laid out once, with both blocks: a long output takes seconds.
+    tab.AppendStyledOutput(CutOutputNoteHtml(end.outputShown) + kStyledOutputBlockOpening +
+                               FormatTestOutputAsHtml(end.output, execution.m_workingFolder) + "</pre>\n",
+                           false);
+    if (!end.errors.empty())
+        tab.AppendStyledOutput(CutOutputNoteHtml(end.errorsShown) + kStyledOutputBlockOpening +
+                                   EscapeHtml(end.errors) + "</pre>\n",
+                               false);
+    tab.FlushStyledOutput();
+    if (!end.noErrorLines)
+        tab.MarkFailuresInEditors();
+    tab.SetResultIcon(GetResultIconKind(end));
+    tab.UpdateWindowUI(wxUPDATE_UI_NONE);
+}
+
+void LinkRunEndToTab(RunPanel& tab, TestExecution* execution)
+{
+    if (!execution)
+        return;
+    execution->m_runTab = &tab;
+    if (!execution->m_process)
+        return;
+    // The handler asks the record for its tab each time: a tab closed while
+    // the run goes on has cleared the link, and the end then shows nothing.
+    execution->m_process->SetEndHandler([](ExecutionProcess& process) {
+        TestExecution* run = process.GetExecution();
+        if (run && run->m_runTab)
+            ShowRunEndInTab(*run->m_runTab, *run, process.GetRunEnd());
+    });
+}

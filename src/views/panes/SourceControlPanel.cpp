@@ -1,0 +1,451 @@
+#include "views/panes/SourceControlPanel.h"
+
+#include "helpers/FileKinds.h"
+#include "helpers/GitOperations.h"
+#include "helpers/GitStatus.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "helpers/ui/PaneTitle.h"
+#include "helpers/ui/ResourceBitmap.h"
+#include "models/Project.h"
+#include "models/ProjectTreeIndex.h"
+#include "views/panes/ProjectPanel.h"
+#include "views/dialogs/ScmDiffDialog.h"
+
+#include <git2.h>
+#include <wx/bmpbuttn.h>
+#include <wx/datetime.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <iostream>
+#include <map>
+
+namespace {
+
+enum ContextCommand {
+    kDiffFile = 8811,
+    kRevertFile = 8813,
+    kAddFile = 8815,
+    kUndoAdd = 8816,
+    kOpenFile = 8818,
+};
+
+// The main window's project tree, whose node colours follow the status.
+constexpr int kProjectPanelWindowId = 4000;
+
+wxBitmapButton* ImageButton(wxWindow* parent, const char* image, const wxString& name = "button")
+{
+    return new wxBitmapButton(parent, wxID_ANY, LoadResourceBitmap(image), wxDefaultPosition, wxDefaultSize,
+                              wxBORDER_NONE, wxDefaultValidator, name);
+}
+
+void AppendItem(wxMenu& menu, int id, const char* label, const char* icon)
+{
+    auto* item = new wxMenuItem(&menu, id, label, wxString());
+    item->SetBitmap(LoadResourceBitmap(icon));
+    menu.Append(item);
+}
+
+} // namespace
+
+SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL),
+      m_mainFrame(dynamic_cast<MainFrameServices*>(parent)), m_kind(kind)
+{
+    SetLabel(_("Source Control Panel"));
+    m_refreshButton = ImageButton(this, "refresh.png");
+    m_pullButton = ImageButton(this, "git-pull.png", "Pull");
+    m_pushButton = ImageButton(this, "git-push.png", "Push");
+    // Pull and push are built but not offered.
+    m_pullButton->Hide();
+    m_pushButton->Hide();
+    m_message = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, "text");
+    m_message->SetHint(_("Commit Message"));
+    m_commitButton = ImageButton(this, "git-commit.png");
+    m_fileList = new CheckImageListBox(this);
+    m_fileList->SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    m_fileList->SetBackgroundColour(wxColour(235, 244, 254));
+    if (wxSystemSettings::GetAppearance().IsDark())
+        m_fileList->SetForegroundColour(*wxBLACK); // the light background stays
+    m_statusLabel = new wxStaticText(this, wxID_ANY, wxString());
+
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    titleRow->Add(CreatePaneTitle(this, "SOURCE CONTROL: " + m_kind), 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
+    titleRow->AddStretchSpacer(1);
+    titleRow->Add(m_refreshButton, 0, wxALIGN_CENTER_VERTICAL);
+    titleRow->Add(m_pullButton, 0, wxALIGN_CENTER_VERTICAL);
+    titleRow->Add(m_pushButton, 0, wxALIGN_CENTER_VERTICAL);
+    auto* commitRow = new wxBoxSizer(wxHORIZONTAL);
+    commitRow->Add(m_message, 1, wxEXPAND);
+    commitRow->Add(m_commitButton, 0, wxALIGN_CENTER_VERTICAL);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(titleRow, 0, wxEXPAND);
+    sizer->Add(commitRow, 0, wxEXPAND);
+    sizer->Add(m_fileList, 1, wxEXPAND);
+    sizer->Add(m_statusLabel, 0);
+    SetSizer(sizer);
+
+    m_fileList->Bind(wxEVT_LISTBOX, &SourceControlPanel::OnItemSelected, this);
+    m_fileList->Bind(wxEVT_RIGHT_DOWN, &SourceControlPanel::OnItemRightDown, this);
+    Bind(wxEVT_MENU, &SourceControlPanel::OnContextMenuSelected, this, kDiffFile, kOpenFile);
+    m_refreshButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnRefresh, this);
+    m_pullButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnPull, this);
+    m_pushButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnPush, this);
+    m_commitButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnCommit, this);
+    // Whenever the pane comes into view it lists what is there now.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            RefreshStatus();
+    });
+}
+
+SourceControlPanel::~SourceControlPanel()
+{
+    // The reader's result is queued to this pane: it must end first.
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+wxString SourceControlPanel::GetGitStatusIcon(const wxString& status)
+{
+    if (status == "M")
+        return "git_modified.png";
+    if (status == "A")
+        return "git_add.png";
+    if (status == "D")
+        return "git_deleted.png";
+    if (status == "!")
+        return "git_conflicts.png";
+    if (status == "L")
+        return "git_lost.png";
+    return "git_unknown.png";
+}
+
+git_repository* SourceControlPanel::ProjectRepository() const
+{
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    return project ? project->GetRepository() : nullptr;
+}
+
+struct SourceControlPanel::StatusRead {
+    std::string workdir;
+    unsigned long generation = 0;
+    bool fresh = true;
+    bool listed = false;
+    std::vector<GitStatusEntry> entries;
+};
+
+void SourceControlPanel::RefreshStatus(git_repository* repository)
+{
+    if (!repository)
+        repository = ProjectRepository();
+    const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
+    if (!workdir)
+        return;
+    StartRead(workdir, true);
+}
+
+void SourceControlPanel::UpdateStatus()
+{
+    git_repository* repository = ProjectRepository();
+    if (const char* workdir = repository ? git_repository_workdir(repository) : nullptr)
+        StartRead(workdir, false);
+}
+
+void SourceControlPanel::StartRead(const std::string& workdir, bool fresh)
+{
+    if (m_reading) {
+        // One read at a time: the latest requests become one more read.
+        m_readAgain = true;
+        m_readAgainFresh = m_readAgainFresh || fresh;
+        return;
+    }
+    if (m_reader.joinable())
+        m_reader.join(); // done: its result has been queued, its reader is free
+    auto read = std::make_shared<StatusRead>();
+    read->workdir = workdir;
+    read->generation = m_generation;
+    read->fresh = fresh;
+    m_reading = true;
+    // The worker opens a handle of its own: the project's is not shared
+    // between threads.
+    m_reader = std::thread([this, read] {
+        try {
+            read->listed = m_statusReader.Read(read->workdir, &read->entries);
+        } catch (...) {
+            read->listed = false;
+        }
+        CallAfter([this, read] { OnStatusRead(read); });
+    });
+}
+
+void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
+{
+    m_reading = false;
+    git_repository* repository = ProjectRepository();
+    const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
+    // A read of a project closed or replaced meanwhile shows nothing.
+    const bool current = read->generation == m_generation && workdir && read->workdir == workdir;
+    if (current && read->listed) {
+        ShowRows(read->entries, read->fresh);
+        // Status paths are relative to the repository's working folder,
+        // which may be the project folder's parent.
+        auto* tree = dynamic_cast<ProjectPanel*>(wxWindow::FindWindowById(kProjectPanelWindowId, GetParent()));
+        if (tree) {
+            wxArrayString lines;
+            lines.reserve(read->entries.size());
+            for (const GitStatusEntry& entry : read->entries)
+                lines.Add(entry.line);
+            tree->ApplyGitStatus(lines, ProjectTreeIndex::WithoutTrailingSeparator(FromUtf8(read->workdir)));
+        }
+    }
+    if (m_readAgain) {
+        const bool fresh = m_readAgainFresh;
+        m_readAgain = m_readAgainFresh = false;
+        if (fresh)
+            RefreshStatus();
+        else
+            UpdateStatus();
+    }
+}
+
+void SourceControlPanel::ShowRows(const std::vector<GitStatusEntry>& entries, bool fresh)
+{
+    // An update keeps the user's check marks and leaves new rows unchecked.
+    std::map<std::string, bool> marks;
+    if (!fresh)
+        for (size_t i = 0; i < m_rows.size() && i < m_fileList->GetItemCount(); ++i)
+            marks[m_rows[i].path] = m_fileList->GetItem(i).checked;
+    std::vector<CheckImageListBoxItem> rows;
+    rows.reserve(entries.size());
+    for (const GitStatusEntry& entry : entries) {
+        bool checked = true;
+        if (!fresh) {
+            const auto mark = marks.find(entry.path);
+            checked = mark != marks.end() && mark->second;
+        }
+        rows.push_back({GetGitStatusIcon(entry.status), entry.status, entry.label, checked});
+    }
+    m_rows = entries;
+    m_fileList->SetItems(rows);
+    m_fileList->SetSelection(wxNOT_FOUND);
+    m_fileList->Refresh();
+}
+
+void SourceControlPanel::Clear()
+{
+    ++m_generation;
+    m_readAgain = m_readAgainFresh = false;
+    m_rows.clear();
+    m_message->Clear();
+    m_fileList->SetItems({});
+    m_fileList->Refresh();
+}
+
+void SourceControlPanel::ShowDiff(git_repository* repository, const wxString& path)
+{
+    if (!repository)
+        return;
+    ShowPatch(path, GitDiffFile(repository, path));
+}
+
+void SourceControlPanel::ShowPatch(const wxString& caption, const wxString& diff)
+{
+    auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), caption, diff);
+    dialog->Centre();
+    dialog->Show();
+}
+
+wxString SourceControlPanel::DumpStatusItems() const
+{
+    wxString dump;
+    for (size_t i = 0; i < m_fileList->GetItemCount(); ++i) {
+        const CheckImageListBoxItem item = m_fileList->GetItem(i);
+        dump << (item.checked ? "true," : "false,") << item.value << "," << item.label << "\n";
+    }
+    return dump;
+}
+
+wxString SourceControlPanel::FileOfRow(const wxString& path) const
+{
+    git_repository* repository = ProjectRepository();
+    const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
+    if (!workdir)
+        return wxString();
+    return NormalizeFilePath(FromUtf8(workdir) + path);
+}
+
+void SourceControlPanel::OnItemSelected(wxCommandEvent& event)
+{
+    // A click toggles the row's check mark and leaves nothing selected, so
+    // the next click on it toggles it again.
+    if (event.GetSelection() >= 0)
+        m_fileList->ToggleItem(static_cast<size_t>(event.GetSelection()));
+}
+
+void SourceControlPanel::OnItemRightDown(wxMouseEvent& event)
+{
+    const size_t count = m_fileList->GetItemCount();
+    if (count == 0)
+        return; // no row, no menu
+    size_t row = m_fileList->ItemFromPoint(event.GetPosition());
+    if (row >= count)
+        row = count - 1;
+    std::cout << "right click client pos [" << row << "]" << std::endl;
+
+    const wxString status = m_fileList->GetItem(row).value;
+    wxMenu menu;
+    if (status == "?")
+        AppendItem(menu, kAddFile, "Add File", "computer--plus.png");
+    if (status == "M") {
+        AppendItem(menu, kDiffFile, "Diff File", "edit-diff.png");
+        AppendItem(menu, kRevertFile, "Revert File", "revert.png");
+    }
+    if (status == "A")
+        AppendItem(menu, kUndoAdd, "Undo Add", "revert.png");
+    menu.AppendSeparator();
+    AppendItem(menu, kOpenFile, "Open", "bullet_go.png");
+
+    m_contextRow = static_cast<int>(row);
+    // A listing that arrives while the menu is open must not change the
+    // file its command acts on.
+    m_contextEntry = row < m_rows.size() ? m_rows[row] : GitStatusEntry();
+    m_fileList->SetSelection(m_contextRow);
+    m_fileList->PopupMenu(&menu, event.GetPosition());
+}
+
+void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
+{
+    std::cout << "On SourceControl Context Menu" << std::endl;
+    if (!dynamic_cast<wxMenu*>(event.GetEventObject())) {
+        wxLogMessage("%s", "SourceControl:OnContextMenuSelected: Invalid event object");
+        return;
+    }
+    GitStatusEntry entry;
+    if (!ContextEntry(&entry)) {
+        wxLogMessage("%s", "SourceControl:OnContextMenuSelected: no row");
+        return;
+    }
+    git_repository* repository = ProjectRepository();
+    switch (event.GetId()) {
+    case kDiffFile:
+        if (repository)
+            ShowPatch(entry.label, GitDiffPath(repository, entry.path));
+        break;
+    case kRevertFile: {
+        const GitOperationResult result = GitRevertFile(repository, entry.path);
+        RefreshStatus(repository);
+        ShowOutcome(result.success, result.message, "1 file reverted");
+        break;
+    }
+    case kAddFile: {
+        std::cout << "TODO SourceControl Add " << std::endl;
+        const GitOperationResult result = GitAddFile(repository, entry.path);
+        RefreshStatus(repository);
+        ShowOutcome(result.success, result.message, "1 file added");
+        break;
+    }
+    case kUndoAdd: {
+        const GitOperationResult result = GitUnaddFile(repository, entry.path);
+        RefreshStatus(repository);
+        ShowOutcome(result.success, result.message, "1 file un-added");
+        break;
+    }
+    case kOpenFile:
+        if (!IsValidUtf8(entry.path)) {
+            m_statusLabel->SetLabelText(_("Cannot open a file whose name is not UTF-8: ") + entry.label);
+            break;
+        }
+        if (m_mainFrame && m_mainFrame->GetProject()) {
+            const wxString file = FileOfRow(FromUtf8(entry.path));
+            if (!file.empty())
+                m_mainFrame->OpenFileAtLine(file, 1);
+        }
+        break;
+    default:
+        wxLogMessage("%s", "SourceControl:OnContextMenuSelected: Invalid command");
+        break;
+    }
+}
+
+bool SourceControlPanel::ContextEntry(GitStatusEntry* entry) const
+{
+    if (m_contextRow < 0 || m_contextEntry.path.empty())
+        return false;
+    *entry = m_contextEntry;
+    return true;
+}
+
+void SourceControlPanel::ShowOutcome(bool success, const std::string& message, const wxString& done)
+{
+    // A refusal or failure the user can act on is shown with its reason.
+    m_statusLabel->SetLabelText(success ? done : FromUtf8(message));
+}
+
+void SourceControlPanel::OnRefresh(wxCommandEvent&)
+{
+    RefreshStatus(ProjectRepository());
+    const wxDateTime now = wxDateTime::Now();
+    m_statusLabel->SetLabel(_("Status") + ": " + now.Format("%x") + " " + now.Format("%X"));
+}
+
+void SourceControlPanel::OnPull(wxCommandEvent&)
+{
+    GitPull(ProjectRepository());
+}
+
+void SourceControlPanel::OnPush(wxCommandEvent&)
+{
+    GitPush(ProjectRepository());
+}
+
+void SourceControlPanel::OnCommit(wxCommandEvent&)
+{
+    wxWindow* owner = wxGetTopLevelParent(this);
+    m_commitButton->Disable();
+    if (m_message->GetValue().empty()) {
+        ShowWarningMessage(owner, "Commit message cannot be empty!", "Warning");
+        m_commitButton->Enable();
+        return;
+    }
+    // Exactly the checked rows, by the bytes git listed: never "everything",
+    // which would take files the list does not show.
+    std::vector<std::string> paths;
+    int checked = 0;
+    for (size_t i = 0; i < m_fileList->GetItemCount() && i < m_rows.size(); ++i) {
+        if (!m_fileList->GetItem(i).checked)
+            continue;
+        ++checked;
+        if (!m_rows[i].oldPath.empty())
+            paths.push_back(m_rows[i].oldPath); // a rename takes its old path along
+        paths.push_back(m_rows[i].path);
+    }
+    if (paths.empty()) {
+        ShowInformationMessage(owner, "No files selected for commit", "Information");
+        m_commitButton->Enable();
+        return;
+    }
+
+    wxLogMessage("[SourceControlPanel] About to commit");
+    const GitOperationResult result = GitCommitPaths(ProjectRepository(), paths, m_message->GetValue());
+    wxLogMessage("%s", "[SourceControlPanel] Commit result message => " + FromUtf8(result.message));
+    if (result.success) {
+        RefreshStatus(ProjectRepository());
+        m_message->Clear();
+        m_statusLabel->SetLabel(wxString::Format("%i files Commited OK", checked));
+    } else {
+        ShowWarningMessage(owner,
+                           "Commit failed with error: " + FromUtf8(result.message) +
+                               ", please try commit from command line",
+                           "Warning");
+    }
+    m_commitButton->Enable();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The git pane: the changed files of the open project's repository as rows
+// with a check mark, a status icon and the path; a context menu to add,
+// diff, revert, un-add and open one file; and a commit of the checked rows.
+// Each row acts on the path git listed, byte for byte. The status is read on
+// a worker thread, at most one read at a time, and the rows are replaced when
+// it arrives; a result for a project that has since closed is dropped.
+#include <wx/scrolwin.h>
+
+#include "helpers/GitStatus.h"
+#include "views/controls/CheckImageListBox.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class MainFrameServices;
+class wxBitmapButton;
+class wxStaticText;
+class wxTextCtrl;
+struct git_repository;
+
+class SourceControlPanel : public wxScrolledWindow {
+public:
+    // `kind` names the version control shown in the title ("git").
+    SourceControlPanel(wxWindow* parent, const wxString& kind);
+    // Waits for a status read still running.
+    ~SourceControlPanel() override;
+
+    // Lists the status again, every row checked; null means the open
+    // project's repository. No project or no repository: nothing changes.
+    void RefreshStatus(git_repository* repository = nullptr);
+    // Lists the open project's status again after files changed: rows already
+    // shown keep their check marks, rows new to the list arrive unchecked, so
+    // nothing written meanwhile is committed unless the user checks it.
+    void UpdateStatus();
+    // True while a status read runs or waits to run.
+    bool IsReadingStatus() const { return m_reading; }
+    // Empties the commit message and the list (the project was closed).
+    void Clear();
+    // Shows one file's diff in a window that does not block; nothing
+    // without a repository.
+    void ShowDiff(git_repository* repository, const wxString& path);
+    // "true," or "false," for the check mark, the status, ",", the path and
+    // "\n", one line per row.
+    wxString DumpStatusItems() const;
+    // The row icon of a status token.
+    static wxString GetGitStatusIcon(const wxString& status);
+
+    // Set until the main window first shows the pane and lists its status.
+    bool IsStatusPending() const { return m_statusPending; }
+    void ClearStatusPending() { m_statusPending = false; }
+
+    CheckImageListBox* GetFileList() const { return m_fileList; }
+    wxTextCtrl* GetMessageBox() const { return m_message; }
+    wxBitmapButton* GetRefreshButton() const { return m_refreshButton; }
+    wxBitmapButton* GetCommitButton() const { return m_commitButton; }
+    wxBitmapButton* GetPullButton() const { return m_pullButton; }
+    wxBitmapButton* GetPushButton() const { return m_pushButton; }
+    wxStaticText* GetStatusLabel() const { return m_statusLabel; }
+    int GetContextRow() const { return m_contextRow; }
+
+private:
+    void OnItemSelected(wxCommandEvent& event);
+    void OnItemRightDown(wxMouseEvent& event);
+    void OnContextMenuSelected(wxCommandEvent& event);
+    void OnRefresh(wxCommandEvent& event);
+    void OnPull(wxCommandEvent& event);
+    void OnPush(wxCommandEvent& event);
+    void OnCommit(wxCommandEvent& event);
+
+    struct StatusRead;
+    void StartRead(const std::string& workdir, bool fresh);
+    void OnStatusRead(const std::shared_ptr<StatusRead>& read);
+    void ShowRows(const std::vector<GitStatusEntry>& entries, bool fresh);
+    // The entry of the context row as the menu showed it.
+    bool ContextEntry(GitStatusEntry* entry) const;
+    void ShowPatch(const wxString& caption, const wxString& diff);
+    void ShowOutcome(bool success, const std::string& message, const wxString& done);
+
+    git_repository* ProjectRepository() const;
+    // The row's file on disk: the repository's working folder and the path.
+    wxString FileOfRow(const wxString& path) const;
+
+    MainFrameServices* m_mainFrame = nullptr; // not owned
+    wxString m_kind;
+    bool m_statusPending = true;
+    wxBitmapButton* m_refreshButton = nullptr;
+    wxBitmapButton* m_pullButton = nullptr;
+    wxBitmapButton* m_pushButton = nullptr;
+    wxBitmapButton* m_commitButton = nullptr;
+    wxTextCtrl* m_message = nullptr;
+    CheckImageListBox* m_fileList = nullptr;
+    wxStaticText* m_statusLabel = nullptr;
+    int m_contextRow = -1;
+    std::vector<GitStatusEntry> m_rows; // what each row of the list acts on
+    GitStatusEntry m_contextEntry;
+    std::thread m_reader;
+    GitStatusReader m_statusReader; // used by one reader thread at a time
+    bool m_reading = false;
+    bool m_readAgain = false;
+    bool m_readAgainFresh = false;
+    // Counts project changes: a read started before one is dropped.
+    unsigned long m_generation = 0;
+};
