@@ -528,7 +528,10 @@ bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
         if (!AskSavePath(chosen))
             return false;
         m_filePath = chosen;
-    } else if (wxFileExists(m_filePath) && !m_diskStamp.StillOnDisk(m_filePath) && !ConfirmSaveOverChangedFile()) {
+    } else if (wxFileName::Exists(m_filePath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
+               !m_diskStamp.StillOnDisk(m_filePath) && !ConfirmSaveOverChangedFile()) {
+        // Anything at the path counts, a link to nothing too: the save
+        // would write where it points.
         return false;
     }
 

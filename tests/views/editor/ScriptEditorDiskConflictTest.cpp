@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::LoadedEditor;
 using testsupport::ModalBoxRecorder;
@@ -82,4 +84,21 @@ TEST(ScriptEditorDiskConflict, AFileThatAppearedAtANewFilesPathIsNotOverwrittenU
     EXPECT_FALSE(tab.editor->SaveFile());
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(ReadBytes(ToUtf8(fresh)), "# theirs\n");
+}
+
+TEST(ScriptEditorDiskConflict, AFileReplacedByALinkToNothingIsNotWrittenThroughUnasked)
+{
+    LoadedEditor tab("login_spec.rb", kRead);
+    tab.editor->AppendText("# mine\n");
+    const std::string target = ToUtf8(tab.dir.wfile("elsewhere.rb"));
+    ASSERT_EQ(std::remove(ToUtf8(tab.path).c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), ToUtf8(tab.path).c_str()), 0);
+
+    ModalBoxRecorder boxes(wxID_CANCEL);
+    EXPECT_FALSE(tab.editor->SaveFile());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "File Changed on Disk");
+    struct stat st;
+    EXPECT_NE(lstat(target.c_str(), &st), 0); // the link's target was not made
+    EXPECT_TRUE(tab.editor->HasUnsavedChanges());
 }
