@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "views/dialogs/TipDialog.h"
+#include "executors/ExecutionProcess.h"
 #include "executors/ResultFileCleanup.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/RunProcesses.h"
@@ -332,6 +333,9 @@ void SolvantaApp::OnEventLoopEnter(wxEventLoopBase* loop)
 int SolvantaApp::OnExit()
 {
     std::cout << "About to Exit" << std::flush;
+    // A run that ended with a long output may still be gone through: its
+    // worker must be done before the application it posts to goes.
+    ExecutionProcess::WaitForEndWorkers();
     return 0;
 }
 

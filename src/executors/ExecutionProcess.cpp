@@ -6,8 +6,10 @@
 #include <wx/app.h>
 #include <wx/time.h>
 
+#include <condition_variable>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -25,6 +27,21 @@ void FreeLater(wxObject* object)
 // Outputs up to this size (output and standard error together) are gone
 // through at once, on the GUI thread: a few milliseconds.
 constexpr size_t kWorkOnTheGuiThread = 1024 * 1024;
+
+// The workers going through long outputs. The program waits for them
+// before it ends: a worker left running would post its end to a process and
+// an application being torn down.
+struct EndWorkers {
+    std::mutex lock;
+    std::condition_variable done;
+    size_t running = 0;
+};
+
+EndWorkers& Workers()
+{
+    static EndWorkers* workers = new EndWorkers; // never freed: a worker may outlive the statics
+    return *workers;
+}
 
 // The record went while the work ran: the file it made has nothing to show it.
 void CompleteRunEndWithoutRecord(RunOutputWork& work, RunEndResult& end)
@@ -78,6 +95,10 @@ void ExecutionProcess::OnTerminate(int pid, int status)
     // answering. This process stays until the end is handled, whatever
     // happens to its record meanwhile (see ReleaseWithRecord).
     m_pendingEnd = std::make_unique<RunEndResult>(std::move(end));
+    {
+        const std::lock_guard<std::mutex> hold(Workers().lock);
+        ++Workers().running;
+    }
     std::thread([this, work] {
         DoRunOutputWork(*work);
         CallAfter([this, work] {
@@ -90,7 +111,16 @@ void ExecutionProcess::OnTerminate(int pid, int status)
             m_end = std::move(end);
             EndHandled();
         });
+        const std::lock_guard<std::mutex> hold(Workers().lock);
+        --Workers().running;
+        Workers().done.notify_all();
     }).detach();
+}
+
+void ExecutionProcess::WaitForEndWorkers()
+{
+    std::unique_lock<std::mutex> hold(Workers().lock);
+    Workers().done.wait(hold, [] { return Workers().running == 0; });
 }
 
 void ExecutionProcess::EndHandled()

@@ -40,6 +40,10 @@ public:
 
     // Called by the toolkit on the GUI thread once the runner has ended.
     void OnTerminate(int pid, int status) override;
+    // Returns once no worker goes through a long output any more (the
+    // program's exit: their ends are then never handled, their files are
+    // noted for the next session's clean-up).
+    static void WaitForEndWorkers();
 
     // Keeps the record of a run whose tab has gone until the runner ends,
     // then frees it (and so this process).

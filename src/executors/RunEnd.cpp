@@ -205,6 +205,11 @@ void DoRunOutputWork(RunOutputWork& work)
         SplitLinesInPlace(work.errors);
         work.outputShown = ShowOutputIn(work.tmpFolder, work.output, kShownOutputBytes, work.resultFile);
         work.errorsShown = ShowOutputIn(work.tmpFolder, work.errors, kShownOutputBytes, wxString());
+        // Noted at once: should the program end before the end is handled
+        // on the GUI thread, the next session still removes them.
+        for (const ShownOutput* shown : {&work.outputShown, &work.errorsShown})
+            if (shown->madeFile)
+                NoteResultPath(work.tmpFolder, shown->wholeFile);
         TestExecution scratch; // no process, no result file: only its error lines are used
         scratch.m_workingFolder = work.workingFolder;
         ExtractErrorLinesOfText(scratch, work.output);
@@ -219,9 +224,6 @@ void DoRunOutputWork(RunOutputWork& work)
 
 void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult& end)
 {
-    for (const ShownOutput* shown : {&work.outputShown, &work.errorsShown})
-        if (shown->madeFile)
-            NoteResultPath(work.tmpFolder, shown->wholeFile);
     end.outputShown = std::move(work.outputShown);
     end.errorsShown = std::move(work.errorsShown);
     end.output = end.outputShown.text;

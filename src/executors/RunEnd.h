@@ -70,7 +70,9 @@ struct RunOutputWork {
 // returns the work on the output, `end` filled but for it.
 RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::string& outputBytes,
                           const std::string& errorBytes, RunEndResult& end);
-// Does the work; touches no record and no window.
+// Does the work; touches no record and no window. A file it makes to keep
+// a long output whole is noted for the clean-up of a session that ends
+// before the end is handled.
 void DoRunOutputWork(RunOutputWork& work);
 // Puts what the work found into the record and `end`, on the GUI thread.
 void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult& end);

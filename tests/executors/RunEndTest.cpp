@@ -2,6 +2,7 @@
 // line, the result icon, the output texts, and the process end itself with
 // stub runners (finish time, the run lock, an end before the tab exists).
 #include "executors/ExecutionProcess.h"
+#include "executors/ResultFileCleanup.h"
 #include "executors/RunEnd.h"
 #include "executors/RunFixture.h"
 #include "executors/RunLock.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 using testsupport::MakeDirs;
 using testsupport::ReadBytes;
@@ -334,4 +336,30 @@ TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
         wxDir::GetAllFiles(GetTempFolderPath(), &left, "result-file-output-*", wxDIR_FILES);
         EXPECT_TRUE(left.empty()) << ToUtf8(left.empty() ? wxString() : left[0]);
     }
+}
+
+// The program may end while a long output is still gone through: the end is
+// then never handled on the GUI thread, and the file keeping the output
+// whole must already be noted for the next session's clean-up.
+TEST_F(ProcessEnd, AnEndNotHandledBeforeTheProgramEndsLeavesItsOutputFileToTheCleanUp)
+{
+    WriteStub("rspec", "head -c 4194304 /dev/zero | tr '\\0' x\n");
+    TestExecution* run = Keep(Start(RspecExecutor::Instance(), "spec/a_spec.rb"));
+    ASSERT_NE(run, nullptr) << m_printed;
+    testing::internal::CaptureStdout();
+    // Only until the runner has ended: the worker's end stays queued, as
+    // when the program's loop has stopped.
+    ASSERT_TRUE(m_loop.RunUntil([&] { return run->m_process->HasRunnerEnded(); }, 30000));
+    ExecutionProcess::WaitForEndWorkers();
+    EXPECT_FALSE(run->m_process->HasEnded());
+    wxArrayString made;
+    wxDir::GetAllFiles(GetTempFolderPath(), &made, "result-file-output-*", wxDIR_FILES);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(ReadBytes(ToUtf8(made[0])).size(), 4194304u + 1); // and its last line end
+    const std::string noted = ReadBytes(ToUtf8(ResultListPath(GetTempFolderPath(), getpid())));
+    EXPECT_NE(noted.find(ToUtf8(made[0]) + "\n"), std::string::npos) << noted;
+    // Handled after all, the end goes with its run as ever.
+    EXPECT_TRUE(WaitForEnd(run));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run->m_process->GetRunEnd().outputShown.wholeFile, made[0]);
 }
