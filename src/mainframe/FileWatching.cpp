@@ -4,6 +4,7 @@
 
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
 #include "models/Project.h"
 #include "views/panes/ProjectPanel.h"
 #include "views/editor/ScriptEditor.h"
@@ -162,7 +163,10 @@ void MainFrame::BackgroundCheckIONotifications()
 {
     // A tick while a pass waits in its reload question must not start a
     // second pass: it could delete the editor the first one still holds.
-    if (m_inChangePass)
+    // Nor does a pass run under any other modal box, whose caller may hold
+    // an editor it would reload or close; the queue keeps the changes for
+    // the first tick after the box.
+    if (m_inChangePass || CountOpenModalBoxes() > 0)
         return;
     PassGuard guard(m_inChangePass);
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/fswatcher.h>
 
@@ -287,4 +288,23 @@ TEST_F(FileWatching, AnOutsideWriteASecondAfterOurOwnSaveReloadsTheTab)
     EXPECT_TRUE(PumpEventsUntil([&] { return editor->GetText() == "describe 'formatted' do\nend\n"; }, 5000));
     EXPECT_FALSE(editor->HasUnsavedChanges());
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(FileWatching, AnOutsideChangeWhileAModalBoxIsUpIsTakenWhenItCloses)
+{
+    // The box's caller may hold the very editor a reload or close would
+    // change under it: the change waits for the box and is not lost.
+    ScriptEditor* editor = OpenEditor("spec/login_spec.rb");
+    wxDialog box(frame(), wxID_ANY, "Busy");
+    bool reloadedUnderTheBox = true;
+    box.CallAfter([&] {
+        WriteBytes(path("spec/login_spec.rb"), "describe 'login' do\n  it 'works'\nend\n");
+        // Long enough for the watcher's event and a few timer ticks.
+        PumpEventsUntil([&] { return editor->GetText().Contains("works"); }, 3000);
+        reloadedUnderTheBox = editor->GetText().Contains("works");
+        box.EndModal(wxID_OK);
+    });
+    box.ShowModal();
+    EXPECT_FALSE(reloadedUnderTheBox);
+    EXPECT_TRUE(PumpEventsUntil([&] { return editor->GetText().Contains("works"); }, 5000));
 }

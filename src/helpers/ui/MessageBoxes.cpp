@@ -31,6 +31,30 @@ protected:
 
 const ReadableMessageBoxes g_readableMessageBoxes;
 
+class OpenModalBoxCounter : public wxModalDialogHook {
+public:
+    OpenModalBoxCounter() { Register(); }
+    ~OpenModalBoxCounter() override { Unregister(); }
+    int Count() const { return m_open; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (m_open > 0)
+            --m_open;
+    }
+
+private:
+    int m_open = 0;
+};
+
+const OpenModalBoxCounter g_openModalBoxes;
+
 } // namespace
 
 static void ShowMessage(wxWindow* parent, const wxString& message, const wxString& caption, long icon)
@@ -53,6 +77,11 @@ void ShowInformationMessage(wxWindow* parent, const wxString& message, const wxS
 void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString& caption)
 {
     ShowMessage(parent, message, caption, wxICON_ERROR);
+}
+
+int CountOpenModalBoxes()
+{
+    return g_openModalBoxes.Count();
 }
 
 bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString& caption)

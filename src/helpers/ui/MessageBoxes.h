@@ -11,3 +11,6 @@ void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString&
 // A Yes/No question with No as the default answer (Enter keeps things as
 // they are); true only for Yes.
 bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString& caption);
+// How many modal boxes are open now, the toolkit's native ones too (a
+// dialog's IsModal knows only its own).
+int CountOpenModalBoxes();
