@@ -24,7 +24,6 @@
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
-#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -56,34 +55,6 @@ void AddImageHandler(wxImageHandler* handler)
         wxImage::AddHandler(handler);
 }
 
-// Counts the modal boxes open now, the toolkit's native ones too (a
-// dialog's IsModal knows only its own).
-class OpenModalBoxes : public wxModalDialogHook {
-public:
-    int Enter(wxDialog*) override
-    {
-        ++m_open;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        if (m_open > 0)
-            --m_open;
-    }
-    int Count() const { return m_open; }
-
-private:
-    int m_open = 0;
-};
-
-OpenModalBoxes& ModalBoxes()
-{
-    static OpenModalBoxes boxes;
-    static const bool registered = (boxes.Register(), true);
-    (void)registered;
-    return boxes;
-}
-
 void CloseAfterSignal();
 
 class CloseAfterSignalTimer : public wxTimer {
@@ -101,7 +72,7 @@ void CloseAfterSignal()
         if (dialog && dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
     }
-    if (ModalBoxes().Count() > 0) {
+    if (CountOpenModalBoxes() > 0) {
         static CloseAfterSignalTimer* retry = new CloseAfterSignalTimer; // lives as long as the program
         retry->StartOnce(100);
         return;
@@ -256,7 +227,6 @@ bool SolvantaApp::OnInit()
     m_mainFrame = frame;
     // A logout, a closed terminal or a kill ends the program as Exit does
     // its runs: no runner or browser outlives it.
-    ModalBoxes();
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         SetSignalHandler(signal, EndOnSignal);
     frame->SetThemeName("Classic");
