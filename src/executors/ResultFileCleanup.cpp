@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,28 @@ bool RemoveResultFolder(const std::string& folder)
     return rmdir(folder.c_str()) == 0;
 }
 
+// The session lists in the tmp folder: each list's path and process id.
+std::vector<std::pair<std::string, long>> SessionLists(const wxString& tmp)
+{
+    std::vector<std::pair<std::string, long>> lists;
+    if (DIR* dir = opendir(ToUtf8(tmp).c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            const size_t prefix = sizeof kListPrefix - 1;
+            const size_t suffix = sizeof kListSuffix - 1;
+            if (name.size() <= prefix + suffix || name.compare(0, prefix, kListPrefix) != 0 ||
+                name.compare(name.size() - suffix, suffix, kListSuffix) != 0)
+                continue;
+            const std::string digits = name.substr(prefix, name.size() - prefix - suffix);
+            if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+                continue;
+            lists.emplace_back(ToUtf8(tmp) + "/" + name, std::stol(digits));
+        }
+        closedir(dir);
+    }
+    return lists;
+}
+
 bool ProcessRuns(long processId)
 {
     if (processId <= 0)
@@ -92,6 +115,34 @@ void NoteResultPath(const wxString& tmpFolder, const wxString& path)
     close(fd);
 }
 
+bool ClaimResultPath(const wxString& tmpFolder, const wxString& path)
+{
+    const wxString tmp = WithoutTrailingSlash(tmpFolder);
+    // One session at a time looks and notes, so two never take one name.
+    const std::string lockPath = ToUtf8(tmp) + "/solvanta-results.lock";
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    const std::string line = ToUtf8(path) + "\n";
+    const long self = static_cast<long>(getpid());
+    bool taken = false;
+    for (const auto& [list, processId] : SessionLists(tmp)) {
+        if (processId == self)
+            continue;
+        std::string bytes;
+        ReadFileBytes(FromUtf8(list), bytes);
+        if (("\n" + bytes).find("\n" + line) != std::string::npos) {
+            taken = true;
+            break;
+        }
+    }
+    if (!taken)
+        NoteResultPath(tmp, path);
+    if (lock >= 0)
+        close(lock); // and the lock with it
+    return !taken;
+}
+
 bool RemoveRunResults(const wxString& tmpFolder, const wxString& resultPath)
 {
     const wxString tmp = WithoutTrailingSlash(tmpFolder);
@@ -111,22 +162,7 @@ bool RemoveRunResults(const wxString& tmpFolder, const wxString& resultPath)
 size_t RemoveResultsOfEndedSessions(const wxString& tmpFolder)
 {
     const wxString tmp = WithoutTrailingSlash(tmpFolder);
-    std::vector<std::pair<std::string, long>> lists;
-    if (DIR* dir = opendir(ToUtf8(tmp).c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            const size_t prefix = sizeof kListPrefix - 1;
-            const size_t suffix = sizeof kListSuffix - 1;
-            if (name.size() <= prefix + suffix || name.compare(0, prefix, kListPrefix) != 0 ||
-                name.compare(name.size() - suffix, suffix, kListSuffix) != 0)
-                continue;
-            const std::string digits = name.substr(prefix, name.size() - prefix - suffix);
-            if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
-                continue;
-            lists.emplace_back(ToUtf8(tmp) + "/" + name, std::stol(digits));
-        }
-        closedir(dir);
-    }
+    const std::vector<std::pair<std::string, long>> lists = SessionLists(tmp);
     const long self = static_cast<long>(getpid());
     size_t removed = 0;
     for (const auto& [list, processId] : lists) {

@@ -14,6 +14,12 @@ wxString ResultListPath(const wxString& tmpFolder, long processId);
 // Notes a result file or folder this session made in its list (mode 0600).
 void NoteResultPath(const wxString& tmpFolder, const wxString& path);
 
+// Notes a result file name this session means to use, unless another
+// session's list names it already (its runner may not have written the file
+// yet): false then, and the name is not to be used. Sessions sharing the
+// tmp folder look and note one at a time.
+bool ClaimResultPath(const wxString& tmpFolder, const wxString& path);
+
 // Removes a run's result file, or the result folder it lies in (its plain
 // files and links, then the folder when that leaves it empty), when it is
 // ours by name and place: "result-file-..." or "result-dir-..." directly in

@@ -149,6 +149,12 @@ wxString MakeUniqueResultPath(const wxString& folder, const wxString& stem, cons
             struct stat st;
             if (lstat(bytes.c_str(), &st) == 0)
                 continue;
+            // Another instance may have the name while its runner has not
+            // written the file yet; the claim notes it for us.
+            if (!ClaimResultPath(folder, path))
+                continue;
+            issued.insert(path);
+            return path;
         }
         break;
     }

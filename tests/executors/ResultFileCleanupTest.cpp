@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 using testsupport::MakeDirs;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -148,4 +150,46 @@ TEST(ResultFileCleanup, ARunsResultFileGoesWithItsRecordAndIsNotedUntilThen)
         record.m_resultFile = path;
     }
     EXPECT_FALSE(Exists(ToUtf8(path)));
+}
+
+// Two instances share the tmp folder and may start runs in the same second:
+// a name another one has noted, whose file its runner has not written yet,
+// is not handed out again, and of sessions claiming one name at once only
+// one gets it.
+TEST(ResultFileCleanup, ANameAnotherInstanceNotedIsNeverHandedOutAgain)
+{
+    TempDir dir;
+    const std::string tmp = dir.file("tmp");
+    MakeDirs(tmp);
+    const wxString wtmp = FromUtf8(tmp);
+    const pid_t running = fork();
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    WriteBytes(ToUtf8(ResultListPath(wtmp, running)), tmp + "/result-file-20261214000001.log\n");
+    const wxString path = MakeUniqueResultPath(wtmp, "result-file-20261214000001", ".log", false);
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    EXPECT_EQ(path, wtmp + "/result-file-20261214000001-2.log");
+    const std::string ours = testsupport::ReadBytes(ToUtf8(ResultListPath(wtmp, getpid())));
+    EXPECT_EQ(ours, tmp + "/result-file-20261214000001-2.log\n");
+
+    for (int round = 0; round < 10; ++round) {
+        const wxString name = wtmp + wxString::Format("/result-file-round-%d.log", round);
+        std::vector<pid_t> sessions;
+        for (int s = 0; s < 6; ++s) {
+            const pid_t child = fork();
+            if (child == 0)
+                _exit(ClaimResultPath(wtmp, name) ? 0 : 1);
+            sessions.push_back(child);
+        }
+        int claimed = 0;
+        for (const pid_t child : sessions) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            claimed += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        EXPECT_EQ(claimed, 1) << round;
+    }
 }
