@@ -18,6 +18,7 @@
 #include <wx/fswatcher.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
@@ -219,8 +220,13 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
     }
 
     if (wxFileName(path).GetFullName().Lower() == "debugging_spec.rb") {
-        if (!editor->GetExternalChangeGuard())
-            editor->SetText(ReadFileContent(path));
+        // Taken as a load, so the editor knows it holds what the disk does
+        // and its next save asks nothing.
+        if (!editor->GetExternalChangeGuard()) {
+            const int caret = editor->GetCurrentPos();
+            editor->LoadFile(path);
+            editor->GotoPos(std::min(caret, editor->GetLength()));
+        }
         return;
     }
 

@@ -308,3 +308,18 @@ TEST_F(FileWatching, AnOutsideChangeWhileAModalBoxIsUpIsTakenWhenItCloses)
     EXPECT_FALSE(reloadedUnderTheBox);
     EXPECT_TRUE(PumpEventsUntil([&] { return editor->GetText().Contains("works"); }, 5000));
 }
+
+TEST_F(FileWatching, TheDebuggingSpecTakenFromDiskSavesWithoutAFalseConflict)
+{
+    WriteBytes(path("spec/debugging_spec.rb"), "describe 'one' do\nend\n");
+    ScriptEditor* editor = OpenEditor("spec/debugging_spec.rb");
+    WriteBytes(path("spec/debugging_spec.rb"), "describe 'two' do\nend\n");
+    ASSERT_TRUE(PumpEventsUntil([&] { return editor->GetText().Contains("two"); }, 5000));
+
+    // The tab holds what the disk holds: a save writes without a question.
+    ModalBoxRecorder boxes(wxID_CANCEL);
+    editor->AppendText("# mine\n");
+    EXPECT_TRUE(editor->SaveFile());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(ReadBytes(path("spec/debugging_spec.rb")), "describe 'two' do\nend\n# mine\n");
+}
