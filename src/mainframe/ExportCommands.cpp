@@ -110,8 +110,11 @@ void MainFrame::OnExportProjectToPython(wxCommandEvent&)
                             "Exported to " + exportDir + ".\n\nSome test steps might not work such as `try_for{}`.",
                             "Project Exported Success!", wxOK | wxICON_INFORMATION | wxCENTRE);
         box.ShowModal();
-    } catch (const std::exception&) {
-        wxMessageDialog box(this, "Export Error", "Export Error", wxOK | wxICON_WARNING | wxCENTRE);
+    } catch (const std::exception& failure) {
+        // The reason follows, so the user can clear the way and try again.
+        const wxString why = wxString::FromUTF8(failure.what());
+        wxMessageDialog box(this, why.empty() ? wxString("Export Error") : "Export Error\n\n" + why, "Export Error",
+                            wxOK | wxICON_WARNING | wxCENTRE);
         box.ShowModal();
     }
 }

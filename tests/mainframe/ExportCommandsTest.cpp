@@ -25,7 +25,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <regex>
+#include <vector>
 
 using testsupport::TempDir;
 
@@ -247,6 +250,34 @@ TEST(ExportCommands, RefusalsAndFailuresSayWhatHappened)
 
     frame->CloseProject();
     EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(kExportId));
+}
+
+TEST(ExportCommands, AnExportWithNoFreeFolderNameSaysWhyAndWritesNothing)
+{
+    TempDir root;
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    frame->OpenProject(MakeRSpecProject(root.file("shop"), "http://127.0.0.1:9/"));
+    // Every name the export would take is a file of the user's.
+    std::vector<std::string> taken{root.file("export_python_project")};
+    for (int n = 2; n <= 1000; ++n)
+        taken.push_back(root.file("export_python_project-" + std::to_string(n)));
+    for (const std::string& path : taken)
+        testsupport::WriteBytes(path, "mine");
+
+    testsupport::ModalBoxRecorder boxes;
+    wxCommandEvent event(wxEVT_MENU, kExportId);
+    frame->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(ExportEnded());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Export Error");
+    EXPECT_TRUE(boxes.boxes()[0].message.StartsWith("Export Error")) << boxes.boxes()[0].message;
+    EXPECT_TRUE(boxes.boxes()[0].message.Contains(wxString::FromUTF8(std::strerror(EEXIST))))
+        << boxes.boxes()[0].message;
+    for (const std::string& path : taken)
+        EXPECT_EQ(testsupport::ReadBytes(path), "mine");
+    EXPECT_FALSE(wxFileName::Exists(root.wfile("export_python_project-1001")));
+    frame->CloseProject();
 }
 
 namespace {
