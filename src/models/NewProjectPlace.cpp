@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 wxString NewProjectName(const wxString& typed)
 {
@@ -38,16 +41,25 @@ wxString ProjectNameRefusal(const wxString& typed)
 
 bool FolderHoldsVisibleFiles(const wxString& folder)
 {
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return false;
-    wxString entry;
-    // Without wxDIR_HIDDEN the listing leaves out the dot entries.
-    for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&entry))
-        return true;
-    for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_DIRS); more; more = dir.GetNext(&entry)) {
-        if (FolderHoldsVisibleFiles(folder + wxFileName::GetPathSeparator() + entry))
+    // Folder by folder, each once by its real path: a link back up the tree
+    // would otherwise be followed until the path grows too long to read.
+    std::set<std::string> seen;
+    std::vector<wxString> pending{folder};
+    while (!pending.empty()) {
+        const wxString current = pending.back();
+        pending.pop_back();
+        char resolved[PATH_MAX];
+        if (!realpath(current.utf8_str(), resolved) || !seen.insert(resolved).second)
+            continue;
+        wxDir dir(current);
+        if (!dir.IsOpened())
+            continue;
+        wxString entry;
+        // Without wxDIR_HIDDEN the listing leaves out the dot entries.
+        if (dir.GetFirst(&entry, wxEmptyString, wxDIR_FILES))
             return true;
+        for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_DIRS); more; more = dir.GetNext(&entry))
+            pending.push_back(current + wxFileName::GetPathSeparator() + entry);
     }
     return false;
 }
