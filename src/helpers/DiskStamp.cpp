@@ -37,8 +37,12 @@ DiskStamp DiskStamp::Of(const wxString& path, const std::string& bytes)
     stamp.m_size = bytes.size();
     stamp.m_digest = DigestOf(bytes);
     struct stat st;
-    if (StatFile(path, st))
+    if (StatFile(path, st)) {
         stamp.m_modifiedNs = ToNs(st.st_mtim);
+        stamp.m_changedNs = ToNs(st.st_ctim);
+        stamp.m_device = st.st_dev;
+        stamp.m_inode = st.st_ino;
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     stamp.m_recordedNs = ToNs(now);
@@ -56,7 +60,8 @@ bool DiskStamp::StillOnDisk(const wxString& path) const
     }
     if (!m_known || static_cast<unsigned long long>(st.st_size) != m_size)
         return false;
-    if (ToNs(st.st_mtim) == m_modifiedNs && m_recordedNs - m_modifiedNs >= kCoarseTimeNs)
+    if (ToNs(st.st_mtim) == m_modifiedNs && ToNs(st.st_ctim) == m_changedNs && st.st_ino == m_inode &&
+        st.st_dev == m_device && m_recordedNs - m_changedNs >= kCoarseTimeNs)
         return true;
     std::string bytes;
     return ReadFileBytes(path, bytes) && bytes.size() == m_size && DigestOf(bytes) == m_digest;

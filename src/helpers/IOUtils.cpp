@@ -159,28 +159,40 @@ std::string FollowLinks(const std::string& path)
 
 } // namespace
 
-bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mode, wxString* error)
+std::string FinalLinkTarget(const std::string& path)
+{
+    return FollowLinks(path);
+}
+
+bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, int mode, wxString* error)
 {
     auto fail = [&](const wxString& what) {
         if (error)
             *error = what + ": " + wxString::FromUTF8(std::strerror(errno));
         return false;
     };
-    const std::string target = FollowLinks(ToUtf8(path));
-    if (target.empty())
-        return fail("cannot follow the links of " + path);
-    wxFileName fn(FromUtf8(target));
-    wxString dir = fn.GetPath();
-    if (dir.empty())
-        dir = ".";
-    std::string tmpl = ToUtf8(dir) + "/." + ToUtf8(fn.GetFullName()) + ".XXXXXX";
+    const wxString shown = FromUtf8(target);
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // The temporary name must fit where the target's name fits: "." + name +
+    // ".XXXXXX" is cut to the longest name a folder holds, never split
+    // inside a UTF-8 character.
+    const size_t room = 255 - 8;
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    std::string tmpl = (dir == "/" ? std::string() : dir) + "/." + name + ".XXXXXX";
     int fd = mkstemp(tmpl.data());
     if (fd < 0)
-        return fail("cannot create a file in " + dir);
+        return fail("cannot create a file in " + FromUtf8(dir));
 
     struct stat st;
     mode_t finalMode;
-    if (stat(target.c_str(), &st) == 0) {
+    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         finalMode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
@@ -188,6 +200,14 @@ bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mod
         finalMode = static_cast<mode_t>(mode) & ~mask;
     }
 
+    auto undo = [&](const wxString& what) {
+        int saved = errno;
+        if (fd >= 0)
+            ::close(fd);
+        unlink(tmpl.c_str());
+        errno = saved;
+        return fail(what);
+    };
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
@@ -195,35 +215,31 @@ bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mod
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            int saved = errno;
-            ::close(fd);
-            unlink(tmpl.c_str());
-            errno = saved;
-            return fail("cannot write " + path);
+            return undo("cannot write " + shown);
         }
         p += w;
         left -= static_cast<size_t>(w);
     }
-    if (fchmod(fd, finalMode) != 0 || fsync(fd) != 0) {
-        int saved = errno;
-        ::close(fd);
-        unlink(tmpl.c_str());
-        errno = saved;
-        return fail("cannot write " + path);
-    }
-    if (::close(fd) != 0) {
-        int saved = errno;
-        unlink(tmpl.c_str());
-        errno = saved;
-        return fail("cannot write " + path);
-    }
-    if (rename(tmpl.c_str(), target.c_str()) != 0) {
-        int saved = errno;
-        unlink(tmpl.c_str());
-        errno = saved;
-        return fail("cannot replace " + path);
-    }
+    if (fchmod(fd, finalMode) != 0 || fsync(fd) != 0)
+        return undo("cannot write " + shown);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return undo("cannot write " + shown);
+    if (rename(tmpl.c_str(), target.c_str()) != 0)
+        return undo("cannot replace " + shown);
     return true;
+}
+
+bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mode, wxString* error)
+{
+    const std::string target = FollowLinks(ToUtf8(path));
+    if (target.empty()) {
+        if (error)
+            *error = "cannot follow the links of " + path + ": " + wxString::FromUTF8(std::strerror(ELOOP));
+        return false;
+    }
+    return ReplaceFileAtomically(target, bytes, mode, error);
 }
 
 wxString WriteTargetOf(const wxString& path)

@@ -30,6 +30,15 @@ bool IsRegularFile(const wxString& path);
 bool WriteFileAtomically(const wxString& path, const std::string& bytes,
                          int mode = 0666, wxString* error = nullptr);
 
+// The mechanics under both: a temporary file beside `target` renamed over
+// it, whatever is at `target` (a link there is replaced, not followed). An
+// existing regular file keeps its mode.
+bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, int mode,
+                           wxString* error = nullptr);
+// The file a chain of symbolic links at `path` ends at (the path itself when
+// it is no link); empty for a loop.
+std::string FinalLinkTarget(const std::string& path);
+
 // Where a rewrite of `path` must go: the final target of a symbolic link
 // (so the link stays a link), else the path itself.
 wxString WriteTargetOf(const wxString& path);

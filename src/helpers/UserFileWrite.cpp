@@ -1,0 +1,218 @@
+#include "helpers/UserFileWrite.h"
+
+#include "helpers/IOUtils.h"
+#include "helpers/Utf8.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/filename.h>
+
+namespace {
+
+std::string RealPathOf(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+bool Below(const std::string& inner, const std::string& outer)
+{
+    if (outer == "/")
+        return !inner.empty() && inner[0] == '/';
+    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                              inner[outer.size()] == '/');
+}
+
+std::string Absolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::vector<char> cwd(4096);
+    if (!getcwd(cwd.data(), cwd.size()))
+        return path;
+    return std::string(cwd.data()) + "/" + path;
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder holding `path`, resolved: the deepest folder on the way that
+// exists is resolved by the system, and what is missing below it may hold
+// no "." or ".." (it is not there to resolve). Empty when the way cannot be
+// judged; *missing gets the folders still to make, outermost first.
+std::string ResolvedFolderOf(const std::string& path, std::vector<std::string>* missing)
+{
+    std::string folder = ParentOf(path);
+    std::vector<std::string> below;
+    for (;;) {
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return std::string();
+            break;
+        }
+        if (errno != ENOENT)
+            return std::string();
+        const std::string name = NameOf(folder);
+        if (name.empty() || name == "." || name == "..")
+            return std::string();
+        below.push_back(name);
+        const std::string up = ParentOf(folder);
+        if (up == folder)
+            return std::string();
+        folder = up;
+    }
+    std::string resolved = RealPathOf(folder);
+    if (resolved.empty())
+        return std::string();
+    if (missing) {
+        missing->clear();
+        std::string at = resolved;
+        for (auto it = below.rbegin(); it != below.rend(); ++it) {
+            at = (at == "/" ? std::string() : at) + "/" + *it;
+            missing->push_back(at);
+        }
+    }
+    for (auto it = below.rbegin(); it != below.rend(); ++it)
+        resolved = (resolved == "/" ? std::string() : resolved) + "/" + *it;
+    return resolved;
+}
+
+UserFileWriteResult Outcome(UserFileWriteResult::Outcome outcome, const wxString& reason)
+{
+    UserFileWriteResult result;
+    result.outcome = outcome;
+    result.reason = reason;
+    return result;
+}
+
+} // namespace
+
+bool IsInsideProject(const wxString& path, const wxString& root, bool followLast, wxString* why)
+{
+    auto refuse = [&](const wxString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (path.empty())
+        return refuse("No file name was given.");
+    if (root.empty())
+        return refuse(wxString::Format("%s is outside the project folder.", path));
+    const std::string rootReal = RealPathOf(ToUtf8(root));
+    if (rootReal.empty())
+        return refuse(wxString::Format("The project folder %s cannot be found.", root));
+
+    const std::string abs = Absolute(ToUtf8(path));
+    const std::string name = NameOf(abs);
+    if (name.empty() || name == "." || name == "..")
+        return refuse(wxString::Format("%s is not a file name.", path));
+    const std::string folder = ResolvedFolderOf(abs, nullptr);
+    if (folder.empty() || !Below(folder, rootReal))
+        return refuse(wxString::Format("%s is outside the project folder %s, or a folder on the way is a "
+                                       "symbolic link out of it.",
+                                       path, root));
+    if (followLast) {
+        struct stat st;
+        const std::string placed = (folder == "/" ? std::string() : folder) + "/" + name;
+        if (lstat(placed.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            const std::string target = FinalLinkTarget(placed);
+            if (target.empty())
+                return refuse(wxString::Format("%s is a loop of symbolic links.", path));
+            const std::string targetFolder = ResolvedFolderOf(Absolute(target), nullptr);
+            if (targetFolder.empty() || !Below(targetFolder, rootReal))
+                return refuse(wxString::Format("%s is a symbolic link to %s, outside the project folder.", path,
+                                               FromUtf8(target)));
+        }
+    }
+    return true;
+}
+
+UserFileWriteResult WriteUserFile(const UserFileWrite& request)
+{
+    using O = UserFileWriteResult::Outcome;
+    if (request.path.empty())
+        return Outcome(O::Refused, "No file name was given.");
+    const std::string asked = Absolute(ToUtf8(request.path));
+    const bool followLink = request.atLink == AtLink::WriteTarget;
+
+    if (request.place == WritePlace::InProject) {
+        wxString why;
+        if (!IsInsideProject(request.path, request.root, followLink, &why))
+            return Outcome(O::Refused, why);
+    }
+
+    // Missing folders on the way are made first (below the project folder
+    // only, and never through "..").
+    std::vector<std::string> missing;
+    if (ResolvedFolderOf(asked, &missing).empty())
+        return Outcome(O::Failed, wxString::Format("Cannot write %s: the folder %s cannot be used.", request.path,
+                                                   FromUtf8(ParentOf(asked))));
+    if (!missing.empty() && !request.makeFolders)
+        return Outcome(O::Failed, wxString::Format("Cannot write %s: the folder %s does not exist.", request.path,
+                                                   FromUtf8(missing.front())));
+
+    struct stat st;
+    const bool present = lstat(asked.c_str(), &st) == 0;
+    std::string target = asked;
+    if (present && S_ISLNK(st.st_mode) && followLink) {
+        target = FinalLinkTarget(asked);
+        if (target.empty())
+            return Outcome(O::Failed, wxString::Format("Cannot write %s: it is a loop of symbolic links.",
+                                                       request.path));
+    }
+    struct stat at;
+    const bool targetPresent = lstat(target.c_str(), &at) == 0;
+    if (targetPresent && S_ISDIR(at.st_mode))
+        return Outcome(O::Refused, wxString::Format("Cannot write %s: it is a folder.", request.path));
+    if (targetPresent && !S_ISREG(at.st_mode) && !S_ISLNK(at.st_mode))
+        return Outcome(O::Refused, wxString::Format("Cannot write %s: it is not a regular file.", request.path));
+
+    switch (request.onDisk) {
+    case OnDisk::AsStamped:
+        if (!request.stamp.StillOnDisk(FromUtf8(target)))
+            return Outcome(O::ChangedOnDisk,
+                           request.stamp.IsKnown()
+                               ? wxString::Format("%s was changed on disk since it was last read.", request.path)
+                               : wxString::Format("%s already exists.", request.path));
+        break;
+    case OnDisk::Absent:
+        if (present)
+            return Outcome(O::ChangedOnDisk, wxString::Format("%s already exists.", request.path));
+        break;
+    case OnDisk::Replace:
+        break;
+    }
+
+    for (const std::string& folder : missing) {
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return Outcome(O::Failed, wxString::Format("Cannot create the folder %s: %s", FromUtf8(folder),
+                                                       wxString::FromUTF8(std::strerror(errno))));
+    }
+
+    wxString error;
+    if (!ReplaceFileAtomically(target, request.bytes, request.mode, &error))
+        return Outcome(O::Failed, wxString::Format("Cannot write %s: %s", request.path, error));
+
+    UserFileWriteResult result;
+    result.outcome = O::Written;
+    result.written = FromUtf8(target);
+    result.stamp = DiskStamp::Of(result.written, request.bytes);
+    return result;
+}
