@@ -100,9 +100,10 @@ public:
     // Removes every watch and watches the folder tree again; nothing when
     // there is no watcher.
     virtual void WatchProjectDirectory(const wxString& folder) = 0;
-    // Writes the text (and a line end) to the path, opens the file in an
-    // editor tab and adds it to the project tree. False for an empty path
-    // and for a failed write, which *error (when given) says why.
+    // Writes the text (and a line end) to a new file inside the project,
+    // opens it in an editor tab and adds it to the project tree. False for
+    // an empty path and for a failed or refused write (a file already there,
+    // a place outside the project), which *error (when given) says why.
     virtual bool CreateFileAndOpen(const wxString& path, const wxString& text, wxString* error = nullptr) = 0;
     // The layout resources the dialogs load from.
     virtual wxXmlResource* GetXmlResource() const = 0;
@@ -117,7 +118,8 @@ public:
     // Hands an issue of the tracker at the address to the requirement pane.
     virtual void LoadRequirementStory(const wxString& trackerAddress, const wxString& issueKey) = 0;
     // The file's new text: its editor tab takes it and is saved; without a
-    // tab the file is written atomically. False when it could not be
+    // tab the file is written through the write road, inside the project
+    // only, whatever it held (the program's own generated file). False when it could not be
     // written; *error (when given) then says why, unless a box already did.
     virtual bool ReplaceFileText(const wxString& path, const wxString& text, wxString* error = nullptr) = 0;
     // The navigation tool whose pane is shown (project 3041, find 3043,

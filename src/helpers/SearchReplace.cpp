@@ -11,16 +11,28 @@
 #include <algorithm>
 #include <unistd.h>
 
-bool WriteLinesToFile(const wxString& path, const wxArrayString& lines, wxString* error)
+namespace {
+
+UserFileWriteResult WriteLines(UserFileWrite write, const wxArrayString& lines)
 {
-    std::string bytes;
+    write.bytes.clear();
     std::string line;
     for (const wxString& text : lines) {
         AssignUtf8(line, text);
-        bytes += line;
-        bytes += '\n';
+        write.bytes += line;
+        write.bytes += '\n';
     }
-    return WriteFileAtomically(path, bytes, 0666, error);
+    return WriteUserFile(write);
+}
+
+} // namespace
+
+bool WriteLinesToFile(UserFileWrite write, const wxArrayString& lines, wxString* error)
+{
+    const UserFileWriteResult result = WriteLines(std::move(write), lines);
+    if (!result.Ok() && error)
+        *error = result.reason;
+    return result.Ok();
 }
 
 void SortHitsHighestFirst(std::vector<SearchHit>& hits)
@@ -38,14 +50,14 @@ bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxStr
     return replaced != current;
 }
 
-int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const wxString& search,
+int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
                       const wxString& replacement, wxString* error)
 {
     if (hits.empty())
         return 0;
     const size_t count = hits.size();
     const int processed = RewriteHitLinesOnDisk(
-        path, std::move(hits),
+        path, root, std::move(hits),
         [&](const wxString& line) {
             wxString replaced = line;
             if (!search.empty())
@@ -57,18 +69,18 @@ int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const w
     return processed < 0 ? processed : static_cast<int>(count);
 }
 
-int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+int RewriteHitLinesOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const HitLineRule& rule,
                           wxString* error)
 {
     if (hits.empty())
         return 0;
     HitLinesRewrite rewrite;
-    if (!PrepareHitLinesRewrite(path, std::move(hits), rule, rewrite, error) || !WriteHitLinesRewrites({rewrite}, error))
+    if (!PrepareHitLinesRewrite(path, root, std::move(hits), rule, rewrite, error) || !WriteHitLinesRewrites({rewrite}, error))
         return -1;
     return rewrite.inside;
 }
 
-bool PrepareHitLinesRewrite(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+bool PrepareHitLinesRewrite(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const HitLineRule& rule,
                             HitLinesRewrite& rewrite, wxString* error)
 {
     const auto fail = [&](const wxString& why) {
@@ -78,6 +90,10 @@ bool PrepareHitLinesRewrite(const wxString& path, std::vector<SearchHit> hits, c
     };
     rewrite = HitLinesRewrite();
     rewrite.path = path;
+    rewrite.root = root;
+    wxString outside;
+    if (!root.empty() && !IsInsideProject(path, root, true, &outside))
+        return fail(outside);
     if (!IsRegularFile(path))
         return fail("the file no longer exists: " + path);
     if (!IsSmallTextFile(path))
@@ -85,6 +101,7 @@ bool PrepareHitLinesRewrite(const wxString& path, std::vector<SearchHit> hits, c
     std::string& bytes = rewrite.original;
     if (!ReadFileBytes(path, bytes))
         return fail("cannot read " + path);
+    rewrite.stamp = DiskStamp::Of(path, bytes);
     // What the editor would not write back, the replace does not either.
     const EditorFileText decoded = DecodeEditorFile(bytes);
     if (!decoded.writable)
@@ -121,17 +138,25 @@ bool PrepareHitLinesRewrite(const wxString& path, std::vector<SearchHit> hits, c
 
 bool WriteHitLinesRewrites(const std::vector<HitLinesRewrite>& rewrites, wxString* error)
 {
+    std::vector<DiskStamp> written(rewrites.size());
     for (size_t i = 0; i < rewrites.size(); ++i) {
-        if (rewrites[i].changed == 0)
+        const HitLinesRewrite& rewrite = rewrites[i];
+        if (rewrite.changed == 0)
             continue;
-        wxString why;
-        if (WriteLinesToFile(rewrites[i].path, rewrites[i].lines, &why))
+        const UserFileWriteResult result = WriteLines(
+            InProjectWrite(rewrite.path, std::string(), rewrite.root, OnDisk::AsStamped, rewrite.stamp), rewrite.lines);
+        if (result.Ok()) {
+            written[i] = result.stamp;
             continue;
+        }
+        // All or nothing: what was written goes back, unless another
+        // program has changed it since.
         for (size_t back = 0; back < i; ++back)
             if (rewrites[back].changed > 0)
-                WriteFileAtomically(rewrites[back].path, rewrites[back].original, 0666, nullptr);
+                WriteUserFile(InProjectWrite(rewrites[back].path, rewrites[back].original, rewrites[back].root,
+                                             OnDisk::AsStamped, written[back]));
         if (error)
-            *error = why;
+            *error = result.reason;
         return false;
     }
     return true;

@@ -6,14 +6,16 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "helpers/DiskStamp.h"
 #include "helpers/SearchHit.h"
+#include "helpers/UserFileWrite.h"
 
-// Rewrites a text file from lines: UTF-8 without byte-order mark, "\n" after
-// every line (the last one too), whatever line ends and encoding the file
-// had. Written to a temporary file beside the target and renamed over it: on
-// failure the result is false, *error says why and the old file is intact.
-// A missing file is created.
-bool WriteLinesToFile(const wxString& path, const wxArrayString& lines, wxString* error = nullptr);
+// Rewrites a text file from lines through the write road (`write` says
+// where and over what; the lines become its bytes): UTF-8 without
+// byte-order mark, "\n" after every line (the last one too), whatever line
+// ends and encoding the file had. On failure the result is false, *error
+// says why and the old file is intact.
+bool WriteLinesToFile(UserFileWrite write, const wxArrayString& lines, wxString* error = nullptr);
 
 // Highest line first, so replacing one line never moves another. Hits of the
 // same line keep their order.
@@ -25,13 +27,16 @@ void SortHitsHighestFirst(std::vector<SearchHit>& hits);
 bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
                       const wxString& replacement, wxString& replaced);
 
+// Every file below is rewritten only inside the project folder `root`, and
+// only while it still holds what was read.
+
 // Replaces in the file on disk the hit lines that still hold the text the
 // search found. Returns the number of hits processed (hits past the end of
 // the file and changed lines are left alone but counted), or -1 with *error
 // when the file cannot be read whole (vanished, over 1 MiB, a binary kind,
 // not valid UTF-8) or cannot be written; such a file is never written. A
 // file in which nothing changes is not rewritten.
-int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const wxString& search,
+int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
                       const wxString& replacement, wxString* error = nullptr);
 
 // The same read and write with another line rule: `rule` gives the new text
@@ -39,7 +44,7 @@ int ReplaceHitsOnDisk(const wxString& path, std::vector<SearchHit> hits, const w
 // of hits inside the file, or -1 with *error when the file cannot be read
 // whole or written; a file in which nothing changes is not rewritten.
 using HitLineRule = std::function<wxString(const wxString& line)>;
-int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+int RewriteHitLinesOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const HitLineRule& rule,
                           wxString* error = nullptr);
 
 // The same rewrite in two steps, so that a change over several files can
@@ -47,17 +52,19 @@ int RewriteHitLinesOnDisk(const wxString& path, std::vector<SearchHit> hits, con
 // then written.
 struct HitLinesRewrite {
     wxString path;
+    wxString root;        // the project folder the file must lie in
     std::string original; // the bytes read
+    DiskStamp stamp;      // and the file as they were read
     wxArrayString lines;  // the lines to write
     int inside = 0;       // hits inside the file
     int changed = 0;      // lines the rule changed
 };
 // False with *error when the file cannot be read whole (vanished, over
-// 1 MiB, a binary kind, not valid UTF-8) or its folder or the file itself
-// is not writable.
-bool PrepareHitLinesRewrite(const wxString& path, std::vector<SearchHit> hits, const HitLineRule& rule,
+// 1 MiB, a binary kind, not valid UTF-8), lies outside the project, or its
+// folder or the file itself is not writable.
+bool PrepareHitLinesRewrite(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const HitLineRule& rule,
                             HitLinesRewrite& rewrite, wxString* error = nullptr);
-// Writes every rewrite that changes a line. When one cannot be written, the
-// files written before it get their bytes back and the result is false with
-// *error.
+// Writes every rewrite that changes a line. When one cannot be written (a
+// file changed on disk since it was read among them), the files written
+// before it get their bytes back and the result is false with *error.
 bool WriteHitLinesRewrites(const std::vector<HitLinesRewrite>& rewrites, wxString* error = nullptr);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <wx/filename.h>
 
@@ -212,7 +213,22 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
 
     UserFileWriteResult result;
     result.outcome = O::Written;
-    result.written = FromUtf8(target);
+    // The real place written: "..", "." and linked folders on the way resolved.
+    const std::string real = RealPathOf(target);
+    result.written = FromUtf8(real.empty() ? target : real);
     result.stamp = DiskStamp::Of(result.written, request.bytes);
     return result;
+}
+
+UserFileWrite InProjectWrite(const wxString& path, std::string bytes, const wxString& root, OnDisk onDisk,
+                             const DiskStamp& stamp)
+{
+    UserFileWrite write;
+    write.path = path;
+    write.bytes = std::move(bytes);
+    write.place = root.empty() ? WritePlace::Chosen : WritePlace::InProject;
+    write.root = root;
+    write.onDisk = onDisk;
+    write.stamp = stamp;
+    return write;
 }

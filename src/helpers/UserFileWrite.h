@@ -81,6 +81,13 @@ struct UserFileWriteResult {
 
 UserFileWriteResult WriteUserFile(const UserFileWrite& request);
 
+// The usual request: `bytes` for `path` inside the project folder `root`,
+// expecting `onDisk` (with `stamp`, the file as the caller read it). With
+// no project folder (none is open, so nothing to stay inside) the path the
+// caller named is written as chosen.
+UserFileWrite InProjectWrite(const wxString& path, std::string bytes, const wxString& root, OnDisk onDisk,
+                             const DiskStamp& stamp = DiskStamp());
+
 // True when `path` lies inside `root` once both are resolved, with no folder
 // on the way that is a symbolic link out of `root` (the last component is
 // judged as it stands: a missing file is fine, a link is judged by where it

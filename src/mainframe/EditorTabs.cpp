@@ -7,6 +7,8 @@
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
+#include "helpers/UserFileWrite.h"
+#include "helpers/Utf8.h"
 #include "models/Workspace.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/panes/ProjectPanel.h"
@@ -323,8 +325,15 @@ bool MainFrame::ReplaceFileText(const wxString& path, const wxString& text, wxSt
         // A failed save has told the user why in its own box.
         return editor->SaveFile(true);
     }
-    if (!WriteStringToFile(path, text, error))
+    // The program's own generated file (the debugging test), rewritten
+    // whatever it held, but only inside the project.
+    const UserFileWriteResult written =
+        WriteUserFile(InProjectWrite(path, ToUtf8(text) + "\n", GetProjectFolder(), OnDisk::Replace));
+    if (!written.Ok()) {
+        if (error)
+            *error = written.reason;
         return false;
+    }
     // An editor that may not write the file shows what it now holds.
     if (editor)
         editor->LoadFile(path);

@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "helpers/IOUtils.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "views/editor/MyStatusBar.h"
@@ -10,6 +11,7 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <iostream>
 
@@ -57,9 +59,17 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
 {
     if (path.empty())
         return false;
-    // A file that could not be written is not opened as if it had been.
-    if (!WriteStringToFile(path, text, error))
+    // A new file inside the project: never over one that is there already,
+    // and never through a link out of the project. A file that could not be
+    // written is not opened as if it had been.
+    const UserFileWriteResult written =
+        WriteUserFile(InProjectWrite(path, ToUtf8(text) + "\n", GetProjectFolder(), OnDisk::Absent));
+    if (!written.Ok()) {
+        wxLogError("%s", written.reason);
+        if (error)
+            *error = written.reason;
         return false;
+    }
     ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
     // The editor shows what was just written, as after a save: the notice
     // of this write must not load it again (the debugging test's would,

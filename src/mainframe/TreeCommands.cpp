@@ -4,7 +4,9 @@
 
 #include "helpers/CodeFormatters.h"
 #include "helpers/IOUtils.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
 #include "models/ProjectTreeCommands.h"
 #include "views/editor/ScriptEditor.h"
 
@@ -22,8 +24,13 @@ void MainFrame::ReformatFile(const wxString& path)
     }
     const int indent = m_config ? m_config->indentationSpaces : 2;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
+    if (!ReadFileBytes(path, bytes)) {
+        SetStatusText("Not reformatted: " + path + " could not be read.", 0);
         return;
+    }
+    // The file is replaced only while it still holds what was read (the
+    // formatter may take a while).
+    const DiskStamp stamp = DiskStamp::Of(path, bytes);
     // Writing back decoded text would change every byte that is not UTF-8.
     if (!IsValidUtf8(bytes)) {
         PrintLine("[WARN] not reformatted, the file is not UTF-8: " + path);
@@ -36,10 +43,13 @@ void MainFrame::ReformatFile(const wxString& path)
         SetStatusText(reason, 0);
     if (result.empty() || result == text)
         return;
-    // The writer adds the one line end, so a second run gives the same file.
+    // One line end, so a second run gives the same file.
     while (result.EndsWith("\n"))
         result.RemoveLast();
-    WriteStringToFile(path, result);
+    const UserFileWriteResult written =
+        WriteUserFile(InProjectWrite(path, ToUtf8(result) + "\n", GetProjectFolder(), OnDisk::AsStamped, stamp));
+    if (!written.Ok())
+        ShowWarningMessage(this, "Not reformatted: " + written.reason, "Reformat");
 }
 
 void MainFrame::RetargetEditors(const wxString& from, const wxString& to)

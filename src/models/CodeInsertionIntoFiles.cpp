@@ -3,6 +3,7 @@
 #include "helpers/CodeInsertion.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TextEditorTarget.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
@@ -38,7 +39,10 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
     // Rewriting decodes and re-encodes the whole file: a file that is not
     // UTF-8 would come back with other bytes, so it is left as it is.
     std::string bytes;
-    if (ReadFileBytes(path, bytes) && !IsValidUtf8(bytes)) {
+    const bool read = ReadFileBytes(path, bytes);
+    // What was read: the file is rewritten only while it still holds it.
+    const DiskStamp stamp = read ? DiskStamp::Of(path, bytes) : DiskStamp();
+    if (read && !IsValidUtf8(bytes)) {
         wxLogWarning("%s", "Nothing was inserted: " + path + " is not UTF-8 text and is left unchanged.");
         return false;
     }
@@ -79,13 +83,14 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
     const wxString exportLine = GetHelperExportLine(path, kind, functionName);
     if (!exportLine.empty())
         text += "\n\n" + exportLine;
-    // The writer ends the file with one line feed.
-    const bool written = WriteStringToFile(path, text);
+    // The file ends with one line feed.
+    const UserFileWriteResult written =
+        WriteUserFile(InProjectWrite(path, ToUtf8(text) + "\n", project.GetProjectDir(), OnDisk::AsStamped, stamp));
     if (temporary)
         model->Load();
     else
         project.ReloadProjectFile(*model);
-    if (!written)
-        wxLogWarning("%s", "Nothing was inserted: " + path + " could not be written.");
-    return written;
+    if (!written.Ok())
+        wxLogWarning("%s", "Nothing was inserted: " + written.reason);
+    return written.Ok();
 }

@@ -6,6 +6,7 @@
 #include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/ProgramFileChange.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "helpers/WordSearch.h"
 #include "helpers/ui/MessageBoxes.h"
@@ -341,14 +342,10 @@ bool RefactorExtractPageDialog::WritePageSide(const wxString& pageFile, bool exi
     input.appType = project->appType;
     input.windowTitle = windowTitle;
     // A new page never replaces a file that appeared meanwhile.
-    if (wxFileName::Exists(pageFile)) {
-        Warn(_("The function was not extracted: ") + pageFile + _(" already exists."));
-        return false;
-    }
-    wxString why;
-    if (!WriteStringToFile(pageFile, BuildNewPageText(input), &why)) {
-        Warn(_("The function was not extracted: ") + pageFile + _(" could not be written.") +
-             (why.empty() ? wxString() : "\n" + why));
+    const UserFileWriteResult written = WriteUserFile(
+        InProjectWrite(pageFile, ToUtf8(BuildNewPageText(input)) + "\n", project->GetProjectDir(), OnDisk::Absent));
+    if (!written.Ok()) {
+        Warn(_("The function was not extracted: ") + written.reason);
         return false;
     }
     return true;

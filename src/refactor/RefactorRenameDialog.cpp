@@ -711,7 +711,7 @@ bool RefactorRenameDialog::PrepareOnDisk(const wxString& path, const std::vector
     const wxString newName = m_newName;
     const WordRule rule = m_rule;
     return PrepareHitLinesRewrite(
-        path, checked, [&](const wxString& line) { return ReplaceWordInLine(line, oldName, newName, rule); },
+        path, m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString(), checked, [&](const wxString& line) { return ReplaceWordInLine(line, oldName, newName, rule); },
         rewrite, why);
 }
 

@@ -45,7 +45,7 @@ TEST(ReplaceHitsOnDisk, RewritesOnlyTheHitLinesThatStillMatch)
     for (const auto& c : cases) {
         WriteBytes(dir.file(c.name), c.before);
         wxString error;
-        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), c.hits, "foo", "bar", &error), c.processed) << c.name;
+        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), dir.wpath(), c.hits, "foo", "bar", &error), c.processed) << c.name;
         EXPECT_EQ(ReadBytes(dir.file(c.name)), c.after) << c.name;
         EXPECT_TRUE(error.empty()) << c.name << ": " << error;
     }
@@ -55,8 +55,8 @@ TEST(ReplaceHitsOnDisk, TwoReplacesAddNoTrailingLines)
 {
     TempDir dir;
     WriteBytes(dir.file("a.rb"), "foo\nfoo\n");
-    EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile("a.rb"), Hits({{1, "foo"}}), "foo", "bar"), 1);
-    EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile("a.rb"), Hits({{2, "foo"}}), "foo", "bar"), 1);
+    EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile("a.rb"), dir.wpath(), Hits({{1, "foo"}}), "foo", "bar"), 1);
+    EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile("a.rb"), dir.wpath(), Hits({{2, "foo"}}), "foo", "bar"), 1);
     EXPECT_EQ(ReadBytes(dir.file("a.rb")), "bar\nbar\n");
 }
 
@@ -75,7 +75,7 @@ TEST(ReplaceHitsOnDisk, FilesNotReadWholeAreNeverWritten)
     };
     for (const auto& c : cases) {
         wxString error;
-        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), Hits({{1, "foo"}}), "foo", "bar", &error), -1) << c.name;
+        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), dir.wpath(), Hits({{1, "foo"}}), "foo", "bar", &error), -1) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
         if (!c.bytes.empty()) {
             EXPECT_EQ(ReadBytes(dir.file(c.name)), c.bytes) << c.name;
@@ -91,15 +91,27 @@ TEST(WriteLinesToFile, WritesUtf8LinesAndFailsWithoutHarm)
     lines.Add(wxString::FromUTF8("caf\xC3\xA9"));
     lines.Add("");
     lines.Add("end");
-    EXPECT_TRUE(WriteLinesToFile(dir.wfile("new.rb"), lines));
+    const auto at = [&](const char* name, OnDisk onDisk) {
+        return InProjectWrite(dir.wfile(name), std::string(), dir.wpath(), onDisk);
+    };
+    EXPECT_TRUE(WriteLinesToFile(at("new.rb", OnDisk::Absent), lines));
     EXPECT_EQ(ReadBytes(dir.file("new.rb")), "caf\xC3\xA9\n\nend\n");
-    EXPECT_TRUE(WriteLinesToFile(dir.wfile("new.rb"), wxArrayString()));
+    EXPECT_TRUE(WriteLinesToFile(at("new.rb", OnDisk::Replace), wxArrayString()));
     EXPECT_EQ(ReadBytes(dir.file("new.rb")), "");
+    // A file written since it was read is left as it is.
+    const DiskStamp empty = DiskStamp::Of(dir.wfile("new.rb"), "");
+    WriteBytes(dir.file("new.rb"), "theirs\n");
+    UserFileWrite stamped = at("new.rb", OnDisk::AsStamped);
+    stamped.stamp = empty;
+    wxString changed;
+    EXPECT_FALSE(WriteLinesToFile(stamped, lines, &changed));
+    EXPECT_TRUE(changed.Contains("changed on disk")) << changed;
+    EXPECT_EQ(ReadBytes(dir.file("new.rb")), "theirs\n");
 
     // A path under a plain file fails for every user, root included.
     WriteBytes(dir.file("plain"), "keep\n");
     wxString error;
-    EXPECT_FALSE(WriteLinesToFile(dir.wfile("plain/x.rb"), lines, &error));
+    EXPECT_FALSE(WriteLinesToFile(at("plain/x.rb", OnDisk::Absent), lines, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes(dir.file("plain")), "keep\n");
     EXPECT_EQ(testsupport::RunCommand("ls -A '" + dir.path() + "'"), "new.rb\nplain\n");

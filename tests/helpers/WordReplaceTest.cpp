@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -155,17 +157,17 @@ TEST(RewriteHitLinesOnDisk, AppliesTheRuleToLinesThatStillReadAsFound)
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
         WriteBytes(path, c.before);
-        EXPECT_EQ(RewriteHitLinesOnDisk(wxString::FromUTF8(path), c.hits, rename), c.counted) << c.name;
+        EXPECT_EQ(RewriteHitLinesOnDisk(wxString::FromUTF8(path), dir.wpath(), c.hits, rename), c.counted) << c.name;
         EXPECT_EQ(ReadBytes(path), c.after) << c.name;
     }
     // A file that cannot be read whole is neither written nor counted.
     const std::string latin1 = dir.file("latin1.rb");
     WriteBytes(latin1, "count = \"caf\xe9\"\n");
     wxString why;
-    EXPECT_EQ(RewriteHitLinesOnDisk(wxString::FromUTF8(latin1), {{1, "count = \"caf\u00e9\""}}, rename, &why), -1);
+    EXPECT_EQ(RewriteHitLinesOnDisk(wxString::FromUTF8(latin1), dir.wpath(), {{1, "count = \"caf\u00e9\""}}, rename, &why), -1);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadBytes(latin1), "count = \"caf\xe9\"\n");
-    EXPECT_EQ(RewriteHitLinesOnDisk(wxString::FromUTF8(dir.file("gone.rb")), {{1, "count"}}, rename), -1);
+    EXPECT_EQ(RewriteHitLinesOnDisk(wxString::FromUTF8(dir.file("gone.rb")), dir.wpath(), {{1, "count"}}, rename), -1);
 }
 
 TEST(WriteHitLinesRewrites, PutsBackWhatItWroteWhenALaterFileFails)
@@ -180,8 +182,8 @@ TEST(WriteHitLinesRewrites, PutsBackWhatItWroteWhenALaterFileFails)
     WriteBytes(second, "puts count\n");
     std::vector<HitLinesRewrite> rewrites(2);
     wxString why;
-    ASSERT_TRUE(PrepareHitLinesRewrite(wxString::FromUTF8(first), {{1, "count = 1"}}, rename, rewrites[0], &why));
-    ASSERT_TRUE(PrepareHitLinesRewrite(wxString::FromUTF8(second), {{1, "puts count"}}, rename, rewrites[1], &why));
+    ASSERT_TRUE(PrepareHitLinesRewrite(wxString::FromUTF8(first), dir.wpath(), {{1, "count = 1"}}, rename, rewrites[0], &why));
+    ASSERT_TRUE(PrepareHitLinesRewrite(wxString::FromUTF8(second), dir.wpath(), {{1, "puts count"}}, rename, rewrites[1], &why));
     EXPECT_EQ(rewrites[0].changed, 1);
     EXPECT_EQ(ReadBytes(first), "count = 1\r\n") << "preparing writes nothing";
     // The second file becomes a folder: it cannot be replaced.
@@ -195,6 +197,38 @@ TEST(WriteHitLinesRewrites, PutsBackWhatItWroteWhenALaterFileFails)
     const std::string latin1 = dir.file("latin1.rb");
     WriteBytes(latin1, "count = \"caf\xe9\"\n");
     HitLinesRewrite refused;
-    EXPECT_FALSE(PrepareHitLinesRewrite(wxString::FromUTF8(latin1), {{1, "count"}}, rename, refused, &why));
+    EXPECT_FALSE(PrepareHitLinesRewrite(wxString::FromUTF8(latin1), dir.wpath(), {{1, "count"}}, rename, refused, &why));
     EXPECT_TRUE(why.Contains("latin1.rb")) << why;
+}
+
+// A rename over several files checks each against the project and the disk:
+// a file outside the project is refused while preparing, and one changed on
+// disk since it was read stops the write, the files before it put back.
+TEST(WriteHitLinesRewrites, NeverWritesOutsideTheProjectNorOverAnOutsideChange)
+{
+    TempDir dir;
+    const auto rename = [](const wxString& line) {
+        return ReplaceWordInLine(line, "count", "total", WordRule{0, false});
+    };
+    testsupport::MakeDirs(dir.file("proj"));
+    testsupport::MakeDirs(dir.file("elsewhere"));
+    WriteBytes(dir.file("elsewhere/lib.rb"), "count = 0\n");
+    ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), dir.file("proj/lib").c_str()), 0);
+    const wxString root = dir.wfile("proj");
+    HitLinesRewrite outside;
+    wxString why;
+    EXPECT_FALSE(PrepareHitLinesRewrite(dir.wfile("proj/lib/lib.rb"), root, {{1, "count = 0"}}, rename, outside, &why));
+    EXPECT_TRUE(why.Contains("proj/lib/lib.rb")) << why;
+    EXPECT_EQ(ReadBytes(dir.file("elsewhere/lib.rb")), "count = 0\n");
+
+    WriteBytes(dir.file("proj/a.rb"), "count = 1\n");
+    WriteBytes(dir.file("proj/b.rb"), "puts count\n");
+    std::vector<HitLinesRewrite> rewrites(2);
+    ASSERT_TRUE(PrepareHitLinesRewrite(dir.wfile("proj/a.rb"), root, {{1, "count = 1"}}, rename, rewrites[0], &why));
+    ASSERT_TRUE(PrepareHitLinesRewrite(dir.wfile("proj/b.rb"), root, {{1, "puts count"}}, rename, rewrites[1], &why));
+    WriteBytes(dir.file("proj/b.rb"), "puts other\n"); // another program, same size
+    EXPECT_FALSE(WriteHitLinesRewrites(rewrites, &why));
+    EXPECT_TRUE(why.Contains("changed on disk")) << why;
+    EXPECT_EQ(ReadBytes(dir.file("proj/a.rb")), "count = 1\n");
+    EXPECT_EQ(ReadBytes(dir.file("proj/b.rb")), "puts other\n");
 }

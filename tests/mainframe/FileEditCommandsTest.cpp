@@ -88,6 +88,55 @@ TEST_F(FileEditCommands, SaveFileSavesTheCurrentEditorAndSaysSo)
     EXPECT_TRUE(second->GetModify());
 }
 
+// A tab opened read-only (the file is not UTF-8 text) never writes its
+// file; Ctrl+S on it says it was not saved and why, never "saved OK".
+TEST_F(FileEditCommands, SaveOfAReadOnlyTabSaysItWasNotSavedAndWhy)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } rows[] = {
+        {"latin1.rb", "puts 'caf\xE9'\n", "not UTF-8"},
+        {"binary.rb", std::string("a\0b\n", 4), "NUL byte"},
+        {"wide.rb", std::string("\xFF\xFEp\0\n\0", 6), "UTF-16"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptEditor* editor = nullptr;
+        {
+            testsupport::ModalBoxRecorder opening; // the read-only notice of the load
+            editor = Open(row.name, row.bytes);
+        }
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->GetReadOnly());
+        frame()->SetStatusText("Ready", 0);
+        testsupport::ModalBoxRecorder saving;
+        Command(wxID_SAVE);
+        ASSERT_EQ(saving.boxes().size(), 1u);
+        const wxString message = saving.boxes()[0].message;
+        EXPECT_TRUE(message.Contains("was not saved")) << message;
+        EXPECT_TRUE(message.Contains(row.why)) << message;
+        EXPECT_TRUE(message.Contains(m_dir.wfile(row.name))) << message;
+        EXPECT_FALSE(frame()->GetStatusBar()->GetStatusText(0).Contains("saved OK"));
+        EXPECT_EQ(editor->GetSaveProblem().empty(), false);
+        EXPECT_EQ(testsupport::ReadBytes(m_dir.file(row.name)), row.bytes);
+    }
+
+    // The key itself, where the display gives the editor the focus.
+    ScriptEditor* editor = frame()->GetCurrentEditor();
+    if (!editor || !Focus(editor))
+        return;
+    frame()->SetStatusText("Ready", 0);
+    testsupport::ModalBoxRecorder saving;
+    wxUIActionSimulator keys;
+    keys.Char('s', wxMOD_CONTROL);
+    testsupport::PumpEventsUntil([&] { return !saving.boxes().empty(); }, 3000);
+    ASSERT_EQ(saving.boxes().size(), 1u);
+    EXPECT_TRUE(saving.boxes()[0].message.Contains("was not saved")) << saving.boxes()[0].message;
+    EXPECT_EQ(frame()->GetStatusBar()->GetStatusText(0), "Ready");
+}
+
 TEST_F(FileEditCommands, EditCommandsNeedTheFocusUndoDoesNot)
 {
     ScriptEditor* editor = Open("edit.rb", "one\ntwo\nthree\n");

@@ -2,6 +2,8 @@
 
 #include <wx/filefn.h>
 
+#include <unistd.h>
+
 #include "helpers/CodeInsertion.h"
 #include "helpers/TextEditorTarget.h"
 #include "models/CodeInsertionIntoFiles.h"
@@ -161,4 +163,27 @@ TEST(CodeInsertion, FileThatIsNotUtf8IsNeverRewritten)
         EXPECT_EQ(ReadBytes(dir.file("odd_page.rb")), bytes);
         EXPECT_NE(log.Text().Find("not UTF-8"), wxNOT_FOUND) << log.Text();
     }
+}
+
+// With a project open, a file on disk is rewritten only inside its folder and
+// only while it holds what was read: a helper reached through a folder that
+// links out of the project is left as it is, with the reason.
+TEST(CodeInsertion, IntoFileStaysInsideTheProject)
+{
+    TempDir dir;
+    testsupport::MakeDirs(dir.file("proj/lib"));
+    testsupport::MakeDirs(dir.file("shared"));
+    WriteBytes(dir.file("shared/common_helper.rb"), "module Common\nend\n");
+    ASSERT_EQ(symlink(dir.file("shared").c_str(), dir.file("proj/linked").c_str()), 0);
+    WriteBytes(dir.file("proj/lib/own_helper.rb"), "module Own\nend\n");
+    Project project;
+    project.projectDir = dir.wfile("proj");
+    {
+        LogCapture log;
+        EXPECT_FALSE(InsertFunctionIntoFile(project, "helper", "def a\nend", dir.wfile("proj/linked/common_helper.rb"), "a"));
+        EXPECT_NE(log.Text().Find(dir.wfile("proj/linked/common_helper.rb")), wxNOT_FOUND) << log.Text();
+    }
+    EXPECT_EQ(ReadBytes(dir.file("shared/common_helper.rb")), "module Common\nend\n");
+    EXPECT_TRUE(InsertFunctionIntoFile(project, "helper", "def a\nend", dir.wfile("proj/lib/own_helper.rb"), "a"));
+    EXPECT_NE(ReadBytes(dir.file("proj/lib/own_helper.rb")).find("def a"), std::string::npos);
 }

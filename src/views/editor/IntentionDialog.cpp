@@ -2,6 +2,7 @@
 
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
+#include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
@@ -116,6 +117,15 @@ void IntentionDialog::CreatePageFunction(const std::string& functionName, const 
         InsertFunctionIntoEditor(*pageEditor, "page", stub, name);
         pageEditor->Save(); // a failed save warns; the tab stays modified
     } else if (wxFileName::FileExists(path)) {
-        InsertFunctionIntoFile(project, "page", stub, path, name);
+        wxString reason;
+        bool inserted = false;
+        {
+            LoggedReasons logged;
+            inserted = InsertFunctionIntoFile(project, "page", stub, path, name);
+            reason = logged.Text();
+        }
+        if (!inserted)
+            ShowWarningMessage(m_editor, wxString::Format("The function %s was not added to %s.\n%s", name, path, reason),
+                               "Warning");
     }
 }

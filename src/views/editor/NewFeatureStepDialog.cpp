@@ -3,6 +3,7 @@
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "language/Bundle.h"
@@ -175,8 +176,10 @@ bool NewFeatureStepDialog::WriteSteps(const wxString& path)
         if (!wxFileName::Exists(path)) {
             const wxString word = StepTemplateWord(project->testFramework);
             const wxString templ = word.empty() ? wxString() : ReadFileContent(GetTemplatePath("cucumber_step_" + word + ".inja"));
-            if (!WriteStringToFile(path, templ + "\n" + snippets))
-                return refuse(_("the file could not be written."));
+            const UserFileWriteResult written = WriteUserFile(
+                InProjectWrite(path, ToUtf8(templ + "\n" + snippets + "\n"), project->GetProjectDir(), OnDisk::Absent));
+            if (!written.Ok())
+                return refuse(written.reason);
             if (m_addFileNode)
                 m_addFileNode(path);
             return true;
@@ -192,10 +195,14 @@ bool NewFeatureStepDialog::WriteSteps(const wxString& path)
         std::string bytes;
         if (!ReadFileBytes(path, bytes))
             return refuse(_("the file could not be read."));
+        const DiskStamp stamp = DiskStamp::Of(path, bytes);
         if (!IsValidUtf8(bytes) || HasWideByteOrderMark(bytes))
             return refuse(_("the file is not UTF-8 text."));
-        if (!WriteStringToFile(path, FromUtf8(bytes) + "\n" + snippets))
-            return refuse(_("the file could not be written."));
+        const UserFileWriteResult written =
+            WriteUserFile(InProjectWrite(path, bytes + "\n" + ToUtf8(snippets) + "\n", project->GetProjectDir(),
+                                         OnDisk::AsStamped, stamp));
+        if (!written.Ok())
+            return refuse(written.reason);
         return true;
     } catch (const std::exception& error) {
         return refuse(FromUtf8(error.what()));

@@ -4,6 +4,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "helpers/ui/ResourceBitmap.h"
@@ -410,6 +411,7 @@ void ScriptEditor::PutLoadedText(const EditorFileText& loaded)
     SetSavePoint();
     m_byteOrderMark = loaded.byteOrderMark;
     m_canWriteBack = loaded.writable;
+    m_readOnlyReason = loaded.writable ? wxString() : loaded.problem;
     SetReadOnly(!loaded.writable);
 }
 
@@ -427,10 +429,12 @@ bool ScriptEditor::LoadFile(const wxString& path)
     } else if (outcome == ReadOutcome::Missing) {
         m_byteOrderMark = false;
         m_canWriteBack = true;
+        m_readOnlyReason.clear();
         SetReadOnly(false);
     } else {
         // Whatever is at the path stays as it is: this editor never writes it.
         m_canWriteBack = false;
+        m_readOnlyReason = "it could not be read when it was opened";
         SetReadOnly(true);
     }
     EmptyUndoBuffer();
@@ -516,36 +520,62 @@ bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
     m_externalChangeGuard = true;
     const time_t now = std::time(nullptr);
     m_lastSaveTime = now == static_cast<time_t>(-1) ? -1 : static_cast<long long>(now);
+    m_saveProblem.clear();
 
-    if ((!GetModify() && !evenWhenUnmodified) || GetReadOnly())
-        return true;
-    if (!m_canWriteBack) {
-        Warn(wxString::Format("\"%s\" was opened read-only and is not saved.", m_filePath));
+    const auto fail = [&](const wxString& problem) {
+        m_saveProblem = problem;
+        Warn(wxString::Format("\"%s\" was not saved: %s.", m_filePath, problem));
         return false;
-    }
+    };
+    // A read-only tab never writes its file, and a save of it says so
+    // rather than pass for one that worked.
+    if (!m_canWriteBack || GetReadOnly())
+        return fail("it is open read-only" + (m_readOnlyReason.empty() ? wxString() : " because " + m_readOnlyReason));
+    if (!GetModify() && !evenWhenUnmodified)
+        return true;
+    OnDisk expect = OnDisk::AsStamped;
     if (m_filePath.empty()) {
         wxString chosen;
         if (!AskSavePath(chosen))
             return false;
         m_filePath = chosen;
-    } else if (wxFileName::Exists(m_filePath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
-               !m_diskStamp.StillOnDisk(m_filePath) && !ConfirmSaveOverChangedFile()) {
-        // Anything at the path counts, a link to nothing too: the save
-        // would write where it points.
-        return false;
+        expect = OnDisk::Replace; // the file dialog asked before replacing
+    } else {
+        // Nothing at the path (deleted since): the save makes it again.
+        // Anything there, a link to nothing too, must be what was read.
+        struct stat st;
+        if (lstat(ToUtf8(m_filePath).c_str(), &st) != 0 && errno == ENOENT)
+            expect = OnDisk::Absent;
     }
 
-    std::string bytes;
+    UserFileWrite write;
+    write.path = m_filePath;
     {
         const wxCharBuffer text = GetTextRaw();
-        bytes = EncodeEditorFile(text.data(), text.length(), m_byteOrderMark);
+        write.bytes = EncodeEditorFile(text.data(), text.length(), m_byteOrderMark);
     }
-    wxString why;
-    if (!WriteFileAtomically(WriteTargetOf(m_filePath), bytes, 0666, &why)) {
-        Warn(wxString::Format("Could not save \"%s\": %s", m_filePath, why));
-        return false;
+    // The user opened this file (or chose its name): it is written where
+    // it is, a link's target when it is a link.
+    write.place = WritePlace::Chosen;
+    write.atLink = AtLink::WriteTarget;
+    write.stamp = m_diskStamp;
+    UserFileWriteResult result;
+    for (;;) {
+        write.onDisk = expect;
+        result = WriteUserFile(write);
+        if (result.outcome != UserFileWriteResult::Outcome::ChangedOnDisk || expect == OnDisk::Replace)
+            break;
+        // Another program wrote the file after we read it: never thrown
+        // away unasked.
+        if (!ConfirmSaveOverChangedFile()) {
+            m_saveProblem = result.reason;
+            return false;
+        }
+        expect = OnDisk::Replace;
     }
-    m_diskStamp = DiskStamp::Of(m_filePath, bytes);
+    if (!result.Ok())
+        return fail(result.reason);
+    m_diskStamp = result.stamp;
     SetSavePoint();
     UpdateTabTitle();
     UpdateProjectModel();

@@ -227,6 +227,9 @@ public:
     // False when the file on disk must never be overwritten from this editor
     // (not UTF-8, binary, or unreadable); the control is then read-only.
     bool CanWriteBack() const { return m_canWriteBack; }
+    // Why the last SaveFile wrote nothing (empty after a save that wrote or
+    // had nothing to write): said to the user by the save's own warning.
+    const wxString& GetSaveProblem() const { return m_saveProblem; }
 
     // ---- Editing commands ----
     // Joins the caret line and the next; the next line's indentation stays.
@@ -606,6 +609,8 @@ private:
     DiskStamp m_diskStamp; // what the last load or save saw on disk
     bool m_byteOrderMark = false;
     bool m_canWriteBack = true;
+    wxString m_readOnlyReason; // why a read-only tab is (from its load)
+    wxString m_saveProblem;
     PausepointList m_pausepoints;
     wxArrayString m_syntaxErrorLines;
     bool m_syntaxError = false;

@@ -293,7 +293,7 @@ int FindResultsWindow::ReplaceInFile(const wxString& path, std::vector<SearchHit
     if (ScriptEditor* editor = EditorOf(m_mainFrame, path))
         return ReplaceInEditor(editor, hits);
     wxString error;
-    const int n = ReplaceHitsOnDisk(path, hits, m_searchText, m_replaceText, &error);
+    const int n = ReplaceHitsOnDisk(path, m_mainFrame->GetProjectFolder(), hits, m_searchText, m_replaceText, &error);
     if (n < 0)
         wxLogError("%s", "Replace in project: " + error);
     return n;

@@ -3,6 +3,7 @@
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
 #include "helpers/StartPage.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "views/controls/WrappedHtmlWindow.h"
@@ -11,6 +12,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/html/htmlwin.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
 
@@ -76,11 +78,19 @@ StartPagePanel::StartPagePanel(wxWindow* parent, const std::vector<wxString>& re
         BuildRecentProjectsMarkup(recentProjects, [](const wxString& path) { return wxFileName::FileExists(path); });
     m_page = FillStartPage(pageTemplate, markup);
 
-    // A failed copy is only logged (by the writer): the page shows from
-    // memory all the same.
-    const wxString copy = Join(GetStartPageCopyFolder(), "index.html");
-    if (WriteStringToFile(copy, m_page))
-        m_copyPath = copy;
+    // The program's own folder for the copy: written as named, whatever was
+    // there. A failed copy is only logged: the page shows from memory all
+    // the same.
+    UserFileWrite write;
+    write.path = Join(GetStartPageCopyFolder(), "index.html");
+    write.bytes = ToUtf8(m_page) + "\n";
+    write.place = WritePlace::Chosen;
+    write.onDisk = OnDisk::Replace;
+    const UserFileWriteResult written = WriteUserFile(write);
+    if (written.Ok())
+        m_copyPath = write.path;
+    else
+        wxLogError("%s", written.reason);
 
     EnsureMemoryFileSystem();
     RegisterImages();

@@ -1,0 +1,437 @@
+// The one road for writing into a user's folders: each row either writes
+// exactly where it should, or refuses with a reason that names the path,
+// and every file it should not touch keeps its bytes.
+#include "helpers/UserFileWrite.h"
+
+#include "helpers/Utf8.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+using testsupport::MakeDirs;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+using O = UserFileWriteResult::Outcome;
+
+namespace {
+
+// One row's folders: the project `proj` and a folder `out` beside it.
+struct Place {
+    TempDir dir;
+    std::vector<std::function<void()>> undo; // run before the folder goes
+
+    Place()
+    {
+        MakeDirs(dir.file("proj/spec"));
+        MakeDirs(dir.file("out"));
+    }
+    ~Place()
+    {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            (*it)();
+    }
+    std::string p(const std::string& name) const { return dir.file(name); }
+    wxString w(const std::string& name) const { return dir.wfile(name); }
+    wxString root() const { return dir.wfile("proj"); }
+
+    UserFileWrite InProject(const std::string& name, const std::string& bytes, OnDisk onDisk = OnDisk::Absent) const
+    {
+        UserFileWrite write;
+        write.path = w(name);
+        write.bytes = bytes;
+        write.place = WritePlace::InProject;
+        write.root = root();
+        write.onDisk = onDisk;
+        return write;
+    }
+    // A stamp as the caller would have taken it when it read the file.
+    UserFileWrite Rewrite(const std::string& name, const std::string& bytes) const
+    {
+        UserFileWrite write = InProject(name, bytes, OnDisk::AsStamped);
+        write.stamp = DiskStamp::Of(w(name), ReadBytes(p(name)));
+        return write;
+    }
+
+    // Root ignores permission bits: an immutable file or folder stands for
+    // one the user may not change. False when the file system has no such
+    // flag.
+    bool Immutable(const std::string& name)
+    {
+        if (!SetImmutable(p(name), true))
+            return false;
+        undo.push_back([this, name] { SetImmutable(p(name), false); });
+        return true;
+    }
+    // A small tmpfs at `name` (made in the project); read-only after
+    // `files` are put in when `readOnly`.
+    bool Mount(const std::string& name, const char* options, bool readOnly,
+               const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        MakeDirs(p(name));
+        if (mount("tmpfs", p(name).c_str(), "tmpfs", 0, options) != 0)
+            return false;
+        undo.push_back([this, name] { umount2(p(name).c_str(), MNT_DETACH); });
+        for (const auto& [file, bytes] : files)
+            WriteBytes(p(name + "/" + file), bytes);
+        return !readOnly ||
+               mount("tmpfs", p(name).c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options) == 0;
+    }
+
+    static bool SetImmutable(const std::string& path, bool on)
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return ok;
+    }
+};
+
+bool IsLink(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Names starting with "." in the folder: the road's temporary files.
+std::vector<std::string> Leftovers(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 2 && name[0] == '.' && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+void SetModified(const std::string& path, const timespec& at)
+{
+    const timespec times[2] = {at, at};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+TEST(UserFileWrite, EachRowWritesWhereItShouldOrRefusesWithTheReason)
+{
+    const std::string kNew = "describe 'new' do\nend\n";
+    struct Row {
+        const char* name;
+        // Prepares the files and returns the request; a row that cannot
+        // be set up here fills *skip with why.
+        std::function<UserFileWrite(Place&, std::string* skip)> setup;
+        O outcome;
+        const char* lands;     // where the new bytes must be found (relative), or null
+        const char* reasonHas; // a piece of the reason (relative names are made absolute), or null
+        std::vector<std::pair<const char*, const char*>> keeps; // files that keep their bytes
+        std::vector<const char*> links;                         // paths that must still be links
+        std::vector<const char*> absent;                        // paths that must not exist
+    };
+    const std::vector<Row> rows = {
+        {"a new file in the project",
+         [&](Place& at, std::string*) { return at.InProject("proj/spec/a_spec.rb", kNew); },
+         O::Written, "proj/spec/a_spec.rb", nullptr, {}, {}, {}},
+        {"a rewrite of what was read",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/b_spec.rb"), "old\n");
+             return at.Rewrite("proj/spec/b_spec.rb", kNew);
+         },
+         O::Written, "proj/spec/b_spec.rb", nullptr, {}, {}, {}},
+        {"a name with .. that stays inside",
+         [&](Place& at, std::string*) { return at.InProject("proj/spec/../c.rb", kNew); },
+         O::Written, "proj/c.rb", nullptr, {}, {}, {}},
+        {"missing folders made when asked",
+         [&](Place& at, std::string*) {
+             UserFileWrite write = at.InProject("proj/spec/deep/er/d.rb", kNew);
+             write.makeFolders = true;
+             return write;
+         },
+         O::Written, "proj/spec/deep/er/d.rb", nullptr, {}, {}, {}},
+        {"missing folders not made unasked",
+         [&](Place& at, std::string*) { return at.InProject("proj/spec/none/d.rb", kNew); },
+         O::Failed, nullptr, "proj/spec/none", {}, {}, {"proj/spec/none"}},
+        {"the project folder reached through a link",
+         [&](Place& at, std::string*) {
+             symlink(at.p("proj").c_str(), at.p("projlink").c_str());
+             UserFileWrite write = at.InProject("proj/spec/e.rb", kNew);
+             write.root = at.w("projlink");
+             return write;
+         },
+         O::Written, "proj/spec/e.rb", nullptr, {}, {}, {}},
+        {"a place the user chose outside the project",
+         [&](Place& at, std::string*) {
+             UserFileWrite write = at.InProject("out/chosen.rb", kNew);
+             write.place = WritePlace::Chosen;
+             write.root.clear();
+             return write;
+         },
+         O::Written, "out/chosen.rb", nullptr, {}, {}, {}},
+        {"outside the project, not chosen",
+         [&](Place& at, std::string*) { return at.InProject("out/f.rb", kNew); },
+         O::Refused, nullptr, "out/f.rb", {}, {}, {"out/f.rb"}},
+        {"a .. name leaving the project",
+         [&](Place& at, std::string*) { return at.InProject("proj/spec/../../out/g.rb", kNew); },
+         O::Refused, nullptr, "proj/spec/../../out/g.rb", {}, {}, {"out/g.rb"}},
+        {"a .. name through a folder still to make",
+         [&](Place& at, std::string*) {
+             UserFileWrite write = at.InProject("proj/new/../../out/h.rb", kNew);
+             write.makeFolders = true;
+             return write;
+         },
+         O::Refused, nullptr, "proj/new/../../out/h.rb", {}, {}, {"out/h.rb", "proj/new"}},
+        {"a link to a file in the project: the target written, the link kept",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/real.rb"), "old\n");
+             symlink("real.rb", at.p("proj/spec/link.rb").c_str());
+             return at.Rewrite("proj/spec/link.rb", kNew);
+         },
+         O::Written, "proj/spec/real.rb", nullptr, {}, {"proj/spec/link.rb"}, {}},
+        {"a chain of links ending in the project",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/end.rb"), "old\n");
+             symlink("end.rb", at.p("proj/spec/mid.rb").c_str());
+             symlink("spec/mid.rb", at.p("proj/top.rb").c_str());
+             return at.Rewrite("proj/top.rb", kNew);
+         },
+         O::Written, "proj/spec/end.rb", nullptr, {}, {"proj/top.rb", "proj/spec/mid.rb"}, {}},
+        {"a link to a file outside the project",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("out/theirs.rb"), "theirs\n");
+             symlink(at.p("out/theirs.rb").c_str(), at.p("proj/spec/theirs.rb").c_str());
+             return at.Rewrite("proj/spec/theirs.rb", kNew);
+         },
+         O::Refused, nullptr, "out/theirs.rb", {{"out/theirs.rb", "theirs\n"}}, {"proj/spec/theirs.rb"}, {}},
+        {"a link replaced by a file, as git restores it",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("out/target.rb"), "target\n");
+             symlink(at.p("out/target.rb").c_str(), at.p("proj/spec/restored.rb").c_str());
+             UserFileWrite write = at.InProject("proj/spec/restored.rb", kNew, OnDisk::Replace);
+             write.atLink = AtLink::ReplaceLink;
+             return write;
+         },
+         O::Written, "proj/spec/restored.rb", nullptr, {{"out/target.rb", "target\n"}}, {}, {}},
+        {"a folder on the way that is a link out of the project",
+         [&](Place& at, std::string*) {
+             symlink(at.p("out").c_str(), at.p("proj/lib").c_str());
+             return at.InProject("proj/lib/i.rb", kNew);
+         },
+         O::Refused, nullptr, "proj/lib/i.rb", {}, {"proj/lib"}, {"out/i.rb"}},
+        {"a link folder out of the project deeper on the way",
+         [&](Place& at, std::string*) {
+             MakeDirs(at.p("out/deep"));
+             symlink(at.p("out").c_str(), at.p("proj/spec/ext").c_str());
+             UserFileWrite write = at.InProject("proj/spec/ext/deep/more/j.rb", kNew);
+             write.makeFolders = true;
+             return write;
+         },
+         O::Refused, nullptr, "proj/spec/ext/deep/more/j.rb", {}, {}, {"out/deep/more"}},
+        {"a hard link elsewhere keeps its bytes",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/shared.rb"), "shared\n");
+             link(at.p("proj/spec/shared.rb").c_str(), at.p("out/hard.rb").c_str());
+             return at.Rewrite("proj/spec/shared.rb", kNew);
+         },
+         O::Written, "proj/spec/shared.rb", nullptr, {{"out/hard.rb", "shared\n"}}, {}, {}},
+        {"changed since read: same size, time put back",
+         [&](Place& at, std::string*) {
+             const std::string path = at.p("proj/spec/k_spec.rb");
+             WriteBytes(path, "it 'a'\n");
+             struct stat st {};
+             stat(path.c_str(), &st);
+             UserFileWrite write = at.Rewrite("proj/spec/k_spec.rb", kNew);
+             WriteBytes(path, "it 'b'\n"); // another program, then `touch -r`
+             SetModified(path, st.st_mtim);
+             return write;
+         },
+         O::ChangedOnDisk, nullptr, "proj/spec/k_spec.rb", {{"proj/spec/k_spec.rb", "it 'b'\n"}}, {}, {}},
+        {"changed since read: replaced by another file",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/l.rb"), "one\n");
+             UserFileWrite write = at.Rewrite("proj/spec/l.rb", kNew);
+             WriteBytes(at.p("proj/spec/l.tmp"), "two\n");
+             rename(at.p("proj/spec/l.tmp").c_str(), at.p("proj/spec/l.rb").c_str());
+             return write;
+         },
+         O::ChangedOnDisk, nullptr, "proj/spec/l.rb", {{"proj/spec/l.rb", "two\n"}}, {}, {}},
+        {"changed since read, the user agreed to replace it",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/m.rb"), "theirs\n");
+             return at.InProject("proj/spec/m.rb", kNew, OnDisk::Replace);
+         },
+         O::Written, "proj/spec/m.rb", nullptr, {}, {}, {}},
+        {"deleted since read",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/n.rb"), "gone\n");
+             UserFileWrite write = at.Rewrite("proj/spec/n.rb", kNew);
+             unlink(at.p("proj/spec/n.rb").c_str());
+             return write;
+         },
+         O::ChangedOnDisk, nullptr, "proj/spec/n.rb", {}, {}, {"proj/spec/n.rb"}},
+        {"a new file where one already is",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/o.rb"), "there\n");
+             return at.InProject("proj/spec/o.rb", kNew);
+         },
+         O::ChangedOnDisk, nullptr, "already exists", {{"proj/spec/o.rb", "there\n"}}, {}, {}},
+        {"a folder at the path",
+         [&](Place& at, std::string*) {
+             MakeDirs(at.p("proj/spec/p.rb"));
+             return at.InProject("proj/spec/p.rb", kNew, OnDisk::Replace);
+         },
+         O::Refused, nullptr, "it is a folder", {}, {}, {}},
+        {"a loop of links",
+         [&](Place& at, std::string*) {
+             symlink("q2.rb", at.p("proj/spec/q1.rb").c_str());
+             symlink("q1.rb", at.p("proj/spec/q2.rb").c_str());
+             return at.InProject("proj/spec/q1.rb", kNew, OnDisk::Replace);
+         },
+         O::Refused, nullptr, "loop", {}, {"proj/spec/q1.rb", "proj/spec/q2.rb"}, {}},
+        {"a read-only file",
+         [&](Place& at, std::string* skip) {
+             WriteBytes(at.p("proj/spec/r.rb"), "locked\n");
+             if (!at.Immutable("proj/spec/r.rb"))
+                 *skip = "this file system cannot lock a file for root";
+             return at.Rewrite("proj/spec/r.rb", kNew);
+         },
+         O::Failed, nullptr, "proj/spec/r.rb", {{"proj/spec/r.rb", "locked\n"}}, {}, {}},
+        {"a file in a read-only folder",
+         [&](Place& at, std::string* skip) {
+             MakeDirs(at.p("proj/locked"));
+             WriteBytes(at.p("proj/locked/s.rb"), "locked\n");
+             if (!at.Immutable("proj/locked"))
+                 *skip = "this file system cannot lock a folder for root";
+             return at.Rewrite("proj/locked/s.rb", kNew);
+         },
+         O::Failed, nullptr, "proj/locked/s.rb", {{"proj/locked/s.rb", "locked\n"}}, {}, {}},
+        {"a file on a read-only file system",
+         [&](Place& at, std::string* skip) {
+             if (!at.Mount("proj/ro", "size=64k", true, {{"t.rb", "mounted\n"}}))
+                 *skip = "no tmpfs can be mounted here";
+             return at.Rewrite("proj/ro/t.rb", kNew);
+         },
+         O::Failed, nullptr, "proj/ro/t.rb", {{"proj/ro/t.rb", "mounted\n"}}, {}, {}},
+        {"a full disk",
+         [&](Place& at, std::string* skip) {
+             if (!at.Mount("proj/full", "size=64k", false, {{"u.rb", "small\n"}}))
+                 *skip = "no tmpfs can be mounted here";
+             return at.Rewrite("proj/full/u.rb", std::string(256 * 1024, 'x'));
+         },
+         O::Failed, nullptr, "proj/full/u.rb", {{"proj/full/u.rb", "small\n"}}, {}, {}},
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Place at;
+        std::string skip;
+        const UserFileWrite request = row.setup(at, &skip);
+        if (!skip.empty()) {
+            std::printf("[ SKIPPED ROW ] %s: %s\n", row.name, skip.c_str());
+            continue;
+        }
+        const UserFileWriteResult result = WriteUserFile(request);
+        EXPECT_EQ(static_cast<int>(result.outcome), static_cast<int>(row.outcome)) << ToUtf8(result.reason);
+        if (row.outcome == O::Written) {
+            EXPECT_TRUE(result.reason.empty()) << ToUtf8(result.reason);
+            EXPECT_EQ(ReadBytes(at.p(row.lands)), request.bytes);
+            EXPECT_FALSE(IsLink(at.p(row.lands)));
+            char* real = realpath(at.p(row.lands).c_str(), nullptr);
+            ASSERT_NE(real, nullptr);
+            EXPECT_EQ(ToUtf8(result.written), std::string(real));
+            std::free(real);
+            // The new stamp stands for the new bytes: the next rewrite goes through.
+            EXPECT_TRUE(result.stamp.StillOnDisk(result.written));
+        } else {
+            ASSERT_FALSE(result.reason.empty());
+            std::string piece = row.reasonHas;
+            if (piece.rfind("proj/", 0) == 0 || piece.rfind("out/", 0) == 0)
+                piece = at.p(piece);
+            EXPECT_NE(ToUtf8(result.reason).find(piece), std::string::npos)
+                << ToUtf8(result.reason) << " lacks " << piece;
+        }
+        for (const auto& [name, bytes] : row.keeps)
+            EXPECT_EQ(ReadBytes(at.p(name)), bytes) << name;
+        for (const char* name : row.links)
+            EXPECT_TRUE(IsLink(at.p(name))) << name;
+        for (const char* name : row.absent)
+            EXPECT_FALSE(Exists(at.p(name))) << name;
+        // No temporary file is left behind, whatever happened.
+        for (const char* folder : {"proj", "proj/spec", "out", "proj/full", "proj/locked"})
+            EXPECT_TRUE(Leftovers(at.p(folder)).empty()) << folder << ": " << Leftovers(at.p(folder)).front();
+    }
+}
+
+// A rewrite after our own write goes through on the stamp the road handed
+// back, even within the same second; another program's write after it does
+// not.
+TEST(UserFileWrite, TheReturnedStampCarriesTheNextWrite)
+{
+    Place at;
+    UserFileWrite write = at.InProject("proj/spec/v.rb", "one\n");
+    UserFileWriteResult first = WriteUserFile(write);
+    ASSERT_TRUE(first.Ok()) << ToUtf8(first.reason);
+    write.onDisk = OnDisk::AsStamped;
+    write.stamp = first.stamp;
+    write.bytes = "two\n";
+    const UserFileWriteResult second = WriteUserFile(write);
+    ASSERT_TRUE(second.Ok()) << ToUtf8(second.reason);
+    WriteBytes(at.p("proj/spec/v.rb"), "six\n"); // same size, another program
+    write.stamp = second.stamp;
+    write.bytes = "ten\n";
+    const UserFileWriteResult third = WriteUserFile(write);
+    EXPECT_EQ(third.outcome, O::ChangedOnDisk);
+    EXPECT_EQ(ReadBytes(at.p("proj/spec/v.rb")), "six\n");
+}
+
+TEST(UserFileWrite, IsInsideProjectJudgesTheResolvedWay)
+{
+    Place at;
+    symlink(at.p("out").c_str(), at.p("proj/outlink").c_str());
+    symlink(at.p("proj/spec").c_str(), at.p("proj/speclink").c_str());
+    WriteBytes(at.p("out/x.rb"), "x");
+    symlink(at.p("out/x.rb").c_str(), at.p("proj/x.rb").c_str());
+    const struct {
+        const char* path;
+        bool followLast;
+        bool inside;
+    } rows[] = {
+        {"proj/spec/a.rb", true, true},        {"proj/speclink/a.rb", true, true},
+        {"proj/outlink/a.rb", true, false},    {"proj/../out/a.rb", true, false},
+        {"proj/x.rb", true, false},            {"proj/x.rb", false, true}, // the link itself is in the project
+        {"proj", true, false},                 {"out/a.rb", true, false},
+        {"proj/spec/..", true, false},         {"projx/a.rb", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        wxString why;
+        EXPECT_EQ(IsInsideProject(at.w(row.path), at.root(), row.followLast, &why), row.inside) << ToUtf8(why);
+        EXPECT_EQ(why.empty(), row.inside);
+    }
+}
