@@ -3,6 +3,7 @@
 
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
+#include "models/NewFileContent.h"
 #include "models/Project.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/panes/ProjectPanel.h"
@@ -57,8 +58,10 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
 {
     if (path.empty())
         return false;
-    // A file that could not be written is not opened as if it had been.
-    if (!WriteStringToFile(path, text, error))
+    // A new file, through the user-file road: never over one that is there,
+    // only inside the open project. One that could not be written is not
+    // opened as if it had been.
+    if (!WriteNewProjectFile(path, text, m_project ? m_project->GetProjectDir() : wxString(), error))
         return false;
     ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
     // The editor shows what was just written, as after a save: the notice
