@@ -113,6 +113,14 @@ TEST(ProjectFileOnDisk, ASaveKeepsOutsideChangesAndPutsOnlyTheEditedSettingsOver
              WriteKeepingTime(f, same);
          },
          [](Project& p) { p.name = "Shop2"; }, true, "Edge__", "test;", "tmp"},
+        {"pulled with a byte-order mark", [](const std::string& f) { WriteBytes(f, "\xEF\xBB\xBF" + Pulled()); },
+         [](Project& p) { p.defaultBrowser = "Firefox"; }, true, "Firefox", "test;staging;", "tmp;vendor"},
+        {"an environment removed outside", [](const std::string& f) {
+             std::string bytes = kOpened;
+             bytes.replace(bytes.find("name=\"test\""), 11, "name=\"live\"");
+             WriteBytes(f, bytes);
+         },
+         [](Project& p) { p.excludeFilesText = "*.log"; }, true, "Chrome", "live;", "tmp"},
         {"an edit set back", nullptr, [](Project& p) { p.defaultBrowser = "Chrome"; }, false, "Chrome", "test;", "tmp"},
     };
     for (const auto& row : rows) {
