@@ -83,6 +83,10 @@ wxString NewFilePathFor(const wxString& folder, const wxString& name, const wxSt
     if (name.StartsWith("/"))
         return refuse(wxString::Format(_("The name '%s' is a path from the root; give a name inside the folder."),
                                        name));
+    for (const wxUniChar c : name) {
+        if (c < 0x20 || c == 0x7f)
+            return refuse(wxString::Format(_("The name '%s' holds a control character."), name));
+    }
     if (name.EndsWith("/") || name.EndsWith("/.") || name.EndsWith("/..") || name == "." || name == "..")
         return refuse(wxString::Format(_("The name '%s' names a folder, not a file."), name));
 

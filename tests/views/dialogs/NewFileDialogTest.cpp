@@ -249,6 +249,7 @@ TEST(NewFileDialog, NamesWithFoldersStayInsideTheProject)
         {"/tmp/rooted.feature", "", "is a path from the root"},
         {"sub/", "", "names a folder, not a file"},
         {"..", "", "names a folder, not a file"},
+        {"a\nb.feature", "", "holds a control character"},
         {"out/x.feature", "", "symbolic link out of it"},
     };
     for (const auto& row : rows) {
