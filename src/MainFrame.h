@@ -259,6 +259,11 @@ public:
     void ResetExecutionEnvironment();
     // Fills the toolbar's environment choice and selects the default one.
     void LoadEnvironments(Project* project);
+    // The project file changed on disk: read it again (edits not yet
+    // written keep their values) and show what changed. Writes nothing.
+    void FollowProjectFileChange();
+    // Refreshes what shows the project's settings after they were read again.
+    void ShowReloadedProjectSettings(const std::vector<std::string>& changedFields);
 
     // MainFrameServices
     void PrintLine(const wxString& text) override;

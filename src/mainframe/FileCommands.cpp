@@ -9,6 +9,7 @@
 #include "mainframe/HtmlPrintSetup.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
+#include "views/dialogs/ProjectFileQuestions.h"
 #include "models/Workspace.h"
 #include "views/dialogs/NewProjectDialog.h"
 #include "views/editor/ScriptEditor.h"
@@ -117,9 +118,15 @@ void MainFrame::OnSaveProject(wxCommandEvent&)
     std::cout << "save project" << std::endl;
     if (!m_project)
         return;
-    wxString why;
-    if (!m_project->Save(&why))
-        wxLogError("%s", "Could not save the project " + m_project->projectFilePath + ": " + why);
+    // With nothing edited this writes nothing; a change made outside since
+    // the file was read is read in, never written over.
+    const ProjectSaveResult saved = SaveProjectAsking(this, *m_project, _("The project could not be saved:"));
+    if (saved.reloaded)
+        ShowReloadedProjectSettings(saved.changedFields);
+    if (saved.outcome == ProjectSaveResult::Outcome::Written)
+        SetStatusText("Project: " + m_project->projectFilePath + " saved OK", 0);
+    else if (saved.outcome == ProjectSaveResult::Outcome::NothingToWrite)
+        SetStatusText("Project: nothing to save", 0);
 }
 
 void MainFrame::OnCloseProject(wxCommandEvent&)

@@ -193,6 +193,10 @@ void MainFrame::BackgroundCheckIONotifications()
 void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& notification)
 {
     const wxString& path = notification.path;
+    // The project's own settings follow their file (a pull, a teammate's
+    // edit); a tab open on it follows below like any other.
+    if (m_project && wxFileName(path).SameAs(wxFileName(m_project->projectFilePath)))
+        FollowProjectFileChange();
     ScriptEditor* editor = FindEditorByFilePath(path);
     // A folder's own change (its attributes) is no file change.
     if (wxFileName::DirExists(path))

@@ -33,6 +33,7 @@
 #include <wx/settings.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -220,6 +221,48 @@ void MainFrame::LoadProject(Project* project)
     // first project that needs one.
     m_closing = false;
     StartWatchingProject();
+}
+
+void MainFrame::FollowProjectFileChange()
+{
+    if (!m_project)
+        return;
+    const ProjectFileSync sync = m_project->SyncWithDisk();
+    switch (sync.outcome) {
+    case ProjectFileSync::Outcome::Unchanged:
+        return;
+    case ProjectFileSync::Outcome::Reloaded:
+        ShowReloadedProjectSettings(sync.changedFields);
+        SetStatusText("The project file changed on disk and was read again", 0);
+        return;
+    default:
+        // Said where the user looks, not in a box: the next save asks.
+        wxLogMessage("%s", "[IO] " + sync.reason);
+        SetStatusText(sync.reason, 0);
+        return;
+    }
+}
+
+void MainFrame::ShowReloadedProjectSettings(const std::vector<std::string>& changedFields)
+{
+    if (!m_project)
+        return;
+    const auto changed = [&](const char* field) {
+        return std::find(changedFields.begin(), changedFields.end(), field) != changedFields.end();
+    };
+    if (changed("environments"))
+        LoadEnvironments(m_project.get());
+    if (changed("name"))
+        UpdateTitle(GetCurrentEditor());
+    if (changed("exclude_dirs") || changed("exclude_files")) {
+        // What the project leaves out changed: the tree, the models and the
+        // watches follow.
+        if (m_projectPanel)
+            m_projectPanel->LoadProjectTree(m_project.get());
+        StopCachingThread("Can't delete the project caching thread!");
+        StartCaching(m_project.get());
+        StartWatchingProject();
+    }
 }
 
 void MainFrame::PreloadBundles(Project* project)

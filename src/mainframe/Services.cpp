@@ -4,6 +4,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
+#include "models/NewFileContent.h"
 #include "models/Project.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/panes/ProjectPanel.h"
@@ -59,17 +60,11 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
 {
     if (path.empty())
         return false;
-    // A new file inside the project: never over one that is there already,
-    // and never through a link out of the project. A file that could not be
-    // written is not opened as if it had been.
-    const UserFileWriteResult written =
-        WriteUserFile(InProjectWrite(path, ToUtf8(text) + "\n", GetProjectFolder(), OnDisk::Absent));
-    if (!written.Ok()) {
-        wxLogError("%s", written.reason);
-        if (error)
-            *error = written.reason;
+    // A new file, through the user-file road: never over one that is there,
+    // only inside the open project. One that could not be written is not
+    // opened as if it had been.
+    if (!WriteNewProjectFile(path, text, m_project ? m_project->GetProjectDir() : wxString(), error))
         return false;
-    }
     ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
     // The editor shows what was just written, as after a save: the notice
     // of this write must not load it again (the debugging test's would,

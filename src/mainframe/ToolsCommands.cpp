@@ -119,6 +119,8 @@ void MainFrame::OnProjectPreferences(wxCommandEvent&)
 {
     if (!m_project)
         return;
+    // The dialog shows the project file as it is now.
+    FollowProjectFileChange();
     ProjectPreferencesDialog dialog(this);
     dialog.Centre(wxBOTH);
     dialog.ShowModal();

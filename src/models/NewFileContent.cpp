@@ -2,10 +2,15 @@
 
 #include "helpers/IOUtils.h"
 #include "helpers/TemplateRenderer.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
+#include <wx/translation.h>
+
+#include <vector>
 
 
 namespace {
@@ -53,6 +58,80 @@ NewFileTarget GetNewFileTarget(const wxString& kind, const wxString& syntaxFrame
     }
     target.folder = givenFolder.empty() ? Join(projectDir, subfolder) : givenFolder;
     return target;
+}
+
+wxString FreeNewFileName(const wxString& folder, const wxString& base, const wxString& suffix)
+{
+    const auto taken = [&](const wxString& name) {
+        return wxFileName::Exists(folder + wxFILE_SEP_PATH + name, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+    };
+    wxString name = base + suffix;
+    for (int n = 1; taken(name) && n < 10000; ++n)
+        name = base + wxString::Format("%d", n) + suffix;
+    return name;
+}
+
+wxString NewFilePathFor(const wxString& folder, const wxString& name, const wxString& projectDir, wxString* why)
+{
+    auto refuse = [&](const wxString& reason) {
+        if (why)
+            *why = reason;
+        return wxString();
+    };
+    if (name.empty())
+        return refuse(_("Please enter a file name."));
+    if (name.StartsWith("/"))
+        return refuse(wxString::Format(_("The name '%s' is a path from the root; give a name inside the folder."),
+                                       name));
+    for (const wxUniChar c : name) {
+        if (c < 0x20 || c == 0x7f)
+            return refuse(wxString::Format(_("The name '%s' holds a control character."), name));
+    }
+    if (name.EndsWith("/") || name.EndsWith("/.") || name.EndsWith("/..") || name == "." || name == "..")
+        return refuse(wxString::Format(_("The name '%s' names a folder, not a file."), name));
+
+    // The path as the user reads it: ".." takes back the folder before it.
+    std::vector<wxString> parts;
+    bool climbed = false;
+    for (const wxString& piece : wxSplit(folder + "/" + name, '/', '\0')) {
+        if (piece.empty() || piece == ".")
+            continue;
+        if (piece == "..") {
+            climbed = true;
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(piece);
+    }
+    wxString path;
+    for (const wxString& part : parts)
+        path += (path.empty() && !folder.StartsWith("/") ? "" : "/") + part;
+    if (projectDir.empty())
+        return path;
+    wxString outside;
+    if (!IsInsideProject(path, projectDir, false, &outside)) {
+        if (climbed)
+            return refuse(wxString::Format(_("The name '%s' leads out of the project folder %s."), name,
+                                           projectDir));
+        return refuse(wxString::Format(_("The name '%s' cannot be used: "), name) + outside);
+    }
+    return path;
+}
+
+bool WriteNewProjectFile(const wxString& path, const wxString& text, const wxString& projectDir, wxString* error)
+{
+    UserFileWrite write;
+    write.path = path;
+    write.bytes = ToUtf8(text) + "\n";
+    write.place = projectDir.empty() ? WritePlace::Chosen : WritePlace::InProject;
+    write.root = projectDir;
+    write.onDisk = OnDisk::Absent;
+    write.makeFolders = true;
+    const UserFileWriteResult written = WriteUserFile(write);
+    if (!written.Ok() && error)
+        *error = written.reason;
+    return written.Ok();
 }
 
 wxString GetNewFileBaseName(const wxString& fileName)

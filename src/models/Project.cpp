@@ -4,12 +4,16 @@
 #include "helpers/GitLibrary.h"
 #include "helpers/IOUtils.h"
 #include "helpers/SecretStore.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "models/Workspace.h"
 
 #include <git2.h>
 #include <tinyxml2.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+
+#include <sys/stat.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -17,6 +21,13 @@
 using namespace tinyxml2;
 
 namespace {
+
+// A file that cannot be read is reported by the caller, never as a log box.
+bool ReadQuietly(const wxString& path, std::string& bytes)
+{
+    wxLogNull quiet;
+    return ReadFileBytes(path, bytes);
+}
 
 std::unique_ptr<XMLDocument> NewDocument()
 {
@@ -85,7 +96,10 @@ Project::Project(const wxString& path) : projectFilePath(path), m_document(NewDo
         return;
 
     projectDir = path.BeforeLast(wxFILE_SEP_PATH);
-    LoadProjectFile();
+    // A file that cannot be read leaves the defaults, and they count as what
+    // it holds: once it is mended outside, it is read as it is.
+    if (!LoadProjectFile())
+        m_onDisk = FieldsInMemory();
 
     const wxString workspacePath = file.GetPathWithSep() + file.GetName() + ".tws";
     std::cout << "[INFO] Loading workspace: " << ToUtf8(workspacePath) << std::endl;
@@ -133,74 +147,182 @@ void Project::SetDefaults()
     modelClasses.clear();
 }
 
+namespace {
+
+// The issue tracker's attributes kept with the text settings.
+const TextSetting kJiraTexts[] = {
+    {"jira.url", &Project::jiraUrl},
+    {"jira.username", &Project::jiraUsername},
+};
+
+template <typename F>
+void ForEachText(F&& each)
+{
+    for (const auto& setting : kLeadingTexts)
+        each(setting);
+    for (const auto& setting : kTrailingTexts)
+        each(setting);
+    for (const auto& setting : kJiraTexts)
+        each(setting);
+}
+
+// Environments as the file keeps them: the id is never written, and an
+// empty pages folder is the default one.
+bool SameOnDisk(const std::vector<ProjectEnvironment>& a, const std::vector<ProjectEnvironment>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto pages = [](const wxString& dir) { return dir.empty() ? wxString("pages") : dir; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].baseUrl != b[i].baseUrl || a[i].isDefault != b[i].isDefault ||
+            pages(a[i].pagesDir) != pages(b[i].pagesDir))
+            return false;
+    }
+    return true;
+}
+
+bool EntryExists(const wxString& path)
+{
+    struct stat st;
+    return lstat(ToUtf8(path).c_str(), &st) == 0;
+}
+
+} // namespace
+
+Project::FileFields Project::FieldsInMemory() const
+{
+    FileFields fields;
+    ForEachText([&](const TextSetting& setting) { fields.texts[setting.first] = this->*setting.second; });
+    fields.environments = environments;
+    return fields;
+}
+
+void Project::ApplyFields(const FileFields& fields)
+{
+    ForEachText([&](const TextSetting& setting) {
+        const auto found = fields.texts.find(setting.first);
+        if (found != fields.texts.end())
+            this->*setting.second = found->second;
+    });
+    environments = fields.environments;
+}
+
+std::vector<std::string> Project::DifferingFields(const FileFields& a, const FileFields& b)
+{
+    std::vector<std::string> names;
+    ForEachText([&](const TextSetting& setting) {
+        const auto x = a.texts.find(setting.first);
+        const auto y = b.texts.find(setting.first);
+        const wxString none;
+        if ((x == a.texts.end() ? none : x->second) != (y == b.texts.end() ? none : y->second))
+            names.push_back(setting.first);
+    });
+    if (!SameOnDisk(a.environments, b.environments))
+        names.push_back("environments");
+    return names;
+}
+
+bool Project::ParseFields(const std::string& bytes, FileFields& fields, std::unique_ptr<XMLDocument>& doc,
+                          bool& hasJira, wxString& filePassword, wxString* why) const
+{
+    doc = NewDocument();
+    if (doc->Parse(bytes.data(), bytes.size()) != XML_SUCCESS) {
+        *why = "The project file " + projectFilePath + " is not well-formed XML: " + FromUtf8(doc->ErrorStr());
+        return false;
+    }
+    const XMLElement* root = doc->FirstChildElement();
+    if (!root) {
+        *why = "The project file " + projectFilePath + " holds no XML element";
+        return false;
+    }
+    if (!root->FirstChildElement("name")) {
+        *why = "The project file " + projectFilePath + " has no \"name\" element";
+        return false;
+    }
+    for (const TextSetting& setting : kLeadingTexts)
+        ReadText(root, setting.first, fields.texts[setting.first]);
+    for (const TextSetting& setting : kTrailingTexts)
+        ReadText(root, setting.first, fields.texts[setting.first]);
+
+    fields.environments.clear();
+    const XMLElement* envs = root->FirstChildElement("environments");
+    for (const XMLElement* entry = envs ? envs->FirstChildElement("entry") : nullptr; entry;
+         entry = entry->NextSiblingElement()) {
+        ProjectEnvironment env;
+        env.name = AttributeOf(entry, "name");
+        if (const XMLElement* url = entry->FirstChildElement("base_url"))
+            env.baseUrl = url->GetText() ? FromUtf8(url->GetText()) : wxString();
+        const char* isDefault = entry->Attribute("default");
+        env.isDefault = isDefault && std::string(isDefault) == "true";
+        env.id = entry->IntAttribute("id", 0);
+        if (const XMLElement* pages = entry->FirstChildElement("pages_dir"))
+            env.pagesDir = pages->GetText() ? FromUtf8(pages->GetText()) : wxString();
+        fields.environments.push_back(env);
+    }
+
+    const XMLElement* integration = root->FirstChildElement("integration");
+    const XMLElement* jira = integration ? integration->FirstChildElement("jira") : nullptr;
+    hasJira = jira != nullptr;
+    if (jira) {
+        fields.texts["jira.url"] = AttributeOf(jira, "url");
+        fields.texts["jira.username"] = AttributeOf(jira, "username");
+        filePassword = AttributeOf(jira, "password");
+        // Kept so that the next save takes the password out of the file.
+        fields.texts["jira.password"] = filePassword;
+    }
+    return true;
+}
+
+void Project::TakePassword(bool hasJira, const wxString& filePassword)
+{
+    if (!hasJira)
+        return;
+    SecretStore store;
+    if (!filePassword.empty()) {
+        // An older file still holds the password: move it to the store; the
+        // next save leaves it out of the file.
+        jiraPassword = filePassword;
+        wxString why;
+        if (store.Set(SecretKey(projectFilePath), jiraUrl, jiraUsername, jiraPassword, &why))
+            m_storedSecret = CurrentSecret();
+        else
+            std::cerr << "Error: " << ToUtf8(why) << std::endl;
+    } else {
+        jiraPassword = store.Get(SecretKey(projectFilePath), jiraUrl, jiraUsername);
+        m_storedSecret = CurrentSecret();
+    }
+}
+
 bool Project::LoadProjectFile(wxString* error)
 {
     auto fail = [&](const wxString& why) {
         m_loadError = why;
         m_unreadableFileOnDisk = wxFileName::FileExists(projectFilePath);
+        m_fileStamp = DiskStamp();
         if (error)
             *error = why;
         return false;
     };
 
-    std::unique_ptr<XMLDocument> doc = NewDocument();
-    const XMLError rc = doc->LoadFile(ToUtf8(projectFilePath).c_str());
-    if (rc == XML_ERROR_FILE_NOT_FOUND || rc == XML_ERROR_FILE_COULD_NOT_BE_OPENED || rc == XML_ERROR_FILE_READ_ERROR)
+    std::string bytes;
+    if (!IsRegularFile(projectFilePath) || !ReadQuietly(projectFilePath, bytes))
         return fail("Cannot read the project file " + projectFilePath);
-    if (rc != XML_SUCCESS)
-        return fail("The project file " + projectFilePath + " is not well-formed XML: " + FromUtf8(doc->ErrorStr()));
-    const XMLElement* root = doc->FirstChildElement();
-    if (!root)
-        return fail("The project file " + projectFilePath + " holds no XML element");
-    if (!root->FirstChildElement("name"))
-        return fail("The project file " + projectFilePath + " has no \"name\" element");
-
+    FileFields fields = FieldsInMemory();
+    std::unique_ptr<XMLDocument> doc;
+    bool hasJira = false;
+    wxString filePassword, why;
     try {
-        m_document = std::move(doc);
-        for (const auto& [element, member] : kLeadingTexts)
-            ReadText(root, element, this->*member);
-        for (const auto& [element, member] : kTrailingTexts)
-            ReadText(root, element, this->*member);
-
-        environments.clear();
-        const XMLElement* envs = root->FirstChildElement("environments");
-        for (const XMLElement* entry = envs ? envs->FirstChildElement("entry") : nullptr; entry;
-             entry = entry->NextSiblingElement()) {
-            ProjectEnvironment env;
-            env.name = AttributeOf(entry, "name");
-            if (const XMLElement* url = entry->FirstChildElement("base_url"))
-                env.baseUrl = url->GetText() ? FromUtf8(url->GetText()) : wxString();
-            const char* isDefault = entry->Attribute("default");
-            env.isDefault = isDefault && std::string(isDefault) == "true";
-            env.id = entry->IntAttribute("id", 0);
-            if (const XMLElement* pages = entry->FirstChildElement("pages_dir"))
-                env.pagesDir = pages->GetText() ? FromUtf8(pages->GetText()) : wxString();
-            environments.push_back(env);
-        }
-
-        const XMLElement* integration = root->FirstChildElement("integration");
-        if (const XMLElement* jira = integration ? integration->FirstChildElement("jira") : nullptr) {
-            jiraUrl = AttributeOf(jira, "url");
-            jiraUsername = AttributeOf(jira, "username");
-            jiraPassword = AttributeOf(jira, "password");
-            SecretStore store;
-            if (!jiraPassword.empty()) {
-                // An older file still holds the password: move it to the store;
-                // the next save leaves it out of the file.
-                wxString why;
-                if (store.Set(SecretKey(projectFilePath), jiraUrl, jiraUsername, jiraPassword, &why))
-                    m_storedSecret = CurrentSecret();
-                else
-                    std::cerr << "Error: " << ToUtf8(why) << std::endl;
-            } else {
-                jiraPassword = store.Get(SecretKey(projectFilePath), jiraUrl, jiraUsername);
-                m_storedSecret = CurrentSecret();
-            }
-        }
+        if (!ParseFields(bytes, fields, doc, hasJira, filePassword, &why))
+            return fail(why);
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << std::endl;
         return fail(wxString::FromUTF8(e.what()));
     }
+    m_document = std::move(doc);
+    ApplyFields(fields);
+    TakePassword(hasJira, filePassword);
+    m_onDisk = fields;
+    m_fileStamp = DiskStamp::Of(projectFilePath, bytes);
 
     UpdateExcludeDirs();
     UpdateExcludeFiles();
@@ -209,14 +331,90 @@ bool Project::LoadProjectFile(wxString* error)
     return true;
 }
 
-bool Project::Save(wxString* error)
+bool Project::HasUnsavedSettings() const
 {
-    auto fail = [&](const wxString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+    const auto filePassword = m_onDisk.texts.find("jira.password");
+    return !DifferingFields(FieldsInMemory(), m_onDisk).empty() ||
+           (filePassword != m_onDisk.texts.end() && !filePassword->second.empty());
+}
 
+ProjectFileSync Project::SyncWithDisk()
+{
+    using O = ProjectFileSync::Outcome;
+    ProjectFileSync sync;
+    if (projectFilePath.empty() || m_fileStamp.StillOnDisk(projectFilePath))
+        return sync;
+    if (!EntryExists(projectFilePath)) {
+        if (m_fileStamp.IsKnown() || m_unreadableFileOnDisk) {
+            sync.outcome = O::Gone;
+            sync.reason = "The project file " + projectFilePath + " was deleted outside Solvanta.";
+        }
+        return sync; // a project not written yet has nothing on disk to follow
+    }
+    if (!m_fileStamp.IsKnown() && !m_unreadableFileOnDisk) {
+        sync.outcome = O::Failed;
+        sync.reason = "The project file " + projectFilePath + " already exists; it is not replaced.";
+        return sync;
+    }
+    std::string bytes;
+    if (!IsRegularFile(projectFilePath) || !ReadQuietly(projectFilePath, bytes)) {
+        sync.outcome = O::Failed;
+        sync.reason = "Cannot read the project file " + projectFilePath + " (it is not a readable file).";
+        return sync;
+    }
+    // A setting missing from the file now is at its default again.
+    Project defaults;
+    defaults.name = wxFileName(projectFilePath).GetName();
+    FileFields disk = defaults.FieldsInMemory();
+    std::unique_ptr<XMLDocument> doc;
+    bool hasJira = false;
+    wxString filePassword, why;
+    bool parsed = false;
+    try {
+        parsed = ParseFields(bytes, disk, doc, hasJira, filePassword, &why);
+    } catch (const std::exception& e) {
+        why = wxString::FromUTF8(e.what());
+    }
+    if (!parsed) {
+        m_loadError = why;
+        m_unreadableFileOnDisk = true;
+        sync.outcome = O::Unreadable;
+        sync.reason = why;
+        return sync;
+    }
+
+    // What was edited here since the last read or write wins for that
+    // setting alone; every other setting takes the file's value.
+    const FileFields mine = FieldsInMemory();
+    const bool passwordEdited = CurrentSecret() != m_storedSecret;
+    const wxString myPassword = jiraPassword;
+    FileFields merged = disk;
+    for (const std::string& edited : DifferingFields(mine, m_onDisk)) {
+        if (edited == "environments")
+            merged.environments = mine.environments;
+        else
+            merged.texts[edited] = mine.texts.at(edited);
+    }
+    ApplyFields(merged);
+    TakePassword(hasJira, filePassword);
+    if (passwordEdited)
+        jiraPassword = myPassword;
+    m_document = std::move(doc);
+    m_onDisk = disk;
+    m_fileStamp = DiskStamp::Of(projectFilePath, bytes);
+    m_loadError.clear();
+    m_unreadableFileOnDisk = false;
+    UpdateExcludeDirs();
+    UpdateExcludeFiles();
+    sync.outcome = O::Reloaded;
+    sync.changedFields = DifferingFields(merged, mine);
+    std::cout << "[INFO] The project file changed on disk and was read again: " << ToUtf8(projectFilePath)
+              << std::endl;
+    return sync;
+}
+
+std::string Project::FileBytes() const
+{
     XMLDocument doc;
     XMLElement* root = doc.NewElement("project");
     doc.InsertEndChild(root);
@@ -248,31 +446,114 @@ bool Project::Save(wxString* error)
 
     XMLPrinter printer;
     doc.Print(&printer);
-    const std::string bytes(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
 
-    wxString why;
-    if (m_unreadableFileOnDisk && wxFileName::FileExists(projectFilePath)) {
-        // The file on disk could not be read when the project was opened:
-        // keep it beside the new one instead of replacing what we never saw.
-        const wxString backup = projectFilePath + ".bak";
-        if (!wxCopyFile(projectFilePath, backup, true))
-            return fail("Cannot keep a copy of the unreadable project file as " + backup);
-        std::cout << "[INFO] Kept the unreadable project file as " << ToUtf8(backup) << std::endl;
+ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
+{
+    using O = ProjectSaveResult::Outcome;
+    ProjectSaveResult result;
+    auto finish = [&](O outcome, const wxString& reason = wxString()) {
+        result.outcome = outcome;
+        result.reason = reason;
+        return result;
+    };
+    if (projectFilePath.empty())
+        return finish(O::Failed, "The project has no project file.");
+
+    UserFileWrite write;
+    write.path = projectFilePath;
+    // The user chose the project file by opening or creating it; a link
+    // keeps being a link and its target is written.
+    write.place = WritePlace::Chosen;
+    write.atLink = AtLink::WriteTarget;
+    write.onDisk = OnDisk::AsStamped;
+    bool mustWrite = false;
+
+    const ProjectFileSync sync = SyncWithDisk();
+    switch (sync.outcome) {
+    case ProjectFileSync::Outcome::Unchanged:
+        if (!m_fileStamp.IsKnown()) {
+            // A new project file: never over one that appeared meanwhile.
+            write.onDisk = OnDisk::Absent;
+            mustWrite = true;
+        }
+        break;
+    case ProjectFileSync::Outcome::Reloaded:
+        result.reloaded = true;
+        result.changedFields = sync.changedFields;
+        break;
+    case ProjectFileSync::Outcome::Gone:
+        if (mode != ProjectSaveMode::Recreate)
+            return finish(O::Gone, sync.reason);
+        write.onDisk = OnDisk::Absent;
+        mustWrite = true;
+        break;
+    case ProjectFileSync::Outcome::Unreadable: {
+        if (mode != ProjectSaveMode::ReplaceUnreadable)
+            return finish(O::Unreadable, sync.reason);
+        // Kept beside under a name of its own, then replaced only while it
+        // still holds the bytes kept.
+        std::string bytes;
+        if (!ReadQuietly(projectFilePath, bytes))
+            return finish(O::Failed, "Cannot read the project file " + projectFilePath + " to keep a copy of it.");
+        UserFileWrite copy;
+        copy.path = projectFilePath + ".bak";
+        copy.bytes = bytes;
+        copy.place = WritePlace::Chosen;
+        copy.onDisk = OnDisk::Absent;
+        UserFileWriteResult kept = WriteUserFile(copy);
+        for (int n = 1; kept.outcome == UserFileWriteResult::Outcome::ChangedOnDisk && n < 100; ++n) {
+            copy.path = wxString::Format("%s.%d.bak", projectFilePath, n);
+            kept = WriteUserFile(copy);
+        }
+        if (!kept.Ok())
+            return finish(O::Failed, "Cannot keep a copy of the unreadable project file: " + kept.reason);
+        result.backup = copy.path;
+        std::cout << "[INFO] Kept the unreadable project file as " << ToUtf8(copy.path) << std::endl;
+        write.stamp = DiskStamp::Of(projectFilePath, bytes);
+        mustWrite = true;
+        break;
     }
-    if (!WriteFileAtomically(projectFilePath, bytes, 0666, &why))
-        return fail(why);
-    m_unreadableFileOnDisk = false;
+    case ProjectFileSync::Outcome::Failed:
+        return finish(O::Failed, sync.reason);
+    }
+    if (write.onDisk == OnDisk::AsStamped && !write.stamp.IsKnown())
+        write.stamp = m_fileStamp;
+
+    if (mustWrite || HasUnsavedSettings()) {
+        write.bytes = FileBytes();
+        const UserFileWriteResult written = WriteUserFile(write);
+        if (!written.Ok())
+            return finish(O::Failed, written.reason);
+        m_fileStamp = written.stamp;
+        m_onDisk = FieldsInMemory();
+        m_unreadableFileOnDisk = false;
+        m_loadError.clear();
+        result.outcome = O::Written;
+    } else {
+        result.outcome = O::NothingToWrite;
+    }
 
     // A project without a password, or whose password is already stored,
     // leaves the store alone: an unreadable store then costs nothing.
     const wxString secret = CurrentSecret();
     if (secret == m_storedSecret)
-        return true;
+        return result;
     SecretStore store;
+    wxString why;
     if (!store.Set(SecretKey(projectFilePath), jiraUrl, jiraUsername, jiraPassword, &why))
-        return fail("The project was saved, but the issue-tracker password was not: " + why);
+        return finish(O::Failed, "The project was saved, but the issue-tracker password was not: " + why);
     m_storedSecret = secret;
-    return true;
+    return result;
+}
+
+bool Project::Save(wxString* error)
+{
+    const ProjectSaveResult result = SaveProjectFile();
+    if (!result.Ok() && error)
+        *error = result.reason;
+    return result.Ok();
 }
 
 wxString Project::CurrentSecret() const

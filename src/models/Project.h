@@ -4,17 +4,60 @@
 // indexes that the folder scan and the file-model cache fill.
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "helpers/AutoCompleteItem.h"
+#include "helpers/DiskStamp.h"
 #include "helpers/ProjectEnvironment.h"
 #include "helpers/SourceLocation.h"
 
 class CucumberStepFile;
 class ProjectFile;
+
+// What a look at the project file on disk found (Project::SyncWithDisk).
+struct ProjectFileSync {
+    enum class Outcome {
+        Unchanged,  // the file holds what was last read or written
+        Reloaded,   // changed outside and read again; edits not yet written kept their values
+        Gone,       // deleted outside since it was read
+        Unreadable, // there, but not a project file we can read (malformed XML, ...)
+        Failed,     // cannot be looked at (a folder, no permission, ...)
+    };
+    Outcome outcome = Outcome::Unchanged;
+    wxString reason; // for Gone, Unreadable and Failed: names the file and why
+    // Reloaded: the settings whose value in memory changed (element names).
+    std::vector<std::string> changedFields;
+};
+
+// What the user agreed to before a save.
+enum class ProjectSaveMode {
+    Normal,
+    Recreate,          // write the project file again although it was deleted outside
+    ReplaceUnreadable, // replace an unreadable file, keeping a copy of it beside
+};
+
+struct ProjectSaveResult {
+    enum class Outcome {
+        Written,
+        NothingToWrite, // no edit in memory: the file is left as it is
+        Gone,           // see ProjectFileSync; ask, then save with Recreate
+        Unreadable,     // ask, then save with ReplaceUnreadable
+        Failed,
+    };
+    Outcome outcome = Outcome::Failed;
+    wxString reason;
+    // The file had changed outside and was read first: the settings in
+    // memory now hold those changes as well (refresh what shows them).
+    bool reloaded = false;
+    std::vector<std::string> changedFields;
+    wxString backup; // the copy kept by ReplaceUnreadable
+
+    bool Ok() const { return outcome == Outcome::Written || outcome == Outcome::NothingToWrite; }
+};
 class Workspace;
 struct git_repository;
 namespace tinyxml2 {
@@ -37,10 +80,24 @@ public:
     // True when the file was read. On failure the settings keep their values
     // and *error (and GetLoadError) says why.
     bool LoadProjectFile(wxString* error = nullptr);
-    // Writes the project file atomically; the issue-tracker password goes to
-    // the per-user secret store, never into the file. False (and *error)
-    // when anything could not be written.
+    // Writes the project file through the user-file road; the issue-tracker
+    // password goes to the per-user secret store, never into the file.
+    // The file is a user's file like any other: when it changed on disk
+    // since it was read or written, it is read again first and only the
+    // settings edited in memory since then are put over it; with no such
+    // edit nothing is written at all. A file deleted outside or one that
+    // cannot be read is never replaced unasked (see ProjectSaveMode).
+    ProjectSaveResult SaveProjectFile(ProjectSaveMode mode = ProjectSaveMode::Normal);
+    // SaveProjectFile in the normal mode: false (and *error) when the file
+    // was not brought up to date with the settings.
     bool Save(wxString* error = nullptr);
+    // When the file changed on disk since it was last read or written, reads
+    // it again; the settings edited in memory since keep their values over
+    // it. Writes nothing.
+    ProjectFileSync SyncWithDisk();
+    // True when a setting in memory differs from the file as last read or
+    // written.
+    bool HasUnsavedSettings() const;
     void UpdateExcludeDirs();
     void UpdateExcludeFiles();
 
@@ -189,7 +246,25 @@ private:
     static void BuildExcludeList(const wxString& base, const wxString& text, wxArrayString& out);
     void OpenRepository();
 
+    // The settings the project file holds, by element name, as last read
+    // from or written to it.
+    struct FileFields {
+        std::map<std::string, wxString> texts;
+        std::vector<ProjectEnvironment> environments;
+    };
+    FileFields FieldsInMemory() const;
+    void ApplyFields(const FileFields& fields);
+    // Parses the bytes of a project file over `fields`; false with *why.
+    bool ParseFields(const std::string& bytes, FileFields& fields, std::unique_ptr<tinyxml2::XMLDocument>& doc,
+                     bool& hasJira, wxString& filePassword, wxString* why) const;
+    void TakePassword(bool hasJira, const wxString& filePassword);
+    std::string FileBytes() const;
+    // The fields whose values differ between the two (element names).
+    static std::vector<std::string> DifferingFields(const FileFields& a, const FileFields& b);
+
     std::unique_ptr<tinyxml2::XMLDocument> m_document;
+    FileFields m_onDisk;
+    DiskStamp m_fileStamp; // of the project file as last read or written
     std::unique_ptr<Workspace> m_workspace;
     git_repository* m_repository = nullptr;
     wxString m_loadError;

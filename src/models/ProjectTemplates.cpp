@@ -242,6 +242,7 @@ SkeletonFiles PlanNewProjectSkeleton(const wxString& projectDir, const wxString&
                                      bool cucumberSkeleton)
 {
     SkeletonFiles files;
+    files.SetRoot(projectDir);
     const nlohmann::json data = NewProjectTemplateData(siteUrl);
     const wxString& p = projectDir;
     const wxString pages = InFolder(p, "pages");
@@ -295,11 +296,11 @@ SkeletonFiles PlanNewProjectSkeleton(const wxString& projectDir, const wxString&
 
 bool RefuseTakenSkeletonPath(const SkeletonFiles& skeleton, wxString* error)
 {
-    const wxString taken = skeleton.FirstTakenPath();
-    if (taken.empty())
+    const wxString refusal = skeleton.Refusal();
+    if (refusal.empty())
         return true;
     if (error)
-        *error = _("The file '") + taken + _("' is already there; a new project does not replace it.");
+        *error = refusal;
     return false;
 }
 

@@ -72,8 +72,9 @@ bool CreateNewProject(const wxString& name, const wxString& projectFilePath, con
 SkeletonFiles PlanNewProjectSkeleton(const wxString& projectDir, const wxString& testFramework,
                                      const wxString& syntaxFramework, const wxString& siteUrl, bool loadTestingHelper,
                                      bool cucumberSkeleton);
-// True when no file of the skeleton is there yet; else false, with
-// *error naming the first such file.
+// True when the skeleton can be written as planned (SkeletonFiles::Refusal:
+// no file there yet, no folder that is a link, nothing outside the project
+// folder); else false, with *error naming the path and why.
 bool RefuseTakenSkeletonPath(const SkeletonFiles& skeleton, wxString* error);
 // Plans, checks and writes the skeleton into projectDir; false with *error
 // when a file is already there (nothing written) or a write fails (what

@@ -1,6 +1,6 @@
 #include "models/SkeletonFiles.h"
 
-#include "helpers/FreshPaths.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 
 #include <wx/filename.h>
@@ -55,6 +55,33 @@ std::vector<wxString> SkeletonFiles::FilePaths() const
     return paths;
 }
 
+wxString SkeletonFiles::Refusal() const
+{
+    // Folders first: a link among them would make the files below it look
+    // taken (or free) in another project's folder.
+    for (const Entry& entry : m_entries) {
+        struct stat st;
+        if (!entry.folder || lstat(ToUtf8(entry.path).c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            return _("The folder '") + entry.path +
+                   _("' is a symbolic link; a new project does not write its files through it into another "
+                     "folder.");
+        if (!S_ISDIR(st.st_mode))
+            return _("'") + entry.path + _("' is already there and is not a folder; a new project does not "
+                                            "replace it.");
+    }
+    for (const Entry& entry : m_entries) {
+        wxString why;
+        if (!m_root.empty() && !IsInsideProject(entry.path, m_root, false, &why))
+            return why;
+    }
+    const wxString taken = FirstTakenPath();
+    if (!taken.empty())
+        return _("The file '") + taken + _("' is already there; a new project does not replace it.");
+    return wxString();
+}
+
 wxString SkeletonFiles::FirstTakenPath() const
 {
     for (const Entry& entry : m_entries)
@@ -79,12 +106,19 @@ bool SkeletonFiles::Write(wxString* error) const
                       wxString(std::strerror(errno));
             break;
         }
-        wxString why;
-        if (CreateNewFile(entry.path, entry.bytes, entry.mode, &why)) {
+        UserFileWrite write;
+        write.path = entry.path;
+        write.bytes = entry.bytes;
+        write.place = m_root.empty() ? WritePlace::Chosen : WritePlace::InProject;
+        write.root = m_root;
+        write.onDisk = OnDisk::Absent;
+        write.mode = entry.mode;
+        const UserFileWriteResult written = WriteUserFile(write);
+        if (written.Ok()) {
             created.push_back(&entry);
             continue;
         }
-        failure = _("The file '") + entry.path + _("' could not be written: ") + why;
+        failure = _("The file '") + entry.path + _("' could not be written: ") + written.reason;
         break;
     }
     if (failure.empty())

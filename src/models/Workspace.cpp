@@ -1,16 +1,27 @@
 #include "models/Workspace.h"
 
 #include "helpers/IOUtils.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
+
+#include <sys/stat.h>
 
 #include <tinyxml2.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <iostream>
 
 using namespace tinyxml2;
 
 namespace {
+
+// A file that cannot be read is reported by the caller, never as a log box.
+bool ReadQuietly(const wxString& path, std::string& bytes)
+{
+    wxLogNull quiet;
+    return ReadFileBytes(path, bytes);
+}
 
 // The first "entry" under the list element, then every following sibling
 // element whatever its name, as the files have always been read.
@@ -46,18 +57,48 @@ void Workspace::Load()
 {
     if (!wxFileName::FileExists(m_path))
         return;
+    std::string bytes;
     XMLDocument doc;
-    if (doc.LoadFile(ToUtf8(m_path).c_str()) != XML_SUCCESS) {
+    if (!ReadQuietly(m_path, bytes) || doc.Parse(bytes.data(), bytes.size()) != XML_SUCCESS) {
         std::cout << "Could Not Load XML Document : " << ToUtf8(m_path) << std::endl;
         return;
     }
     const XMLElement* root = doc.FirstChildElement();
     openedFiles = ReadEntries(root, "opened_files");
     recentFiles = ReadEntries(root, "recent_files");
+    m_stamp = DiskStamp::Of(m_path, bytes);
 }
 
 bool Workspace::Save(wxString* error)
 {
+    auto fail = [&](const wxString& why) {
+        std::cout << "SAVE ... FAILED " << ToUtf8(why) << std::endl;
+        if (error)
+            *error = why;
+        return false;
+    };
+    UserFileWrite write;
+    write.path = m_path;
+    write.place = WritePlace::Chosen; // beside the project file the user opened
+    write.onDisk = OnDisk::AsStamped;
+    write.stamp = m_stamp;
+    if (!m_stamp.StillOnDisk(m_path)) {
+        struct stat st;
+        if (lstat(ToUtf8(m_path).c_str(), &st) != 0) {
+            write.onDisk = OnDisk::Absent; // deleted (or never there): ours is all there is
+        } else {
+            std::string bytes;
+            XMLDocument theirs;
+            if (!ReadQuietly(m_path, bytes) || theirs.Parse(bytes.data(), bytes.size()) != XML_SUCCESS)
+                return fail("The workspace file " + m_path +
+                            " was changed outside and cannot be read now; it is left as it is.");
+            for (const wxString& file : ReadEntries(theirs.FirstChildElement(), "recent_files"))
+                if (recentFiles.Index(file, true) == wxNOT_FOUND)
+                    recentFiles.Add(file);
+            write.stamp = DiskStamp::Of(m_path, bytes);
+        }
+    }
+
     XMLDocument doc;
     XMLElement* root = doc.NewElement("workspace");
     doc.InsertEndChild(root);
@@ -72,13 +113,11 @@ bool Workspace::Save(wxString* error)
     std::cout << "SAVE ..." << ToUtf8(m_path) << std::endl;
     XMLPrinter printer;
     doc.Print(&printer);
-    wxString why;
-    if (!WriteFileAtomically(m_path, std::string(printer.CStr(), printer.CStrSize() - 1), 0666, &why)) {
-        std::cout << "SAVE ... FAILED " << ToUtf8(why) << std::endl;
-        if (error)
-            *error = why;
-        return false;
-    }
+    write.bytes.assign(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    const UserFileWriteResult written = WriteUserFile(write);
+    if (!written.Ok())
+        return fail(written.reason);
+    m_stamp = written.stamp;
     std::cout << "SAVE ... OK " << std::endl;
     return true;
 }

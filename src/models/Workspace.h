@@ -1,6 +1,8 @@
 #pragma once
 // Per-project editor state kept between runs: the files open in editor tabs
 // and the recently opened files, in an XML file beside the project file.
+#include "helpers/DiskStamp.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -11,8 +13,11 @@ public:
 
     // Reads the file; a missing or malformed file leaves the lists unchanged.
     void Load();
-    // Writes the file atomically. False (and *error) when it could not be
-    // written; the old file is then intact.
+    // Writes the file through the user-file road. When another program (a
+    // second window, git) changed it since it was read or written, its
+    // recent files are kept behind ours; a file that cannot be read then is
+    // not replaced. False (and *error) when nothing was written; the old
+    // file is then intact.
     bool Save(wxString* error = nullptr);
     // Moves the path to the front of the recent files.
     void AddRecentFile(const wxString& path);
@@ -25,4 +30,5 @@ public:
 
 private:
     wxString m_path;
+    DiskStamp m_stamp; // of the file as last read or written
 };

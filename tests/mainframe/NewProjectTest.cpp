@@ -283,6 +283,9 @@ TEST_F(NewProjectCommand, RefusalsWarnNamingThePathAndWriteNothing)
         // Only hidden entries: the folder itself is used, and the skeleton
         // file already there is not replaced.
         {"dotted", "Shop", "/dotted/.rspec' is already there"},
+        // A folder holding only a link "spec" to another project's (empty)
+        // spec folder: the skeleton is not written through it.
+        {"linked", "Shop", "/linked/spec' is a symbolic link"},
     };
     WriteBytes(Root() + "/file.txt", "x\n");
     MakeDirs(Root() + "/dotted/.git");
@@ -293,6 +296,10 @@ TEST_F(NewProjectCommand, RefusalsWarnNamingThePathAndWriteNothing)
     WriteBytes(Root() + "/full/readme.txt", "x\n");
     MakeDirs(Root() + "/hidden");
     WriteBytes(Root() + "/hidden/.shop.tpr", "<project/>\n");
+    MakeDirs(Root() + "/other/spec");
+    WriteBytes(Root() + "/other/other.tpr", "<project><name>other</name></project>\n");
+    MakeDirs(Root() + "/linked");
+    ASSERT_EQ(symlink((Root() + "/other/spec").c_str(), (Root() + "/linked/spec").c_str()), 0);
     const auto before = Snapshot(Root());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);

@@ -371,9 +371,9 @@ TEST(CreateNewProject, RefusesWhenASkeletonFileIsAlreadyThere)
     }
 }
 
-// A write that fails half-way takes back what the skeleton wrote, and the
-// project file, and says which entry failed and why.
-TEST(CreateNewProject, AFailedSkeletonWriteTakesEverythingBack)
+// An entry where a skeleton folder goes is found before anything is
+// written, and the project file is not written either.
+TEST(CreateNewProject, AFileWhereAFolderGoesIsRefusedBeforeAnythingIsWritten)
 {
     TempDir dir;
     WriteBytes(dir.file("spec"), "a file where the spec folder goes\n");
@@ -382,12 +382,60 @@ TEST(CreateNewProject, AFailedSkeletonWriteTakesEverythingBack)
     EXPECT_FALSE(
         CreateNewProject("Shop", dir.wfile("shop.tpr"), "Selenium", "RSpec", "http://localhost/", 1, false, false, &error));
     EXPECT_NE(error.Find("'" + dir.wfile("spec") + "'"), wxNOT_FOUND) << ToUtf8(error);
-    EXPECT_NE(error.Find("File exists"), wxNOT_FOUND) << ToUtf8(error);
+    EXPECT_NE(error.Find("is not a folder"), wxNOT_FOUND) << ToUtf8(error);
     EXPECT_EQ(EntriesBelow(dir.path()), before);
 
     // ScaffoldNewProject alone answers the same way.
     EXPECT_FALSE(ScaffoldNewProject(dir.wpath(), "Selenium", "RSpec", "u", false, false, &error));
     EXPECT_EQ(EntriesBelow(dir.path()), before);
+}
+
+// A skeleton folder that is a symbolic link (into another project, or even
+// elsewhere in this one) is refused naming it: nothing is written through
+// it, nor anywhere else. A project folder reached through a link is the
+// user's choice and works as any other.
+TEST(CreateNewProject, ASkeletonFolderThatIsALinkIsRefused)
+{
+    const struct {
+        const char* test;
+        const char* syntax;
+        const char* link;   // in the new project's folder, empty: none
+        const char* target; // relative to the temporary folder
+        bool created;
+    } rows[] = {
+        {"Selenium", "RSpec", "", "", true},
+        {"Selenium", "RSpec", "spec", "other/spec", false},
+        {"Selenium", "RSpec", "pages", "other/pages", false},
+        {"Selenium", "Cucumber", "features", "other/features", false},
+        {"Playwright", "Pytest", "tests", "other/tests", false},
+        {"Selenium", "Mocha", "spec", "shop/lib", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.syntax) + " " + row.link);
+        TempDir dir;
+        for (const char* folder : {"other/spec", "other/pages", "other/features", "other/tests", "shop/lib"})
+            MakeDirs(dir.file(folder));
+        WriteBytes(dir.file("other/other.tpr"), "<project><name>other</name></project>\n");
+        // The project folder is chosen through a link of its own.
+        ASSERT_EQ(symlink(dir.file("shop").c_str(), dir.file("chosen").c_str()), 0);
+        if (*row.link)
+            ASSERT_EQ(symlink(dir.file(row.target).c_str(), dir.file(std::string("shop/") + row.link).c_str()), 0);
+        const std::string before = EntriesBelow(dir.path());
+
+        wxString error;
+        const bool made = CreateNewProject("Shop", dir.wfile("chosen/shop.tpr"), row.test, row.syntax,
+                                           "http://localhost/", 1, false, false, &error);
+        EXPECT_EQ(made, row.created) << ToUtf8(error);
+        EXPECT_EQ(EntriesBelow(dir.file("other")), "./features d\n./other.tpr f\n./pages d\n./spec d\n./tests d\n");
+        if (row.created) {
+            EXPECT_TRUE(wxFileExists(dir.wfile("shop/spec/new_spec.rb")));
+            EXPECT_TRUE(wxFileExists(dir.wfile("shop/shop.tpr")));
+            continue;
+        }
+        EXPECT_NE(error.Find("'" + dir.wfile("chosen/") + row.link + "' is a symbolic link"), wxNOT_FOUND)
+            << ToUtf8(error);
+        EXPECT_EQ(EntriesBelow(dir.path()), before);
+    }
 }
 
 TEST(ScaffoldNewProject, RSpecSeleniumCommonFilesAndValidRuby)

@@ -179,7 +179,10 @@ TEST(Project, SavingOverAnUnreadableFileKeepsACopy)
     WriteBytes(dir.file("shop.tpr"), broken);
     Project p(dir.wfile("shop.tpr"));
     ASSERT_FALSE(p.GetLoadError().empty());
-    ASSERT_TRUE(p.Save());
+    // Not unasked: the file stays as it is until the user agrees.
+    EXPECT_FALSE(p.Save());
+    EXPECT_EQ(ReadBytes(dir.file("shop.tpr")), broken);
+    ASSERT_TRUE(p.SaveProjectFile(ProjectSaveMode::ReplaceUnreadable).Ok());
     EXPECT_EQ(ReadBytes(dir.file("shop.tpr.bak")), broken);
     Project reread(dir.wfile("shop.tpr"));
     EXPECT_TRUE(reread.GetLoadError().empty());
@@ -228,6 +231,7 @@ TEST(Project, EnvironmentAttributes)
     EXPECT_EQ(p.GetPagesDir(p.environments[1]), dir.wfile("pages"));
     EXPECT_EQ(p.environments[2].name, "");
 
+    p.defaultBrowser = "Firefox"; // a save without an edit writes nothing
     ASSERT_TRUE(p.Save());
     const std::string saved = ReadBytes(dir.file("shop.tpr"));
     EXPECT_EQ(saved.find("id="), std::string::npos);

@@ -6,6 +6,8 @@
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/WordSearch.h"
+#include "models/NewFileContent.h"
+#include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "helpers/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
@@ -90,7 +92,8 @@ public:
     {
         if (path.empty())
             return false;
-        if (!WriteStringToFile(path, text, error))
+        // The window's own write: a new file, only inside the project.
+        if (!WriteNewProjectFile(path, text, project ? project->GetProjectDir() : wxString(), error))
             return false;
         created.emplace_back(path, text);
         return true;

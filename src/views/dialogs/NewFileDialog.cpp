@@ -119,10 +119,12 @@ void NewFileDialog::UpdateFileName()
     const wxString projectDir = GetProject() ? GetProject()->GetProjectDir() : m_folder;
     const NewFileTarget target =
         GetNewFileTarget(m_kind, framework, projectDir, m_folderGiven ? m_folder : wxString());
-    m_fileNameText->ChangeValue(base + target.suffix);
+    // The name offered is one that is free in that folder.
+    const wxString name = FreeNewFileName(target.folder, base, target.suffix);
+    m_fileNameText->ChangeValue(name);
     m_dirText->ChangeValue(target.folder);
-    std::cout << "seting selection 0 to " << base.length() << std::endl;
-    m_baseLength = static_cast<long>(base.length());
+    m_baseLength = static_cast<long>(name.length() - target.suffix.length());
+    std::cout << "seting selection 0 to " << m_baseLength << std::endl;
     m_fileNameText->SetFocus();
     m_fileNameText->SetSelection(0, m_baseLength);
 }
@@ -156,7 +158,16 @@ bool NewFileDialog::CreateNewFile()
                                _("Information"));
         return false;
     }
-    if (wxFileName::Exists(m_newFilePath)) {
+    // A name may hold subfolders of the project, never a way out of it.
+    wxString refusal;
+    const wxString path =
+        NewFilePathFor(folder, name, GetProject() ? GetProject()->GetProjectDir() : wxString(), &refusal);
+    if (path.empty()) {
+        ShowWarningMessage(this, _("The file was not created: ") + refusal, _("Warning"));
+        return false;
+    }
+    m_newFilePath = path;
+    if (wxFileName::Exists(m_newFilePath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
         ShowInformationMessage(GetParent(), _("The file ") + m_newFilePath + _(" already exists."),
                                _("Information"));
         return true;

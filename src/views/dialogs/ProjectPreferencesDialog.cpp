@@ -7,6 +7,7 @@
 #include "language/Bundle.h"
 #include "models/NewProjectPlace.h"
 #include "models/Project.h"
+#include "views/dialogs/ProjectFileQuestions.h"
 #include "settings/Theme.h"
 
 #include <wx/button.h>
@@ -101,6 +102,14 @@ void ProjectPreferencesDialog::CreateControls()
     }
     if (!m_project)
         return;
+    // The fields show the project file as it is now: a change made outside
+    // since it was read (a pull) is read first, so OK cannot revert it.
+    if (m_project->SyncWithDisk().outcome == ProjectFileSync::Outcome::Reloaded) {
+        if (m_loadEnvironments)
+            m_loadEnvironments(m_project);
+        if (m_showProjectName)
+            m_showProjectName();
+    }
     SetTitle(_("Project Preferences") + " - " + m_project->name);
 
     const wxString os = wxGetOsDescription();
@@ -299,12 +308,12 @@ void ProjectPreferencesDialog::OnOK(wxCommandEvent&)
         return;
     }
 
-    wxString error;
-    if (!m_project->Save(&error))
-        ShowWarningMessage(this, _("The project preferences could not be saved:") + "\n" + error, _("Warning"));
-    if (environmentsEdited && m_loadEnvironments)
+    // Only the settings edited here go over the file as it is on disk now.
+    const ProjectSaveResult saved =
+        SaveProjectAsking(this, *m_project, _("The project preferences could not be saved:"));
+    if ((environmentsEdited || saved.reloaded) && m_loadEnvironments)
         m_loadEnvironments(m_project);
-    if (renamed && m_showProjectName)
+    if ((renamed || saved.reloaded) && m_showProjectName)
         m_showProjectName();
     EndModal(wxID_OK);
 }

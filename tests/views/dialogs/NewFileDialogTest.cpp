@@ -9,6 +9,7 @@
 #include "support/UiDriver.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -17,6 +18,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <functional>
+#include <unistd.h>
 #include <memory>
 
 using testsupport::FakeMainFrame;
@@ -75,6 +77,32 @@ int RunModal(NewFileDialog& dialog, const std::function<void()>& drive)
         drive();
     });
     return dialog.ShowModal();
+}
+
+// OK pressed in the running dialog: the boxes it showed (answered), and
+// whether the dialog stayed open (then closed with Cancel).
+struct OkOutcome {
+    int code = 0;
+    bool stayedOpen = false;
+    std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+};
+
+OkOutcome PressOkInModal(NewFileDialog& dialog)
+{
+    OkOutcome outcome;
+    outcome.code = RunModal(dialog, [&] {
+        {
+            testsupport::ModalBoxRecorder boxes;
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            dialog.OnOK(ok);
+            outcome.boxes = boxes.boxes();
+        }
+        testsupport::PumpEvents(50);
+        outcome.stayedOpen = dialog.IsModal() && dialog.IsShownOnScreen();
+        if (outcome.stayedOpen)
+            dialog.EndModal(wxID_CANCEL);
+    });
+    return outcome;
 }
 
 } // namespace
@@ -173,7 +201,9 @@ TEST(NewFileDialog, RefusalsWriteNothingAndStillRestoreTheWatches)
         {"", "", "Please enter a file name.", "Information", true},
         {"no/such/folder", "x_spec.rb", "does not exist.", "Information", true},
         // The write itself fails: the reason is told.
-        {"", "missing/x_spec.rb", "could not be created: cannot create a file in", "Warning", true},
+        {"", "taken_spec.rb/x_spec.rb", "could not be created: Cannot write", "Warning", true},
+        // A folder typed outside the project.
+        {"..", "x_spec.rb", "outside the project folder", "Warning", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
@@ -185,20 +215,10 @@ TEST(NewFileDialog, RefusalsWriteNothingAndStillRestoreTheWatches)
         if (*row.folder)
             folder->ChangeValue(f.dir.wpath() + "/" + row.folder);
         name->ChangeValue(row.fileName);
-        std::vector<testsupport::ModalBoxRecorder::Box> shown;
-        bool stayedOpen = false;
-        const int code = RunModal(dialog, [&] {
-            {
-                testsupport::ModalBoxRecorder boxes;
-                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-                dialog.OnOK(ok);
-                shown = boxes.boxes();
-            }
-            testsupport::PumpEvents(50);
-            stayedOpen = dialog.IsModal() && dialog.IsShownOnScreen();
-            if (stayedOpen)
-                dialog.EndModal(wxID_CANCEL);
-        });
+        const OkOutcome outcome = PressOkInModal(dialog);
+        const int code = outcome.code;
+        const bool stayedOpen = outcome.stayedOpen;
+        const std::vector<testsupport::ModalBoxRecorder::Box>& shown = outcome.boxes;
         EXPECT_EQ(code, row.staysOpen ? wxID_CANCEL : wxID_OK);
         EXPECT_EQ(stayedOpen, row.staysOpen);
         ASSERT_EQ(shown.size(), 1u);
@@ -207,5 +227,113 @@ TEST(NewFileDialog, RefusalsWriteNothingAndStillRestoreTheWatches)
         EXPECT_TRUE(f.fake.created.empty());
         EXPECT_EQ(ReadBytes(f.dir.path() + "/spec/taken_spec.rb"), "keep me\n");
         EXPECT_EQ(f.fake.watchedFolders, std::vector<wxString>{f.dir.wpath()});
+    }
+}
+
+// A name may hold subfolders of the project, made as needed; a name that
+// leads out of it is refused with the reason and writes nothing anywhere.
+TEST(NewFileDialog, NamesWithFoldersStayInsideTheProject)
+{
+    const struct {
+        const char* name;    // typed into the name field; the folder is features/
+        const char* written; // relative to the project, or empty: refused
+        const char* message; // of the refusal
+    } rows[] = {
+        {"steps/login.feature", "features/steps/login.feature", ""},
+        {"a/b/c.feature", "features/a/b/c.feature", ""},
+        {"../pages/x.feature", "pages/x.feature", ""},
+        {"./dot.feature", "features/dot.feature", ""},
+        {"a//b.feature", "features/a/b.feature", ""},
+        {"../../../x.feature", "", "leads out of the project folder"},
+        {"a/../../../x.feature", "", "leads out of the project folder"},
+        {"/tmp/rooted.feature", "", "is a path from the root"},
+        {"sub/", "", "names a folder, not a file"},
+        {"..", "", "names a folder, not a file"},
+        {"a\nb.feature", "", "holds a control character"},
+        {"out/x.feature", "", "symbolic link out of it"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir outer;
+        MakeDirs(outer.path() + "/elsewhere");
+        auto f = std::make_unique<DialogFixture>("Cucumber");
+        ASSERT_EQ(symlink((outer.path() + "/elsewhere").c_str(), f->dir.file("features/out").c_str()), 0);
+        NewFileDialog dialog(f->frame, &f->fake, "Cucumber Feature", "");
+        XRCCTRL(dialog, "ID_TEXT_FILE_NAME", wxTextCtrl)->ChangeValue(row.name);
+        const OkOutcome outcome = PressOkInModal(dialog);
+        const int code = outcome.code;
+        const bool stayedOpen = outcome.stayedOpen;
+        const std::vector<testsupport::ModalBoxRecorder::Box>& shown = outcome.boxes;
+        if (*row.written) {
+            EXPECT_EQ(code, wxID_OK);
+            EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : ToUtf8(shown[0].message));
+            ASSERT_EQ(f->fake.created.size(), 1u);
+            EXPECT_EQ(f->fake.created[0].first, f->dir.wfile(row.written));
+            EXPECT_NE(ReadBytes(f->dir.file(row.written)).find("Feature:"), std::string::npos);
+        } else {
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0].message.Contains(row.message)) << shown[0].message;
+            EXPECT_TRUE(shown[0].message.Contains(row.name)) << shown[0].message;
+            EXPECT_TRUE(f->fake.created.empty());
+            // Nothing where the name points, nor through the link.
+            wxFileName target(std::string(row.name)[0] == '/' ? wxString(row.name)
+                                                               : f->dir.wfile("features") + "/" + row.name);
+            target.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+            EXPECT_FALSE(wxFileExists(target.GetFullPath()) &&
+                         ReadBytes(ToUtf8(target.GetFullPath())).find("Feature:") == 0)
+                << ToUtf8(target.GetFullPath());
+            EXPECT_FALSE(wxDirExists(f->dir.wfile("features/sub")));
+            EXPECT_EQ(testsupport::RunCommand("ls -A '" + outer.path() + "/elsewhere'"), "");
+        }
+    }
+}
+
+// The name offered is free: "new.feature" taken gives the next free one.
+TEST(NewFileDialog, TheNameOfferedIsFree)
+{
+    const struct {
+        const char* framework;
+        const char* kind;
+        std::vector<const char*> taken; // relative to the project
+        const char* offered;
+    } rows[] = {
+        {"Cucumber", "Cucumber Feature", {}, "new.feature"},
+        {"Cucumber", "Cucumber Feature", {"features/new.feature"}, "new1.feature"},
+        {"Cucumber", "Cucumber Feature", {"features/new.feature", "features/new1.feature"}, "new2.feature"},
+        {"RSpec", "Test", {"spec/new_spec.rb"}, "new1_spec.rb"},
+        // A link to nothing takes its name too.
+        {"RSpec", "Page Class", {"pages/new_page.rb@"}, "new1_page.rb"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.offered);
+        DialogFixture f(row.framework);
+        for (std::string taken : row.taken) {
+            if (taken.back() == '@') {
+                taken.pop_back();
+                ASSERT_EQ(symlink("nowhere", f.dir.file(taken).c_str()), 0);
+            } else {
+                WriteBytes(f.dir.file(taken), "keep\n");
+            }
+        }
+        NewFileDialog dialog(f.frame, &f.fake, row.kind, "");
+        auto* name = XRCCTRL(dialog, "ID_TEXT_FILE_NAME", wxTextCtrl);
+        EXPECT_EQ(name->GetValue(), row.offered);
+        long from = -1, to = -1;
+        name->GetSelection(&from, &to);
+        EXPECT_EQ(to - from, static_cast<long>(wxString(row.offered).BeforeFirst('.').BeforeFirst('_').length()));
+        // Taking the offer writes the file and leaves the others alone.
+        const int code = RunModal(dialog, [&] {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            dialog.OnOK(ok);
+        });
+        EXPECT_EQ(code, wxID_OK);
+        ASSERT_EQ(f.fake.created.size(), 1u);
+        EXPECT_TRUE(f.fake.created[0].first.EndsWith("/" + wxString(row.offered)));
+        for (const char* taken : row.taken) {
+            if (taken[strlen(taken) - 1] != '@') {
+                EXPECT_EQ(ReadBytes(f.dir.file(taken)), "keep\n");
+            }
+        }
     }
 }

@@ -28,6 +28,7 @@
 #include <functional>
 
 using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 using testsupport::ClickOn;
 
@@ -402,4 +403,180 @@ TEST_F(ProjectPreferencesTest, NothingOpensWithoutAProject)
     wxCommandEvent event(wxEVT_MENU, kProjectPreferencesId);
     frame()->GetEventHandler()->ProcessEvent(event);
     EXPECT_TRUE(recorder.boxes().empty());
+}
+
+namespace {
+
+constexpr int kSaveProjectId = 2003;
+
+// A teammate's change as git brings it into the project file: one more
+// environment and an excluded folder (and, when asked, another browser).
+std::string WithOutsideAdditions(std::string bytes, const char* browser = nullptr)
+{
+    const std::string envEnd = "    </environments>";
+    bytes.insert(bytes.find(envEnd), "        <entry name=\"staging\" default=\"false\">\n"
+                                     "            <base_url>http://staging</base_url>\n"
+                                     "        </entry>\n");
+    const std::string excluded = "<exclude_dirs></exclude_dirs>";
+    bytes.replace(bytes.find(excluded), excluded.size(), "<exclude_dirs>vendor</exclude_dirs>");
+    if (browser) {
+        const std::string chrome = "<default_browser>Chrome</default_browser>";
+        bytes.replace(bytes.find(chrome), chrome.size(), std::string("<default_browser>") + browser +
+                                                             "</default_browser>");
+    }
+    return bytes;
+}
+
+std::string EnvNames(const std::vector<ProjectEnvironment>& list)
+{
+    std::string out;
+    for (const ProjectEnvironment& env : list)
+        out += ToUtf8(env.name) + ";";
+    return out;
+}
+
+struct stat StatOf(const wxString& path)
+{
+    struct stat st {};
+    stat(ToUtf8(path).c_str(), &st);
+    return st;
+}
+
+} // namespace
+
+// Open, then change the project file outside, then save: Save Project and
+// Preferences' OK keep what came from outside, and OK adds only what the
+// user edited (for the setting edited on both sides, the user's edit).
+TEST_F(ProjectPreferencesTest, OutsideChangesSurviveSaveProjectAndPreferences)
+{
+    const struct {
+        const char* what;
+        bool dialog;          // Preferences with the browser changed; else Save Project
+        bool changeWhileOpen; // the outside change comes while the dialog is open
+        const char* outsideBrowser;
+        const char* browser;  // in the file afterwards
+    } rows[] = {
+        {"Save Project", false, false, nullptr, "Chrome"},
+        {"Preferences, browser only", true, false, nullptr, "Firefox"},
+        {"Preferences open while the file changes", true, true, nullptr, "Firefox"},
+        {"browser changed on both sides", true, true, "Safari", "Firefox"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenProject({Env("test", "http://test", true)});
+        const std::string tpr = ToUtf8(m_tpr);
+        const std::string outside = WithOutsideAdditions(ReadBytes(tpr), row.outsideBrowser);
+        if (!row.changeWhileOpen)
+            WriteBytes(tpr, outside);
+        if (row.dialog) {
+            ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
+                if (row.changeWhileOpen)
+                    WriteBytes(tpr, outside);
+                ClickOn(XRCCTRL(dialog, "ID_RADIO_BROWSER_FIREFOX", wxRadioButton));
+                PressOK(dialog);
+            }));
+        } else {
+            wxCommandEvent save(wxEVT_MENU, kSaveProjectId);
+            frame()->GetEventHandler()->ProcessEvent(save);
+            EXPECT_EQ(ReadBytes(tpr), outside) << "nothing edited: nothing written";
+        }
+        const Project reread(m_tpr);
+        for (const Project* p : {static_cast<const Project*>(&reread), static_cast<const Project*>(frame()->GetProject())}) {
+            EXPECT_EQ(EnvNames(p->environments), "test;staging;");
+            EXPECT_EQ(p->excludeDirsText, "vendor");
+            EXPECT_EQ(p->defaultBrowser, row.browser);
+        }
+        // What shows the settings follows them.
+        EXPECT_NE(frame()->GetEnvironmentChoice()->FindString("staging"), wxNOT_FOUND);
+        EXPECT_EQ(frame()->GetProject()->excludeDirs.size(), 1u);
+    }
+}
+
+TEST_F(ProjectPreferencesTest, SaveProjectWithNothingChangedWritesNothing)
+{
+    OpenProject({Env("test", "http://test", true), Env("live", "http://live", false)});
+    const std::string before = ReadBytes(ToUtf8(m_tpr));
+    const struct stat was = StatOf(m_tpr);
+    wxMilliSleep(20);
+    for (int i = 0; i < 2; ++i) {
+        wxCommandEvent save(wxEVT_MENU, kSaveProjectId);
+        frame()->GetEventHandler()->ProcessEvent(save);
+    }
+    const struct stat now = StatOf(m_tpr);
+    EXPECT_EQ(ReadBytes(ToUtf8(m_tpr)), before);
+    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_ctim.tv_nsec, was.st_ctim.tv_nsec);
+}
+
+// A project file deleted, or broken, outside is written only when the user
+// agrees; No leaves the disk as it is and the edit in memory.
+TEST_F(ProjectPreferencesTest, AFileDeletedOrBrokenOutsideIsWrittenOnlyWhenTheUserAgrees)
+{
+    const std::string broken = "<project><name>Shop</name>\n<<<<<<< HEAD\n";
+    const struct {
+        const char* what;
+        bool deleted; // else broken
+        int answer;
+    } rows[] = {
+        {"deleted, No", true, wxID_NO},
+        {"deleted, Yes", true, wxID_YES},
+        {"broken, No", false, wxID_NO},
+        {"broken, Yes", false, wxID_YES},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenProject({Env("test", "http://test", true)});
+        const std::string tpr = ToUtf8(m_tpr);
+        std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+        ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
+            if (row.deleted)
+                wxRemoveFile(m_tpr);
+            else
+                WriteBytes(tpr, broken);
+            XRCCTRL(dialog, "ID_RADIO_BROWSER_FIREFOX", wxRadioButton)->SetValue(true);
+            testsupport::ModalBoxRecorder recorder(row.answer);
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            static_cast<ProjectPreferencesDialog&>(dialog).OnOK(ok);
+            boxes = recorder.boxes();
+        }));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].message.Find(m_tpr), wxNOT_FOUND) << boxes[0].message;
+        EXPECT_NE(boxes[0].message.Find(row.deleted ? "deleted outside" : "not well-formed"), wxNOT_FOUND)
+            << boxes[0].message;
+        EXPECT_EQ(frame()->GetProject()->defaultBrowser, "Firefox");
+        if (row.answer == wxID_NO) {
+            if (row.deleted) {
+                EXPECT_FALSE(wxFileExists(m_tpr));
+            } else {
+                EXPECT_EQ(ReadBytes(tpr), broken);
+            }
+            continue;
+        }
+        const Project reread(m_tpr);
+        EXPECT_TRUE(reread.GetLoadError().empty());
+        EXPECT_EQ(reread.defaultBrowser, "Firefox");
+        if (!row.deleted) {
+            EXPECT_EQ(ReadBytes(tpr + ".bak"), broken);
+        }
+    }
+}
+
+// The watcher's change of the project file reads it again, writes nothing,
+// and the window shows the new settings.
+TEST_F(ProjectPreferencesTest, AnOutsideChangeOfTheProjectFileIsFollowed)
+{
+    OpenProject({Env("test", "http://test", true)});
+    frame()->StartWatchingProject();
+    testsupport::PumpEventsUntil([&] { return frame()->GetFileWatcher() != nullptr; }, 3000);
+    ASSERT_NE(frame()->GetFileWatcher(), nullptr);
+    testsupport::PumpEvents(300);
+    const std::string outside = WithOutsideAdditions(ReadBytes(ToUtf8(m_tpr)));
+    WriteBytes(ToUtf8(m_tpr), outside);
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame()->GetEnvironmentChoice()->FindString("staging") != wxNOT_FOUND; }, 8000));
+    EXPECT_EQ(EnvNames(frame()->GetProject()->environments), "test;staging;");
+    EXPECT_EQ(frame()->GetProject()->excludeDirsText, "vendor");
+    EXPECT_EQ(ReadBytes(ToUtf8(m_tpr)), outside);
 }
