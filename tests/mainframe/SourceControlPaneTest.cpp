@@ -417,11 +417,16 @@ TEST_F(SourceControlPane, CommitTakesTheCheckedRows)
     EXPECT_EQ(pane()->GetMessageBox()->GetValue(), "");
     EXPECT_EQ(list()->GetItemCount(), 2u);
 
-    // Every row, a deletion among them.
+    // Every row, a deletion among them: it arrives unticked, as every row
+    // new to the list, and the user ticks it.
     std::remove((m_shop + "/spec/gone_spec.rb").c_str());
     pane()->RefreshStatus();
     WaitForStatus();
     ASSERT_EQ(list()->GetItemCount(), 3u);
+    EXPECT_FALSE(list()->GetItem(Row("spec/gone_spec.rb")).checked);
+    for (size_t i = 0; i < list()->GetItemCount(); ++i)
+        if (!list()->GetItem(i).checked)
+            Click(RowPoint(static_cast<int>(i)));
     TypeMessage("all");
     ClickCommit();
     EXPECT_EQ(GitOut(m_repo, "status --porcelain -uall"), "");
@@ -615,6 +620,9 @@ TEST_F(SourceControlPane, RowsOfHostileNamesActOnExactlyTheirOwnPath)
             EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file reverted");
             EXPECT_EQ(Row(GitPathLabel(c.path)), -1);
             testsupport::WriteBytes(m_shop + "/" + c.path, "new " + c.path + "\n");
+            // The pane follows the work tree: the row comes back by itself.
+            EXPECT_TRUE(PumpEventsUntil([&] { return Row(GitPathLabel(c.path)) >= 0; }, 8000));
+            WaitForStatus();
         } else if (std::string(c.action) == "add") {
             EXPECT_EQ(testsupport::StagedPaths(m_repo), std::vector<std::string>{c.path});
             EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file added");

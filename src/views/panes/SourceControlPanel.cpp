@@ -207,9 +207,14 @@ void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
     // A read of a project closed or replaced meanwhile shows nothing.
     const bool current = read->generation == m_generation && workdir && read->workdir == workdir;
     if (current && read->listed) {
-        const bool first = read->workdir != m_listedWorkdir;
+        // The first listing the user sees ticks its rows; until then
+        // (the pane hidden since the project loaded) each listing is first.
+        if (read->workdir != m_listedWorkdir)
+            m_rowsSeen = false;
         m_listedWorkdir = read->workdir;
-        ShowRows(read->entries, first);
+        ShowRows(read->entries, !m_rowsSeen);
+        if (IsShownOnScreen())
+            m_rowsSeen = true;
         // From now on every change there lists the rows again.
         m_watcher.Watch(read->workdir);
         // Status paths are relative to the repository's working folder,
@@ -260,6 +265,7 @@ void SourceControlPanel::Clear()
     m_readAgain = false;
     m_watcher.Stop();
     m_listedWorkdir.clear();
+    m_rowsSeen = false;
     m_commitButton->Enable(); // a commit still running reports to no one
     m_rows.clear();
     m_message->Clear();

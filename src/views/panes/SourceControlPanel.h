@@ -5,8 +5,9 @@
 // Each row acts on the path git listed, byte for byte. The status is read on
 // a worker thread, at most one read at a time, and the rows are replaced when
 // it arrives; a result for a project that has since closed is dropped. Only
-// the first listing of a project checks its rows; every later one keeps the
-// marks of rows still listed and brings new rows unchecked. The pane lists
+// the first listing of a project that the user sees checks its rows; every
+// later one keeps the marks of rows still listed and brings new rows
+// unchecked. The pane lists
 // again whenever the work tree or the repository's index, HEAD or merge
 // state changes, whatever the project tree leaves out. Git commands (diff,
 // revert, add, un-add, commit) run on a worker with a handle of their own,
@@ -117,8 +118,10 @@ private:
     GitStatusReader m_statusReader; // used by one reader thread at a time
     bool m_reading = false;
     bool m_readAgain = false;
-    // The work tree whose rows are shown (its first listing checks them).
+    // The work tree whose rows are shown, and whether the user has seen a
+    // listing of it (the first one seen checks its rows).
     std::string m_listedWorkdir;
+    bool m_rowsSeen = false;
     std::thread m_command;
     bool m_commandRunning = false;
     GitChangeWatcher m_watcher;
