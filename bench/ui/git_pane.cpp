@@ -1,20 +1,26 @@
-// Git pane refresh: 50,000 files in 1,000 folders under git, 1,000 of them
-// modified and 200 new. SourceControlPanel::RefreshStatus reads the status
-// on a worker and fills the rows and the project tree's colours when it
-// arrives; the window's event loop runs meanwhile. Reports, each the median
-// of 5 runs in this process: the refresh's time from the call to the rows
-// shown against `git status --porcelain` of the same repository, and the
-// longest gap between two passes of the event loop during a refresh
-// (target: under 100 ms).
+// Git pane refresh in three shapes of work tree: 50,000 files in 1,000
+// folders (1,000 modified, 200 new), 25,000 files all at the top (500
+// modified, 100 new), and 22,000 files under 2,000 top-level names (500
+// modified, 100 new). SourceControlPanel::RefreshStatus reads the status on
+// a worker and fills the rows and the project tree's colours when it
+// arrives; the window's event loop runs meanwhile. Reports per shape, each
+// the median of 5 runs in this process: the refresh's time from the call to
+// the rows shown against `git status --porcelain` of the same repository
+// (target: ratio <= 1.5), and the longest gap between two passes of the
+// event loop. Then, on the first shape, the longest gap during Diff File of
+// a 38 MB file and during a commit of 50,000 rows (target: every gap under
+// 100 ms).
 //
-// Last lines: longest event-loop gap: G ms / refresh / git CLI: R
+// Last lines: longest event-loop gap: G ms / refresh / git CLI: R (worst shape)
 #include "GuiBench.h"
 #include "models/Project.h"
 #include "support/FakeMainFrame.h"
 #include "views/panes/ProjectPanel.h"
 #include "views/panes/SourceControlPanel.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -33,12 +39,19 @@
 
 namespace {
 
-constexpr int kTopFolders = 20;
-constexpr int kSubFolders = 49; // 20 top + 20 * 49 = 1,000 folders
-constexpr int kFiles = 50000;
-constexpr int kModified = 1000;
-constexpr int kNew = 200;
 constexpr int kRuns = 5;
+
+// A work tree: `topFolders` folders with `subFolders` each, `topFiles`
+// files at the top, and `files` files spread over the folders.
+struct Shape {
+    const char* name;
+    int topFolders, subFolders, topFiles, files, modified, fresh;
+};
+const Shape kShapes[] = {
+    {"50,000 files in 1,000 folders", 20, 49, 0, 50000, 1000, 200},
+    {"25,000 top-level files", 0, 0, 25000, 0, 500, 100},
+    {"22,000 files, 2,000 top-level names", 1000, 0, 1000, 21000, 500, 100},
+};
 
 double Seconds(const std::function<void()>& work)
 {
@@ -80,6 +93,154 @@ public:
     BenchFrame() : wxFrame(nullptr, wxID_ANY, "git_pane") {}
 };
 
+struct ShapeResult {
+    double ratio = 0;
+    double gap = 0;
+};
+
+// Runs the pane's work on `loop` until it is done; the longest pass.
+double LongestGap(wxGUIEventLoop& loop, SourceControlPanel* pane, const std::function<void()>& start)
+{
+    double longest = 0;
+    auto last = std::chrono::steady_clock::now();
+    start();
+    longest = std::chrono::duration<double>(std::chrono::steady_clock::now() - last).count();
+    last = std::chrono::steady_clock::now();
+    while (pane->IsReadingStatus()) {
+        loop.DispatchTimeout(5);
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    return longest;
+}
+
+bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, ShapeResult* result)
+{
+    char pattern[] = "/tmp/git_pane_bench_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return false;
+    }
+    const std::string root = pattern;
+    // The configuration goes into the temporary tree, never the home.
+    setenv("XDG_CONFIG_HOME", (root + ".config").c_str(), 1);
+    Write(root + "/big.tpr", "<project><name>big</name><syntax_framework>RSpec</syntax_framework></project>\n");
+    std::vector<std::string> folders;
+    for (int t = 0; t < shape.topFolders; ++t) {
+        const std::string top = root + "/area" + std::to_string(t);
+        mkdir(top.c_str(), 0700);
+        folders.push_back(top);
+        for (int s = 0; s < shape.subFolders; ++s) {
+            folders.push_back(top + "/part" + std::to_string(s));
+            mkdir(folders.back().c_str(), 0700);
+        }
+    }
+    std::vector<std::string> files;
+    for (int i = 0; i < shape.topFiles; ++i) {
+        files.push_back(root + "/top" + std::to_string(i) + "_spec.rb");
+        Write(files.back(), "# top " + std::to_string(i) + "\n");
+    }
+    for (int i = 0; i < shape.files; ++i) {
+        files.push_back(folders[i % folders.size()] + "/file" + std::to_string(i) + "_spec.rb");
+        Write(files.back(), "# file " + std::to_string(i) + "\n");
+    }
+    const std::string bigFile = root + "/big.txt";
+    if (heavyCommands) {
+        std::string big;
+        for (int i = 0; big.size() < 38u * 1024 * 1024; ++i)
+            big += "line " + std::to_string(i) + " of a large generated file\n";
+        Write(bigFile, big);
+    }
+    const std::string git = "cd '" + root +
+                            "' && git init -q -b master . && git add -A && "
+                            "git -c user.name=b -c user.email=b@example.com commit -q -m init";
+    if (std::system(git.c_str()) != 0) {
+        std::fprintf(stderr, "git failed\n");
+        return false;
+    }
+    // Changed a second later, so no change hides in a racy index.
+    sleep(1);
+    const size_t step = files.size() / shape.modified;
+    for (int i = 0; i < shape.modified; ++i)
+        Write(files[i * step], "# changed\n");
+    for (int i = 0; i < shape.fresh; ++i)
+        Write((folders.empty() ? root : folders[(i * 7) % folders.size()]) + "/new" + std::to_string(i) + "_spec.rb",
+              "# new\n");
+
+    bool ok = true;
+    {
+        Project project(wxString::FromUTF8(root + "/big.tpr"));
+        if (!project.GetRepository()) {
+            std::fprintf(stderr, "the repository did not open\n");
+            return false;
+        }
+        project.AnalyseProjectFiles();
+        auto* frame = new BenchFrame;
+        frame->project = &project;
+        auto* tree = new ProjectPanel(frame, frame, 4000);
+        tree->LoadProjectTree(&project);
+        auto* pane = new SourceControlPanel(frame, "git");
+        frame->Show();
+        // Showing the pane lists it once; the timed runs start after that.
+        while (pane->IsReadingStatus())
+            loop.DispatchTimeout(5);
+
+        // One refresh: the call, then the event loop's passes until its rows
+        // are shown; the longest pass is the longest the window stood still.
+        std::vector<double> cli, refresh, gaps;
+        size_t cliLines = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            cli.push_back(Seconds([&] { cliLines = GitCliStatusLines(root); }));
+            const auto start = std::chrono::steady_clock::now();
+            gaps.push_back(LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); }));
+            refresh.push_back(bench::Seconds(start));
+        }
+        const size_t rows = pane->GetFileList()->GetItemCount();
+        if (rows != size_t(shape.modified + shape.fresh) || cliLines != rows) {
+            std::fprintf(stderr, "the benchmark did not do its work: %zu rows, %zu git lines\n", rows, cliLines);
+            ok = false;
+        }
+        const double cliTime = Median(cli), refreshTime = Median(refresh);
+        result->gap = Median(gaps);
+        result->ratio = refreshTime / cliTime;
+        std::printf("[%s] rows: %zu, tree nodes: %zu\n", shape.name, rows, tree->GetIndex().Size());
+        std::printf("[%s] git status --porcelain: %.3f s, RefreshStatus until its rows show: %.3f s, ratio %.2f, "
+                    "longest gap %.0f ms\n",
+                    shape.name, cliTime, refreshTime, result->ratio, result->gap * 1000);
+
+        if (ok && heavyCommands) {
+            // Diff File of a 38 MB file: the patch is made on a worker and
+            // the window shows it.
+            Write(bigFile, std::string(38u * 1024 * 1024, 'x') + "\n");
+            const double diffGap = LongestGap(loop, pane, [&] { pane->ShowDiff(project.GetRepository(), "big.txt"); });
+            std::printf("[%s] Diff File of a 38 MB file: longest gap %.0f ms\n", shape.name, diffGap * 1000);
+            for (wxWindow* w : wxTopLevelWindows)
+                if (w != frame)
+                    w->Destroy();
+            // A commit of 50,000 rows: every file changed, every row checked.
+            for (const std::string& file : files)
+                Write(file, "# all changed\n");
+            LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); });
+            const size_t all = pane->GetFileList()->GetItemCount();
+            pane->GetMessageBox()->SetValue("everything");
+            wxCommandEvent click(wxEVT_BUTTON, pane->GetCommitButton()->GetId());
+            click.SetEventObject(pane->GetCommitButton());
+            const auto start = std::chrono::steady_clock::now();
+            const double commitGap =
+                LongestGap(loop, pane, [&] { pane->GetCommitButton()->ProcessWindowEvent(click); });
+            std::printf("[%s] commit of %zu rows: %.2f s, longest gap %.0f ms\n", shape.name, all,
+                        bench::Seconds(start), commitGap * 1000);
+            result->gap = std::max({result->gap, diffGap, commitGap});
+        }
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    wxFileName::Rmdir(wxString::FromUTF8(root), wxPATH_RMDIR_RECURSIVE);
+    wxFileName::Rmdir(wxString::FromUTF8(root + ".config"), wxPATH_RMDIR_RECURSIVE);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,96 +256,15 @@ int main(int argc, char** argv)
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
-        char pattern[] = "/tmp/git_pane_bench_XXXXXX";
-        if (!mkdtemp(pattern)) {
-            std::fprintf(stderr, "cannot make a temporary folder\n");
-            return 1;
+        bool first = true;
+        for (const Shape& shape : kShapes) {
+            ShapeResult result;
+            if (!RunShape(loop, shape, first, &result))
+                return 1;
+            first = false;
+            ratio = std::max(ratio, result.ratio);
+            gap = std::max(gap, result.gap);
         }
-        const std::string root = pattern;
-        // The configuration goes into the temporary tree, never the home.
-        setenv("XDG_CONFIG_HOME", (root + ".config").c_str(), 1);
-        Write(root + "/big.tpr", "<project><name>big</name><syntax_framework>RSpec</syntax_framework></project>\n");
-        std::vector<std::string> folders;
-        for (int t = 0; t < kTopFolders; ++t) {
-            const std::string top = root + "/area" + std::to_string(t);
-            mkdir(top.c_str(), 0700);
-            folders.push_back(top);
-            for (int s = 0; s < kSubFolders; ++s) {
-                folders.push_back(top + "/part" + std::to_string(s));
-                mkdir(folders.back().c_str(), 0700);
-            }
-        }
-        std::vector<std::string> files;
-        for (int i = 0; i < kFiles; ++i) {
-            files.push_back(folders[i % folders.size()] + "/file" + std::to_string(i) + "_spec.rb");
-            Write(files.back(), "# file " + std::to_string(i) + "\n");
-        }
-        const std::string git = "cd '" + root +
-                                "' && git init -q -b master . && git add -A && "
-                                "git -c user.name=b -c user.email=b@example.com commit -q -m init";
-        if (std::system(git.c_str()) != 0) {
-            std::fprintf(stderr, "git failed\n");
-            return 1;
-        }
-        for (int i = 0; i < kModified; ++i)
-            Write(files[i * (kFiles / kModified)], "# changed\n");
-        for (int i = 0; i < kNew; ++i)
-            Write(folders[(i * 7) % folders.size()] + "/new" + std::to_string(i) + "_spec.rb", "# new\n");
-
-        Project project(wxString::FromUTF8(root + "/big.tpr"));
-        if (!project.GetRepository()) {
-            std::fprintf(stderr, "the repository did not open\n");
-            return 1;
-        }
-        project.AnalyseProjectFiles();
-        auto* frame = new BenchFrame;
-        frame->project = &project;
-        auto* tree = new ProjectPanel(frame, frame, 4000);
-        tree->LoadProjectTree(&project);
-        auto* pane = new SourceControlPanel(frame, "git");
-        frame->Show();
-        // Showing the pane lists it once; the timed runs start after that.
-        while (pane->IsReadingStatus())
-            loop.DispatchTimeout(5);
-
-        // One refresh: the call, then the event loop's passes until its rows
-        // are shown; the longest pass is the longest the window stood still.
-        double longestGap = 0;
-        auto timedRefresh = [&] {
-            const auto start = std::chrono::steady_clock::now();
-            pane->RefreshStatus(project.GetRepository());
-            auto last = std::chrono::steady_clock::now();
-            while (pane->IsReadingStatus()) {
-                loop.DispatchTimeout(5);
-                const auto now = std::chrono::steady_clock::now();
-                longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
-                last = now;
-            }
-            return bench::Seconds(start);
-        };
-        std::vector<double> cli, refresh, gaps;
-        size_t cliLines = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            cli.push_back(Seconds([&] { cliLines = GitCliStatusLines(root); }));
-            longestGap = 0;
-            refresh.push_back(timedRefresh());
-            gaps.push_back(longestGap);
-        }
-        const size_t rows = pane->GetFileList()->GetItemCount();
-        if (rows != size_t(kModified + kNew) || cliLines != rows) {
-            std::fprintf(stderr, "the benchmark did not do its work: %zu rows, %zu git lines\n", rows, cliLines);
-            return 1;
-        }
-        const double cliTime = Median(cli), refreshTime = Median(refresh);
-        gap = Median(gaps);
-        std::printf("rows: %zu, tree nodes: %zu\n", rows, tree->GetIndex().Size());
-        std::printf("git status --porcelain: %.3f s, RefreshStatus until its rows show: %.3f s\n", cliTime,
-                    refreshTime);
-        ratio = refreshTime / cliTime;
-        frame->Destroy();
-        wxTheApp->ProcessIdle();
-        wxFileName::Rmdir(wxString::FromUTF8(root), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(wxString::FromUTF8(root + ".config"), wxPATH_RMDIR_RECURSIVE);
     }
     std::printf("longest event-loop gap: %.0f ms (target < 100)\n", gap * 1000);
     std::printf("refresh / git CLI: %.2f (target <= 1.5)\n", ratio);

@@ -1,4 +1,17 @@
 #pragma once
 // libgit2 keeps global state: it is initialised once for the whole program
 // and shut down once at exit, never per project.
+struct git_repository;
+struct git_index;
+
 void EnsureGitLibrary();
+
+// Paths on this system are told apart by every byte, case included. With
+// core.ignorecase set, the library would fold case (a revert of "notes.rb"
+// restoring "Notes.rb", a diff of one printing both); the handle is given
+// a configuration that says otherwise, above every file the user has.
+// Harmless when the setting is off or missing.
+void TakePathsExactly(git_repository* repository);
+// The same for an index the handle holds (its case rule is fixed when it
+// is first loaded).
+void TakeIndexPathsExactly(git_index* index);

@@ -2,16 +2,22 @@
 
 #include "helpers/Folders.h"
 #include "helpers/GitLibrary.h"
+#include "helpers/GitStatus.h"
 #include "helpers/IOUtils.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 
 #include <git2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/filename.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -37,6 +43,9 @@ using SignaturePtr = GitPtr<git_signature, git_signature_free>;
 using AnnotatedPtr = GitPtr<git_annotated_commit, git_annotated_commit_free>;
 using DiffPtr = GitPtr<git_diff, git_diff_free>;
 using StatusListPtr = GitPtr<git_status_list, git_status_list_free>;
+using TreeEntryPtr = GitPtr<git_tree_entry, git_tree_entry_free>;
+using BlobPtr = GitPtr<git_blob, git_blob_free>;
+using ConflictIteratorPtr = GitPtr<git_index_conflict_iterator, git_index_conflict_iterator_free>;
 
 std::string LastErrorMessage()
 {
@@ -139,8 +148,10 @@ int AddFolder(git_repository* repository, git_index* index, const std::string& f
 // written it since; staging onto an old copy would undo their work.
 int OpenIndex(git_repository* repository, git_index** out)
 {
+    TakePathsExactly(repository);
     if (int rc = git_repository_index(out, repository); rc != 0)
         return rc;
+    TakeIndexPathsExactly(*out);
     if (int rc = git_index_read(*out, 1); rc != 0) {
         git_index_free(*out);
         *out = nullptr;
@@ -191,6 +202,53 @@ std::string LinkAbove(git_repository* repository, const std::string& path)
 std::string BeyondLinkMessage(const std::string& path, const std::string& link)
 {
     return path + " is beyond the symbolic link " + link;
+}
+
+// A path of HEAD's tree by its exact bytes.
+int HeadEntry(git_repository* repository, const std::string& path, TreeEntryPtr* out)
+{
+    git_reference* rawHead = nullptr;
+    if (int rc = git_repository_head(&rawHead, repository); rc != 0)
+        return rc;
+    ReferencePtr head(rawHead);
+    git_commit* rawCommit = nullptr;
+    if (int rc = git_commit_lookup(&rawCommit, repository, git_reference_target(head.get())); rc != 0)
+        return rc;
+    CommitPtr commit(rawCommit);
+    git_tree* rawTree = nullptr;
+    if (int rc = git_commit_tree(&rawTree, commit.get()); rc != 0)
+        return rc;
+    TreePtr tree(rawTree);
+    git_tree_entry* rawEntry = nullptr;
+    const int rc = git_tree_entry_bypath(&rawEntry, tree.get(), path.c_str());
+    out->reset(rawEntry);
+    return rc;
+}
+
+// Puts a symbolic link at `at` the way git restores one: a new link beside
+// it renamed over the path, never written through what is there.
+bool ReplaceWithLink(const std::string& at, const std::string& target, std::string* why)
+{
+    const size_t slash = at.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : at.substr(0, slash);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary =
+            folder + "/.solvanta-link-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        if (symlink(target.c_str(), temporary.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            *why = std::strerror(errno);
+            return false;
+        }
+        if (rename(temporary.c_str(), at.c_str()) != 0) {
+            *why = std::strerror(errno);
+            unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+    *why = "no free temporary name";
+    return false;
 }
 
 // Stages a file or link; entries below it as a folder go, as with git, so
@@ -341,18 +399,73 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
         return Refused("No file to revert", false);
     if (const std::string link = LinkAbove(repository, path); !link.empty())
         return Refused(BeyondLinkMessage(path, link), false);
+    const char* workdir = git_repository_workdir(repository);
+    if (!workdir)
+        return Refused("The repository has no working folder", false);
     git_index* raw = nullptr;
     if (OpenIndex(repository, &raw) != 0)
         return FailureOnStderr();
     IndexPtr index(raw);
-    std::string bytes = path;
-    char* slot = nullptr;
-    git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
-    options.checkout_strategy = GIT_CHECKOUT_FORCE | GIT_CHECKOUT_DISABLE_PATHSPEC_MATCH;
-    options.paths = OnePath(bytes, slot);
-    if (git_checkout_head(repository, &options) != 0)
+    TreeEntryPtr entry;
+    if (int rc = HeadEntry(repository, path, &entry); rc == GIT_ENOTFOUND)
+        return Refused("pathspec '" + path + "' did not match any file(s) known to git", false);
+    else if (rc != 0)
         return FailureOnStderr();
+    const git_filemode_t mode = git_tree_entry_filemode(entry.get());
+    if (mode != GIT_FILEMODE_BLOB && mode != GIT_FILEMODE_BLOB_EXECUTABLE && mode != GIT_FILEMODE_LINK)
+        return Refused(path + " is not a file in the last commit", false);
+    git_blob* rawBlob = nullptr;
+    if (git_blob_lookup(&rawBlob, repository, git_tree_entry_id(entry.get())) != 0)
+        return FailureOnStderr();
+    BlobPtr blob(rawBlob);
+
+    // As git restores a path: a new file (or link) renamed over it, so a
+    // link there is replaced, not followed, and a hard link elsewhere keeps
+    // its bytes.
+    const std::string full = workdir + path;
+    if (mode == GIT_FILEMODE_LINK) {
+        const std::string target(static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                                 static_cast<size_t>(git_blob_rawsize(blob.get())));
+        struct stat info;
+        if (lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return Refused("Cannot write " + path + ": it is a folder.", false);
+        std::string why;
+        if (!ReplaceWithLink(full, target, &why))
+            return Refused("Cannot write " + path + ": " + why, false);
+    } else {
+        git_buf content = GIT_BUF_INIT;
+        git_blob_filter_options filters = GIT_BLOB_FILTER_OPTIONS_INIT;
+        if (git_blob_filter(&content, blob.get(), path.c_str(), &filters) != 0)
+            return FailureOnStderr();
+        UserFileWrite write;
+        write.path = GitPathLabel(path);
+        write.pathBytes = full;
+        write.bytes.assign(content.ptr, content.size);
+        git_buf_dispose(&content);
+        write.place = WritePlace::InProject;
+        write.root = FromUtf8(workdir);
+        write.onDisk = OnDisk::Replace;
+        write.atLink = AtLink::ReplaceLink;
+        write.mode = mode == GIT_FILEMODE_BLOB_EXECUTABLE ? 0777 : 0666;
+        write.setMode = true;
+        write.makeFolders = true;
+        const UserFileWriteResult written = WriteUserFile(write);
+        if (!written.Ok())
+            return Refused(ToUtf8(written.reason), false);
+    }
+    // The index holds HEAD's entry again, with the new file's stat.
+    if (git_index_add_bypath(index.get(), path.c_str()) != 0 || git_index_write(index.get()) != 0) {
+        GitOperationResult failure = FailureOnStderr();
+        git_index_read(index.get(), 1);
+        return failure;
+    }
     return Success("1 file reverted OK");
+}
+
+std::string GitBeyondLinkReason(git_repository* repository, const std::string& path)
+{
+    const std::string link = repository ? LinkAbove(repository, path) : std::string();
+    return link.empty() ? std::string() : BeyondLinkMessage(path, link);
 }
 
 GitOperationResult GitUnaddFile(git_repository* repository, const std::string& path)
@@ -444,6 +557,105 @@ int StageListedPaths(git_repository* repository, git_index* index, const std::ve
     return 0;
 }
 
+// The paths the index holds unmerged, blank-separated as shown.
+std::string ConflictedPaths(git_index* index)
+{
+    std::string names;
+    git_index_conflict_iterator* raw = nullptr;
+    if (git_index_conflict_iterator_new(&raw, index) != 0)
+        return names;
+    ConflictIteratorPtr conflicts(raw);
+    const git_index_entry *ancestor = nullptr, *ours = nullptr, *theirs = nullptr;
+    while (git_index_conflict_next(&ancestor, &ours, &theirs, conflicts.get()) == 0) {
+        const git_index_entry* any = ours ? ours : theirs ? theirs : ancestor;
+        if (!any)
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += ToUtf8(GitPathLabel(any->path));
+    }
+    git_error_clear();
+    return names;
+}
+
+// What a commit must carry on from an operation git left half done.
+struct PendingOperation {
+    const char* name = nullptr; // "merge", "cherry-pick", "revert"; null for none
+    std::vector<CommitPtr> parents; // the merge's other heads
+};
+
+int NoteMergeHead(const git_oid* id, void* payload)
+{
+    auto* heads = static_cast<std::vector<git_oid>*>(payload);
+    heads->push_back(*id);
+    return 0;
+}
+
+int ReadPendingOperation(git_repository* repository, PendingOperation* pending)
+{
+    switch (git_repository_state(repository)) {
+    case GIT_REPOSITORY_STATE_MERGE: {
+        pending->name = "merge";
+        std::vector<git_oid> heads;
+        if (int rc = git_repository_mergehead_foreach(repository, NoteMergeHead, &heads); rc != 0)
+            return rc;
+        for (const git_oid& id : heads) {
+            git_commit* raw = nullptr;
+            if (int rc = git_commit_lookup(&raw, repository, &id); rc != 0)
+                return rc;
+            pending->parents.emplace_back(raw);
+        }
+        return 0;
+    }
+    case GIT_REPOSITORY_STATE_CHERRYPICK:
+    case GIT_REPOSITORY_STATE_CHERRYPICK_SEQUENCE:
+        pending->name = "cherry-pick";
+        return 0;
+    case GIT_REPOSITORY_STATE_REVERT:
+    case GIT_REPOSITORY_STATE_REVERT_SEQUENCE:
+        pending->name = "revert";
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// A partial commit would leave out what the operation staged: as git, it
+// is refused unless every path the index changes is among the listed ones.
+std::string UnlistedStagedPath(git_repository* repository, git_index* index, const git_commit* parent,
+                               const std::vector<std::string>& paths)
+{
+    TreePtr tree;
+    if (parent) {
+        git_tree* raw = nullptr;
+        if (git_commit_tree(&raw, parent) != 0)
+            return std::string();
+        tree.reset(raw);
+    }
+    git_diff* raw = nullptr;
+    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+    if (git_diff_tree_to_index(&raw, repository, tree.get(), index, &options) != 0)
+        return std::string();
+    DiffPtr diff(raw);
+    const std::set<std::string> listed(paths.begin(), paths.end());
+    for (size_t i = 0; i < git_diff_num_deltas(diff.get()); ++i) {
+        const git_diff_delta* delta = git_diff_get_delta(diff.get(), i);
+        for (const char* path : {delta->old_file.path, delta->new_file.path})
+            if (path && !listed.count(path))
+                return path;
+    }
+    return std::string();
+}
+
+// The files git removes once the commit that ends an operation is made.
+void EndPendingOperation(git_repository* repository)
+{
+    const std::string folder = git_repository_path(repository);
+    for (const char* name : {"MERGE_HEAD", "MERGE_MSG", "MERGE_MODE", "AUTO_MERGE", "SQUASH_MSG",
+                             "CHERRY_PICK_HEAD", "REVERT_HEAD"})
+        unlink((folder + name).c_str());
+}
+
 GitOperationResult CommitStaged(git_repository* repository, const std::vector<std::string>& paths, bool everything,
                                 const wxString& message)
 {
@@ -478,6 +690,23 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
         return failure;
     };
 
+    // As git: no commit while files are unmerged, whichever rows are checked.
+    if (git_index_has_conflicts(index.get()))
+        return Refused("Committing is not possible because you have unmerged files: " + ConflictedPaths(index.get()),
+                       true);
+    PendingOperation pending;
+    if (int rc = ReadPendingOperation(repository, &pending); rc != 0)
+        return FailureOnStdout(rc);
+    if (pending.name && !everything) {
+        if (const std::string left = UnlistedStagedPath(repository, index.get(), parent.get(), paths); !left.empty())
+            return Refused(std::string("cannot do a partial commit during a ") + pending.name + ": " +
+                               ToUtf8(GitPathLabel(left)) + " is staged but not checked",
+                           true);
+    }
+    // An operation in progress commits its whole index, the listed paths
+    // staged onto it, as `git commit -i` does.
+    const bool wholeIndex = everything || pending.name;
+
     // The listed paths' entries as they were, to put back when the commit
     // fails after the index was written.
     IndexPtr before;
@@ -506,7 +735,7 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
     // is the parent's with those paths as the index now holds them: a change
     // staged elsewhere (by git in a terminal) stays staged, out of the commit.
     git_oid treeId;
-    if (everything) {
+    if (wholeIndex) {
         rc = git_index_write_tree(&treeId, index.get());
     } else {
         IndexPtr commitIndex;
@@ -523,20 +752,34 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
         return failAndReload(FailureOnStdout(rc, "Error {git_tree_lookup} "));
     TreePtr tree(rawTree);
 
+    // A commit that changes nothing is refused as git refuses it; a merge
+    // may keep HEAD's tree.
+    const bool unchanged = parent ? git_oid_equal(&treeId, git_commit_tree_id(parent.get())) != 0
+                                  : git_tree_entrycount(tree.get()) == 0;
+    if (unchanged && (!pending.name || std::string(pending.name) != "merge"))
+        return failAndReload(Refused("nothing to commit: the checked files hold what the last commit holds", true));
+
     if (rc = git_index_write(index.get()); rc != 0)
         return failAndReload(FailureOnStdout(rc, "Error {git_index_write} "));
 
     const std::string text = ToUtf8(message);
-    const git_commit* parents[1] = {parent.get()};
+    // A merge keeps its other heads as parents.
+    std::vector<const git_commit*> parents;
+    if (parent)
+        parents.push_back(parent.get());
+    for (const CommitPtr& other : pending.parents)
+        parents.push_back(other.get());
     git_oid commitId;
     rc = git_commit_create(&commitId, repository, "HEAD", signature.get(), signature.get(), "UTF-8",
-                           text.c_str(), tree.get(), parent ? 1 : 0, parents);
+                           text.c_str(), tree.get(), parents.size(), parents.data());
     if (rc != 0) {
         GitOperationResult failure = FailureOnStdout(rc);
         if (before && CopyListedEntries(before.get(), index.get(), paths) == 0)
             git_index_write(index.get());
         return failAndReload(failure);
     }
+    if (pending.name)
+        EndPendingOperation(repository);
     return Success("OK");
 }
 

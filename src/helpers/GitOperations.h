@@ -28,9 +28,15 @@ wxString GitDiffPath(git_repository* repository, const std::string& path);
 // "" is refused, and so is a path below a symbolic link (git never stages
 // through one); a call that stages nothing fails and says so.
 GitOperationResult GitAddFile(git_repository* repository, const std::string& path);
-// Restores one file from HEAD; "" is refused, and so is a path below a
-// symbolic link, which a checkout would write through, out of the work tree.
+// Restores one file from HEAD (work tree and index), as `git checkout HEAD
+// -- path`: a new file (or link) with HEAD's bytes and mode is renamed over
+// the path through the write road, so a link or a hard link there is
+// replaced, never written through. "" is refused, and so is a path below a
+// symbolic link, whose file lies outside the work tree.
 GitOperationResult GitRevertFile(git_repository* repository, const std::string& path);
+// "<path> is beyond the symbolic link <link>" when a folder on the way to
+// the path is a symbolic link (git never reads or writes through one), else "".
+std::string GitBeyondLinkReason(git_repository* repository, const std::string& path);
 // Takes one file out of the index, leaving it on disk; "" is refused.
 GitOperationResult GitUnaddFile(git_repository* repository, const std::string& path);
 
@@ -41,6 +47,12 @@ GitOperationResult GitUnaddFile(git_repository* repository, const std::string& p
 // holds for it stays staged; the listed paths are staged as committed. An
 // empty list commits every change and whatever the index holds. Nothing is
 // committed, and the index is left as it was on disk, when any step fails.
+// As git, it refuses while the index holds unmerged files (naming them) and
+// when the new commit's tree would be HEAD's ("nothing to commit"). During
+// a merge, cherry-pick or revert the whole index is committed with the
+// listed paths staged onto it (refused when the index changes a path that
+// is not listed), a merge keeps MERGE_HEAD's commits as parents, and the
+// operation's state files are removed afterwards.
 GitOperationResult GitCommit(git_repository* repository, const wxArrayString& paths,
                              const wxString& message);
 // Commits exactly the listed paths, given by their bytes as the status lists

@@ -77,6 +77,18 @@ GitStatusEntry MakeEntry(const git_status_entry* entry)
     const git_diff_delta* indexToWorkdir = entry->index_to_workdir;
 
     GitStatusEntry row;
+    if (s & GIT_STATUS_CONFLICTED) {
+        // Unmerged: "!" with the conflicts icon; the line says "UU" as git's
+        // short status does for a file both sides changed.
+        const git_diff_delta* delta = indexToWorkdir ? indexToWorkdir : headToIndex;
+        row.status = "!";
+        row.path = delta ? PathBytes(delta->old_file.path) : std::string();
+        if (row.path.empty() && delta)
+            row.path = PathBytes(delta->new_file.path);
+        row.label = GitPathLabel(row.path);
+        row.line = "UU " + row.label + "\n";
+        return row;
+    }
     if (worktree == '?' && !ignored && index0 == ' ' && indexToWorkdir) {
         row.status = "?";
         row.path = PathBytes(indexToWorkdir->old_file.path);
@@ -159,8 +171,10 @@ bool ListStatus(git_repository* repository, const std::string* only, std::vector
 {
     git_status_options options = GIT_STATUS_OPTIONS_INIT;
     options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
-    options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RENAMES_HEAD_TO_INDEX |
-                    GIT_STATUS_OPT_SORT_CASE_SENSITIVELY;
+    // Untracked files one row each, as `git status -uall`: a folder row
+    // would stand for whatever is written into it after the listing.
+    options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS |
+                    GIT_STATUS_OPT_RENAMES_HEAD_TO_INDEX | GIT_STATUS_OPT_SORT_CASE_SENSITIVELY;
     std::string name = only ? *only : std::string();
     char* slot = &name[0];
     if (only) {
@@ -213,6 +227,7 @@ bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>
 {
     EnsureGitLibrary();
     entries->clear();
+    TakePathsExactly(repository);
     return ListStatus(repository, nullptr, entries);
 }
 
@@ -239,6 +254,7 @@ bool GitStatusReader::Open(const std::string& workdir, size_t count)
         git_repository* repository = nullptr;
         if (git_repository_open_ext(&repository, workdir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
             return false;
+        TakePathsExactly(repository);
         m_repositories.push_back(repository);
         m_workdir = workdir;
     }
@@ -265,9 +281,14 @@ bool GitStatusReader::Read(const std::string& workdir, std::vector<GitStatusEntr
     // git stats a large work tree on several threads; so do we, one
     // top-level name at a time per handle. A rename between two top-level
     // folders then shows as a deletion and an addition.
+    // Each part lists the top folder again to find its name: with many
+    // top-level names the parts cost more than one read, so only a few
+    // large names are split.
+    const std::vector<std::string> names = TopLevelNames(first, workdir);
+    if (names.size() > kMaxSplitNames)
+        return ListStatus(first, nullptr, entries);
     if (!Open(workdir, threads))
         return false;
-    const std::vector<std::string> names = TopLevelNames(first, workdir);
     std::vector<std::vector<GitStatusEntry>> parts(threads);
     std::vector<char> listed(threads, 1);
     std::atomic<size_t> next{0};

@@ -10,14 +10,15 @@ struct git_repository;
 
 // One changed path as the git pane shows it and acts on it.
 struct GitStatusEntry {
-    wxString status;               // "?", "M", "A", "D", "MM", "AM", "R", ...
+    wxString status;               // "?", "M", "A", "D", "MM", "AM", "R", ..., "!" unmerged
     std::string path;              // as git reports it, byte for byte; the path acted on
     std::string oldPath;           // the path before a rename, else empty
     wxString label;                // the path shown: old and new path of a rename, blank-separated
     wxString line;                 // the status line below
 };
 
-// "? path" for an untracked file, else the index letter, the worktree letter
+// "? path" for an untracked file (each file, never its folder), "UU path"
+// for an unmerged one, else the index letter, the worktree letter
 // (each a blank when unchanged), a blank and the path (renames carry two or
 // three paths); every line ends with "\n" and paths are relative to the
 // working folder. A status list that cannot be made gives no lines.
@@ -29,13 +30,15 @@ bool GetGitStatusEntries(git_repository* repository, std::vector<GitStatusEntry>
 
 // Lists the status of the repository at a working folder through handles
 // of its own, kept from one read to the next (opening reads the whole index
-// again). A work tree of `splitFrom` tracked files or more is listed on
-// several threads, one top-level name at a time. For one thread at a time:
+// again). A work tree of `splitFrom` tracked files or more under at most
+// kMaxSplitNames top-level names is listed on several threads, one
+// top-level name at a time; any other in one read. For one thread at a time:
 // a worker never shares the handle the window uses.
 class GitStatusReader {
 public:
     static constexpr size_t kSplitFrom = 20000;
     static constexpr size_t kMaxThreads = 4;
+    static constexpr size_t kMaxSplitNames = 64;
 
     explicit GitStatusReader(size_t splitFrom = kSplitFrom);
     ~GitStatusReader();

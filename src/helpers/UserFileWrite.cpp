@@ -107,12 +107,18 @@ UserFileWriteResult Outcome(UserFileWriteResult::Outcome outcome, const wxString
 
 bool IsInsideProject(const wxString& path, const wxString& root, bool followLast, wxString* why)
 {
+    return IsInsideProjectBytes(ToUtf8(path), path, root, followLast, why);
+}
+
+bool IsInsideProjectBytes(const std::string& pathBytes, const wxString& path, const wxString& root, bool followLast,
+                          wxString* why)
+{
     auto refuse = [&](const wxString& reason) {
         if (why)
             *why = reason;
         return false;
     };
-    if (path.empty())
+    if (pathBytes.empty())
         return refuse("No file name was given.");
     if (root.empty())
         return refuse(wxString::Format("%s is outside the project folder.", path));
@@ -120,7 +126,7 @@ bool IsInsideProject(const wxString& path, const wxString& root, bool followLast
     if (rootReal.empty())
         return refuse(wxString::Format("The project folder %s cannot be found.", root));
 
-    const std::string abs = Absolute(ToUtf8(path));
+    const std::string abs = Absolute(pathBytes);
     const std::string name = NameOf(abs);
     if (name.empty() || name == "." || name == "..")
         return refuse(wxString::Format("%s is not a file name.", path));
@@ -148,14 +154,14 @@ bool IsInsideProject(const wxString& path, const wxString& root, bool followLast
 UserFileWriteResult WriteUserFile(const UserFileWrite& request)
 {
     using O = UserFileWriteResult::Outcome;
-    if (request.path.empty())
+    if (request.path.empty() && request.pathBytes.empty())
         return Outcome(O::Refused, "No file name was given.");
-    const std::string asked = Absolute(ToUtf8(request.path));
+    const std::string asked = Absolute(request.pathBytes.empty() ? ToUtf8(request.path) : request.pathBytes);
     const bool followLink = request.atLink == AtLink::WriteTarget;
 
     if (request.place == WritePlace::InProject) {
         wxString why;
-        if (!IsInsideProject(request.path, request.root, followLink, &why))
+        if (!IsInsideProjectBytes(asked, request.path, request.root, followLink, &why))
             return Outcome(O::Refused, why);
     }
 
@@ -210,6 +216,13 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
     wxString error;
     if (!ReplaceFileAtomically(target, request.bytes, request.mode, &error))
         return Outcome(O::Failed, wxString::Format("Cannot write %s: %s", request.path, error));
+    if (request.setMode) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (chmod(target.c_str(), static_cast<mode_t>(request.mode) & ~mask) != 0)
+            return Outcome(O::Failed, wxString::Format("Cannot set the mode of %s: %s", request.path,
+                                                       wxString::FromUTF8(std::strerror(errno))));
+    }
 
     UserFileWriteResult result;
     result.outcome = O::Written;

@@ -59,6 +59,12 @@ struct UserFileWrite {
     AtLink atLink = AtLink::WriteTarget;
     int mode = 0666;          // a new file's mode before the umask
     bool makeFolders = false; // create missing folders on the way (0700 below the root)
+    // The path by its bytes, when it is not UTF-8 text (a name git lists);
+    // `path` then only names it in messages.
+    std::string pathBytes;
+    // `mode` (before the umask) even over an existing file, as a restore of
+    // a committed file gives it the committed mode.
+    bool setMode = false;
 };
 
 struct UserFileWriteResult {
@@ -93,3 +99,6 @@ UserFileWrite InProjectWrite(const wxString& path, std::string bytes, const wxSt
 // judged as it stands: a missing file is fine, a link is judged by where it
 // leads when `followLast`). Fills *why, naming the path, when not.
 bool IsInsideProject(const wxString& path, const wxString& root, bool followLast, wxString* why = nullptr);
+// The same for a path given by its bytes; `shown` names it in *why.
+bool IsInsideProjectBytes(const std::string& path, const wxString& shown, const wxString& root, bool followLast,
+                          wxString* why = nullptr);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -200,4 +202,67 @@ TEST(GitStatus, ASplitReadListsWhatOneReadLists)
     };
     EXPECT_GE(whole.size(), testsupport::HostileNames().size() + 6);
     EXPECT_EQ(lines(split), lines(whole));
+}
+
+TEST(GitStatus, UntrackedFilesAreOneRowEachAndUnmergedFilesAreShownAsSuch)
+{
+    TempDir dir;
+    const std::string root = dir.path();
+    WriteBytes(root + "/c.rb", "base\n");
+    Git(root, "init -q -b master .");
+    Git(root, "add -A");
+    Git(root, "commit -q -m base");
+    Git(root, "checkout -q -b theirs");
+    WriteBytes(root + "/c.rb", "theirs\n");
+    Git(root, "commit -q -am theirs");
+    Git(root, "checkout -q master");
+    WriteBytes(root + "/c.rb", "ours\n");
+    Git(root, "commit -q -am ours");
+    testsupport::RunGit(root, "merge -q theirs"); // stops on the conflict
+    MakeDirs(root + "/config/deep");
+    WriteBytes(root + "/config/app.yml", "a\n");
+    WriteBytes(root + "/config/deep/.env", "x\n");
+
+    std::vector<GitStatusEntry> entries;
+    ASSERT_TRUE(ReadGitStatusEntries(root, &entries));
+    std::map<std::string, std::string> rows;
+    for (const GitStatusEntry& entry : entries)
+        rows[entry.path] = ToUtf8(entry.status) + "|" + ToUtf8(entry.line);
+    // As `git status --porcelain -uall`: the files, never "config/".
+    EXPECT_EQ(rows, (std::map<std::string, std::string>{{"c.rb", "!|UU c.rb\n"},
+                                                         {"config/app.yml", "?|? config/app.yml\n"},
+                                                         {"config/deep/.env", "?|? config/deep/.env\n"}}));
+    std::set<std::string> oracle;
+    for (const auto& [path, letters] : testsupport::PorcelainStatus(root))
+        oracle.insert(path);
+    const std::string uall = RunCommand("cd '" + root + "' && git status --porcelain -uall");
+    EXPECT_NE(uall.find("?? config/deep/.env"), std::string::npos);
+    EXPECT_NE(uall.find("UU c.rb"), std::string::npos);
+}
+
+TEST(GitStatus, AReaderIsNeverMuchSlowerThanOneReadWhateverTheTopLevelNames)
+{
+    TempDir dir;
+    const std::string root = dir.path();
+    // Many top-level names: the shape where reading per name cost the
+    // square of their number.
+    for (int i = 0; i < 3000; ++i)
+        WriteBytes(root + "/f" + std::to_string(i) + ".rb", "x\n");
+    Git(root, "init -q -b master .");
+    Git(root, "add -A");
+    Git(root, "commit -q -m base");
+    WriteBytes(root + "/f7.rb", "changed\n");
+
+    auto seconds = [](const std::function<void()>& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<GitStatusEntry> once, split;
+    const double one = seconds([&] { ASSERT_TRUE(ReadGitStatusEntries(root, &once)); });
+    GitStatusReader reader(1); // would split from one tracked file
+    const double many = seconds([&] { ASSERT_TRUE(reader.Read(root, &split)); });
+    ASSERT_EQ(split.size(), 1u);
+    EXPECT_EQ(split[0].path, "f7.rb");
+    EXPECT_LT(many, one * 3 + 0.05) << "one read " << one << " s, reader " << many << " s";
 }

@@ -417,11 +417,16 @@ TEST_F(SourceControlPane, CommitTakesTheCheckedRows)
     EXPECT_EQ(pane()->GetMessageBox()->GetValue(), "");
     EXPECT_EQ(list()->GetItemCount(), 2u);
 
-    // Every row, a deletion among them.
+    // Every row, a deletion among them: it arrives unticked, as every row
+    // new to the list, and the user ticks it.
     std::remove((m_shop + "/spec/gone_spec.rb").c_str());
     pane()->RefreshStatus();
     WaitForStatus();
     ASSERT_EQ(list()->GetItemCount(), 3u);
+    EXPECT_FALSE(list()->GetItem(Row("spec/gone_spec.rb")).checked);
+    for (size_t i = 0; i < list()->GetItemCount(); ++i)
+        if (!list()->GetItem(i).checked)
+            Click(RowPoint(static_cast<int>(i)));
     TypeMessage("all");
     ClickCommit();
     EXPECT_EQ(GitOut(m_repo, "status --porcelain -uall"), "");
@@ -615,6 +620,9 @@ TEST_F(SourceControlPane, RowsOfHostileNamesActOnExactlyTheirOwnPath)
             EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file reverted");
             EXPECT_EQ(Row(GitPathLabel(c.path)), -1);
             testsupport::WriteBytes(m_shop + "/" + c.path, "new " + c.path + "\n");
+            // The pane follows the work tree: the row comes back by itself.
+            EXPECT_TRUE(PumpEventsUntil([&] { return Row(GitPathLabel(c.path)) >= 0; }, 8000));
+            WaitForStatus();
         } else if (std::string(c.action) == "add") {
             EXPECT_EQ(testsupport::StagedPaths(m_repo), std::vector<std::string>{c.path});
             EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file added");
@@ -658,4 +666,163 @@ TEST_F(SourceControlPane, AListingThatArrivesAfterTheProjectClosedIsDropped)
     WaitForStatus();
     EXPECT_TRUE(list()->IsEmpty());
     EXPECT_EQ(pane()->DumpStatusItems(), "");
+}
+
+TEST_F(SourceControlPane, TheUsersTicksSurviveEveryListing)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "cart changed\n");
+    testsupport::WriteBytes(m_shop + "/.env", "PASSWORD=hunter2\n");
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())),
+              (std::set<std::string>{"true,M,spec/login_spec.rb", "true,M,spec/cart_spec.rb", "true,?,.env"}));
+    Click(RowPoint(Row(".env")));
+    const std::set<std::string> unticked = {"true,M,spec/login_spec.rb", "true,M,spec/cart_spec.rb", "false,?,.env"};
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), unticked);
+
+    const struct {
+        const char* listing;
+        std::function<void()> run;
+    } listings[] = {
+        {"switching panes", [&] {
+             frame()->ActivateNavPane("project_pane");
+             PumpEvents(100);
+             ShowPane();
+         }},
+        {"Refresh", [&] {
+             testsupport::ClickOn(pane()->GetRefreshButton());
+             WaitForStatus();
+         }},
+        {"Tools > Refresh Project", [&] {
+             wxCommandEvent refresh(wxEVT_MENU, 3010); // Tools > Refresh Project
+             frame()->GetEventHandler()->ProcessEvent(refresh);
+             WaitForStatus();
+         }},
+        {"the display toggle", [&] {
+             wxCommandEvent toggle(wxEVT_MENU, 2418); // the display toggle of the pane
+             frame()->GetEventHandler()->ProcessEvent(toggle);
+             WaitForStatus();
+             if (!frame()->IsPaneShown("source_control_pane"))
+                 ShowPane();
+         }},
+    };
+    for (const auto& listing : listings) {
+        SCOPED_TRACE(listing.listing);
+        listing.run();
+        EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), unticked);
+    }
+
+    // Revert of another row lists again: the marks stay.
+    RightClick(RowPoint(Row("spec/cart_spec.rb")), 2);
+    ASSERT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file reverted");
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())),
+              (std::set<std::string>{"true,M,spec/login_spec.rb", "false,?,.env"}));
+
+    TypeMessage("login");
+    ClickCommit();
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"spec/login_spec.rb"});
+    EXPECT_EQ(Lines(GitOut(m_repo, "status --porcelain")), std::set<std::string>{"?? .env"});
+    // The leftover keeps its mark; a later edit arrives unticked.
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"false,?,.env"});
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "cart again\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 2; }, 8000));
+    WaitForStatus();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())),
+              (std::set<std::string>{"false,M,spec/cart_spec.rb", "false,?,.env"}));
+    TypeMessage("nothing ticked");
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.boxes()[0].message, "No files selected for commit");
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"spec/login_spec.rb"});
+}
+
+TEST_F(SourceControlPane, AFileWrittenIntoAListedFolderStaysOutOfTheCommit)
+{
+    OpenShop();
+    testsupport::MakeDirs(m_shop + "/config");
+    testsupport::WriteBytes(m_shop + "/config/app.yml", "app\n");
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,?,config/app.yml"});
+    testsupport::WriteBytes(m_shop + "/config/.env", "PASSWORD=hunter2\n");
+    TypeMessage("config");
+    ClickCommit();
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"config/app.yml"});
+    EXPECT_EQ(Lines(GitOut(m_repo, "status --porcelain -uall")), std::set<std::string>{"?? config/.env"});
+    EXPECT_TRUE(PumpEventsUntil([&] { return Row("config/.env") >= 0; }, 8000));
+    WaitForStatus();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"false,?,config/.env"});
+}
+
+TEST_F(SourceControlPane, AConflictedMergeIsShownAndItsCommitRefused)
+{
+    OpenShop();
+    Git("checkout -q -b theirs");
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "theirs\n");
+    Git("commit -q -am theirs");
+    Git("checkout -q master");
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "ours\n");
+    Git("commit -q -am ours");
+    testsupport::RunGit(m_repo, "merge -q theirs");
+    ASSERT_TRUE(wxFileExists(FromUtf8(m_repo + "/.git/MERGE_HEAD")));
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,!,spec/cart_spec.rb"});
+    EXPECT_EQ(list()->GetItem(Row("spec/cart_spec.rb")).icon, "git_conflicts.png");
+
+    const std::string head = GitOut(m_repo, "rev-parse HEAD"), index = GitOut(m_repo, "ls-files -s");
+    TypeMessage("merge");
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_NE(m_boxes.boxes()[0].message.Find("unmerged files: spec/cart_spec.rb"), wxNOT_FOUND)
+        << m_boxes.boxes()[0].message;
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
+    EXPECT_EQ(GitOut(m_repo, "ls-files -s"), index);
+    EXPECT_TRUE(wxFileExists(FromUtf8(m_repo + "/.git/MERGE_HEAD")));
+
+    // Resolved in a terminal: the row follows, and the commit ends the merge.
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "resolved\n");
+    Git("add spec/cart_spec.rb");
+    EXPECT_TRUE(PumpEventsUntil([&] { return Row("spec/cart_spec.rb") >= 0 && list()->GetItem(Row("spec/cart_spec.rb")).value == "M"; }, 8000));
+    WaitForStatus();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,M,spec/cart_spec.rb"});
+    ClickCommit();
+    EXPECT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD^2"), GitOut(m_repo, "rev-parse theirs"));
+    EXPECT_FALSE(wxFileExists(FromUtf8(m_repo + "/.git/MERGE_HEAD")));
+    EXPECT_EQ(GitOut(m_repo, "status --porcelain"), "");
+}
+
+TEST_F(SourceControlPane, ATerminalCommitTakesTheRowAwayWithoutRefresh)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,M,spec/login_spec.rb"});
+    Git("commit -q -am terminal");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->IsEmpty(); }, 3000));
+    WaitForStatus();
+
+    // A later edit is listed again, unticked.
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "cart changed\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 1; }, 3000));
+    WaitForStatus();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"false,M,spec/cart_spec.rb"});
+}
+
+TEST_F(SourceControlPane, OpenBelowALinkedFolderIsRefusedWithTheReasonRevertGives)
+{
+    OpenShop();
+    testsupport::TempDir outside;
+    const std::string out = outside.file("out");
+    ASSERT_TRUE(testsupport::AddHostileChanges(m_shop, out));
+    ShowPane();
+    const int row = Row("linkdir/secret.txt");
+    ASSERT_GE(row, 0);
+    const size_t editors = frame()->GetEditors().size();
+    RightClick(RowPoint(row), 1); // Open
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "linkdir/secret.txt is beyond the symbolic link linkdir");
+    EXPECT_EQ(frame()->GetEditors().size(), editors);
+    EXPECT_EQ(testsupport::ReadBytes(out + "/secret.txt"), "outside secret\n");
 }

@@ -5,8 +5,11 @@
 // read back as the oracle of what a status listing must show.
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <map>
 #include <string>
@@ -55,6 +58,20 @@ inline const std::vector<std::string>& HostileNames()
     return names;
 }
 
+// Sets a file's (or link's) times `seconds` into the past. git keeps a
+// file's time in whole seconds and trusts it when size and inode match: a
+// file committed and rewritten with as many bytes within one second can
+// look unchanged to `git diff` (a racy index). Files made for a commit are
+// aged, so a later rewrite always has a time of its own.
+inline bool AgePath(const std::string& path, int seconds = 100)
+{
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Into the repository at `dir` (its work tree clean): every hostile name and
 // "linkdir/secret.txt" committed as "old <name>\n"; then every hostile file
 // is rewritten as "new <name>\n", and "linkdir" is replaced by a link to
@@ -66,9 +83,11 @@ inline bool AddHostileChanges(const std::string& dir, const std::string& outside
         if (slash != std::string::npos)
             MakeDirs(dir + "/" + name.substr(0, slash));
         WriteBytes(dir + "/" + name, "old " + name + "\n");
+        AgePath(dir + "/" + name);
     }
     MakeDirs(dir + "/linkdir");
     WriteBytes(dir + "/linkdir/secret.txt", "committed secret\n");
+    AgePath(dir + "/linkdir/secret.txt");
     if (!RunGit(dir, "add -A") || !RunGit(dir, "commit -q -m hostile"))
         return false;
     for (const std::string& name : HostileNames())

@@ -1,6 +1,9 @@
 #include "views/panes/SourceControlPanel.h"
 
 #include "helpers/FileKinds.h"
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/GitLibrary.h"
 #include "helpers/GitOperations.h"
 #include "helpers/GitStatus.h"
 #include "helpers/MainFrameServices.h"
@@ -56,7 +59,9 @@ void AppendItem(wxMenu& menu, int id, const char* label, const char* icon)
 
 SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL),
-      m_mainFrame(dynamic_cast<MainFrameServices*>(parent)), m_kind(kind)
+      m_mainFrame(dynamic_cast<MainFrameServices*>(parent)), m_kind(kind),
+      // Any change of the work tree or the repository lists the rows again.
+      m_watcher([this] { CallAfter([this] { UpdateStatus(); }); })
 {
     SetLabel(_("Source Control Panel"));
     m_refreshButton = ImageButton(this, "refresh.png");
@@ -109,9 +114,12 @@ SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
 
 SourceControlPanel::~SourceControlPanel()
 {
-    // The reader's result is queued to this pane: it must end first.
+    // The workers' results are queued to this pane: they must end first.
+    m_watcher.Stop();
     if (m_reader.joinable())
         m_reader.join();
+    if (m_command.joinable())
+        m_command.join();
 }
 
 wxString SourceControlPanel::GetGitStatusIcon(const wxString& status)
@@ -138,7 +146,6 @@ git_repository* SourceControlPanel::ProjectRepository() const
 struct SourceControlPanel::StatusRead {
     std::string workdir;
     unsigned long generation = 0;
-    bool fresh = true;
     bool listed = false;
     std::vector<GitStatusEntry> entries;
 };
@@ -150,22 +157,28 @@ void SourceControlPanel::RefreshStatus(git_repository* repository)
     const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
     if (!workdir)
         return;
-    StartRead(workdir, true);
+    StartRead(workdir);
 }
 
 void SourceControlPanel::UpdateStatus()
 {
-    git_repository* repository = ProjectRepository();
-    if (const char* workdir = repository ? git_repository_workdir(repository) : nullptr)
-        StartRead(workdir, false);
+    const std::string workdir = ProjectWorkdir();
+    if (!workdir.empty())
+        StartRead(workdir);
 }
 
-void SourceControlPanel::StartRead(const std::string& workdir, bool fresh)
+std::string SourceControlPanel::ProjectWorkdir() const
+{
+    git_repository* repository = ProjectRepository();
+    const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
+    return workdir ? std::string(workdir) : std::string();
+}
+
+void SourceControlPanel::StartRead(const std::string& workdir)
 {
     if (m_reading) {
         // One read at a time: the latest requests become one more read.
         m_readAgain = true;
-        m_readAgainFresh = m_readAgainFresh || fresh;
         return;
     }
     if (m_reader.joinable())
@@ -173,7 +186,6 @@ void SourceControlPanel::StartRead(const std::string& workdir, bool fresh)
     auto read = std::make_shared<StatusRead>();
     read->workdir = workdir;
     read->generation = m_generation;
-    read->fresh = fresh;
     m_reading = true;
     // The worker opens a handle of its own: the project's is not shared
     // between threads.
@@ -195,7 +207,16 @@ void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
     // A read of a project closed or replaced meanwhile shows nothing.
     const bool current = read->generation == m_generation && workdir && read->workdir == workdir;
     if (current && read->listed) {
-        ShowRows(read->entries, read->fresh);
+        // The first listing the user sees ticks its rows; until then
+        // (the pane hidden since the project loaded) each listing is first.
+        if (read->workdir != m_listedWorkdir)
+            m_rowsSeen = false;
+        m_listedWorkdir = read->workdir;
+        ShowRows(read->entries, !m_rowsSeen);
+        if (IsShownOnScreen())
+            m_rowsSeen = true;
+        // From now on every change there lists the rows again.
+        m_watcher.Watch(read->workdir);
         // Status paths are relative to the repository's working folder,
         // which may be the project folder's parent.
         auto* tree = dynamic_cast<ProjectPanel*>(wxWindow::FindWindowById(kProjectPanelWindowId, GetParent()));
@@ -208,27 +229,25 @@ void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
         }
     }
     if (m_readAgain) {
-        const bool fresh = m_readAgainFresh;
-        m_readAgain = m_readAgainFresh = false;
-        if (fresh)
-            RefreshStatus();
-        else
-            UpdateStatus();
+        m_readAgain = false;
+        UpdateStatus();
     }
 }
 
-void SourceControlPanel::ShowRows(const std::vector<GitStatusEntry>& entries, bool fresh)
+void SourceControlPanel::ShowRows(const std::vector<GitStatusEntry>& entries, bool first)
 {
-    // An update keeps the user's check marks and leaves new rows unchecked.
+    // Only a project's first listing checks its rows: every later one keeps
+    // the user's marks and leaves new rows unchecked, so nothing the user
+    // did not leave checked is committed.
     std::map<std::string, bool> marks;
-    if (!fresh)
+    if (!first)
         for (size_t i = 0; i < m_rows.size() && i < m_fileList->GetItemCount(); ++i)
             marks[m_rows[i].path] = m_fileList->GetItem(i).checked;
     std::vector<CheckImageListBoxItem> rows;
     rows.reserve(entries.size());
     for (const GitStatusEntry& entry : entries) {
         bool checked = true;
-        if (!fresh) {
+        if (!first) {
             const auto mark = marks.find(entry.path);
             checked = mark != marks.end() && mark->second;
         }
@@ -243,7 +262,11 @@ void SourceControlPanel::ShowRows(const std::vector<GitStatusEntry>& entries, bo
 void SourceControlPanel::Clear()
 {
     ++m_generation;
-    m_readAgain = m_readAgainFresh = false;
+    m_readAgain = false;
+    m_watcher.Stop();
+    m_listedWorkdir.clear();
+    m_rowsSeen = false;
+    m_commitButton->Enable(); // a commit still running reports to no one
     m_rows.clear();
     m_message->Clear();
     m_fileList->SetItems({});
@@ -254,12 +277,23 @@ void SourceControlPanel::ShowDiff(git_repository* repository, const wxString& pa
 {
     if (!repository)
         return;
-    ShowPatch(path, GitDiffFile(repository, path));
+    auto patch = std::make_shared<wxString>();
+    RunGitCommand([patch, path](git_repository* own) { *patch = GitDiffFile(own, path); },
+                  [this, patch, path] { ShowPatch(path, *patch); });
 }
 
 void SourceControlPanel::ShowPatch(const wxString& caption, const wxString& diff)
 {
-    auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), caption, diff);
+    // The window shows a bounded part of a huge patch (filling the view
+    // holds the window); the whole patch stays in its file.
+    constexpr size_t kShownPatch = 1000000;
+    wxString shown = diff;
+    if (diff.length() > kShownPatch) {
+        shown = diff.Left(kShownPatch);
+        shown << "\n... " << (diff.length() - kShownPatch) << " more characters: the whole patch is in "
+              << JoinPath(GetAppTmpFolder(), "tmpdiff.txt") << "\n";
+    }
+    auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), caption, shown);
     dialog->Centre();
     dialog->Show();
 }
@@ -335,33 +369,46 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
         return;
     }
     git_repository* repository = ProjectRepository();
+    // A command runs on a worker with a handle of its own; its outcome is
+    // shown, and the rows listed again, when it is done.
+    auto outcome = std::make_shared<GitOperationResult>();
+    auto afterwards = [this, outcome](const wxString& done) {
+        return [this, outcome, done] {
+            RefreshStatus();
+            ShowOutcome(outcome->success, outcome->message, done);
+        };
+    };
+    const std::string path = entry.path;
     switch (event.GetId()) {
     case kDiffFile:
-        if (repository)
-            ShowPatch(entry.label, GitDiffPath(repository, entry.path));
+        if (repository) {
+            auto patch = std::make_shared<wxString>();
+            RunGitCommand([patch, path](git_repository* own) { *patch = GitDiffPath(own, path); },
+                          [this, patch, label = entry.label] { ShowPatch(label, *patch); });
+        }
         break;
-    case kRevertFile: {
-        const GitOperationResult result = GitRevertFile(repository, entry.path);
-        RefreshStatus(repository);
-        ShowOutcome(result.success, result.message, "1 file reverted");
+    case kRevertFile:
+        RunGitCommand([outcome, path](git_repository* own) { *outcome = GitRevertFile(own, path); },
+                      afterwards("1 file reverted"));
         break;
-    }
-    case kAddFile: {
+    case kAddFile:
         std::cout << "TODO SourceControl Add " << std::endl;
-        const GitOperationResult result = GitAddFile(repository, entry.path);
-        RefreshStatus(repository);
-        ShowOutcome(result.success, result.message, "1 file added");
+        RunGitCommand([outcome, path](git_repository* own) { *outcome = GitAddFile(own, path); },
+                      afterwards("1 file added"));
         break;
-    }
-    case kUndoAdd: {
-        const GitOperationResult result = GitUnaddFile(repository, entry.path);
-        RefreshStatus(repository);
-        ShowOutcome(result.success, result.message, "1 file un-added");
+    case kUndoAdd:
+        RunGitCommand([outcome, path](git_repository* own) { *outcome = GitUnaddFile(own, path); },
+                      afterwards("1 file un-added"));
         break;
-    }
-    case kOpenFile:
+    case kOpenFile: {
         if (!IsValidUtf8(entry.path)) {
             m_statusLabel->SetLabelText(_("Cannot open a file whose name is not UTF-8: ") + entry.label);
+            break;
+        }
+        // The file below a linked folder lies outside the work tree: git
+        // never reads or writes through the link, and neither does Open.
+        if (const std::string beyond = GitBeyondLinkReason(repository, entry.path); !beyond.empty()) {
+            m_statusLabel->SetLabelText(FromUtf8(beyond));
             break;
         }
         if (m_mainFrame && m_mainFrame->GetProject()) {
@@ -370,10 +417,43 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
                 m_mainFrame->OpenFileAtLine(file, 1);
         }
         break;
+    }
     default:
         wxLogMessage("%s", "SourceControl:OnContextMenuSelected: Invalid command");
         break;
     }
+}
+
+bool SourceControlPanel::RunGitCommand(std::function<void(git_repository*)> work, std::function<void()> done)
+{
+    const std::string workdir = ProjectWorkdir();
+    if (workdir.empty())
+        return false;
+    if (m_commandRunning) {
+        m_statusLabel->SetLabelText(_("A git command is still running"));
+        return false;
+    }
+    if (m_command.joinable())
+        m_command.join(); // done: its result has been queued
+    m_commandRunning = true;
+    const unsigned long generation = m_generation;
+    m_command = std::thread([this, workdir, work = std::move(work), done = std::move(done), generation] {
+        EnsureGitLibrary();
+        git_repository* repository = nullptr;
+        if (git_repository_open_ext(&repository, workdir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
+            repository = nullptr; // the command reports the library's reason
+        try {
+            work(repository);
+        } catch (...) {
+        }
+        git_repository_free(repository);
+        CallAfter([this, done, generation] {
+            m_commandRunning = false;
+            if (generation == m_generation)
+                done();
+        });
+    });
+    return true;
 }
 
 bool SourceControlPanel::ContextEntry(GitStatusEntry* entry) const
@@ -435,17 +515,27 @@ void SourceControlPanel::OnCommit(wxCommandEvent&)
     }
 
     wxLogMessage("[SourceControlPanel] About to commit");
-    const GitOperationResult result = GitCommitPaths(ProjectRepository(), paths, m_message->GetValue());
-    wxLogMessage("%s", "[SourceControlPanel] Commit result message => " + FromUtf8(result.message));
-    if (result.success) {
-        RefreshStatus(ProjectRepository());
-        m_message->Clear();
-        m_statusLabel->SetLabel(wxString::Format("%i files Commited OK", checked));
-    } else {
-        ShowWarningMessage(owner,
-                           "Commit failed with error: " + FromUtf8(result.message) +
-                               ", please try commit from command line",
-                           "Warning");
-    }
-    m_commitButton->Enable();
+    auto outcome = std::make_shared<GitOperationResult>();
+    const wxString message = m_message->GetValue();
+    const bool started = RunGitCommand(
+        [outcome, paths = std::move(paths), message](git_repository* own) {
+            *outcome = GitCommitPaths(own, paths, message);
+        },
+        [this, outcome, checked, owner] {
+            wxLogMessage("%s", "[SourceControlPanel] Commit result message => " + FromUtf8(outcome->message));
+            if (outcome->success) {
+                RefreshStatus(ProjectRepository());
+                m_message->Clear();
+                m_statusLabel->SetLabel(wxString::Format("%i files Commited OK", checked));
+            } else {
+                ShowWarningMessage(owner,
+                                   "Commit failed with error: " + FromUtf8(outcome->message) +
+                                       ", please try commit from command line",
+                                   "Warning");
+            }
+            m_commitButton->Enable();
+        });
+    if (!started)
+        m_commitButton->Enable();
 }
+

@@ -4,12 +4,21 @@
 // diff, revert, un-add and open one file; and a commit of the checked rows.
 // Each row acts on the path git listed, byte for byte. The status is read on
 // a worker thread, at most one read at a time, and the rows are replaced when
-// it arrives; a result for a project that has since closed is dropped.
+// it arrives; a result for a project that has since closed is dropped. Only
+// the first listing of a project that the user sees checks its rows; every
+// later one keeps the marks of rows still listed and brings new rows
+// unchecked. The pane lists
+// again whenever the work tree or the repository's index, HEAD or merge
+// state changes, whatever the project tree leaves out. Git commands (diff,
+// revert, add, un-add, commit) run on a worker with a handle of their own,
+// one at a time, and the window keeps answering.
 #include <wx/scrolwin.h>
 
+#include "helpers/GitChangeWatcher.h"
 #include "helpers/GitStatus.h"
 #include "views/controls/CheckImageListBox.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,15 +37,18 @@ public:
     // Waits for a status read still running.
     ~SourceControlPanel() override;
 
-    // Lists the status again, every row checked; null means the open
-    // project's repository. No project or no repository: nothing changes.
+    // Lists the status again; null means the open project's repository. No
+    // project or no repository: nothing changes. The first listing of a
+    // project checks every row; later ones keep the user's marks.
     void RefreshStatus(git_repository* repository = nullptr);
     // Lists the open project's status again after files changed: rows already
     // shown keep their check marks, rows new to the list arrive unchecked, so
     // nothing written meanwhile is committed unless the user checks it.
     void UpdateStatus();
-    // True while a status read runs or waits to run.
-    bool IsReadingStatus() const { return m_reading; }
+    // True while a status read or a git command runs or waits to run.
+    bool IsReadingStatus() const { return m_reading || m_commandRunning; }
+    // The watcher of the listed repository (for tests).
+    const GitChangeWatcher& GetChangeWatcher() const { return m_watcher; }
     // Empties the commit message and the list (the project was closed).
     void Clear();
     // Shows one file's diff in a window that does not block; nothing
@@ -71,9 +83,15 @@ private:
     void OnCommit(wxCommandEvent& event);
 
     struct StatusRead;
-    void StartRead(const std::string& workdir, bool fresh);
+    void StartRead(const std::string& workdir);
     void OnStatusRead(const std::shared_ptr<StatusRead>& read);
-    void ShowRows(const std::vector<GitStatusEntry>& entries, bool fresh);
+    void ShowRows(const std::vector<GitStatusEntry>& entries, bool first);
+    // Runs `work` on a worker with a handle of its own on the open
+    // project's repository, then `done` on the window's thread (dropped when
+    // the project changed meanwhile). One command at a time: false, and the
+    // reason shown, while another runs.
+    bool RunGitCommand(std::function<void(git_repository*)> work, std::function<void()> done);
+    std::string ProjectWorkdir() const;
     // The entry of the context row as the menu showed it.
     bool ContextEntry(GitStatusEntry* entry) const;
     void ShowPatch(const wxString& caption, const wxString& diff);
@@ -100,7 +118,13 @@ private:
     GitStatusReader m_statusReader; // used by one reader thread at a time
     bool m_reading = false;
     bool m_readAgain = false;
-    bool m_readAgainFresh = false;
+    // The work tree whose rows are shown, and whether the user has seen a
+    // listing of it (the first one seen checks its rows).
+    std::string m_listedWorkdir;
+    bool m_rowsSeen = false;
+    std::thread m_command;
+    bool m_commandRunning = false;
+    GitChangeWatcher m_watcher;
     // Counts project changes: a read started before one is dropped.
     unsigned long m_generation = 0;
 };
