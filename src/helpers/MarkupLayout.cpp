@@ -415,14 +415,10 @@ std::string LayOutMarkup(const std::string& bytes, const std::string& unit, bool
     }
 
     // A file of CRLF lines keeps them; a byte order mark stays first.
-    const bool crlf = bytes.find("\r\n") != std::string::npos &&
-                      std::count(bytes.begin(), bytes.end(), '\n') ==
-                          static_cast<long>([&] {
-                              size_t pairs = 0;
-                              for (size_t p = bytes.find("\r\n"); p != std::string::npos; p = bytes.find("\r\n", p + 2))
-                                  ++pairs;
-                              return pairs;
-                          }());
+    size_t pairs = 0;
+    for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
+        ++pairs;
+    const bool crlf = pairs > 0 && static_cast<long>(pairs) == std::count(bytes.begin(), bytes.end(), '\n');
     const std::string lineEnd = crlf ? "\r\n" : "\n";
     const std::string bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? "\xEF\xBB\xBF" : "";
     std::string out = bom;
@@ -476,7 +472,10 @@ std::string LayOutMarkup(const std::string& bytes, const std::string& unit, bool
         layoutAt.push_back(true);
         ++depth;
     }
-    out += lineEnd;
+    // A browser puts a line end after </html> into the body: HTML ends as
+    // its input did.
+    if (!html || (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')))
+        out += lineEnd;
 
     // The laid-out text must read back as the same tokens.
     std::vector<Token> again;

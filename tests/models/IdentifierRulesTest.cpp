@@ -249,3 +249,35 @@ print out.join(' ')
     Agree("ruby class", verdicts.substr(2 * n + 2, n),
           [](const wxString& name) { return RubyNameRefusal(NameUse::Class, name); });
 }
+
+TEST(IdentifierRules, ParameterNamesTheGeneratedCodeBindsOrTheListHolds)
+{
+    const struct {
+        FunctionLanguage language;
+        const char* name;
+        std::vector<wxString> others;
+        const char* refusal; // part of the reason; empty: accepted
+    } cases[] = {
+        {FunctionLanguage::Python, "self", {}, "already gives"},
+        {FunctionLanguage::Python, "user", {"user"}, "already a parameter"},
+        {FunctionLanguage::Python, " user ", {"user"}, "already a parameter"},
+        {FunctionLanguage::Python, "driver", {}, "already gives"},
+        {FunctionLanguage::JavaScript, "driver", {}, "already gives"},
+        {FunctionLanguage::TypeScript, "page", {}, "already gives"},
+        {FunctionLanguage::JavaScript, "self", {}, "already gives"},
+        {FunctionLanguage::Ruby, "self", {}, "Ruby keyword"},
+        {FunctionLanguage::Ruby, "page", {"user"}, "already gives"},
+        {FunctionLanguage::Ruby, "_1", {}, "numbered parameter"},
+        {FunctionLanguage::Ruby, "user", {"name", "password"}, ""},
+        {FunctionLanguage::Python, "driver_name", {"user"}, ""},
+        {FunctionLanguage::JavaScript, "pageTitle", {"user"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString refusal = ParameterNameRefusal(c.language, c.name, c.others);
+        if (!*c.refusal)
+            EXPECT_TRUE(refusal.empty()) << refusal;
+        else
+            EXPECT_TRUE(refusal.Contains(c.refusal)) << refusal;
+    }
+}
