@@ -6,7 +6,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/JsonNesting.h"
 #include "helpers/Utf8.h"
-#include "helpers/MyXMLPrinter.h"
+#include "helpers/MarkupLayout.h"
 
 #include <cctype>
 #include <nlohmann/json.hpp>
@@ -144,21 +144,191 @@ void PrintToStandardOutput(const wxString& line)
     std::fflush(stdout);
 }
 
-// Repairs what the JavaScript beautifier is known to split wrongly.
-wxString RepairJavaScript(wxString text)
+// Which characters of a JavaScript text are code: not inside a string, a
+// template literal's text (its ${} code is code), a regular expression
+// literal or a comment. A slash is a regular expression where an operand is
+// expected: after an operator, an opening bracket, or a keyword.
+std::vector<bool> JavaScriptCodeMask(const std::u32string& text)
 {
-    text.Replace(" = > ", " => ");
-    text.Replace("async\nfunction", "async function");
-    text.Replace("async\r\nfunction", "async function");
-    return text;
+    std::vector<bool> code(text.size(), false);
+    enum class In { Code, String, Template, Regex, LineComment, BlockComment };
+    In state = In::Code;
+    char32_t quote = 0;
+    bool inClass = false;
+    std::vector<int> templateBraces; // per open ${: the braces opened inside it
+    char32_t lastSignificant = 0;
+    std::u32string lastWord;
+    const auto isWordChar = [](char32_t c) {
+        return c == '_' || c == '$' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               c >= 0x80;
+    };
+    const auto operandExpected = [&] {
+        static const std::u32string operators = U"(,=:[!&|?{};+-*%<>~^";
+        if (lastSignificant == 0 || operators.find(lastSignificant) != std::u32string::npos)
+            return true;
+        static const char32_t* const keywords[] = {U"return", U"typeof", U"case", U"do", U"else", U"in",
+                                                   U"instanceof", U"new", U"delete", U"void", U"throw", U"yield",
+                                                   U"await"};
+        for (const char32_t* keyword : keywords)
+            if (lastWord == keyword)
+                return true;
+        return false;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        const char32_t next = i + 1 < text.size() ? text[i + 1] : 0;
+        switch (state) {
+        case In::Code:
+            if (c == '/' && next == '/') {
+                state = In::LineComment;
+                ++i;
+            } else if (c == '/' && next == '*') {
+                state = In::BlockComment;
+                ++i;
+            } else if (c == '"' || c == '\'') {
+                state = In::String;
+                quote = c;
+            } else if (c == '`') {
+                state = In::Template;
+            } else if (c == '/' && operandExpected()) {
+                state = In::Regex;
+                inClass = false;
+            } else if (c == '}' && !templateBraces.empty() && templateBraces.back() == 0) {
+                templateBraces.pop_back();
+                state = In::Template;
+            } else {
+                code[i] = true;
+                if (!templateBraces.empty()) {
+                    if (c == '{')
+                        ++templateBraces.back();
+                    else if (c == '}')
+                        --templateBraces.back();
+                }
+                if (isWordChar(c)) {
+                    if (i == 0 || !isWordChar(text[i - 1]))
+                        lastWord.clear();
+                    lastWord += c;
+                    lastSignificant = c;
+                } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                    lastWord.clear();
+                    lastSignificant = c;
+                }
+                continue;
+            }
+            // A literal or comment closes like an operand.
+            lastWord.clear();
+            break;
+        case In::String:
+            if (c == '\\')
+                ++i;
+            else if (c == quote || c == '\n')
+                state = In::Code, lastSignificant = 'x';
+            break;
+        case In::Template:
+            if (c == '\\') {
+                ++i;
+            } else if (c == '`') {
+                state = In::Code;
+                lastSignificant = 'x';
+            } else if (c == '$' && next == '{') {
+                ++i;
+                templateBraces.push_back(0);
+                state = In::Code;
+                lastSignificant = '{';
+            }
+            break;
+        case In::Regex:
+            if (c == '\\')
+                ++i;
+            else if (c == '[')
+                inClass = true;
+            else if (c == ']')
+                inClass = false;
+            else if ((c == '/' && !inClass) || c == '\n')
+                state = In::Code, lastSignificant = 'x';
+            break;
+        case In::LineComment:
+            if (c == '\n')
+                state = In::Code;
+            break;
+        case In::BlockComment:
+            if (c == '*' && next == '/') {
+                state = In::Code;
+                ++i;
+            }
+            break;
+        }
+    }
+    return code;
+}
+
+// Repairs what the JavaScript beautifier is known to split wrongly, in code
+// only: the same characters inside a string, template or regular expression
+// literal are the script's data and stay as they are.
+wxString RepairJavaScript(const wxString& text)
+{
+    static const std::pair<std::u32string, std::u32string> repairs[] = {
+        {U" = > ", U" => "}, {U"async\nfunction", U"async function"}, {U"async\r\nfunction", U"async function"}};
+    std::u32string in;
+    for (wxUniChar c : text)
+        in.push_back(static_cast<char32_t>(c.GetValue()));
+    const std::vector<bool> code = JavaScriptCodeMask(in);
+    std::u32string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        bool repaired = false;
+        for (const auto& [from, to] : repairs) {
+            if (in.compare(i, from.size(), from) != 0)
+                continue;
+            bool allCode = true;
+            for (size_t k = i; k < i + from.size(); ++k)
+                allCode = allCode && code[k];
+            if (!allCode)
+                continue;
+            out += to;
+            i += from.size();
+            repaired = true;
+            break;
+        }
+        if (!repaired)
+            out.push_back(in[i++]);
+    }
+    wxString result;
+    for (char32_t c : out)
+        result += wxUniChar(static_cast<wxUint32>(c));
+    return result;
+}
+
+// Why an external formatter left the text: its interpreter is missing, or
+// the first line it wrote on standard error (or output) when it refused.
+wxString FormatterRefusal(const ExternalFormatter& f, bool missing, const RunResult& run)
+{
+    const wxString language = wxString(f.scriptFolder);
+    if (missing)
+        return wxString::Format(_("Not reformatted: %s is not installed, and the %s formatter needs it."),
+                                f.interpreter, language);
+    wxString first;
+    for (const wxArrayString* lines : {&run.errors, &run.output})
+        for (const wxString& line : *lines)
+            if (first.empty() && !wxString(line).Trim().empty())
+                first = wxString(line).Trim();
+    if (first.length() > 200)
+        first = first.Left(200) + wxString::FromUTF8("\xe2\x80\xa6");
+    if (first.empty())
+        return wxString::Format(_("Not reformatted: the %s formatter failed (exit code %ld)."), language,
+                                run.exitCode);
+    return wxString::Format(_("Not reformatted: the %s formatter refused the text: %s"), language, first);
 }
 
 wxString RunExternalFormatter(const ExternalFormatter& f, const wxString& text, wxExecuteEnv& env,
-                              int indent)
+                              int indent, wxString* reason)
 {
     const wxString tempFile = WriteTemporaryFile(f, text);
-    if (tempFile.empty())
+    if (tempFile.empty()) {
+        if (reason)
+            *reason = _("Not reformatted: the formatter's temporary file could not be written.");
         return wxString();
+    }
 
     const wxString script = GetResourcesFolder() + "/Bundles/" + f.scriptFolder + "/" + f.scriptName;
     const wxString width = wxString::Format("%d", indent);
@@ -192,8 +362,14 @@ wxString RunExternalFormatter(const ExternalFormatter& f, const wxString& text, 
             result = RepairJavaScript(JoinLines(run.output));
         else
             result = JoinLines(run.output);
-    } else if (f.passesIndentOption && !run.errors.empty()) {
-        wxLogMessage("%s", JoinLines(run.errors));
+    } else if (run.exitCode != 0 || f.result != ResultSource::RewrittenFile) {
+        // The formatter refused the text or could not run: the user is told
+        // why instead of seeing nothing happen. (rufo's 0 only says the text
+        // is formatted already.)
+        if (f.passesIndentOption && !run.errors.empty())
+            wxLogMessage("%s", JoinLines(run.errors));
+        if (reason)
+            *reason = FormatterRefusal(f, interpreter.empty(), run);
     }
     wxRemoveFile(tempFile);
     return result;
@@ -221,22 +397,22 @@ const FeatureRule kFeatureRules[] = {
 
 wxString ReformatRuby(const wxString& text, wxExecuteEnv& env, int indent)
 {
-    return RunExternalFormatter(kRuby, text, env, indent);
+    return RunExternalFormatter(kRuby, text, env, indent, nullptr);
 }
 
 wxString ReformatPython(const wxString& text, wxExecuteEnv& env, int indent)
 {
-    return RunExternalFormatter(kPython, text, env, indent);
+    return RunExternalFormatter(kPython, text, env, indent, nullptr);
 }
 
 wxString ReformatJavaScript(const wxString& text, wxExecuteEnv& env, int indent)
 {
-    return RunExternalFormatter(kJavaScript, text, env, indent);
+    return RunExternalFormatter(kJavaScript, text, env, indent, nullptr);
 }
 
 wxString ReformatSql(const wxString& text, wxExecuteEnv& env, int indent)
 {
-    return RunExternalFormatter(kSql, text, env, indent);
+    return RunExternalFormatter(kSql, text, env, indent, nullptr);
 }
 
 namespace {
@@ -247,30 +423,6 @@ void Refuse(const char* format, const wxString& why, wxString* reason)
     wxLogMessage("%s", wxString(format) + ": " + why);
     if (reason)
         *reason = _("Not reformatted: ") + why;
-}
-
-// The XML library stops quietly at an end tag that stands at the top level
-// and drops the rest of the text. Inside an element of a name the text does
-// not contain, such a tag is a mismatch, so this parse fails where a
-// partial one would succeed. An XML declaration may only lead the text, so
-// it stays outside.
-bool ParsesWhole(const std::string& bytes)
-{
-    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start])))
-        ++start;
-    if (bytes.compare(start, 5, "<?xml") == 0) {
-        const size_t end = bytes.find("?>", start);
-        if (end == std::string::npos)
-            return false;
-        start = end + 2;
-    }
-    std::string name = "wrap";
-    while (bytes.find(name) != std::string::npos)
-        name += 'x';
-    const std::string wrapped = "<" + name + ">" + bytes.substr(start) + "</" + name + ">";
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    return doc.Parse(wrapped.data(), wrapped.size()) == tinyxml2::XML_SUCCESS;
 }
 
 bool StartsWithAt(const std::string& bytes, size_t at, const char* text, bool anyCase = false)
@@ -341,107 +493,54 @@ wxString UnprintableMarkup(const std::string& bytes)
     return wxString();
 }
 
-// The document's content in order, one item per node plus one per element
-// end; text of blanks only is layout and left out. Walked without recursion.
-// *unkept tells of a value the printer would write in a form that reads
-// back differently: a line break or tab in an attribute, a carriage return
-// anywhere (both written raw, which a reader normalizes).
-std::vector<std::string> DocumentContent(const tinyxml2::XMLDocument& doc, bool* unkept)
+} // namespace
+
+namespace {
+
+// XML and HTML: the library's parse gives the first error's line and
+// message; the token scanner lays the document out keeping its bytes.
+wxString ReformatMarkup(const char* format, const wxString& text, int indent, bool html, wxString* reason)
 {
-    std::vector<std::string> items;
-    const auto blank = [](const char* text) {
-        for (const char* c = text; c && *c; ++c)
-            if (!std::isspace(static_cast<unsigned char>(*c)))
-                return false;
-        return true;
-    };
-    const tinyxml2::XMLNode* node = doc.FirstChild();
-    while (node) {
-        const char* value = node->Value() ? node->Value() : "";
-        if (const tinyxml2::XMLElement* element = node->ToElement()) {
-            std::string item = std::string("E") + value;
-            for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-                item += std::string("\x01") + a->Name() + "=" + a->Value();
-                if (unkept && std::strpbrk(a->Value(), "\n\t\r"))
-                    *unkept = true;
-            }
-            items.push_back(item);
-        } else if (const tinyxml2::XMLText* text = node->ToText()) {
-            if (text->CData() || !blank(value))
-                items.push_back(std::string(text->CData() ? "C" : "T") + value);
-        } else if (node->ToComment()) {
-            items.push_back(std::string("M") + value);
-        } else {
-            items.push_back(std::string(node->ToDeclaration() ? "D" : "U") + value);
-        }
-        if (unkept && std::strchr(value, '\r'))
-            *unkept = true;
-        if (const tinyxml2::XMLNode* child = node->FirstChild()) {
-            node = child;
-            continue;
-        }
-        // Close the node and every parent it is the last child of.
-        while (node) {
-            if (node->ToElement())
-                items.push_back("/");
-            if (const tinyxml2::XMLNode* next = node->NextSibling()) {
-                node = next;
-                break;
-            }
-            node = node->Parent();
-            if (node && node->ToDocument())
-                node = nullptr;
-        }
+    const std::string bytes = ToUtf8(text);
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
+        if (doc.ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED)
+            Refuse(format,
+                   wxString::Format(_("the elements nest deeper than the formatter reads (%d levels)"),
+                                    TINYXML2_MAX_ELEMENT_DEPTH),
+                   reason);
+        else
+            Refuse(format,
+                   wxString::Format(_("the text is not well-formed XML (line %d: %s)"), doc.ErrorLineNum(),
+                                    FromUtf8(doc.ErrorStr() ? doc.ErrorStr() : "")),
+                   reason);
+        return text;
     }
-    return items;
+    const wxString unprintable = UnprintableMarkup(bytes);
+    if (!unprintable.empty()) {
+        Refuse(format, unprintable, reason);
+        return text;
+    }
+    const char* unit = indent == 2 ? "  " : indent == 3 ? "   " : "    ";
+    std::string why;
+    const std::string laidOut = LayOutMarkup(bytes, unit, html, &why);
+    if (laidOut.empty()) {
+        Refuse(format, FromUtf8(why), reason);
+        return text;
+    }
+    return FromUtf8(laidOut);
 }
 
 } // namespace
 
 wxString ReformatXml(const wxString& text, int indent, wxString* reason)
 {
-    const std::string bytes = ToUtf8(text);
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
-        if (doc.ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED)
-            Refuse("Format XML",
-                   wxString::Format(_("the elements nest deeper than the formatter reads (%d levels)"),
-                                    TINYXML2_MAX_ELEMENT_DEPTH),
-                   reason);
-        else
-            Refuse("Format XML",
-                   wxString::Format(_("the text is not well-formed XML (line %d: %s)"), doc.ErrorLineNum(),
-                                    FromUtf8(doc.ErrorStr() ? doc.ErrorStr() : "")),
-                   reason);
-        return text;
-    }
-    if (!ParsesWhole(bytes)) {
-        Refuse("Format XML", _("the text does not parse as a whole (a stray end tag?)"), reason);
-        return text;
-    }
-    const wxString unprintable = UnprintableMarkup(bytes);
-    if (!unprintable.empty()) {
-        Refuse("Format XML", unprintable, reason);
-        return text;
-    }
-    bool unkept = false;
-    const std::vector<std::string> content = DocumentContent(doc, &unkept);
-    if (unkept) {
-        Refuse("Format XML", _("a value holds a line break, tab or carriage return that would not read back"),
-               reason);
-        return text;
-    }
-    MyXMLPrinter printer(nullptr, false, 0);
-    printer.SetIndent(indent);
-    doc.Print(&printer);
-    const std::string printed(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-    tinyxml2::XMLDocument again(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (again.Parse(printed.data(), printed.size()) != tinyxml2::XML_SUCCESS ||
-        DocumentContent(again, nullptr) != content) {
-        Refuse("Format XML", _("the reformatted text would not read back as the same document"), reason);
-        return text;
-    }
-    return FromUtf8(printed);
+    return ReformatMarkup("Format XML", text, indent, false, reason);
+}
+
+wxString ReformatHtml(const wxString& text, int indent, wxString* reason)
+{
+    return ReformatMarkup("Format HTML", text, indent, true, reason);
 }
 
 namespace {
@@ -658,6 +757,11 @@ private:
 wxString ReformatJson(const wxString& text, int indent, wxString* reason)
 {
     const std::string bytes = ToUtf8(text);
+    const std::string nul = JsonNulByteProblem(bytes);
+    if (!nul.empty()) {
+        Refuse("Format JSON", FromUtf8(nul), reason);
+        return wxString();
+    }
     if (JsonNestsDeeperThan(bytes, 1000)) {
         Refuse("Format JSON", _("nesting deeper than 1000 levels"), reason);
         return wxString();
@@ -730,15 +834,18 @@ wxString ReformatFeature(const wxString& text, int indent)
 wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent,
                          wxString* reason)
 {
+    // The external formatters say why they left the text on this road.
     if (IsRubyFile(path))
-        return ReformatRuby(text, env, indent);
+        return RunExternalFormatter(kRuby, text, env, indent, reason);
     if (IsPythonFile(path))
-        return ReformatPython(text, env, indent);
+        return RunExternalFormatter(kPython, text, env, indent, reason);
     if (IsJavaScriptFile(path) || IsTypeScriptFile(path))
-        return ReformatJavaScript(text, env, indent);
+        return RunExternalFormatter(kJavaScript, text, env, indent, reason);
     if (IsSqlFile(path))
-        return ReformatSql(text, env, indent);
-    if (IsXmlFile(path) || IsHtmlFile(path))
+        return RunExternalFormatter(kSql, text, env, indent, reason);
+    if (IsHtmlFile(path))
+        return ReformatHtml(text, indent, reason);
+    if (IsXmlFile(path))
         return ReformatXml(text, indent, reason);
     if (IsJsonFile(path))
         return ReformatJson(text, indent, reason);

@@ -15,11 +15,18 @@ wxString ReformatJavaScript(const wxString& text, wxExecuteEnv& env, int indent)
 wxString ReformatSql(const wxString& text, wxExecuteEnv& env, int indent);
 
 // The input unchanged, with *reason saying why, when it is not well-formed
-// XML or when printing it could change what it says: an entity other than
-// the five predefined ones and character references, a DOCTYPE with an
-// internal subset, a value whose line breaks or tabs would not read back,
-// or a printed text that would not parse back to the same content.
+// XML (one root, only characters and references XML allows, no bare "&"),
+// or holds an entity other than the five predefined ones and character
+// references, or a DOCTYPE with an internal subset. Otherwise only the
+// blanks between tags change: text, references and attribute values keep
+// their bytes, and so does the whole of an element that holds text or
+// blanks only, or stands under xml:space="preserve", <pre>, <textarea>,
+// <script> or <style>.
 wxString ReformatXml(const wxString& text, int indent, wxString* reason = nullptr);
+// The same for HTML written as XML, which a browser must read as before:
+// blanks are changed only where there were some, and a non-void element
+// written self-closing ("<div/>", an open tag to a browser) is refused.
+wxString ReformatHtml(const wxString& text, int indent, wxString* reason = nullptr);
 // Empty, with *reason saying why, when the text is not valid JSON (comments
 // and nesting deeper than 1000 levels included) or an object holds a key
 // twice. Members come out sorted by key; numbers keep the text they were
@@ -31,6 +38,8 @@ wxString ReformatFeature(const wxString& text, int indent);
 // The formatter the file's kind chooses, first match wins: Ruby, Python,
 // JavaScript and TypeScript (both by the JavaScript formatter), SQL, XML and
 // HTML, JSON, feature. Empty when no formatter fits or it cannot format;
-// *reason says why a formatter refused the text, when it says.
+// *reason says why a formatter refused the text or could not run (an
+// external formatter's first message, or its missing interpreter). An
+// already formatted Ruby text gives empty without a reason.
 wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent,
                          wxString* reason = nullptr);

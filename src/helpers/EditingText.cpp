@@ -2,6 +2,7 @@
 
 #include "helpers/Utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cwctype>
 #include <string>
@@ -179,13 +180,85 @@ wxString FirstEscapeAStringRejects(const wxString& text)
     return wxString();
 }
 
+// Python: the bracket depth at the end of `text` (strings and comments
+// skipped), whether it ever closes a bracket it did not open, and whether
+// its last line ends with a backslash that joins the next.
+struct PythonNesting {
+    int depth = 0;
+    bool closesOuter = false;
+    bool continues = false;
+};
+
+PythonNesting ReadPythonNesting(const wxString& text)
+{
+    PythonNesting nesting;
+    const size_t n = text.length();
+    for (size_t i = 0; i < n; ++i) {
+        const wxUniChar c = text[i];
+        if (c == '#') {
+            while (i < n && !IsLineEnd(text[i]))
+                ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            const bool triple = i + 2 < n && text[i + 1] == c && text[i + 2] == c;
+            const wxString close = triple ? wxString(c, 3) : wxString(c);
+            size_t j = i + close.length();
+            while (j < n && text.compare(j, close.length(), close) != 0) {
+                if (text[j] == '\\')
+                    ++j;
+                else if (!triple && IsLineEnd(text[j]))
+                    break;
+                ++j;
+            }
+            i = std::min(n, j + close.length()) - 1;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            ++nesting.depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (nesting.depth == 0)
+                nesting.closesOuter = true;
+            else
+                --nesting.depth;
+        }
+    }
+    size_t end = n;
+    while (end > 0 && IsLineEnd(text[end - 1]))
+        --end;
+    nesting.continues = end > 0 && end < n + 1 && text[end - 1] == '\\';
+    return nesting;
+}
+
+// Why Python's triple-quote markers cannot go around the lines where they
+// stand; empty when they can.
+wxString PythonPlaceRefusal(const wxString& before, const wxString& lines)
+{
+    const PythonNesting outside = ReadPythonNesting(before);
+    if (outside.depth > 0)
+        return "The lines stand inside brackets: a string there would become a value (or join the strings "
+               "next to it). Nothing was changed.";
+    if (outside.continues)
+        return "The line above ends with a backslash and goes on into the lines. Nothing was changed.";
+    const PythonNesting inside = ReadPythonNesting(lines);
+    if (inside.depth != 0 || inside.closesOuter)
+        return "The lines open or close brackets that the lines around them close or open: select whole "
+               "statements. Nothing was changed.";
+    return wxString();
+}
+
 } // namespace
 
 wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end,
-                                bool indentMarkers, wxString* refusal)
+                                bool indentMarkers, wxString* refusal, const wxString& before)
 {
     if (refusal)
         refusal->clear();
+    const auto refuse = [&](const wxString& why) {
+        if (refusal)
+            *refusal = why;
+        return lines;
+    };
     const std::vector<LineSpan> spans = SplitLines(lines);
     // The form this command writes: a line that is B alone, the lines, and a
     // line that is E alone; lines after it may only be blank.
@@ -200,6 +273,12 @@ wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, co
         const LineSpan& closing = spans[last - 1];
         if (lineText(first) == start && lineText(closing) == end) {
             wxString body = lines.substr(first.next, closing.start - first.next);
+            // Two commented blocks with lines between them: the outer
+            // markers are no pair, and removing them would uncomment the
+            // middle and leave the inner markers.
+            if (EndsCommentEarly(body, end) || (start != end && EndsCommentEarly(body, start)))
+                return refuse("The lines hold more than one block comment: select one of them. Nothing was "
+                              "changed.");
             // A closing line without a line end closed lines that had none.
             if (closing.next == closing.bodyEnd) {
                 if (body.EndsWith("\r\n"))
@@ -216,6 +295,16 @@ wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, co
                        "\": a block comment around them would end early. Nothing was changed.";
         return lines;
     }
+    // A comment that opens in the lines and goes on after them would be
+    // closed early by the new end marker.
+    if (start != end && EndsCommentEarly(lines, start))
+        return refuse("The lines hold \"" + start + "\", the start of a comment that goes on after them: the new end "
+                      "marker would close it early. Nothing was changed.");
+    if (indentMarkers && (start == "\"\"\"" || start == "'''")) {
+        const wxString place = PythonPlaceRefusal(before, lines);
+        if (!place.empty())
+            return refuse(place);
+    }
     // Python's markers make the lines one string literal: an escape that an
     // ordinary string rejects would stop the file from compiling.
     if (start == "\"\"\"" || start == "'''") {
@@ -229,18 +318,23 @@ wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, co
         }
     }
     // Python reads the markers as a statement: they stand where the first
-    // line that is not blank does.
+    // line of code does (a comment line may stand at any depth).
     wxString indent;
     if (indentMarkers) {
+        bool found = false;
         for (const LineSpan& line : spans) {
             size_t at = line.start;
             while (at < line.bodyEnd && IsBlankOrTab(lines[at]))
                 ++at;
-            if (at < line.bodyEnd) {
+            if (at < line.bodyEnd && lines[at] != '#') {
                 indent = lines.substr(line.start, at - line.start);
+                found = true;
                 break;
             }
         }
+        if (!found)
+            return refuse("The lines are comments already: no line of code tells where the markers would stand. "
+                          "Nothing was changed.");
     }
     wxString wrapped = indent + start + "\n" + lines;
     // Lines without a final line end get the closing marker without one too,

@@ -43,5 +43,14 @@ wxString ToggleLineCommentText(const wxString& line, const wxString& marker);
 // `refusal` says why. So do lines that Python's triple-quote markers would
 // turn into a string they cannot be: "\x", "\u" or "\U" without their hex
 // digits, and any "\N" escape.
+//
+// Also refused: unwrapping lines that hold more than one block comment (the
+// outer markers are no pair), wrapping lines that hold a comment start (its
+// comment would be closed early), and, with `indentMarkers` and triple
+// quotes, lines inside brackets or after a backslash continuation of
+// `before` (the text above the lines), lines whose brackets do not balance,
+// and lines that are all comments. The markers take the indentation of the
+// first line of code, not of a comment.
 wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, const wxString& end,
-                                bool indentMarkers = false, wxString* refusal = nullptr);
+                                bool indentMarkers = false, wxString* refusal = nullptr,
+                                const wxString& before = wxString());

@@ -346,6 +346,10 @@ wxString ToSnakeCase(const wxString& name)
                 out += '_';
             out += wxUniChar(static_cast<wxUint32>(std::towlower(c)));
             afterLetter = true;
+        } else if (std::iswdigit(c)) {
+            // "LoginPage2" is not "LoginPage": its file and variable keep the digit.
+            out += ch;
+            afterLetter = true;
         } else if (ch == ' ') {
             afterLetter = false;
         } else if (ch == '_') {

@@ -1,5 +1,7 @@
 #include "helpers/JsonNesting.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -29,8 +31,23 @@ public:
 
 } // namespace
 
+std::string JsonNulByteProblem(const std::string& bytes)
+{
+    const size_t nul = bytes.find('\0');
+    if (nul == std::string::npos)
+        return std::string();
+    const long line = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<long>(nul), '\n');
+    return "a NUL byte at line " + std::to_string(line) + " (byte " + std::to_string(nul + 1) +
+           "): JSON allows none, and the parser would take the text as ending there";
+}
+
 std::string JsonSyntaxError(const std::string& bytes, bool strict)
 {
+    if (strict) {
+        const std::string nul = JsonNulByteProblem(bytes);
+        if (!nul.empty())
+            return nul;
+    }
     JsonSyntaxSink sink;
     if (nlohmann::json::sax_parse(bytes, &sink, nlohmann::json::input_format_t::json, strict, false))
         return std::string();

@@ -10,3 +10,6 @@ bool JsonNestsDeeperThan(const std::string& bytes, int limit);
 // costs memory or recursion. Empty when the text is JSON, else the parser's
 // message. `strict`: text after the first value is an error too.
 std::string JsonSyntaxError(const std::string& bytes, bool strict = true);
+// Why the text cannot be whole JSON because it holds a NUL byte (the JSON
+// library reads one as the end of its input); empty when it holds none.
+std::string JsonNulByteProblem(const std::string& bytes);

@@ -5,6 +5,7 @@
 #include "helpers/FreshPaths.h"
 #include "helpers/IOUtils.h"
 #include "helpers/JsonNesting.h"
+#include "helpers/MarkupLayout.h"
 #include "helpers/RegexEscape.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
@@ -252,9 +253,18 @@ SyntaxCheckResult CheckXmlSyntax(const wxString& text)
         return result;
     }
     result.ok = !document.Error();
-    if (!result.ok)
+    if (!result.ok) {
         result.errorLines.Add(wxString::Format("XML error at line %d: ", document.ErrorLineNum()) +
                               FromUtf8(document.ErrorStr() ? document.ErrorStr() : ""));
+        return result;
+    }
+    // The library lets through what XML refuses: a second root, an end tag
+    // of nothing, undeclared entities, a bare "&", characters XML forbids.
+    int line = 0;
+    const std::string problem = XmlDocumentProblem(bytes, &line);
+    result.ok = problem.empty();
+    if (!result.ok)
+        result.errorLines.Add(wxString::Format("XML error at line %d: ", line) + FromUtf8(problem));
     return result;
 }
 

@@ -75,10 +75,73 @@ struct Frame {
     bool words = false;       // the literal's words are names (symbol lists)
 };
 
+// A heredoc whose body begins on the line after its opener.
+struct Heredoc {
+    std::string terminator;
+    bool indented = false; // "<<~" and "<<-": the terminator may be indented
+    bool interpolates = true;
+};
+
+// What a line leaves open for the lines after it: literals that span lines
+// (their frames) and heredocs, the one whose body is being read first.
+struct LineState {
+    std::vector<Frame> frames = std::vector<Frame>(1);
+    std::vector<Heredoc> heredocs;
+    bool inBody = false;
+};
+
+// The heredoc opener at `at` ("<<~ID", "<<-ID", "<<ID", quoted or not); its
+// length, or 0 when none starts there. `valueMayBegin` tells a bare "<<ID"
+// from a shift.
+size_t ReadHeredocOpener(const std::string& line, size_t at, bool valueMayBegin, Heredoc& heredoc)
+{
+    if (line.compare(at, 2, "<<") != 0)
+        return 0;
+    size_t i = at + 2;
+    heredoc = Heredoc();
+    if (i < line.size() && (line[i] == '~' || line[i] == '-')) {
+        heredoc.indented = true;
+        ++i;
+    } else if (!valueMayBegin) {
+        return 0;
+    }
+    if (i >= line.size())
+        return 0;
+    if (line[i] == '\'' || line[i] == '"' || line[i] == '`') {
+        const char quote = line[i];
+        const size_t close = line.find(quote, i + 1);
+        if (close == std::string::npos || close == i + 1)
+            return 0;
+        heredoc.terminator = line.substr(i + 1, close - i - 1);
+        heredoc.interpolates = quote != '\'';
+        return close + 1 - at;
+    }
+    const bool bareStart = (line[i] >= 'A' && line[i] <= 'Z') || line[i] == '_' ||
+                           (heredoc.indented && line[i] >= 'a' && line[i] <= 'z');
+    if (!bareStart)
+        return 0;
+    size_t end = i;
+    while (end < line.size() && IsTokenByte(static_cast<unsigned char>(line[end])) &&
+           static_cast<unsigned char>(line[end]) < 0x80)
+        ++end;
+    heredoc.terminator = line.substr(i, end - i);
+    return end - at;
+}
+
+std::string ScanLine(const std::string& line, const std::string& word, const std::string& replacement,
+                     const WordRule& rule, LineState& state);
+
 } // namespace
 
 std::string ReplaceWordInLine(const std::string& line, const std::string& oldName, const std::string& newName,
                               const WordRule& rule)
+{
+    const std::vector<std::string> lines{line};
+    return ReplaceWordInLines(lines, oldName, newName, rule)[0];
+}
+
+std::vector<std::string> ReplaceWordInLines(const std::vector<std::string>& lines, const std::string& oldName,
+                                            const std::string& newName, const WordRule& rule)
 {
     std::string word = oldName;
     std::string replacement = newName;
@@ -90,11 +153,56 @@ std::string ReplaceWordInLine(const std::string& line, const std::string& oldNam
             replacement.erase(0, 1);
     }
     if (word.empty())
-        return line;
+        return lines;
+    LineState state;
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (const std::string& line : lines) {
+        if (state.inBody) {
+            // A heredoc's body: text, except code in "#{...}" when it
+            // interpolates; its terminator line ends it.
+            const Heredoc& heredoc = state.heredocs.front();
+            std::string stripped = line;
+            if (!stripped.empty() && stripped.back() == '\r')
+                stripped.pop_back();
+            if (heredoc.indented)
+                stripped.erase(0, stripped.find_first_not_of(" \t") == std::string::npos
+                                      ? stripped.size()
+                                      : stripped.find_first_not_of(" \t"));
+            if (stripped == heredoc.terminator) {
+                out.push_back(line);
+                state.heredocs.erase(state.heredocs.begin());
+                state.inBody = !state.heredocs.empty();
+                continue;
+            }
+            if (!heredoc.interpolates) {
+                out.push_back(line);
+                continue;
+            }
+            LineState body;
+            Frame text;
+            text.code = false;
+            text.open = text.close = '\0';
+            text.interpolates = true;
+            body.frames.push_back(text);
+            out.push_back(ScanLine(line, word, replacement, rule, body));
+            continue;
+        }
+        out.push_back(ScanLine(line, word, replacement, rule, state));
+        state.inBody = !state.heredocs.empty();
+    }
+    return out;
+}
 
-    const bool plain = IsCommentOnly(line);
+namespace {
+
+std::string ScanLine(const std::string& line, const std::string& word, const std::string& replacement,
+                     const WordRule& rule, LineState& state)
+{
+    // A line that starts inside a literal is no comment.
+    const bool plain = state.frames.size() == 1 && IsCommentOnly(line);
     const size_t n = line.size();
-    std::vector<Frame> frames(1);
+    std::vector<Frame>& frames = state.frames;
     std::string out;
     out.reserve(line.size() + 16);
     Before before = Before::LineStart;
@@ -225,8 +333,11 @@ std::string ReplaceWordInLine(const std::string& line, const std::string& oldNam
                 before = Before::Value;
                 continue;
             }
+            // After a word, "puts ?c" (a blank before, none after) is a
+            // character literal too, as Ruby reads a command's argument.
             if (c == '?' && (before == Before::LineStart || before == Before::Operator ||
-                             (before == Before::Word && IsValueKeyword(lastWord)))) {
+                             (before == Before::Word && (IsValueKeyword(lastWord) ||
+                                                          (blank && next != '\0' && !IsBlank(next)))))) {
                 // A character literal (?" ?' ?# ?a ?\n), unless a word of
                 // two or more characters follows ("x ?ab : c").
                 const bool wordAfter = i + 2 < n && IsTokenByte(static_cast<unsigned char>(next)) &&
@@ -247,6 +358,17 @@ std::string ReplaceWordInLine(const std::string& line, const std::string& oldNam
                     end = std::min(end, n);
                     out.append(line, i, end - i);
                     i = end;
+                    before = Before::Value;
+                    continue;
+                }
+            }
+            if (c == '<' && next == '<') {
+                Heredoc heredoc;
+                const size_t length = ReadHeredocOpener(line, i, valueBegins(i, blank), heredoc);
+                if (length > 0) {
+                    out.append(line, i, length);
+                    i += length;
+                    state.heredocs.push_back(heredoc);
                     before = Before::Value;
                     continue;
                 }
@@ -347,6 +469,8 @@ std::string ReplaceWordInLine(const std::string& line, const std::string& oldNam
     return out;
 }
 
+} // namespace
+
 wxString ReplaceWordInLine(const wxString& line, const wxString& oldName, const wxString& newName,
                            const WordRule& rule)
 {
@@ -354,6 +478,21 @@ wxString ReplaceWordInLine(const wxString& line, const wxString& oldName, const 
     if (FromUtf8(narrow) != line)
         return line;
     return FromUtf8(ReplaceWordInLine(narrow, ToUtf8(oldName), ToUtf8(newName), rule));
+}
+
+wxArrayString ReplaceWordInLines(const wxArrayString& lines, const wxString& oldName, const wxString& newName,
+                                 const WordRule& rule)
+{
+    std::vector<std::string> narrow;
+    narrow.reserve(lines.size());
+    for (const wxString& line : lines)
+        narrow.push_back(ToUtf8(line));
+    const std::vector<std::string> renamed = ReplaceWordInLines(narrow, ToUtf8(oldName), ToUtf8(newName), rule);
+    wxArrayString out;
+    for (size_t i = 0; i < lines.size(); ++i)
+        // A line that UTF-8 cannot hold comes back unchanged.
+        out.Add(FromUtf8(narrow[i]) == lines[i] ? FromUtf8(renamed[i]) : lines[i]);
+    return out;
 }
 
 wxString GetNormalizedFileName(const wxString& path)

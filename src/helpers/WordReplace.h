@@ -2,6 +2,8 @@
 // The token rule of a rename: which words of a Ruby line are the renamed
 // name, the same in open editors and on disk.
 #include <string>
+#include <vector>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 // How a rename reads a line: the sigil of instance ('@') and global ('$')
@@ -23,6 +25,14 @@ std::string ReplaceWordInLine(const std::string& line, const std::string& oldNam
 // The same on wide text; a line that UTF-8 cannot hold comes back unchanged.
 wxString ReplaceWordInLine(const wxString& line, const wxString& oldName, const wxString& newName,
                            const WordRule& rule);
+
+// The same over a whole file's lines, read in order: a string literal that
+// spans lines and a heredoc's body are text (only code in their "#{...}"
+// is renamed), whichever line they reach.
+std::vector<std::string> ReplaceWordInLines(const std::vector<std::string>& lines, const std::string& oldName,
+                                            const std::string& newName, const WordRule& rule);
+wxArrayString ReplaceWordInLines(const wxArrayString& lines, const wxString& oldName, const wxString& newName,
+                                 const WordRule& rule);
 
 // The file name (with extension) of the path made absolute, "~" expanded
 // and "." and ".." resolved.

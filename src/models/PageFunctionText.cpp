@@ -4,14 +4,39 @@
 #include "helpers/IOUtils.h"
 #include "helpers/LineRegex.h"
 #include "helpers/Utf8.h"
+#include "models/IdentifierRules.h"
 
 #include <wx/filefn.h>
+#include <wx/translation.h>
 
 #include <regex>
 
 PageFrameworks PageFrameworksOf(const wxString& syntaxFramework, const wxString& testFramework)
 {
     return {syntaxFramework.Lower(), testFramework.Lower()};
+}
+
+wxString PageNamesRefusal(const PageFrameworks& frameworks, const wxString& pageClass)
+{
+    const FunctionLanguage language = frameworks.IsPython()       ? FunctionLanguage::Python
+                                      : frameworks.IsJavaScript() ? FunctionLanguage::JavaScript
+                                                                  : FunctionLanguage::Ruby;
+    wxString refusal = CodeNameRefusal(language, NameUse::Class, pageClass);
+    if (!refusal.empty())
+        return refusal;
+    // The variable's name is also the page file's name, which Python imports
+    // as a module ("from pages.<name> import"): one check serves both.
+    const wxString variable = ToSnakeCase(pageClass);
+    const wxString derived = wxString::Format(_("The page class '%s' would be held in the variable '%s': "),
+                                              pageClass, variable);
+    refusal = CodeNameRefusal(language, NameUse::Parameter, variable);
+    if (!refusal.empty())
+        return derived + refusal;
+    // The creation line hands the test's own browser to the page.
+    for (const char* taken : {"driver", "browser", "page", "self"})
+        if (variable == taken)
+            return derived + _("the test already uses that name for its browser.");
+    return wxString();
 }
 
 wxString PageCreationLine(const PageFrameworks& frameworks, const wxString& pageClass)

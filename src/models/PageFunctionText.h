@@ -15,6 +15,13 @@ struct PageFrameworks {
 };
 PageFrameworks PageFrameworksOf(const wxString& syntaxFramework, const wxString& testFramework);
 
+// Why a page class cannot be written as the test would use it: the class
+// itself, the variable the test binds (its snake case, which must not be the
+// browser or driver the test already holds), and for Python the module named
+// after the page file. Each is checked by the rule of the framework's
+// language. Empty when every name can stand.
+wxString PageNamesRefusal(const PageFrameworks& frameworks, const wxString& pageClass);
+
 // The statement that makes the page object `variable` of class `pageClass`.
 wxString PageCreationLine(const PageFrameworks& frameworks, const wxString& pageClass);
 // "login_page.sign_in", with "(values)" (always for Python and JavaScript),

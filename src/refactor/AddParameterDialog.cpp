@@ -80,9 +80,14 @@ void AddParameterDialog::OnOK(wxCommandEvent&)
         const wxString value = m_valueField->GetValue();
         // The name is written into the definition as the file's language has it.
         ScriptEditor* editor = m_refactorDialog->GetEditor();
+        // The other rows of the list, without the one being edited.
+        std::vector<wxString> others;
+        const std::vector<FunctionParameter> rows = m_refactorDialog->GetParameters();
+        for (size_t row = 0; row < rows.size(); ++row)
+            if (!m_updateMode || static_cast<long>(row) != m_row)
+                others.push_back(rows[row].name);
         const wxString refusal =
-            CodeNameRefusal(FunctionLanguageOf(editor ? editor->GetFilePath() : wxString()), NameUse::Parameter,
-                            wxString(name).Trim(true).Trim(false));
+            ParameterNameRefusal(FunctionLanguageOf(editor ? editor->GetFilePath() : wxString()), name, others);
         if (!refusal.empty()) {
             ShowWarningMessage(this, refusal, _("Warning"));
             m_nameField->SetFocus();

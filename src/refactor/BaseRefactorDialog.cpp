@@ -132,11 +132,13 @@ wxString BaseRefactorDialog::GetIndentUnit() const
 wxString BaseRefactorDialog::RefuseNames(FunctionLanguage language, const wxString& functionName) const
 {
     wxString refusal = CodeNameRefusal(language, NameUse::Function, functionName);
+    std::vector<wxString> before;
     for (const FunctionParameter& parameter : GetParameters()) {
         if (!refusal.empty())
             break;
         // The definition writes the name without its surrounding blanks.
-        refusal = CodeNameRefusal(language, NameUse::Parameter, wxString(parameter.name).Trim(true).Trim(false));
+        refusal = ParameterNameRefusal(language, parameter.name, before);
+        before.push_back(parameter.name);
     }
     return refusal;
 }

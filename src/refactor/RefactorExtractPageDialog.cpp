@@ -275,11 +275,18 @@ void RefactorExtractPageDialog::SelectPageFromContext()
 
 void RefactorExtractPageDialog::OnFunctionNameChanged(wxCommandEvent&)
 {
+    long from = 0;
+    long to = 0;
+    m_nameField->GetSelection(&from, &to);
     UpdatePreview(false);
     // Focusing a GTK entry that has the focus already loses the keys typed
-    // right after: only take it back when the refresh moved it.
-    if (wxWindow::FindFocus() != m_nameField)
+    // right after: only take it back when the refresh moved it. Taking the
+    // focus selects the whole text there, so the next key would replace what
+    // was typed: the caret goes back where the typing left it.
+    if (wxWindow::FindFocus() != m_nameField) {
         m_nameField->SetFocus();
+        m_nameField->SetSelection(from, to);
+    }
 }
 
 void RefactorExtractPageDialog::OnFunctionNameKillFocus(wxFocusEvent& event)
@@ -370,6 +377,8 @@ bool RefactorExtractPageDialog::ApplyRefactoring()
     const FunctionLanguage language = FunctionLanguageOf(editor.GetFilePath());
     wxString refusal = CodeNameRefusal(language, NameUse::Class, pageClass);
     if (refusal.empty())
+        refusal = PageNamesRefusal(frameworks, pageClass);
+    if (refusal.empty())
         refusal = RefuseNames(language, functionName);
     if (!refusal.empty()) {
         Warn(_("The function was not extracted: ") + refusal);
@@ -398,6 +407,13 @@ bool RefactorExtractPageDialog::ApplyRefactoring()
     if (pageFile.empty())
         pageFile = pagesDir + sep + variable + PageFileExtension(frameworks);
     const bool existed = wxFileName::FileExists(pageFile);
+    // A class the project does not know yet gets a file of its own: a file of
+    // that name belongs to another class, and the function would land there.
+    if (found == project->pageClasses.end() && wxFileName::Exists(pageFile)) {
+        Warn(_("The function was not extracted: the new page class ") + pageClass + _(" would be written into ") +
+             pageFile + _(", which exists and does not define it."));
+        return false;
+    }
 
     // The function text as the preview shows it (the user's edits count).
     wxString functionText = wxString(m_preview->GetText()).Trim(true);

@@ -28,6 +28,30 @@ wxString Stripped(const wxString& text)
     return wxString(text).Trim(true).Trim(false);
 }
 
+// Whether the trimmed body begins (or ends) with the trimmed steps as whole
+// lines: "visit_home" does not begin "visit_home_page".
+bool BeginsWithSteps(const wxString& body, const wxString& steps)
+{
+    if (steps.empty() || !body.StartsWith(steps))
+        return false;
+    return body.length() == steps.length() || body[steps.length()] == '\n' || body[steps.length()] == '\r';
+}
+
+bool EndsWithSteps(const wxString& body, const wxString& steps)
+{
+    if (steps.empty() || !body.EndsWith(steps))
+        return false;
+    // Only blanks may stand between the line's start and the steps.
+    for (size_t i = body.length() - steps.length(); i > 0; --i) {
+        const wxUniChar c = body[i - 1];
+        if (c == '\n')
+            return true;
+        if (c != ' ' && c != '\t')
+            return false;
+    }
+    return true;
+}
+
 wxString HookDescription(int kind)
 {
     switch (kind) {
@@ -124,7 +148,7 @@ void RefactorMoveDialog::FindOtherTests()
         if (last - first < 2)
             continue;
         const wxString body = Stripped(m_editor->GetLinesText(first + 1, last - 1));
-        if (IsBeforeHook() ? body.StartsWith(steps) : body.EndsWith(steps))
+        if (IsBeforeHook() ? BeginsWithSteps(body, steps) : EndsWithSteps(body, steps))
             m_otherTests.push_back(name);
     }
     if (m_replaceOthers)
@@ -151,9 +175,9 @@ void RefactorMoveDialog::RemoveStepsFromTest(const wxString& name, const wxStrin
     const wxString leading = wxString(body).Trim(false);
     const wxString trimmed = Stripped(body);
     int at = -1;
-    if (IsBeforeHook() && trimmed.StartsWith(steps)) {
+    if (IsBeforeHook() && BeginsWithSteps(trimmed, steps)) {
         at = bodyStart + static_cast<int>(ToUtf8(body.Left(body.length() - leading.length())).size());
-    } else if (!IsBeforeHook() && trimmed.EndsWith(steps)) {
+    } else if (!IsBeforeHook() && EndsWithSteps(trimmed, steps)) {
         const wxString upToEnd = wxString(body).Trim(true);
         at = bodyStart + static_cast<int>(ToUtf8(upToEnd.Left(upToEnd.length() - steps.length())).size());
     }

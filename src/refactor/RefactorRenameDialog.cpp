@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -573,6 +574,12 @@ std::map<int, wxString> RefactorRenameDialog::PlanEditorLines(ScriptEditor& edit
 {
     std::map<int, wxString> lines;
     const wxString path = editor.GetFilePath();
+    // Each line is read in the file's context: a line inside a string that
+    // spans lines or a heredoc is text there.
+    wxArrayString all;
+    for (int line = 0; line < editor.GetLineCount(); ++line)
+        all.Add(editor.GetTextRange(editor.PositionFromLine(line), editor.GetLineEndPosition(line)));
+    const wxArrayString renamed = ReplaceWordInLines(all, m_oldName, m_newName, m_rule);
     for (const SearchHit& usage : usages) {
         const int line = usage.line - 1;
         if (!IsUsageChecked(path, usage) || line < 0 || line >= editor.GetLineCount() || lines.count(line))
@@ -582,7 +589,7 @@ std::map<int, wxString> RefactorRenameDialog::PlanEditorLines(ScriptEditor& edit
         // A line edited since the search is left.
         if (!SameLine(current, usage.text))
             continue;
-        const wxString replaced = ReplaceWordInLine(current, m_oldName, m_newName, m_rule);
+        const wxString replaced = renamed[static_cast<size_t>(line)];
         if (replaced != current)
             lines.emplace(line, replaced);
     }
@@ -707,11 +714,23 @@ bool RefactorRenameDialog::PrepareOnDisk(const wxString& path, const std::vector
         if (index >= 0 && index < static_cast<int>(lines.size()) && SameLine(lines[index], usage.text))
             usage.text = lines[index];
     }
-    const wxString oldName = m_oldName;
-    const wxString newName = m_newName;
-    const WordRule rule = m_rule;
+    // The file's lines renamed in context, handed out in line order: the
+    // same text on two lines may be code on one and string on the other.
+    const wxArrayString renamed = ReplaceWordInLines(lines, m_oldName, m_newName, m_rule);
+    std::multimap<wxString, wxString> pending;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] != renamed[i])
+            pending.emplace(lines[i], renamed[i]);
     return PrepareHitLinesRewrite(
-        path, m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString(), checked, [&](const wxString& line) { return ReplaceWordInLine(line, oldName, newName, rule); },
+        path, m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString(), checked,
+        [&](const wxString& line) {
+            const auto found = pending.find(line);
+            if (found == pending.end())
+                return line;
+            const wxString result = found->second;
+            pending.erase(found);
+            return result;
+        },
         rewrite, why);
 }
 

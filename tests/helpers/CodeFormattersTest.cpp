@@ -109,9 +109,10 @@ TEST(ReformatXml, NeverChangesWhatTheDocumentSays)
         {"<p title=\"&copy; 2024\"><b>x</b></p>", "&copy;"},
         {"<!DOCTYPE note [\n<!ENTITY who \"me\">\n]>\n<note><to>&who;</to></note>", "internal subset"},
         {"<!DOCTYPE note [ <!ELEMENT note (#PCDATA)> ]><note>x</note>", "internal subset"},
-        {"<a t=\"one&#10;two\"><b/></a>", "line break"},
-        {"<a t=\"one&#9;two\"><b/></a>", "line break"},
-        {"<a><b>x&#13;</b></a>", "carriage return"},
+        // References in values are kept as written, so they read back.
+        {"<a t=\"one&#10;two\"><b/></a>", ""},
+        {"<a t=\"one&#9;two\"><b/></a>", ""},
+        {"<a><b>x&#13;</b></a>", ""},
         // Character references, the predefined entities, entity-like text in
         // comments and CDATA, and a DOCTYPE without a subset are kept.
         {"<a><b>&#160;&#x20AC; &lt;&amp;&gt;&quot;&apos;</b><c>x</c></a>", ""},

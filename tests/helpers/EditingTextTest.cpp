@@ -131,7 +131,9 @@ TEST(EditingText, BlockCommentUnwrapsOnlyItsOwnForm)
          "=begin\nx = 1 # =end\n=end\n", false},
         {"the markers on the first and last lines, with code", "/*", "*/", "/* a\nb();\nc */\n",
          "/* a\nb();\nc */\n", true},
-        {"a marker line followed by code", "=begin", "=end", "=begin\nx = 1\n", "=begin\n=begin\nx = 1\n=end\n", false},
+        // In a file Ruby reads, that "=begin" has its "=end" below the lines:
+        // a new "=end" would close the comment early.
+        {"a marker line followed by code", "=begin", "=end", "=begin\nx = 1\n", "=begin\nx = 1\n", true},
         {"a Python raw string with an escape a string rejects", "\"\"\"", "\"\"\"", "p = r'\\x4'\n", "p = r'\\x4'\n",
          true},
         {"Ruby markers around the same escape", "=begin", "=end", "p = '\\x4'\n", "=begin\np = '\\x4'\n=end\n",
@@ -190,5 +192,67 @@ TEST(EditingText, BlockCommentRefusesEscapesAPythonStringRejects)
         } else {
             EXPECT_EQ(result, "\"\"\"\n" + lines + "\"\"\"\n");
         }
+    }
+}
+
+// Comment Block where the markers would not pair or would change what the
+// file is: each refused with the reason, or the toggled file still compiles
+// and a second toggle gives the bytes back. The language's own checker
+// judges every file that is not refused.
+TEST(EditingText, BlockCommentRefusesWhatWouldNotPairOrWouldChangeTheFile)
+{
+    const struct {
+        const char* language; // "c", "ruby" or "python"
+        const char* before;   // the file above the lines
+        const char* lines;
+        const char* after;    // the file below them
+        const char* refusal;  // part of the reason; empty: toggled
+    } cases[] = {
+        // Two commented blocks with code between them.
+        {"c", "", "/*\nvar a = 1;\n*/\nvar b = 2;\n/*\nvar c = 3;\n*/\n", "", "more than one block comment"},
+        {"ruby", "", "=begin\na = 1\n=end\nb = 2\n=begin\nc = 3\n=end\n", "", "more than one block comment"},
+        {"python", "", "\"\"\"\na = 1\n\"\"\"\nb = 2\n\"\"\"\nc = 3\n\"\"\"\n", "", "more than one"},
+        // The first line of a comment that goes on after the lines.
+        {"c", "", "/* first line of a note\n", "   still the note */\nvar a = 1;\n", "the start of a comment"},
+        {"ruby", "", "=begin\n", "note\n=end\na = 1\n", "the start of a comment"},
+        // Python lines inside brackets, or that open brackets others close.
+        {"python", "x = foo(\n", "    1,\n    2,\n", ")\n", "inside brackets"},
+        {"python", "names = [\n", "    'a'\n", "    'b']\n", "inside brackets"},
+        {"python", "", "x = foo(\n    1,\n", "    2)\n", "brackets"},
+        {"python", "x = 1 + \\\n", "    2\n", "", "backslash"},
+        // A comment line indented deeper than the code.
+        {"python", "def f():\n    a = 1\n", "        # note\n    b = 2\n", "    return a\n", ""},
+        {"python", "def f():\n", "        # only a note\n", "    return 1\n", "comments already"},
+        // The normal path, in the same table.
+        {"python", "def f():\n    a = 1\n", "    b = (1,\n         2)\n", "    return a\n", ""},
+        {"c", "", "var a = 1;\nvar b = 2;\n", "var c = 3;\n", ""},
+        {"ruby", "", "a = 1\nb = 2\n", "c = 3\n", ""},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.lines);
+        const std::string language = c.language;
+        const wxString start = language == "c" ? "/*" : language == "ruby" ? "=begin" : "\"\"\"";
+        const wxString end = language == "c" ? "*/" : language == "ruby" ? "=end" : "\"\"\"";
+        const bool python = language == "python";
+        const wxString lines = wxString::FromUTF8(c.lines);
+        wxString refusal;
+        const wxString result = ToggleBlockCommentText(lines, start, end, python, &refusal, wxString::FromUTF8(c.before));
+        if (*c.refusal) {
+            EXPECT_EQ(result, lines);
+            EXPECT_NE(refusal.Find(c.refusal), wxNOT_FOUND) << refusal;
+            EXPECT_NE(refusal.Find("Nothing was changed"), wxNOT_FOUND) << refusal;
+            continue;
+        }
+        EXPECT_TRUE(refusal.empty()) << refusal;
+        // The toggled file passes the language's checker; toggling back gives the bytes.
+        const std::string file = std::string(c.before) + result.utf8_string() + c.after;
+        const std::string name = language == "c" ? "x.js" : language == "ruby" ? "x.rb" : "x.py";
+        const std::string check = language == "c" ? "node --check" : language == "ruby" ? "ruby -c" : "python3 -m py_compile";
+        testsupport::WriteBytes(dir.file(name), file);
+        int rc = -1;
+        const std::string out = testsupport::RunCommand(check + " '" + dir.file(name) + "' 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << out << "\n" << file;
+        EXPECT_EQ(ToggleBlockCommentText(result, start, end, python, nullptr, wxString::FromUTF8(c.before)), lines);
     }
 }

@@ -442,3 +442,67 @@ TEST(ExternalFormatters, FormatterChosenByPath)
         EXPECT_EQ(ReformatForPath(c.path, c.input, env, 2), FromUtf8(c.expected)) << c.path;
     }
 }
+
+TEST(ExternalFormatters, JavaScriptRepairsLeaveLiteralsAlone)
+{
+    // A stand-in beautifier that hands its input back: only the repairs act.
+    TempDir dir;
+    MakeDirs(dir.file("Bundles/JavaScript"));
+    WriteBytes(dir.file("Bundles/JavaScript/beautify-node.js"),
+               "process.stdout.write(require('fs').readFileSync(process.argv[process.argv.length - 1], 'utf8'));\n");
+    ResourcesOverride override(dir.path());
+    const struct {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"var s = \"a = > b\";\nvar f = (x) = > x;\n", "var s = \"a = > b\";\nvar f = (x) => x;\n"},
+        {"var s = 'a = > b' + (1, (y) = > y);\n", "var s = 'a = > b' + (1, (y) => y);\n"},
+        {"var t = `a = > b ${[1].map((z) = > z)} c = > d`;\n", "var t = `a = > b ${[1].map((z) => z)} c = > d`;\n"},
+        {"var r = / = > /;\nvar q = 4 / 2, g = (w) = > w;\n", "var r = / = > /;\nvar q = 4 / 2, g = (w) => w;\n"},
+        {"var s = \"async\\\nfunction\";\nasync\nfunction h() {}\n",
+         "var s = \"async\\\nfunction\";\nasync function h() {}\n"},
+        {"// a = > b\n/* c = > d */\nvar e = (x) = > x;\n", "// a = > b\n/* c = > d */\nvar e = (x) => x;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        wxExecuteEnv env = MakeEnv();
+        wxString reason;
+        const wxString out = ReformatForPath("/p/x.js", FromUtf8(c.input), env, 2, &reason);
+        EXPECT_EQ(ToUtf8(out), c.expected) << ToUtf8(reason);
+        std::string diagnostics;
+        EXPECT_EQ(CheckWith("node --check", "x.js", out, &diagnostics), 0) << diagnostics;
+    }
+}
+
+TEST(ExternalFormatters, ARefusalSaysWhyOnTheReformatRoad)
+{
+    const struct {
+        const char* path;
+        const char* input;
+        const char* says;
+    } cases[] = {
+        {"/p/x.rb", "def broken(\n  x\n", "Ruby formatter"},
+        {"/p/x.py", "def f(:\n    x = (\n", "Python formatter"},
+        {"/p/x.py", "if x:\n        a\n    b\n", "Python formatter"},
+        {"/p/x.sql", "select 'unterminated from t", "SQL formatter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        wxExecuteEnv env = MakeEnv();
+        wxString reason;
+        EXPECT_EQ(ReformatForPath(c.path, c.input, env, 2, &reason), "");
+        EXPECT_TRUE(reason.StartsWith("Not reformatted: ")) << ToUtf8(reason);
+        EXPECT_TRUE(reason.Contains(c.says)) << ToUtf8(reason);
+    }
+    // A missing interpreter is named.
+    wxExecuteEnv env = MakeEnv();
+    env.env["PATH"] = "/nonexistent-solvanta-bin";
+    wxString reason;
+    EXPECT_EQ(ReformatForPath("/p/x.js", "x", env, 2, &reason), "");
+    EXPECT_TRUE(reason.Contains("node is not installed")) << ToUtf8(reason);
+    // An already formatted Ruby text is no refusal.
+    wxExecuteEnv ruby = MakeEnv();
+    reason.clear();
+    EXPECT_EQ(ReformatForPath("/p/x.rb", "class A\nend\n", ruby, 2, &reason), "");
+    EXPECT_TRUE(reason.empty()) << ToUtf8(reason);
+}

@@ -284,7 +284,7 @@ TEST(IOUtils, ToSnakeCase)
 {
     struct Case { wxString in, out; } cases[] = {
         {"LoginPage", "login_page"}, {"XMLParser", "x_m_l_parser"}, {"my Page", "mypage"},
-        {"user_id2", "user_id"}, {"a_B", "a__b"}, {"", ""}, {"already_snake", "already_snake"},
+        {"user_id2", "user_id2"}, {"LoginPage2", "login_page2"}, {"Page2Login", "page2_login"}, {"a_B", "a__b"}, {"", ""}, {"already_snake", "already_snake"},
         {"#Hash", "hash"},
     };
     for (const auto& c : cases)

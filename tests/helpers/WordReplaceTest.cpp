@@ -232,3 +232,69 @@ TEST(WriteHitLinesRewrites, NeverWritesOutsideTheProjectNorOverAnOutsideChange)
     EXPECT_EQ(ReadBytes(dir.file("proj/a.rb")), "count = 1\n");
     EXPECT_EQ(ReadBytes(dir.file("proj/b.rb")), "puts other\n");
 }
+
+TEST(ReplaceWordInLines, TextOverSeveralLinesStaysTextExceptInterpolatedCode)
+{
+    const WordRule local{0, true};
+    const struct {
+        std::vector<std::string> lines;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // A string over several lines: its text stays, "#{}" is code.
+        {{"count = 1", "msg = \"count is", "  #{count} and count", "done\" + count.to_s"},
+         {"total = 1", "msg = \"count is", "  #{total} and count", "done\" + total.to_s"}},
+        {{"s = 'count", "count'", "count += 1"}, {"s = 'count", "count'", "total += 1"}},
+        {{"q = %Q(count", "(count) #{count})", "count"}, {"q = %Q(count", "(count) #{total})", "total"}},
+        // Heredocs of every opener; a quoted terminator does not interpolate.
+        {{"sql = <<~SQL", "  SELECT count FROM stats", "  WHERE n > #{count}", "SQL", "count"},
+         {"sql = <<~SQL", "  SELECT count FROM stats", "  WHERE n > #{total}", "SQL", "total"}},
+        {{"sql = <<-'SQL'", "  SELECT count #{count}", "  SQL", "p count"},
+         {"sql = <<-'SQL'", "  SELECT count #{count}", "  SQL", "p total"}},
+        {{"x = <<EOS + count.to_s", "count", "EOS", "count"}, {"x = <<EOS + total.to_s", "count", "EOS", "total"}},
+        {{"a(<<~ONE, <<~TWO)", "count", "ONE", "count", "TWO", "count"},
+         {"a(<<~ONE, <<~TWO)", "count", "ONE", "count", "TWO", "total"}},
+        // A shift is no heredoc.
+        {{"list << count", "count"}, {"list << total", "total"}},
+        {{"x = count << 2", "count"}, {"x = total << 2", "total"}},
+        // Character literals are no usages, also after a command.
+        {{"puts ?c", "c = ?c + c"}, {"puts ?c", "total = ?c + total"}},
+        // CRLF lines.
+        {{"s = \"count\r", "count\"\r", "count\r"}, {"s = \"count\r", "count\"\r", "total\r"}},
+    };
+    for (const auto& c : cases) {
+        const std::string oldName = c.lines[0].rfind("puts", 0) == 0 ? "c" : "count";
+        SCOPED_TRACE(c.lines[0]);
+        EXPECT_EQ(ReplaceWordInLines(c.lines, oldName, "total", local), c.expected);
+    }
+}
+
+TEST(ReplaceWordInLines, TheRenamedFileStillRunsAsBefore)
+{
+    TempDir dir;
+    const std::vector<std::string> lines = {
+        "count = 3",
+        "text = \"count:",
+        "#{count}\"",
+        "sql = <<~SQL",
+        "  SELECT count FROM stats WHERE n = #{count}",
+        "SQL",
+        "c = ?c",
+        "puts ?c",
+        "puts text, sql, count",
+    };
+    std::string before;
+    std::string after;
+    for (const std::string& line : lines)
+        before += line + "\n";
+    for (const std::string& line : ReplaceWordInLines(lines, "count", "total", WordRule{0, true}))
+        after += line + "\n";
+    WriteBytes(dir.file("before.rb"), before);
+    WriteBytes(dir.file("after.rb"), after);
+    int rcBefore = -1;
+    int rcAfter = -1;
+    const std::string outBefore = testsupport::RunCommand("ruby " + dir.file("before.rb") + " 2>&1", &rcBefore);
+    const std::string outAfter = testsupport::RunCommand("ruby " + dir.file("after.rb") + " 2>&1", &rcAfter);
+    EXPECT_EQ(rcBefore, 0) << outBefore;
+    EXPECT_EQ(rcAfter, 0) << outAfter << "\n" << after;
+    EXPECT_EQ(outAfter, outBefore) << after;
+}

@@ -126,3 +126,45 @@ TEST(PageFunctionText, PagesFolderIsSwappedOnlyBelowTheProject)
     for (const Case& c : cases)
         EXPECT_EQ(RetargetPageFile(c.file, "/p", "pages_v2"), c.expected) << c.file;
 }
+
+TEST(PageFunctionText, EveryNameAPageClassGivesTheTestIsChecked)
+{
+    const PageFrameworks rspec = PageFrameworksOf("RSpec", "Selenium");
+    const PageFrameworks watir = PageFrameworksOf("RSpec", "Watir");
+    const PageFrameworks pytest = PageFrameworksOf("Pytest", "Selenium");
+    const PageFrameworks mocha = PageFrameworksOf("Mocha", "Selenium");
+    const PageFrameworks playwright = PageFrameworksOf("PlaywrightTest", "Playwright");
+    const struct {
+        PageFrameworks frameworks;
+        const char* pageClass;
+        const char* refusal; // part of the reason; empty: accepted
+    } cases[] = {
+        {rspec, "If", "variable 'if'"},
+        {rspec, "End", "variable 'end'"},
+        {rspec, "LoginPage", ""},
+        {rspec, "LoginPage2", ""},
+        {rspec, "Driver", "browser"},
+        {watir, "Browser", "browser"},
+        {rspec, "loginPage", "Ruby class"},
+        {pytest, "If", "variable 'if'"},
+        {pytest, "None", "Python keyword"},
+        {pytest, "Self", "browser"},
+        {pytest, "LoginPage", ""},
+        {mocha, "New", "variable 'new'"},
+        {mocha, "Class", "variable 'class'"},
+        {mocha, "Await", "variable 'await'"},
+        {mocha, "LoginPage", ""},
+        {playwright, "Page", "browser"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.frameworks.syntax.utf8_string()) + " " + c.pageClass);
+        const wxString refusal = PageNamesRefusal(c.frameworks, c.pageClass);
+        if (!*c.refusal)
+            EXPECT_TRUE(refusal.empty()) << refusal;
+        else
+            EXPECT_TRUE(refusal.Contains(c.refusal)) << refusal;
+    }
+    // A class with a digit has a file of its own, not the digitless one's.
+    EXPECT_NE(PageCreationLine(rspec, "LoginPage2"), PageCreationLine(rspec, "LoginPage"));
+    EXPECT_EQ(PageCreationLine(rspec, "LoginPage2"), "login_page2 = LoginPage2.new(driver)");
+}

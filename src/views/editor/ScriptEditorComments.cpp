@@ -63,8 +63,11 @@ void ScriptEditor::CommentBlock()
     const int to = LineStartOrEnd(LineFromPosition(selectionEnd) + 1);
     const wxString lines = GetTextRange(from, to);
     wxString refusal;
-    const wxString toggled = ToggleBlockCommentText(lines, m_bundle->GetBlockCommentStart(),
-                                                    m_bundle->GetBlockCommentEnd(), IsPythonFile(m_filePath), &refusal);
+    // Python's markers depend on what stands above the lines.
+    const bool python = IsPythonFile(m_filePath);
+    const wxString toggled =
+        ToggleBlockCommentText(lines, m_bundle->GetBlockCommentStart(), m_bundle->GetBlockCommentEnd(), python,
+                               &refusal, python ? GetTextRange(0, from) : wxString());
     if (!refusal.empty()) {
         SetMainStatusText(refusal);
         return;

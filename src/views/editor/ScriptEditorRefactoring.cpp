@@ -7,6 +7,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
+#include "models/PageFunctionText.h"
 #include "models/Project.h"
 #include "models/TestFile.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <regex>
 
 namespace {
 
@@ -111,6 +113,48 @@ int FindMochaHookInsertLine(ScriptEditor& editor)
     if (lastHookEnd >= 0)
         return lastHookEnd + 1 < count ? lastHookEnd + 1 : -1;
     return firstTest;
+}
+
+// RSpec: the innermost describe or context block around the lines
+// [first, last], as its header line and its "end" line; {-1, -1} when the
+// lines stand in none.
+std::pair<int, int> RSpecBlockAround(ScriptEditor& editor, int first, int last)
+{
+    static const std::regex header(
+        R"(^\s*(RSpec\.)?(describe|context|feature|xdescribe|xcontext|fdescribe|fcontext|shared_context|shared_examples)\b.*\bdo(\s*\|[^|]*\|)?\s*(#.*)?$)");
+    for (int line = first - 1; line >= 0; --line) {
+        const std::string text = ToUtf8(editor.GetTextRange(editor.PositionFromLine(line), editor.GetLineEndPosition(line)));
+        if (text.size() > 4096 || !std::regex_search(text, header))
+            continue;
+        const auto [open, close] = editor.GetScopeLineRange(line);
+        if (open == line && close >= last)
+            return {line, close};
+    }
+    return {-1, -1};
+}
+
+// The kind of RSpec hook a line opens (TestFile's kinds), or -1: "before",
+// "before(:each)", "before(:example)", "before(:all)", "before(:context)"
+// and the same for "after", each opening a do block.
+int RSpecHookKind(const wxString& line)
+{
+    static const std::regex hook(R"(^\s*(before|after)(\s*\(\s*:(each|example|all|context)\s*\))?\s+do\s*(#.*)?$)");
+    const std::string text = ToUtf8(line);
+    std::smatch m;
+    if (text.size() > 4096 || !std::regex_search(text, m, hook))
+        return -1;
+    const bool all = m[3].str() == "all" || m[3].str() == "context";
+    if (m[1].str() == "before")
+        return all ? TestFile::BeforeAll : TestFile::BeforeEach;
+    return all ? TestFile::AfterAll : TestFile::AfterEach;
+}
+
+size_t LeadingBlankCount(const wxString& line)
+{
+    size_t n = 0;
+    while (n < line.length() && (line[n] == ' ' || line[n] == '\t'))
+        ++n;
+    return n;
 }
 
 // The main window makes the refactoring dialogs: they sit above the editor.
@@ -228,12 +272,57 @@ bool ScriptEditor::PrepareMoveToHook(int kind, wxString& steps, wxString& hookTe
     default:
         break;
     }
+    // RSpec: the hook of the innermost describe or context around the
+    // steps, or a new one there; a hook of another block is not theirs.
+    int blockInsertLine = -1;
+    const bool rspec = IsRSpecFile(m_filePath);
+    if (rspec) {
+        const int firstStep = LineFromPosition(GetSelectionStart());
+        const int lastStep = std::max(firstStep, LineFromPosition(std::max(GetSelectionEnd() - 1, 0)));
+        const auto [open, close] = RSpecBlockAround(*this, firstStep, lastStep);
+        if (open >= 0) {
+            hookLine = -1;
+            size_t bodyIndent = std::string::npos;
+            int lastHookEnd = -1;
+            int firstOther = -1;
+            for (int line = open + 1; line < close; ++line) {
+                const wxString text = LineText(line);
+                if (wxString(text).Trim(false).empty())
+                    continue;
+                const size_t indent = LeadingBlankCount(text);
+                if (bodyIndent == std::string::npos)
+                    bodyIndent = indent;
+                if (indent != bodyIndent)
+                    continue;
+                const int hookKind = RSpecHookKind(text);
+                if (hookKind == kind && hookLine < 0)
+                    hookLine = line;
+                if (hookKind >= 0)
+                    lastHookEnd = std::max(lastHookEnd, GetScopeLineRange(line).second);
+                else if (firstOther < 0)
+                    firstOther = line;
+            }
+            blockInsertLine = lastHookEnd >= 0 ? lastHookEnd + 1 : firstOther >= 0 ? firstOther : open + 1;
+        }
+    }
     std::cout << "Target start line: " << hookLine << std::endl;
 
     if (hookLine < 1) {
         const int width = GetIndentSize();
-        hookText = model->GenerateHookCode(kind, steps, wxString(' ', static_cast<size_t>(std::max(width, 0))));
-        const int insertLine = FindHookInsertLine(*model);
+        wxString unit(' ', static_cast<size_t>(std::max(width, 0)));
+        if (IsPythonFile(m_filePath)) {
+            // A new method stands where the class around the steps has its
+            // members, whatever the editor's indentation width is.
+            int classLine = LineFromPosition(GetSelectionStart());
+            while (classLine > 0 && !wxString(LineText(classLine)).Trim(false).StartsWith("class "))
+                --classLine;
+            wxArrayString below;
+            for (int line = classLine; line < GetLineCount(); ++line)
+                below.Add(LineText(line));
+            unit = PythonMemberIndent(below, unit);
+        }
+        hookText = model->GenerateHookCode(kind, steps, unit);
+        const int insertLine = blockInsertLine >= 0 ? blockInsertLine : FindHookInsertLine(*model);
         if (insertLine < 0) {
             SetMainStatusText("No place for a new hook was found: the file shows no hook or test this command "
                               "can read. Nothing was changed.");
