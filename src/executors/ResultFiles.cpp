@@ -274,6 +274,13 @@ bool ExtractErrorLines(TestExecution& execution, const wxString& output)
 bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& text)
 {
     execution.m_errorLines.clear();
+    AppendErrorLinesOfText(execution, text);
+    std::cout << "\nError Lines count => " << execution.m_errorLines.size() << "\n\n";
+    return execution.m_errorLines.empty();
+}
+
+void AppendErrorLinesOfText(TestExecution& execution, const std::string& text)
+{
     std::string line;
     std::smatch match;
     size_t start = 0;
@@ -308,6 +315,4 @@ bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& text)
             break;
         }
     }
-    std::cout << "\nError Lines count => " << execution.m_errorLines.size() << "\n\n";
-    return execution.m_errorLines.empty();
 }

@@ -38,6 +38,9 @@ bool ExtractErrorLines(TestExecution& execution, const wxString& output);
 // The same over output as UTF-8 bytes (a byte that is not UTF-8 stands for
 // its Latin-1 character), with no copy of a long output.
 bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& output);
+// The locations of one more piece of an output (whole lines), added to the
+// record's error lines: a long output is searched a piece at a time.
+void AppendErrorLinesOfText(TestExecution& execution, const std::string& output);
 
 // A path printed by a runner, as a path to open: an absolute path as it is,
 // a relative one (with or without a leading "./") below the working folder.
