@@ -281,6 +281,8 @@ bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& text)
 
 void AppendErrorLinesOfText(TestExecution& execution, const std::string& text)
 {
+    if (execution.m_errorLines.size() >= kMaxErrorLines)
+        return;
     std::string line;
     std::smatch match;
     size_t start = 0;
@@ -311,6 +313,8 @@ void AppendErrorLinesOfText(TestExecution& execution, const std::string& text)
                     path.erase(0, paren + 1);
                 execution.m_errorLines.push_back(
                     ErrorLine{ResolveRunPath(execution.m_workingFolder, DecodeUtf8(path)), number, wxString()});
+                if (execution.m_errorLines.size() >= kMaxErrorLines)
+                    return;
             }
             break;
         }

@@ -4,6 +4,7 @@
 // and the failure locations printed in any runner's output.
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string>
 
 class TestExecution;
@@ -30,6 +31,11 @@ void ParseJUnitTestSuite(TestExecution& execution, const tinyxml2::XMLElement* s
 // say: the report's name; for a Cucumber folder run the feature it came from
 // (TEST-features-login.xml gives login.feature).
 wxString GetDefaultResultFile(const TestExecution& execution, const wxString& path);
+
+// The failure locations kept of one run: a runner that prints millions of
+// them would otherwise fill memory with them, and nobody steps through
+// more.
+constexpr size_t kMaxErrorLines = 10000;
 
 // Fills the record's error lines with the failure locations RSpec, pytest,
 // Mocha and Cucumber print, relative paths made absolute against the run's

@@ -170,7 +170,7 @@ void ScanFileForErrorLines(int fd, TestExecution& scratch)
     uint64_t offset = 0;
     std::string carry;
     bool skippingLine = false;
-    for (;;) {
+    while (scratch.m_errorLines.size() < kMaxErrorLines) {
         std::string piece = ReadFilePart(fd, offset, kFilePiece);
         if (piece.empty())
             break;

@@ -5,6 +5,7 @@
 #include "executors/ResultFileCleanup.h"
 #include "executors/RunEnd.h"
 #include "executors/RunFixture.h"
+#include "executors/ResultFiles.h"
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
@@ -396,6 +397,12 @@ TEST(RunEnd, OutputInAFileIsSearchedWholeAPieceAtATime)
     {
         std::string b(5 * 1024 * 1024, 'z'); // one line longer than a piece
         rows.push_back({"after a line longer than a piece", b + "\n" + location + location, 2});
+    }
+    {
+        std::string b;
+        for (int i = 0; i < 20000; ++i)
+            b += location;
+        rows.push_back({"more locations than are kept", b, kMaxErrorLines});
     }
     rows.push_back({"short, without a last line end", "# ./spec/a_spec.rb:3", 1});
     rows.push_back({"none", "1 example, 0 failures\n", 0});
