@@ -247,7 +247,9 @@ TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
         PumpEventsUntil([] { return false; }, 500);
         kill(child, signal);
         int status = 0;
-        bool ended = PumpEventsUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000);
+        bool reaped = false;
+        const bool ended = PumpEventsUntil([&] { return reaped || (reaped = waitpid(child, &status, WNOHANG) == child); },
+                                           20000);
         if (!ended) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
