@@ -62,9 +62,28 @@ public:
     void Notify() override { CloseAfterSignal(); }
 };
 
+// Ends the event loop once the main window's teardown has run inside it.
+// The toolkit ends the loop itself when its last top-level window goes; a
+// window left hidden (a find bar's dialog) must not keep it going.
+class EndLoopWhenWindowGone : public wxTimer {
+public:
+    void Notify() override
+    {
+        auto* app = static_cast<SolvantaApp*>(wxApp::GetInstance());
+        if (app && app->GetMainFrame())
+            return;
+        Stop();
+        if (wxTheApp)
+            wxTheApp->ExitMainLoop();
+    }
+};
+
 // The window goes without questions once no modal box runs over it: the
 // window would be freed under the box's caller. Our own boxes are
 // cancelled; a native one is waited for (the runs have ended already).
+// The window is destroyed while the event loop still runs: its teardown
+// (worker threads, run tabs, the log file) needs the toolkit whole, and the
+// loop ends only once it is done.
 void CloseAfterSignal()
 {
     for (wxWindow* window : wxTopLevelWindows) {
@@ -77,16 +96,22 @@ void CloseAfterSignal()
         retry->StartOnce(100);
         return;
     }
+    // Whatever must be kept of the window's state is taken here, before it
+    // goes.
     auto* app = static_cast<SolvantaApp*>(wxApp::GetInstance());
     if (MainFrame* frame = app ? app->GetMainFrame() : nullptr)
-        frame->Destroy(); // its teardown waits for its worker threads
-    wxTheApp->ExitMainLoop();
+        frame->Destroy(); // freed at the loop's next idle time; its teardown waits for its worker threads
+    static EndLoopWhenWindowGone* end = new EndLoopWhenWindowGone; // lives as long as the program
+    end->Start(50);
+    // No idle time may come while nothing happens: wake the loop.
+    wxWakeUpIdle();
 }
 
 // Called from the event loop, not inside the signal: the toolkit's own
 // handler only notes the signal and wakes the loop through a pipe. Every
-// run's processes end before the program does, and nothing is cut off in
-// the middle of a write.
+// process this session's runs started ends before the program does (also
+// those a runner left behind when it ended), and nothing is cut off in the
+// middle of a write.
 void EndOnSignal(int signal)
 {
     std::cout << "Ending on signal " << signal << std::endl;
@@ -303,6 +328,11 @@ void SolvantaApp::OnEventLoopEnter(wxEventLoopBase* loop)
 int SolvantaApp::OnExit()
 {
     std::cout << "About to Exit" << std::flush;
+    // The loop ended with the window still there: it goes now, while the
+    // toolkit is whole, not in the toolkit's clean-up, which frees the log
+    // target the window would free again.
+    if (MainFrame* frame = GetMainFrame())
+        delete frame;
     // A run that ended with a long output may still be gone through: its
     // worker must be done before the application it posts to goes.
     ExecutionProcess::WaitForEndWorkers();

@@ -1,6 +1,9 @@
 #include "executors/ExecutionProcess.h"
 
+#include "executors/ResultFileCleanup.h"
 #include "executors/RunLock.h"
+#include "executors/RunProcesses.h"
+#include "helpers/Folders.h"
 #include "executors/TestExecution.h"
 
 #include <wx/app.h>
@@ -52,13 +55,28 @@ void CompleteRunEndWithoutRecord(RunOutputWork& work, RunEndResult& end)
 
 } // namespace
 
-ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execution) {}
+ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execution)
+{
+    // A long output is kept whole in the tmp folder, beside the result
+    // files, and only its last part in memory.
+    SpoolTo(GetTempFolderPath());
+}
 
 ExecutionProcess::~ExecutionProcess()
 {
     // A long output was kept whole in a file for the run's tab; both go now.
     RemoveShownOutputFile(m_end.outputShown);
     RemoveShownOutputFile(m_end.errorsShown);
+    for (const CapturedStream* stream : {&GetOutput(), &GetErrors()})
+        if (!stream->file.empty())
+            RemoveRunResults(GetTempFolderPath(), stream->file);
+}
+
+void ExecutionProcess::OnSpoolFileMade(const wxString& path)
+{
+    // Should the program end before the run's record is freed, the next
+    // session removes it.
+    NoteResultPath(GetTempFolderPath(), path);
 }
 
 void ExecutionProcess::SetEndHandler(EndHandler handler)
@@ -74,6 +92,10 @@ void ExecutionProcess::OnTerminate(int pid, int status)
     m_runnerEnded = true;
     FinishDraining();
     std::cout << "=> ExecutionProcess::OnTerminate: " << pid << "|" << status << std::endl;
+    // A runner a signal ended (killed from outside, or by the system) left
+    // its drivers and browsers: they end as Stop ends them.
+    if (status < 0)
+        EndProcessesOfEndedRun(pid);
     if (!m_execution) {
         m_end.ended = true;
         m_end.exitStatus = status;
@@ -83,7 +105,7 @@ void ExecutionProcess::OnTerminate(int pid, int status)
     m_execution->m_finishTime = wxGetUTCTimeMillis().GetValue();
     RunEndResult end;
     auto work = std::make_shared<RunOutputWork>(
-        StartRunEnd(*m_execution, status, GetOutputBytes(), GetErrorBytes(), end));
+        StartRunEnd(*m_execution, status, GetOutput(), GetErrors(), end));
     if (work->Size() <= kWorkOnTheGuiThread || !wxTheApp) {
         DoRunOutputWork(*work);
         CompleteRunEnd(*m_execution, *work, end);
@@ -128,6 +150,9 @@ void ExecutionProcess::EndHandled()
     if (m_runLock && m_execution)
         m_runLock->Release(m_execution);
     CallEndHandler();
+    // What the end needed of the output is in the end's result and the
+    // run's files: the drained bytes go, however long the tab stays.
+    ReleaseCapturedBytes();
     // Nothing shows this run any more: its record goes, and this process
     // with it.
     if (m_keptRecord)

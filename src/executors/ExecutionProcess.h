@@ -53,6 +53,9 @@ public:
     // reports that end to it).
     void ReleaseWithRecord();
 
+protected:
+    void OnSpoolFileMade(const wxString& path) override;
+
 private:
     void CallEndHandler();
     // Frees the lock when this run holds it and calls the end handler.

@@ -274,6 +274,15 @@ bool ExtractErrorLines(TestExecution& execution, const wxString& output)
 bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& text)
 {
     execution.m_errorLines.clear();
+    AppendErrorLinesOfText(execution, text);
+    std::cout << "\nError Lines count => " << execution.m_errorLines.size() << "\n\n";
+    return execution.m_errorLines.empty();
+}
+
+void AppendErrorLinesOfText(TestExecution& execution, const std::string& text)
+{
+    if (execution.m_errorLines.size() >= kMaxErrorLines)
+        return;
     std::string line;
     std::smatch match;
     size_t start = 0;
@@ -304,10 +313,10 @@ bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& text)
                     path.erase(0, paren + 1);
                 execution.m_errorLines.push_back(
                     ErrorLine{ResolveRunPath(execution.m_workingFolder, DecodeUtf8(path)), number, wxString()});
+                if (execution.m_errorLines.size() >= kMaxErrorLines)
+                    return;
             }
             break;
         }
     }
-    std::cout << "\nError Lines count => " << execution.m_errorLines.size() << "\n\n";
-    return execution.m_errorLines.empty();
 }

@@ -4,6 +4,7 @@
 // and the failure locations printed in any runner's output.
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string>
 
 class TestExecution;
@@ -31,6 +32,11 @@ void ParseJUnitTestSuite(TestExecution& execution, const tinyxml2::XMLElement* s
 // (TEST-features-login.xml gives login.feature).
 wxString GetDefaultResultFile(const TestExecution& execution, const wxString& path);
 
+// The failure locations kept of one run: a runner that prints millions of
+// them would otherwise fill memory with them, and nobody steps through
+// more.
+constexpr size_t kMaxErrorLines = 10000;
+
 // Fills the record's error lines with the failure locations RSpec, pytest,
 // Mocha and Cucumber print, relative paths made absolute against the run's
 // working folder. True when none was found.
@@ -38,6 +44,9 @@ bool ExtractErrorLines(TestExecution& execution, const wxString& output);
 // The same over output as UTF-8 bytes (a byte that is not UTF-8 stands for
 // its Latin-1 character), with no copy of a long output.
 bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& output);
+// The locations of one more piece of an output (whole lines), added to the
+// record's error lines: a long output is searched a piece at a time.
+void AppendErrorLinesOfText(TestExecution& execution, const std::string& output);
 
 // A path printed by a runner, as a path to open: an absolute path as it is,
 // a relative one (with or without a leading "./") below the working folder.

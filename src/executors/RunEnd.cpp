@@ -10,10 +10,15 @@
 
 #include <wx/intl.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -117,17 +122,14 @@ ShownOutput ShowOutput(const std::string& bytes, size_t limit, const wxString& w
     return shown;
 }
 
-ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, size_t limit,
-                         const wxString& wholeFile)
+namespace {
+
+// The last whole lines of `bytes` within `limit` bytes (a line longer than
+// that cut where a character begins), decoded.
+wxString LastLines(const std::string& bytes, size_t limit)
 {
-    ShownOutput shown;
-    shown.wholeBytes = bytes.size();
-    if (bytes.size() <= limit) {
-        shown.text = DecodeUtf8(bytes);
-        return shown;
-    }
-    // From the first line that begins within the last `limit` bytes; one
-    // line longer than that is cut where a character begins.
+    if (bytes.size() <= limit)
+        return DecodeUtf8(bytes);
     size_t from = bytes.size() - limit;
     if (from > 0 && bytes[from - 1] != '\n') {
         const size_t newline = bytes.find('\n', from);
@@ -137,7 +139,86 @@ ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, si
             while (from < bytes.size() && (static_cast<unsigned char>(bytes[from]) & 0xC0) == 0x80)
                 ++from;
     }
-    shown.text = DecodeUtf8(bytes.data() + from, bytes.size() - from);
+    return DecodeUtf8(bytes.data() + from, bytes.size() - from);
+}
+
+// Read a piece at a time: a long output never is in memory whole.
+constexpr size_t kFilePiece = 4 * 1024 * 1024;
+
+// Up to `count` bytes of the file from `offset`; fewer at its end.
+std::string ReadFilePart(int fd, uint64_t offset, size_t count)
+{
+    std::string bytes(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = pread(fd, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// Adds the failure locations of the whole file, a piece of whole lines at a
+// time. A line longer than a piece is no location (the patterns skip lines
+// past kMaxRegexLineBytes): it is passed over whole.
+void ScanFileForErrorLines(int fd, TestExecution& scratch)
+{
+    uint64_t offset = 0;
+    std::string carry;
+    bool skippingLine = false;
+    while (scratch.m_errorLines.size() < kMaxErrorLines) {
+        std::string piece = ReadFilePart(fd, offset, kFilePiece);
+        if (piece.empty())
+            break;
+        offset += piece.size();
+        size_t begin = 0;
+        if (skippingLine) {
+            const size_t newline = piece.find('\n');
+            if (newline == std::string::npos)
+                continue;
+            begin = newline + 1;
+            skippingLine = false;
+        }
+        const size_t last = piece.rfind('\n');
+        std::string lines;
+        lines.reserve(carry.size() + piece.size() + 1);
+        lines = carry;
+        carry.clear();
+        if (last == std::string::npos || last < begin) {
+            lines.append(piece, begin, std::string::npos);
+            if (lines.size() > kFilePiece) {
+                lines.clear();
+                skippingLine = true;
+            } else {
+                carry.swap(lines);
+            }
+            continue;
+        }
+        lines.append(piece, begin, last + 1 - begin);
+        carry.assign(piece, last + 1, std::string::npos);
+        SplitLinesInPlace(lines);
+        AppendErrorLinesOfText(scratch, lines);
+    }
+    if (!carry.empty() && !skippingLine) {
+        SplitLinesInPlace(carry);
+        AppendErrorLinesOfText(scratch, carry);
+    }
+}
+
+} // namespace
+
+ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, size_t limit,
+                         const wxString& wholeFile)
+{
+    ShownOutput shown;
+    shown.wholeBytes = bytes.size();
+    shown.text = LastLines(bytes, limit);
+    if (bytes.size() <= limit)
+        return shown;
     shown.cut = true;
     if (!wholeFile.empty()) {
         shown.wholeFile = wholeFile;
@@ -148,14 +229,90 @@ ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, si
     return shown;
 }
 
+ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, TestExecution* scratch)
+{
+    ShownOutput shown;
+    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return shown;
+    struct stat st;
+    const uint64_t size = fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    // A little more than the limit: room for the line the cut falls in.
+    const size_t tailBytes = static_cast<size_t>(std::min<uint64_t>(size, limit + 64 * 1024));
+    std::string tail = ReadFilePart(fd, size - tailBytes, tailBytes);
+    if (splitLines)
+        SplitLinesInPlace(tail);
+    shown.text = LastLines(tail, limit);
+    shown.wholeBytes = size;
+    shown.cut = size > limit || tail.size() > limit;
+    if (shown.cut)
+        shown.wholeFile = path;
+    if (scratch)
+        ScanFileForErrorLines(fd, *scratch);
+    close(fd);
+    return shown;
+}
+
+ShownOutput ShowOutputTail(const std::string& tail, uint64_t wholeBytes, size_t limit)
+{
+    ShownOutput shown;
+    shown.text = LastLines(tail, limit);
+    shown.wholeBytes = wholeBytes;
+    shown.cut = true;
+    return shown;
+}
+
 void RemoveShownOutputFile(const ShownOutput& shown)
 {
     if (shown.madeFile)
         RemoveRunResults(GetTempFolderPath(), shown.wholeFile);
 }
 
-RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::string& outputBytes,
-                          const std::string& errorBytes, RunEndResult& end)
+namespace {
+
+// The stream's bytes into `bytes` (with room for a last line end, see
+// SplitLinesInPlace), or the file that holds all of them.
+void TakeStream(const CapturedStream& stream, std::string& bytes, RunOutputStream& into)
+{
+    into.file = stream.file;
+    into.wholeBytes = stream.total;
+    into.whole = stream.IsWhole();
+    if (!into.file.empty())
+        return; // read from the file by the work: the tail is not copied
+    bytes.reserve(stream.tail.size() + 1);
+    bytes = stream.tail;
+}
+
+// What the views show of a stream that was not kept whole in memory.
+ShownOutput ShowStream(const RunOutputWork& work, std::string& bytes, const RunOutputStream& stream,
+                       TestExecution* scratch)
+{
+    if (!stream.file.empty())
+        return ShowOutputFile(stream.file, kShownOutputBytes, true, scratch);
+    SplitLinesInPlace(bytes);
+    if (scratch)
+        AppendErrorLinesOfText(*scratch, bytes);
+    // Only its tail was kept (no file could be written): shown as such.
+    if (!stream.whole)
+        return ShowOutputTail(bytes, stream.wholeBytes, kShownOutputBytes);
+    return ShowOutputIn(work.tmpFolder, bytes, kShownOutputBytes, wxString());
+}
+
+bool StartsWithByteOrderMark(const wxString& path)
+{
+    std::string head;
+    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    head = ReadFilePart(fd, 0, 4);
+    close(fd);
+    return HasWideByteOrderMark(head) || head.rfind("\xEF\xBB\xBF", 0) == 0;
+}
+
+} // namespace
+
+RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const CapturedStream& output,
+                          const CapturedStream& errors, RunEndResult& end)
 {
     end = RunEndResult();
     end.ended = true;
@@ -163,9 +320,7 @@ RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::s
     RunOutputWork work;
     work.workingFolder = execution.m_workingFolder;
     work.tmpFolder = GetTempFolderPath();
-    // Copied with room for a last line end (see SplitLinesInPlace).
-    work.errors.reserve(errorBytes.size() + 1);
-    work.errors = errorBytes;
+    TakeStream(errors, work.errors, work.errorsStream);
     try {
         end.collected = ShouldCollectTestResults(execution);
         if (end.collected)
@@ -182,8 +337,7 @@ RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::s
                     work.resultFileBytes = static_cast<size_t>(st.st_size);
             }
         } else {
-            work.output.reserve(outputBytes.size() + 1);
-            work.output = outputBytes;
+            TakeStream(output, work.output, work.outputStream);
             work.splitLines = true;
         }
     } catch (const std::exception& e) {
@@ -193,26 +347,45 @@ RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::s
     return work;
 }
 
+RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::string& outputBytes,
+                          const std::string& errorBytes, RunEndResult& end)
+{
+    CapturedStream output;
+    output.tail = outputBytes;
+    output.total = outputBytes.size();
+    CapturedStream errors;
+    errors.tail = errorBytes;
+    errors.total = errorBytes.size();
+    return StartRunEnd(execution, exitStatus, output, errors, end);
+}
+
 void DoRunOutputWork(RunOutputWork& work)
 {
     try {
-        // All of the output is searched for failures; the views get a
-        // bounded part of it, decoded once.
-        if (!work.resultFile.empty())
+        // All of the output is searched for failures, a long one a piece at
+        // a time from its file; the views get a bounded part of it, decoded
+        // once.
+        TestExecution scratch; // no process, no result file: only its error lines are used
+        scratch.m_workingFolder = work.workingFolder;
+        if (!work.resultFile.empty() && !StartsWithByteOrderMark(work.resultFile)) {
+            work.outputShown = ShowOutputFile(work.resultFile, kShownOutputBytes, false, &scratch);
+        } else if (!work.resultFile.empty()) {
             work.output = ReadResultText(work.resultFile);
-        else if (work.splitLines)
-            SplitLinesInPlace(work.output);
-        SplitLinesInPlace(work.errors);
-        work.outputShown = ShowOutputIn(work.tmpFolder, work.output, kShownOutputBytes, work.resultFile);
-        work.errorsShown = ShowOutputIn(work.tmpFolder, work.errors, kShownOutputBytes, wxString());
+            AppendErrorLinesOfText(scratch, work.output);
+            work.outputShown = ShowOutputIn(work.tmpFolder, work.output, kShownOutputBytes, work.resultFile);
+        } else if (work.splitLines) {
+            work.outputShown = ShowStream(work, work.output, work.outputStream, &scratch);
+        } else {
+            AppendErrorLinesOfText(scratch, work.output);
+            work.outputShown = ShowOutputIn(work.tmpFolder, work.output, kShownOutputBytes, wxString());
+        }
+        std::cout << "\nError Lines count => " << scratch.m_errorLines.size() << "\n\n";
+        work.errorsShown = ShowStream(work, work.errors, work.errorsStream, nullptr);
         // Noted at once: should the program end before the end is handled
         // on the GUI thread, the next session still removes them.
         for (const ShownOutput* shown : {&work.outputShown, &work.errorsShown})
             if (shown->madeFile)
                 NoteResultPath(work.tmpFolder, shown->wholeFile);
-        TestExecution scratch; // no process, no result file: only its error lines are used
-        scratch.m_workingFolder = work.workingFolder;
-        ExtractErrorLinesOfText(scratch, work.output);
         work.errorLines = std::move(scratch.m_errorLines);
     } catch (const std::exception& e) {
         std::cerr << "[ERROR] reading the output of the run failed: " << e.what() << std::endl;
@@ -257,6 +430,16 @@ wxString BuildRunStatusText(const TestExecution& execution)
     if (!execution.m_environment.empty())
         text << " [" << execution.m_environment << "]";
     return text;
+}
+
+wxString RunnerSignalNote(int exitStatus)
+{
+    if (exitStatus >= 0)
+        return wxString();
+    const int signal = -exitStatus;
+    const char* name = strsignal(signal);
+    return ", " + wxString::Format(_("the runner was ended by signal %d (%s)"), signal,
+                                   name ? FromUtf8(name) : wxString("?"));
 }
 
 int GetResultIconKind(const RunEndResult& end)

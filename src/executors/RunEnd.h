@@ -4,6 +4,7 @@
 // the status line and the result icon. The run tab shows it; a tab linked
 // only after the end shows the same.
 #include "executors/TestExecution.h"
+#include "helpers/CapturedProcess.h"
 
 #include <string>
 #include <vector>
@@ -50,12 +51,21 @@ RunEndResult FinishTestRun(TestExecution& execution, int exitStatus, const std::
 // The part of the end that works through the whole output and needs no run
 // record, so that a long output can go through it on a worker thread: its
 // lines, what the views show of them, the failure locations in all of it.
+// Where one of the runner's streams is when the end begins.
+struct RunOutputStream {
+    wxString file;            // all of it, when it outgrew what memory keeps (the bytes are then not copied)
+    uint64_t wholeBytes = 0;  // its size
+    bool whole = true;        // the bytes in memory are all of it
+};
+
 struct RunOutputWork {
     std::string output;        // the text, or the bytes drained when `splitLines`
     bool splitLines = false;   // the runner's standard output: lines still to split
+    RunOutputStream outputStream; // when `splitLines`
     wxString resultFile;       // when set, the output is this file's (read by the work)
     size_t resultFileBytes = 0;
     std::string errors;        // standard error as drained
+    RunOutputStream errorsStream;
     wxString workingFolder;    // what printed paths are relative to
     wxString tmpFolder;        // where a long output is kept whole
     // The results.
@@ -63,11 +73,20 @@ struct RunOutputWork {
     ShownOutput errorsShown;
     std::vector<ErrorLine> errorLines;
 
-    size_t Size() const { return output.size() + resultFileBytes + errors.size(); }
+    size_t Size() const
+    {
+        const uint64_t files = (outputStream.file.empty() ? 0 : outputStream.wholeBytes) +
+                               (errorsStream.file.empty() ? 0 : errorsStream.wholeBytes);
+        return output.size() + resultFileBytes + errors.size() + static_cast<size_t>(files);
+    }
 };
 
 // The record's part of the end (reports read, counters), on the GUI thread;
-// returns the work on the output, `end` filled but for it.
+// returns the work on the output, `end` filled but for it. A stream kept in
+// a file is read from there by the work.
+RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const CapturedStream& output,
+                          const CapturedStream& errors, RunEndResult& end);
+// The same for streams kept whole in memory.
 RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::string& outputBytes,
                           const std::string& errorBytes, RunEndResult& end);
 // Does the work; touches no record and no window. A file it makes to keep
@@ -80,6 +99,11 @@ void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult&
 // "Done: 3 in total (12.3 s), Failed: 1 [staging]" and its siblings, from
 // the record's counters, translated.
 wxString BuildRunStatusText(const TestExecution& execution);
+
+// What the status line adds for a runner that a signal ended (the toolkit
+// reports it as the signal's number, negated): ", the runner was ended by
+// signal 9 (Killed)"; empty for a runner that exited.
+wxString RunnerSignalNote(int exitStatus);
 
 // 1 (failure) when failure lines were found or the runner's exit status is
 // not 0, else 0 (success).
@@ -101,6 +125,16 @@ ShownOutput ShowOutput(const std::string& bytes, size_t limit, const wxString& w
 // is not yet noted for the clean-up of a crashed session (NoteResultPath).
 ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, size_t limit,
                          const wxString& wholeFile);
+
+// What the views show of the output held in the file at `path`: its last
+// whole lines within `limit` (line ends split as the runner's output is,
+// when `splitLines`), read from its end; `wholeFile` is the file itself when
+// cut. With `scratch`, the whole file is searched for failure locations, a
+// piece at a time, into the record's error lines.
+ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, TestExecution* scratch);
+// What the views show of an output of which only `tail` was kept (no file
+// could hold all of it): its last lines, marked as cut.
+ShownOutput ShowOutputTail(const std::string& tail, uint64_t wholeBytes, size_t limit);
 
 // Removes the file ShowOutput wrote, if it wrote one.
 void RemoveShownOutputFile(const ShownOutput& shown);

@@ -41,10 +41,22 @@ void ForgetEndedRuns()
 
 } // namespace
 
+std::string SessionRunMarkerValue()
+{
+    // The start time makes the pid of an earlier session (before a reboot)
+    // no match.
+    static const std::string session = [] {
+        ProcessEntry self;
+        ReadProcessEntry(getpid(), self);
+        return std::to_string(getpid()) + "-" + std::to_string(self.startTicks) + "-";
+    }();
+    return session;
+}
+
 std::string NewRunMarkerValue()
 {
     static std::atomic<unsigned> count{0};
-    return std::to_string(getpid()) + "-" + std::to_string(++count);
+    return SessionRunMarkerValue() + std::to_string(++count);
 }
 
 void NoteRunStarted(long pid, const std::string& markerValue)
@@ -76,6 +88,20 @@ void EndRunProcessesOf(long pid)
     EndRunProcessesInBackground(run.runner, run.marker, kGrace);
 }
 
+void EndProcessesOfEndedRun(long pid)
+{
+    Run run;
+    {
+        const std::lock_guard<std::mutex> hold(Lock());
+        const auto noted = Runs().find(pid);
+        if (noted == Runs().end())
+            return; // Stop ended it already, or it was never a run: its pid may name another process now
+        run = noted->second;
+        Runs().erase(noted);
+    }
+    EndRunProcessesInBackground(run.runner, run.marker, kGrace);
+}
+
 void EndAllRuns()
 {
     std::map<long, Run> runs;
@@ -86,5 +112,8 @@ void EndAllRuns()
     }
     for (const auto& [pid, run] : runs)
         EndRunProcessesInBackground(run.runner, run.marker, kGrace);
+    // Also what runs that ended left behind (a driver a test never quit),
+    // and every other process started with this session's marker.
+    EndMarkedProcessesInBackground(std::string(kRunMarkerVariable) + "=" + SessionRunMarkerValue(), kGrace);
     WaitForEndingRuns();
 }

@@ -8,8 +8,10 @@
 // The name of the environment entry that marks a run's processes.
 extern const char* const kRunMarkerVariable;
 
-// A marker value no other run of this program gets.
+// A marker value no other run of this program gets. Every value of this
+// session begins with SessionRunMarkerValue.
 std::string NewRunMarkerValue();
+std::string SessionRunMarkerValue();
 
 // Notes the runner `pid` of a run started with the marker value. Runs
 // whose runner has ended are forgotten.
@@ -20,6 +22,13 @@ void NoteRunStarted(long pid, const std::string& markerValue);
 // whose run ended) is ended with its process group.
 void EndRunProcessesOf(long pid);
 
-// Ends every process of every run that is going and waits until they are
-// gone, with those Stop is still ending (the program's exit).
+// Ends what is left of the noted run whose runner `pid` has ended (a
+// runner killed from outside leaves its drivers), as EndRunProcessesOf
+// does; nothing when the run is not noted (any more).
+void EndProcessesOfEndedRun(long pid);
+
+// Ends every process of every run that is going and every other process
+// that carries one of this session's markers (what ended runs left behind,
+// Playwright's UI mode), and waits until they are gone, with those Stop is
+// still ending (the program's exit).
 void EndAllRuns();

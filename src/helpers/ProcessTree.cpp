@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -184,7 +185,11 @@ bool IsProcessAlive(const ProcessEntry& entry)
     return ReadProcessEntry(entry.pid, now) && now.startTicks == entry.startTicks && !IsGone(now);
 }
 
-bool HasEnvironmentEntry(pid_t pid, const std::string& entry, const std::string& procFolder)
+namespace {
+
+// An entry of the process's environment is `entry`, or begins with it when
+// `prefix`.
+bool HasEnvironment(pid_t pid, const std::string& entry, bool prefix, const std::string& procFolder)
 {
     if (entry.empty())
         return false;
@@ -194,15 +199,16 @@ bool HasEnvironmentEntry(pid_t pid, const std::string& entry, const std::string&
         size_t end = environment.find('\0', at);
         if (end == std::string::npos)
             end = environment.size();
-        if (environment.compare(at, end - at, entry) == 0)
+        const size_t length = prefix ? std::min(end - at, entry.size()) : end - at;
+        if (environment.compare(at, length, entry) == 0)
             return true;
         at = end + 1;
     }
     return false;
 }
 
-std::vector<ProcessEntry> FindRunProcesses(const std::vector<ProcessEntry>& known, pid_t group,
-                                           const std::string& marker, const std::string& procFolder)
+std::vector<ProcessEntry> FindProcesses(const std::vector<ProcessEntry>& known, pid_t group,
+                                        const std::string& marker, bool prefix, const std::string& procFolder)
 {
     const std::vector<ProcessEntry> all = ListProcesses(procFolder);
     const pid_t self = getpid();
@@ -227,7 +233,7 @@ std::vector<ProcessEntry> FindRunProcesses(const std::vector<ProcessEntry>& know
             add(process.pid);
     }
     for (const auto& [pid, process] : byPid) {
-        if ((group > 0 && process.group == group) || HasEnvironmentEntry(pid, marker, procFolder))
+        if ((group > 0 && process.group == group) || HasEnvironment(pid, marker, prefix, procFolder))
             add(pid);
     }
     while (!pending.empty()) {
@@ -244,11 +250,15 @@ std::vector<ProcessEntry> FindRunProcesses(const std::vector<ProcessEntry>& know
     return result;
 }
 
-size_t EndRunProcesses(const ProcessEntry& runner, const std::string& marker, std::chrono::milliseconds grace)
+// SIGTERM to what `find` gives, up to `grace` for it to go, then SIGKILL to
+// what is left, searched again so that what the processes started
+// meanwhile goes too. `find` is given the processes known so far.
+template <typename Find>
+size_t EndFound(const std::vector<ProcessEntry>& first, Find find, std::chrono::milliseconds grace)
 {
     // Taken before any signal: once a parent is gone its children move to
     // the init process and leave the tree.
-    std::vector<ProcessEntry> known = FindRunProcesses({runner}, RunGroup(runner, {}), marker);
+    std::vector<ProcessEntry> known = find(first);
     SignalEach(known, SIGTERM);
 
     const auto deadline = std::chrono::steady_clock::now() + grace;
@@ -257,7 +267,7 @@ size_t EndRunProcesses(const ProcessEntry& runner, const std::string& marker, st
 
     std::set<pid_t> forced;
     for (int round = 0; round < kForceRounds; ++round) {
-        known = FindRunProcesses(known, RunGroup(runner, known), marker);
+        known = find(known);
         if (known.empty())
             break;
         for (const ProcessEntry& process : known)
@@ -266,6 +276,48 @@ size_t EndRunProcesses(const ProcessEntry& runner, const std::string& marker, st
         std::this_thread::sleep_for(kPollInterval);
     }
     return forced.size();
+}
+
+} // namespace
+
+bool HasEnvironmentEntry(pid_t pid, const std::string& entry, const std::string& procFolder)
+{
+    return HasEnvironment(pid, entry, false, procFolder);
+}
+
+std::vector<ProcessEntry> FindRunProcesses(const std::vector<ProcessEntry>& known, pid_t group,
+                                           const std::string& marker, const std::string& procFolder)
+{
+    return FindProcesses(known, group, marker, false, procFolder);
+}
+
+std::vector<ProcessEntry> FindMarkedProcesses(const std::string& markerPrefix, const std::string& procFolder)
+{
+    return FindProcesses({}, 0, markerPrefix, true, procFolder);
+}
+
+size_t EndRunProcesses(const ProcessEntry& runner, const std::string& marker, std::chrono::milliseconds grace)
+{
+    return EndFound(
+        {runner},
+        [&](const std::vector<ProcessEntry>& known) {
+            return FindRunProcesses(known, RunGroup(runner, known), marker);
+        },
+        grace);
+}
+
+size_t EndMarkedProcesses(const std::string& markerPrefix, std::chrono::milliseconds grace)
+{
+    if (markerPrefix.empty())
+        return 0; // every process would match
+    return EndFound(
+        {}, [&](const std::vector<ProcessEntry>& known) { return FindProcesses(known, 0, markerPrefix, true, "/proc"); },
+        grace);
+}
+
+void EndMarkedProcessesInBackground(const std::string& markerPrefix, std::chrono::milliseconds grace)
+{
+    TheEndingRuns().Start(std::thread([markerPrefix, grace] { EndMarkedProcesses(markerPrefix, grace); }));
 }
 
 void EndRunProcessesInBackground(const ProcessEntry& runner, const std::string& marker,

@@ -44,6 +44,17 @@ bool HasEnvironmentEntry(pid_t pid, const std::string& entry, const std::string&
 std::vector<ProcessEntry> FindRunProcesses(const std::vector<ProcessEntry>& known, pid_t group,
                                            const std::string& marker, const std::string& procFolder = "/proc");
 
+// Every live process whose environment holds an entry beginning with
+// `markerPrefix` ("NAME=value-"), and all their descendants; never this
+// process itself.
+std::vector<ProcessEntry> FindMarkedProcesses(const std::string& markerPrefix, const std::string& procFolder = "/proc");
+
+// Ends the processes FindMarkedProcesses gives as EndRunProcesses ends a
+// run's (an empty prefix ends nothing). Returns how many had to be killed.
+size_t EndMarkedProcesses(const std::string& markerPrefix, std::chrono::milliseconds grace);
+// The same on a thread of its own; WaitForEndingRuns waits for it too.
+void EndMarkedProcessesInBackground(const std::string& markerPrefix, std::chrono::milliseconds grace);
+
 // Ends the processes of the run whose runner is `runner` (leader of the
 // process group of its id): SIGTERM to each, up to `grace` for them to go,
 // then SIGKILL to what is left, searched again so that what they started

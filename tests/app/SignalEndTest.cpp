@@ -1,11 +1,14 @@
-// The program ended by a signal (a logout, a closed terminal, kill) ends its
-// runs first: a child of this test binary starts the application as the
-// program does, runs a test whose runner waits in a child of its own, and
-// enters the event loop; the test sends the signal and looks in /proc for
-// anything of the run.
+// The program ended by a signal (a logout, a closed terminal, kill) ends
+// its runs first and exits cleanly: a child of this test binary runs the
+// application as wxEntry does (start-up, a run, the event loop, the exit
+// and the toolkit's clean-up); the test sends the signal, looks in /proc for
+// anything of the run and checks how the child ended. The built program is
+// checked as well.
 #include "MainFrame.h"
 #include "SolvantaApp.h"
+#include "executors/ExecutionProcess.h"
 #include "executors/TestExecution.h"
+#include "executors/TestExecutor.h"
 #include "helpers/ProcessTree.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectTemplates.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>
+#include <wx/init.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -28,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::PumpEventsUntil;
 
@@ -35,6 +41,7 @@ namespace {
 
 const char* const kFolderVariable = "SOLVANTA_SIGNAL_TEST_DIR";
 const char* const kBoxVariable = "SOLVANTA_SIGNAL_TEST_BOX";
+const char* const kModeVariable = "SOLVANTA_SIGNAL_TEST_MODE";
 
 SolvantaApp& App()
 {
@@ -52,18 +59,27 @@ void KillWhatIsLeft(const std::string& marker)
 } // namespace
 
 // Run only as the child of the test below (it sets the folder and asks for
-// disabled tests): the application's start with a project named on the
-// command line, a file run, then the event loop until something ends it.
+// disabled tests): the program as wxEntry runs it, start-up with a project
+// named on the command line, a run (or Playwright's UI mode, or nothing),
+// the event loop until something ends it, then the toolkit's exit and
+// clean-up; the process then ends with the loop's exit code, as the
+// program does.
 TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
 {
     const char* folder = std::getenv(kFolderVariable);
     ASSERT_NE(folder, nullptr);
     const std::string dir = folder;
+    const std::string mode = std::getenv(kModeVariable) ? std::getenv(kModeVariable) : "run";
     testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", FromUtf8(dir + "/cfg"));
     testsupport::MakeDirs(dir + "/bin");
-    const std::string stub = dir + "/bin/rspec";
-    testsupport::WriteBytes(stub, "#!/bin/sh\nsleep 300\n");
-    chmod(stub.c_str(), 0700);
+    // Each stub says which marker its processes carry.
+    const std::string sayMarker = "printf 'SOLVANTA_RUN_ID=%s' \"$SOLVANTA_RUN_ID\" > '" + dir + "/marker.part'\n";
+    const std::string body = mode == "left" ? "(setsid sleep 300 &)\n" : "exec sleep 300\n";
+    for (const char* name : {"rspec", "npx"}) {
+        const std::string stub = dir + "/bin/" + name;
+        testsupport::WriteBytes(stub, "#!/bin/sh\n" + sayMarker + body);
+        chmod(stub.c_str(), 0700);
+    }
     testsupport::MakeDirs(dir + "/shop");
     const wxString project = FromUtf8(dir + "/shop/shop.tpr");
     ASSERT_TRUE(CreateNewProject("Shop", project, "Selenium", "RSpec", "http://127.0.0.1:9/", 1, false, false));
@@ -87,14 +103,24 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->GetProject(), nullptr);
 
-    frame->RunTestFile(FromUtf8(dir + "/shop/spec/new_spec.rb"));
-    ASSERT_NE(frame->GetCurrentRun(), nullptr);
-    const long runner = static_cast<long>(frame->GetCurrentRun()->GetExecution()->m_processId);
-    std::string marker;
-    ASSERT_TRUE(PumpEventsUntil([&] { return !(marker = testsupport::RunMarkerOf(runner)).empty(); }, 10000));
+    std::string marker = "none";
+    if (mode != "idle") {
+        const std::string file = dir + "/shop/spec/new_spec.rb";
+        if (mode == "ui")
+            NpxPlaywrightExecutor::Instance().ExecuteInUIMode(frame, FromUtf8(file), ToUtf8(frame->GetTestExecutionPath()));
+        else
+            frame->RunTestFile(FromUtf8(file));
+        ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::ReadBytes(dir + "/marker.part").empty(); }, 10000));
+        marker = testsupport::ReadBytes(dir + "/marker.part");
+        ASSERT_TRUE(PumpEventsUntil([&] { return !FindRunProcesses({}, 0, marker).empty(); }, 10000));
+        // The runner has ended; what it left goes on.
+        if (mode == "left")
+            ASSERT_TRUE(PumpEventsUntil([&] { return frame->GetCurrentRun()->GetExecution()->m_process->HasEnded(); },
+                                        10000));
+    }
     // Written whole, then renamed: the test never reads half a marker.
-    testsupport::WriteBytes(dir + "/marker.part", marker);
-    ASSERT_EQ(std::rename((dir + "/marker.part").c_str(), (dir + "/marker").c_str()), 0);
+    testsupport::WriteBytes(dir + "/marker.ready", marker);
+    ASSERT_EQ(std::rename((dir + "/marker.ready").c_str(), (dir + "/marker").c_str()), 0);
 
     // Asked for: a modal box is open over the window when the signal comes.
     // Ours is cancelled; the toolkit's native one is answered by a key
@@ -114,30 +140,36 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
                 wxDialog own(frame, wxID_ANY, "Box");
                 answer = own.ShowModal();
             }
-            std::printf("the box was answered\n");
+            std::printf("the box was answered%s\n", answer == wxID_CANCEL ? " with Cancel" : "");
         });
-    wxTheApp->MainLoop();
+    // What wxEntry does once start-up is done.
+    const int code = wxTheApp->OnRun();
     std::printf("the event loop has ended\n");
-    if (!box.empty())
-        EXPECT_EQ(answer, wxID_CANCEL);
-    // The window was closed, not left for the toolkit's clean-up.
-    wxTheApp->ProcessIdle();
-    EXPECT_EQ(App().GetMainFrame(), nullptr);
+    // The window went while the loop ran, not in the toolkit's clean-up.
+    std::printf(App().GetMainFrame() ? "the window was left to the clean-up\n" : "the window went in the loop\n");
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    std::fflush(stdout);
+    testsupport::CleanupTestEnvironment();
+    std::_Exit(code);
 }
 
-TEST(SignalEnd, EndsEveryRunBeforeTheProgramEnds)
+TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
 {
     const struct {
         int signal;
-        const char* box; // a modal box open when it comes: ours, or a native one
-    } cases[] = {{SIGTERM, ""}, {SIGINT, ""}, {SIGHUP, ""}, {SIGTERM, "own"}, {SIGTERM, "native"}};
+        const char* mode; // idle, a run going, a run that left a process, Playwright's UI mode
+        const char* box;  // a modal box open when it comes: ours, or a native one
+    } cases[] = {{SIGTERM, "run", ""},  {SIGINT, "run", ""},   {SIGHUP, "run", ""},     {SIGTERM, "idle", ""},
+                 {SIGINT, "idle", ""},  {SIGHUP, "idle", ""},  {SIGTERM, "left", ""},   {SIGINT, "left", ""},
+                 {SIGHUP, "ui", ""},    {SIGTERM, "ui", ""},   {SIGTERM, "run", "own"}, {SIGTERM, "run", "native"}};
     for (const auto& c : cases) {
         const int signal = c.signal;
-        SCOPED_TRACE(std::string(strsignal(signal)) + " " + c.box);
+        SCOPED_TRACE(std::string(strsignal(signal)) + " " + c.mode + " " + c.box);
         testsupport::TempDir dir;
         const std::string out = dir.file("out");
         std::vector<std::pair<std::string, std::string>> environment = {
-            {kFolderVariable, dir.path()}, {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}};
+            {kFolderVariable, dir.path()}, {kModeVariable, c.mode}, {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}};
         if (*c.box)
             environment.emplace_back(kBoxVariable, c.box);
         const pid_t child =
@@ -154,20 +186,79 @@ TEST(SignalEnd, EndsEveryRunBeforeTheProgramEnds)
             kill(child, SIGKILL);
             FAIL() << testsupport::WaitForTestsInChild(child, out, 10).output;
         }
-        EXPECT_FALSE(FindRunProcesses({}, 0, marker).empty());
+        const bool idle = marker == "none";
+        if (!idle)
+            EXPECT_FALSE(FindRunProcesses({}, 0, marker).empty());
 
         kill(child, signal);
-        EXPECT_TRUE(PumpEventsUntil([&] { return FindRunProcesses({}, 0, marker).empty(); }, 5000))
-            << FindRunProcesses({}, 0, marker).size() << " processes of the run left";
+        if (!idle)
+            EXPECT_TRUE(PumpEventsUntil([&] { return FindRunProcesses({}, 0, marker).empty(); }, 5000))
+                << FindRunProcesses({}, 0, marker).size() << " processes of the run left";
         const testsupport::ChildTestRun ended = testsupport::WaitForTestsInChild(child, out, 20);
-        KillWhatIsLeft(marker);
+        if (!idle)
+            KillWhatIsLeft(marker);
         EXPECT_FALSE(ended.timedOut);
-        EXPECT_TRUE(ended.AllPassed(1)) << "exit " << ended.exitCode << "\n" << ended.output;
+        // A clean end: 0 or 128 + the signal, never a crash.
+        EXPECT_TRUE(ended.exitCode == 0 || ended.exitCode == 128 + signal)
+            << "exit " << ended.exitCode << "\n" << ended.output;
+        EXPECT_EQ(ended.output.find("Failure"), std::string::npos) << ended.output;
         EXPECT_NE(ended.output.find("Ending on signal " + std::to_string(signal) + "\n"), std::string::npos)
             << ended.output;
-        EXPECT_NE(ended.output.find("the event loop has ended\n"), std::string::npos) << ended.output;
+        EXPECT_NE(ended.output.find("the window went in the loop\n"), std::string::npos) << ended.output;
         if (*c.box) // the window went only after the box
-            EXPECT_LT(ended.output.find("the box was answered\n"), ended.output.find("the event loop has ended\n"))
+            EXPECT_LT(ended.output.find("the box was answered with Cancel\n"),
+                      ended.output.find("the event loop has ended\n"))
                 << ended.output;
+    }
+}
+
+// The built program itself, idle: each signal ends it with 0 or 128 + the
+// signal, never a crash.
+TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
+{
+    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
+    if (!build)
+        GTEST_SKIP() << "SOLVANTA_BUILD_DIR is not set";
+    const std::string program = std::string(build) + "/bin/solvanta";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        testsupport::TempDir dir;
+        {
+            testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", FromUtf8(dir.file("cfg")));
+            std::unique_ptr<AppConfig> config(AppConfig::CreateDefault());
+            config->showTipAtStartup = false;
+            config->checkUpdatesAtStartup = false;
+            ASSERT_TRUE(config->Save());
+        }
+        const std::string out = dir.file("out");
+        const std::string command = "cd '" + dir.path() + "' && XDG_CONFIG_HOME='" + dir.file("cfg") + "' exec '" +
+                                    program + "' > '" + out + "' 2>&1";
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Its handlers are set before it says which file it started with.
+        const bool started = PumpEventsUntil(
+            [&] { return testsupport::ReadBytes(out).find("Start file:") != std::string::npos; }, 60000);
+        // A moment for the event loop to begin.
+        PumpEventsUntil([] { return false; }, 500);
+        kill(child, signal);
+        int status = 0;
+        bool reaped = false;
+        const bool ended = PumpEventsUntil([&] { return reaped || (reaped = waitpid(child, &status, WNOHANG) == child); },
+                                           20000);
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(started) << testsupport::ReadBytes(out);
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << testsupport::ReadBytes(out);
+        if (WIFEXITED(status))
+            EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 128 + signal)
+                << WEXITSTATUS(status) << "\n" << testsupport::ReadBytes(out);
     }
 }

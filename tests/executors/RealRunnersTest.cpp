@@ -50,7 +50,7 @@ protected:
             return std::string();
         if (status)
             *status = run->m_process->GetExitStatus();
-        m_lastOutput = run->m_process->GetOutputBytes() + run->m_process->GetErrorBytes();
+        m_lastOutput = ToUtf8(run->m_process->GetRunEnd().output + run->m_process->GetRunEnd().errors);
         return ReadBytes(ToUtf8(run->m_resultFile));
     }
 

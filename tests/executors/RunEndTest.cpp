@@ -5,6 +5,7 @@
 #include "executors/ResultFileCleanup.h"
 #include "executors/RunEnd.h"
 #include "executors/RunFixture.h"
+#include "executors/ResultFiles.h"
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
@@ -362,4 +363,76 @@ TEST_F(ProcessEnd, AnEndNotHandledBeforeTheProgramEndsLeavesItsOutputFileToTheCl
     EXPECT_TRUE(WaitForEnd(run));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(run->m_process->GetRunEnd().outputShown.wholeFile, made[0]);
+}
+
+// An output kept whole in its file (it outgrew what memory keeps) is
+// searched a piece at a time: every failure location is found wherever it
+// lies, also across the pieces' borders and after a line longer than a
+// piece, and the views get the file's last lines.
+TEST(RunEnd, OutputInAFileIsSearchedWholeAPieceAtATime)
+{
+    const std::string location = "     # ./spec/a_spec.rb:3:in `block'\r\n";
+    const std::string filler(99, 'x');
+    auto fill = [&](std::string& bytes, size_t upTo) {
+        while (bytes.size() + filler.size() + 1 <= upTo)
+            bytes += filler + "\n";
+        bytes.append(upTo - bytes.size(), 'y');
+    };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        size_t found;
+    };
+    std::vector<Row> rows;
+    {
+        std::string b = location;
+        fill(b, 10 * 1024 * 1024);
+        rows.push_back({"at the start of ten mebibytes", b + "\nend\n", 1});
+    }
+    {
+        std::string b;
+        fill(b, 4 * 1024 * 1024 - 10); // the location straddles the first piece's end
+        rows.push_back({"across a piece's border", b + "\n" + location + "tail\n", 1});
+    }
+    {
+        std::string b(5 * 1024 * 1024, 'z'); // one line longer than a piece
+        rows.push_back({"after a line longer than a piece", b + "\n" + location + location, 2});
+    }
+    {
+        std::string b;
+        for (int i = 0; i < 20000; ++i)
+            b += location;
+        rows.push_back({"more locations than are kept", b, kMaxErrorLines});
+    }
+    rows.push_back({"short, without a last line end", "# ./spec/a_spec.rb:3", 1});
+    rows.push_back({"none", "1 example, 0 failures\n", 0});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("result-file-output-1.log");
+        WriteBytes(path, row.bytes);
+        TestExecution scratch;
+        scratch.m_workingFolder = "/w";
+        const ShownOutput shown = ShowOutputFile(FromUtf8(path), kShownOutputBytes, true, &scratch);
+        ASSERT_EQ(scratch.m_errorLines.size(), row.found);
+        for (const ErrorLine& line : scratch.m_errorLines) {
+            EXPECT_EQ(line.m_filePath, "/w/spec/a_spec.rb");
+            EXPECT_EQ(line.m_line, 3);
+        }
+        EXPECT_EQ(shown.wholeBytes, row.bytes.size());
+        EXPECT_EQ(shown.cut, row.bytes.size() > kShownOutputBytes);
+        EXPECT_EQ(shown.wholeFile, shown.cut ? FromUtf8(path) : wxString());
+        EXPECT_FALSE(shown.madeFile); // the file is the run's, not the view's
+        EXPECT_LE(shown.text.length(), kShownOutputBytes);
+        const std::string lines = SplitOutputLines(row.bytes);
+        EXPECT_EQ(ToUtf8(shown.text), lines.substr(lines.size() - ToUtf8(shown.text).size()));
+    }
+}
+
+TEST(RunEnd, ARunnerEndedByASignalSaysSo)
+{
+    EXPECT_EQ(RunnerSignalNote(0), "");
+    EXPECT_EQ(RunnerSignalNote(1), "");
+    EXPECT_EQ(RunnerSignalNote(-9), ", the runner was ended by signal 9 (Killed)");
+    EXPECT_EQ(RunnerSignalNote(-15), ", the runner was ended by signal 15 (Terminated)");
 }

@@ -81,3 +81,48 @@ TEST(RunProcesses, ExitEndsEveryProcessOfEveryRunThatIsGoing)
     for (pid_t pid : {runA, runB, detachedA, detachedB})
         EXPECT_FALSE(IsRunning(pid)) << pid;
 }
+
+// The program's exit also ends what runs that have ended left behind, and
+// any other process started with this session's marker (Playwright's UI
+// mode), but never a process of another session.
+TEST(RunProcesses, ExitEndsWhatEndedRunsLeftButNothingOfAnotherSession)
+{
+    TempDir dir;
+    struct Row {
+        const char* name;
+        std::string marker;
+        bool noted;
+        bool ends;
+    } rows[] = {
+        {"left by a runner that ended", NewRunMarkerValue(), true, true},
+        {"a marked process never noted", NewRunMarkerValue(), false, true},
+        {"another session's", "1-2-3", false, false},
+        {"a session whose marker begins like ours", SessionRunMarkerValue().substr(0, SessionRunMarkerValue().size() - 1) + "9-1",
+         false, false},
+    };
+    std::vector<pid_t> left;
+    int n = 0;
+    for (const Row& row : rows) {
+        const std::string file = dir.file("left" + std::to_string(n++));
+        // The runner starts a detached process and ends at once.
+        const pid_t runner = fork();
+        if (runner == 0) {
+            setpgid(0, 0);
+            setenv(kRunMarkerVariable, row.marker.c_str(), 1);
+            const std::string script = "(setsid sh -c 'echo $$ > \"" + file + "\"; exec sleep 300' &)\n";
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (row.noted)
+            NoteRunStarted(runner, row.marker);
+        int status = 0;
+        waitpid(runner, &status, 0);
+        left.push_back(WaitForPid(file));
+        ASSERT_GT(left.back(), 0) << row.name;
+    }
+    EndAllRuns();
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(IsRunning(left[i]), !rows[i].ends) << rows[i].name;
+        kill(left[i], SIGKILL);
+    }
+}

@@ -1,10 +1,12 @@
 // Starting runs through ExecuteTest and ExecuteTestsInDir: what the runner
 // receives (arguments, working folder, variables), what the record and the
 // results database keep, and the failures that start nothing.
+#include "executors/RunEnd.h"
 #include "executors/RunStartProblems.h"
 #include "executors/TestExecutor.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/ProcessTree.h"
 #include "models/Project.h"
 #include "executors/RunFixture.h"
 
@@ -12,7 +14,9 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 using testsupport::ReadBytes;
 using testsupport::StubRecord;
@@ -274,8 +278,15 @@ TEST_F(TestExecutorRun, WholeOutputOfALoudRunnerIsCaptured)
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(WaitForEnd(run));
     testing::internal::GetCapturedStdout();
-    const std::string& out = run->m_process->GetOutputBytes();
-    const std::string& err = run->m_process->GetErrorBytes();
+    // All of it is in the run's files; memory held only its last part, and
+    // not even that once the end was handled.
+    const RunEndResult& end = run->m_process->GetRunEnd();
+    EXPECT_TRUE(run->m_process->GetOutputBytes().empty());
+    EXPECT_TRUE(run->m_process->GetErrorBytes().empty());
+    EXPECT_EQ(end.outputShown.wholeBytes, 10485760u);
+    EXPECT_EQ(end.errorsShown.wholeBytes, 1048576u);
+    const std::string out = ReadBytes(ToUtf8(end.outputShown.wholeFile));
+    const std::string err = ReadBytes(ToUtf8(end.errorsShown.wholeFile));
     EXPECT_EQ(out.size(), 10485760u);
     EXPECT_EQ(err.size(), 1048576u);
     EXPECT_EQ(out.find_first_not_of('o'), std::string::npos);
@@ -424,4 +435,31 @@ TEST_F(TestExecutorRun, ChromedriverIsKilledAfterTheLaunchOfARealTestOnly)
     ASSERT_TRUE(WaitForEnd(run));
     EXPECT_TRUE(m_loop.RunUntil([&] { return ReadBytes(killed) == "chromedriver "; }, 10000)) << ReadBytes(killed);
     testing::internal::GetCapturedStdout();
+}
+
+// A runner killed from outside ends as killed: its exit status is the
+// signal's, and what it started (a driver still waiting) ends as Stop ends
+// it, with no one pressing Stop.
+TEST_F(TestExecutorRun, ARunnerKilledFromOutsideTakesItsProcessesWithIt)
+{
+    const std::string left = m_dir.file("left.pid");
+    WriteStub("pytest", "sleep 300 &\necho $! > \"" + left + ".part\"\nmv \"" + left + ".part\" \"" + left +
+                            "\"\nexec sleep 300\n");
+    testing::internal::CaptureStdout();
+    TestExecution* run = Keep(PytestExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/test_a.py"),
+                                                                "", -1));
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(m_loop.RunUntil([&] { return !ReadBytes(left).empty(); }, 10000));
+    const pid_t driver = static_cast<pid_t>(std::atol(ReadBytes(left).c_str()));
+    ProcessEntry driverEntry;
+    ASSERT_TRUE(ReadProcessEntry(driver, driverEntry));
+    kill(static_cast<pid_t>(run->m_processId), SIGKILL);
+    const bool ended = WaitForEnd(run, 10000);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run->m_process->GetExitStatus(), -SIGKILL);
+    EXPECT_NE(RunnerSignalNote(run->m_process->GetExitStatus()), "");
+    EXPECT_TRUE(m_loop.RunUntil([&] { return !IsProcessAlive(driverEntry); }, 5000)) << "the driver outlived its run";
+    if (IsProcessAlive(driverEntry))
+        kill(driver, SIGKILL);
 }

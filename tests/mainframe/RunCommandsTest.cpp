@@ -3,6 +3,7 @@
 // before a run, and what a test-case run hands the runner.
 #include "MainFrame.h"
 #include "executors/ExecutionProcess.h"
+#include "executors/RunEnd.h"
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "helpers/ProcessTree.h"
@@ -24,9 +25,15 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 
 using testsupport::MakeDirs;
 using testsupport::PumpEvents;
@@ -530,4 +537,121 @@ TEST_F(RunCommands, TestCaseRunsHandTheRunnerTheTestAtTheLine)
     EXPECT_EQ(frame()->GetRunNotebook()->GetPageText(0), "buy ");
     EXPECT_EQ(tab->GetExecution()->m_line, -1);
     EXPECT_EQ(Arguments().find("--lines"), std::string::npos) << Arguments();
+}
+
+namespace {
+
+// The resident memory of this process, in bytes.
+long long ResidentBytes()
+{
+    long long pages = 0;
+    long long resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The longest time the window's event loop went without serving a timer.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            const auto now = std::chrono::steady_clock::now();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_last = std::chrono::steady_clock::now();
+        m_timer.Start(10);
+    }
+    long long LongestMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest).count(); }
+
+private:
+    wxTimer m_timer;
+    std::chrono::steady_clock::time_point m_last;
+    std::chrono::steady_clock::duration m_longest{};
+};
+
+} // namespace
+
+// A runner that prints without end: the window keeps answering, the
+// program grows by a bounded amount however long it prints, and Stop shows
+// the summary at once.
+TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
+{
+    Open("Selenium", "RSpec");
+    struct Row {
+        const char* name;
+        const char* body;
+    } rows[] = {
+        {"yes", "exec yes 'a line that a runner prints again and again'\n"},
+        {"a shell loop with failures", "i=0; while :; do i=$((i+1)); echo \"# ./spec/new_spec.rb:$i\"; done\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteStub(m_dir.file("bin/rspec"), row.body);
+        PumpEvents(50);
+        malloc_trim(0);
+        const long long before = ResidentBytes();
+        long long most = before;
+        PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        StallMeter meter;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            PumpEvents(100);
+            most = std::max(most, ResidentBytes());
+        }
+        const long long flooding = meter.LongestMs();
+        wxCommandEvent stop(wxEVT_MENU, 2206);
+        frame()->ProcessWindowEvent(stop);
+        const auto stopped = std::chrono::steady_clock::now();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
+        PumpEventsUntil([&] { return tab->GetStatusLabel()->GetLabelText() != "Stopped"; }, 2000);
+        const auto shown = std::chrono::steady_clock::now() - stopped;
+        most = std::max(most, ResidentBytes());
+        EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("No test cases found, check test output ("))
+            << ToUtf8(tab->GetStatusLabel()->GetLabelText());
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count(), 2000);
+        EXPECT_LT(flooding, 200) << "the window was held while the runner printed";
+        EXPECT_LT(meter.LongestMs(), 200) << "the window was held at the end";
+        EXPECT_LT(most - before, 100LL * 1024 * 1024) << "grew by " << (most - before) / (1024 * 1024) << " MB";
+        // All of it is in the run's file, which the tab names.
+        const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
+        EXPECT_TRUE(end.outputShown.cut);
+        EXPECT_GT(end.outputShown.wholeBytes, 10u * 1024 * 1024);
+        EXPECT_TRUE(wxFileExists(end.outputShown.wholeFile));
+        EXPECT_TRUE(tab->GetExecution()->m_process->GetOutputBytes().empty());
+    }
+}
+
+// Three runs of 100 MiB of output each: the memory they took is given back
+// once each has ended, while their tabs stay.
+TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
+{
+    Open("Selenium", "RSpec");
+    WriteStub(m_dir.file("bin/rspec"),
+              "{ echo '# ./spec/new_spec.rb:3'; yes 'a line of output that a runner prints again and again'; } "
+              "| head -c 104857600\n");
+    PumpEvents(50);
+    malloc_trim(0);
+    const long long before = ResidentBytes();
+    StallMeter meter;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 60000));
+        const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
+        EXPECT_EQ(end.outputShown.wholeBytes, 104857600u);
+        EXPECT_FALSE(tab->GetExecution()->m_errorLines.empty());
+    }
+    PumpEvents(1500); // the allocator gives back what the ends freed
+    malloc_trim(0);
+    EXPECT_EQ(RunTabs(), 3u);
+    EXPECT_LT(ResidentBytes() - before, 100LL * 1024 * 1024)
+        << "grew by " << (ResidentBytes() - before) / (1024 * 1024) << " MB";
+    EXPECT_LT(meter.LongestMs(), 200);
 }

@@ -1,11 +1,13 @@
 #include "executors/ui/VerificationProcess.h"
 
+#include "executors/RunProcesses.h"
 #include "helpers/Utf8.h"
 
 #include "helpers/MainFrameServices.h"
 
 #include <wx/convauto.h>
 #include <wx/strconv.h>
+#include <wx/utils.h>
 
 #include <iostream>
 
@@ -14,8 +16,14 @@ VerificationProcess::VerificationProcess(MainFrameServices* owner) : m_owner(own
 long VerificationProcess::Start(MainFrameServices* owner, const std::vector<wxString>& argv,
                                 const wxExecuteEnv* env)
 {
+    // Carries this session's run marker: nothing else stops it (Playwright's
+    // UI mode runs until closed), and the program's end ends it.
+    wxExecuteEnv marked = env ? *env : wxExecuteEnv();
+    if (marked.env.empty())
+        wxGetEnvMap(&marked.env);
+    marked.env[kRunMarkerVariable] = FromUtf8(NewRunMarkerValue());
     auto* process = new VerificationProcess(owner);
-    const long result = process->Launch(argv, 0, env);
+    const long result = process->Launch(argv, 0, &marked);
     if (result <= 0) {
         std::cerr << "Process launch error " << result << std::endl;
         delete process; // the toolkit never calls it back after a failed start

@@ -76,7 +76,7 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
     // A stopped run says "Stopped" only until its killed runner has ended:
     // then its summary shows, whatever it begins with.
     if (wxStaticText* label = tab.GetStatusLabel())
-        label->SetLabelText(BuildRunStatusText(execution));
+        label->SetLabelText(BuildRunStatusText(execution) + (stopped ? wxString() : RunnerSignalNote(end.exitStatus)));
     if (ShowsRowsOfReports(tab, execution, end, stopped)) {
         tab.ClearResults();
         int count = 0;

@@ -388,7 +388,7 @@ protected:
         EXPECT_TRUE(outcome.ended) << "the runner did not end";
         if (outcome.ended) {
             outcome.status = run->m_process->GetExitStatus();
-            outcome.output = run->m_process->GetOutputBytes() + run->m_process->GetErrorBytes();
+            outcome.output = ToUtf8(run->m_process->GetRunEnd().output + run->m_process->GetRunEnd().errors);
         }
         return outcome;
     }
