@@ -117,7 +117,17 @@ TEST(ReformatMarkup, XmlKeepsValuesReferencesAndPreservedTextByteForByte)
         {"<r><a>x\n\ry</a><b/></r>", "<a>x\n\ry</a>", ""},
         {"<r><a t=\"one&#10;two\"><b/></a></r>", "t=\"one&#10;two\"", ""},
         {"<r><a>&#x1F600;&#160;</a><b/></r>", "&#x1F600;&#160;", ""},
+        // Variants: CRLF lines, non-ASCII, tabs, no final line end,
+        // comments and CDATA holding "&" and "<", namespaces.
+        {"<r>\r\n<a t=\"Gr\xc3\xbc\xc3\x9f" "e\">\xc3\xbc</a>\r\n<b/>\r\n</r>\r\n",
+         "\r\n  <a t=\"Gr\xc3\xbc\xc3\x9f" "e\">\xc3\xbc</a>\r\n", ""},
+        {"<r>\t<a>x</a>\t<b/></r>", "\n  <a>x</a>\n  <b/>\n</r>\n", ""},
+        {"<r><!-- a & b < c --><b><![CDATA[ & < ]]></b></r>", "<![CDATA[ & < ]]>", ""},
+        {"<x:a xmlns:x=\"urn:x\"><x:b t=\"x>y\"/></x:a>", "<x:b t=\"x>y\"/>", ""},
+        {"<r><pre><pre> a </pre>\n</pre></r>", "<pre><pre> a </pre>\n</pre>", ""},
         // Left as they are, with the reason.
+        {"<a b='1' b='2'/>", "", "line 1"},
+        {"<r><b>&unknown;</b></r>", "", "&unknown;"},
         {"<p>Fish &amp; Chips & Peas</p>", "", "bare '&'"},
         {"<a href=\"page?a=1&amp;b=2&c=3\"/>", "", "bare '&'"},
         {"<a>&#0;</a>", "", "&#0;"},

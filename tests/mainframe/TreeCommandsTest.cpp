@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/statusbr.h>
 
 using testsupport::ReadBytes;
 using testsupport::TempDir;
@@ -42,4 +43,36 @@ TEST(TreeCommands, ReformatFileRewritesAFileThatIsNotOpen)
     // A folder or a missing path is left alone.
     frame->ReformatFile(dir.wpath());
     frame->ReformatFile(dir.wfile("missing.json"));
+}
+
+// The tree's Reformat leaves a file it cannot reformat whole as it is and
+// says why in the status line: a NUL byte the JSON reader would stop at, a
+// bare "&" that XML refuses, a self-closing <div/> a browser reads open.
+TEST(TreeCommands, ReformatLeavesWhatItCannotKeepWithTheReason)
+{
+    testsupport::MainWindowFixture window;
+    MainFrame* frame = window.frame();
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"data.json", std::string("{\"name\": \"value\"}\0{\"more\": [1, 2, 3], \"x\": 1}", 46), "NUL"},
+        {"menu.xml", "<menu><p>Fish &amp; Chips & Peas</p></menu>", "bare '&'"},
+        {"link.html", "<html><body><a href=\"page?a=1&amp;b=2&c=3\">x</a></body></html>", "bare '&'"},
+        {"app.html", "<html><body><div id=\"app\"/><p>x</p></body></html>", "<div/> is not empty in HTML"},
+        {"zero.xml", "<a>&#0;</a>", "&#0;"},
+        {"feed.xml", "\f<a><b/></a>", "form feed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        WriteBytes(path, c.bytes);
+        frame->SetStatusText(wxString(), 0);
+        frame->ReformatFile(FromUtf8(path));
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+        const wxString status = frame->GetStatusBar()->GetStatusText(0);
+        EXPECT_TRUE(status.Contains(FromUtf8(c.says))) << ToUtf8(status);
+    }
 }

@@ -152,6 +152,15 @@ const std::vector<std::string> kSampleNames = {
     "\xc3\x9c" "ber",         // Über
     "\xc3\xbc" "ber",         // über
     "\xce\xb1\xce\xb2",       // αβ
+    "x\xe2\x80\x8c",           // x ZWNJ
+    "\xe2\x80\x8cx",           // ZWNJ first
+    "\xe2\x84\x98",            // ℘, Other_ID_Start
+    "\xc2\xb7",                // · alone
+    "\xe3\x80\x87",            // 〇, a letter number
+    "\xc2\xaa",                // ª
+    "_\xc2\xb2",               // _², a superscript digit
+    "\xe2\x80\xbf" "a",        // ‿a, a connector first
+    "a\xe2\x80\xbf",           // a‿
     "$x", "a$", "1a", "a-b", "a b", "a?", "a!", "?",
     "__debug__", "__\xef\xbd\x84" "ebug__", "_1", "_9", "_10", "__init__",
     "if", "class", "self", "None", "nil", "END", "await", "yield", "let", "static", "enum",

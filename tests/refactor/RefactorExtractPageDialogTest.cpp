@@ -320,14 +320,26 @@ TEST_F(ExtractPage, RefusalsChangeNothing)
         const char* warning; // start of the warning
     } rows[] = {
         {"pages folder outside", "NewsPage", "../out", false, "The function was not extracted: the pages folder"},
-        {"class without letters", "123", "pages", false, "You must enter/select the page class and function name"},
+        {"class without letters", "123", "pages", false, "The function was not extracted: '123' cannot name a Ruby class"},
         {"empty class", "", "pages", false, "You must enter/select the page class and function name"},
         {"page not UTF-8", "LoginPage", "pages", true, "The function was not extracted."},
         {"missing pages folder", "NewsPage", "pages_gone", false, "The function was not extracted: the pages folder"},
+        // Every name the class gives the test is checked as a typed one.
+        {"a keyword variable", "If", "pages", false,
+         "The function was not extracted: The page class 'If' would be held in the variable 'if'"},
+        {"a keyword variable", "End", "pages", false,
+         "The function was not extracted: The page class 'End' would be held in the variable 'end'"},
+        {"the test's browser", "Driver", "pages", false,
+         "The function was not extracted: The page class 'Driver' would be held in the variable 'driver'"},
+        // A new class whose file another class owns.
+        {"another class's file", "LoginPage2", "pages", false,
+         "The function was not extracted: the new page class LoginPage2 would be written into"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Make(f, {"LoginPage"}, {}, row.pagesDir);
+        if (std::string(row.pageClass) == "LoginPage2")
+            WriteBytes(Path("pages/login_page2.rb"), "class LoginPageTwo\nend\n");
         const std::string page = Path("pages/login_page.rb");
         if (row.latin1Page)
             WriteBytes(page, ReadBytes(page) + "# caf\xe9\n");
@@ -461,4 +473,59 @@ TEST_F(ExtractPage, AltKGoesOnWithTheNextLineAndAltRCloses)
     EXPECT_EQ(Count(Text(editor), "enter_name"), 1u);
     editor->Undo();
     EXPECT_EQ(Text(editor), f.text);
+}
+
+// A new class whose name differs from a page's only by a digit gets its own
+// file, and the test calls a class that is defined.
+TEST_F(ExtractPage, ANewClassWithADigitGetsAFileOfItsOwn)
+{
+    const Framework& f = kFrameworks[0];
+    Make(f, {"LoginPage"});
+    const std::string loginPage = ReadBytes(Path("pages/login_page.rb"));
+    ScriptEditor* editor = OpenTest(f, false);
+    ASSERT_NE(editor, nullptr);
+    {
+        RefactorExtractPageDialog dialog(editor, frame());
+        dialog.GetPageField()->SetValue("LoginPage2");
+        dialog.GetNameField()->SetValue("sign_in");
+        ASSERT_TRUE(dialog.ApplyRefactoring());
+    }
+    EXPECT_EQ(ReadBytes(Path("pages/login_page.rb")), loginPage);
+    const std::string page = ReadBytes(Path("pages/login_page2.rb"));
+    EXPECT_NE(page.find("class LoginPage2"), std::string::npos) << page;
+    EXPECT_NE(page.find("def sign_in"), std::string::npos) << page;
+    const std::string text = Text(editor);
+    EXPECT_NE(text.find("login_page2 = LoginPage2.new(driver)"), std::string::npos) << text;
+    ASSERT_TRUE(editor->SaveFile());
+    for (const std::string& file : {Path("pages/login_page2.rb"), Path(f.file)}) {
+        int rc = -1;
+        const std::string out = RunCommand("ruby -c '" + file + "' 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << out;
+    }
+}
+
+// Keys typed into the function name all stay: the preview's refresh after
+// the first one does not select the field's text.
+TEST_F(ExtractPage, TheNameFieldKeepsWhatIsTyped)
+{
+    const Framework& f = kFrameworks[0];
+    Make(f, {"LoginPage"});
+    ScriptEditor* editor = OpenTest(f, false);
+    ASSERT_NE(editor, nullptr);
+    RefactorExtractPageDialog dialog(editor, frame());
+    wxString typed;
+    const int code = RunModal(dialog, [&] {
+        dialog.GetPageField()->SetValue("LoginPage");
+        dialog.GetNameField()->ChangeValue(wxString());
+        dialog.GetNameField()->SetFocus();
+        PumpEvents(100);
+        wxUIActionSimulator sim;
+        sim.Text("sign_in");
+        PumpEventsUntil([&] { return dialog.GetNameField()->GetValue().length() >= 6; }, 3000);
+        PumpEvents(200);
+        typed = dialog.GetNameField()->GetValue();
+        dialog.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(code, wxID_CANCEL);
+    EXPECT_EQ(typed, "sign_in");
 }

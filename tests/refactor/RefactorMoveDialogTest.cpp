@@ -279,3 +279,112 @@ TEST_F(MoveToHook, MochaAndPytestFilesNeverListOtherTests)
         EXPECT_EQ(Text(editor), c.text);
     }
 }
+
+// The whole road of the editor's Move: the editor prepares the hook, the
+// dialog applies it, the file is saved and its own runner judges it.
+TEST_F(MoveToHook, HooksGoWhereTheStepsRunAndOtherTestsMatchWholeLines)
+{
+    // The file's last before(:each) is the outer block's.
+    const char* const nested = "describe \"Outer\" do\n"                    // 0
+                               "  describe \"Inner\" do\n"                  // 1
+                               "    before(:each) do\n"                     // 2
+                               "      @inner = 1\n"                         // 3
+                               "    end\n"                                  // 4
+                               "\n"                                         // 5
+                               "    it \"works\" do\n"                      // 6
+                               "      @extra = 2\n"                         // 7
+                               "      expect(@inner + @extra).to eq(3)\n"   // 8
+                               "    end\n"                                  // 9
+                               "  end\n"                                    // 10
+                               "\n"                                         // 11
+                               "  before(:each) do\n"                       // 12
+                               "    @outer = 1\n"                           // 13
+                               "  end\n"                                    // 14
+                               "\n"                                         // 15
+                               "  context \"Other\" do\n"                   // 16
+                               "    it \"runs\" do\n"                       // 17
+                               "      @x = 1\n"                             // 18
+                               "      expect(@x + @outer).to eq(2)\n"       // 19
+                               "    end\n"                                  // 20
+                               "  end\n"                                    // 21
+                               "\n"                                         // 22
+                               "  it \"outer\" do\n"                        // 23
+                               "    expect(@extra).to be_nil\n"             // 24
+                               "    expect(@x).to be_nil\n"                 // 25
+                               "  end\n"                                    // 26
+                               "end\n";
+    const char* const home = "describe \"Home\" do\n"
+                             "  def visit_home; @home = 1; end\n"
+                             "  def visit_home_page; @page = 1; end\n"
+                             "\n"
+                             "  it \"a\" do\n"
+                             "    visit_home\n"
+                             "    expect(@home).to eq(1)\n"
+                             "  end\n"
+                             "\n"
+                             "  it \"b\" do\n"
+                             "    visit_home_page\n"
+                             "    expect(@page).to eq(1)\n"
+                             "  end\n"
+                             "end\n";
+    const char* const unittest = "import unittest\n"
+                                 "\n"
+                                 "\n"
+                                 "class CartTest(unittest.TestCase):\n"
+                                 "    def test_adds(self):\n"
+                                 "        self.items = []\n"
+                                 "        self.items.append('bob')\n"
+                                 "        self.assertEqual(len(self.items), 1)\n"
+                                 "\n"
+                                 "    def test_empty(self):\n"
+                                 "        self.assertEqual(self.items, [])\n";
+    const struct {
+        const char* name;
+        const char* text;
+        int first, last; // the steps
+        const char* header; // the block the moved step must land in,
+        const char* moved;  // the step as it stands there,
+        const char* before; // before this line of the block
+        const char* run;         // the runner, in the folder
+        const char* passed;      // what its output says
+    } cases[] = {
+        // Into the existing hook of the innermost block, not the outer one.
+        {"nested_spec.rb", nested, 7, 7, "describe \"Inner\" do", "@extra = 2", "it \"works\"",
+         "rspec nested_spec.rb", "3 examples, 0 failures"},
+        // A block without a hook of the kind gets its own.
+        {"other_spec.rb", nested, 18, 18, "context \"Other\" do", "@x = 1", "it \"runs\"", "rspec other_spec.rb",
+         "3 examples, 0 failures"},
+        // A name that only begins another test's first step does not make
+        // that test one with the same steps.
+        {"home_spec.rb", home, 5, 5, "describe \"Home\" do", "visit_home\n", "it \"a\"", "rspec home_spec.rb",
+         "2 examples, 0 failures"},
+        // A new setUp stands with the class's members, whatever the editor's width.
+        {"cart_test.py", unittest, 5, 5, "class CartTest", "    def setUp(self):\n        self.items = []\n",
+         "def test_adds", "python3 -m unittest -q cart_test 2>&1", "OK"},
+    };
+    frame()->GetConfig()->indentationSpaces = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptEditor* editor = Open(c.name, c.text);
+        ASSERT_NE(editor, nullptr);
+        editor->SetSelection(editor->PositionFromLine(c.first), editor->PositionFromLine(c.last + 1));
+        wxString steps;
+        wxString hook;
+        ASSERT_TRUE(editor->PrepareMoveToHook(TestFile::BeforeEach, steps, hook));
+        {
+            RefactorMoveDialog dialog(editor, frame(), steps, TestFile::BeforeEach, hook);
+            EXPECT_TRUE(dialog.GetOtherTests().empty());
+            ASSERT_TRUE(dialog.ApplyRefactoring());
+        }
+        const std::string now = Text(editor);
+        const size_t header = now.find(c.header);
+        const size_t moved = now.find(c.moved, header);
+        ASSERT_NE(header, std::string::npos) << now;
+        EXPECT_LT(moved, now.find(c.before, header)) << now;
+        ASSERT_TRUE(editor->SaveFile());
+        int rc = -1;
+        const std::string out = RunCommand("cd " + Quote(m_dir.path()) + " && " + c.run + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << out << "\n" << now;
+        EXPECT_NE(out.find(c.passed), std::string::npos) << out << "\n" << now;
+    }
+}

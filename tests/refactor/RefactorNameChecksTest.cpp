@@ -232,8 +232,12 @@ TEST_F(NameChecks, ExtractFunctionRefusesNamesThatAreNotIdentifiersOfTheFile)
 TEST_F(NameChecks, AddParameterRefusesNamesThatAreNotVariablesOfTheFile)
 {
     OpenNewProject("RSpec");
+    // Names the generated function binds itself, and Ruby's numbered
+    // parameters, are refused too; a name with a combining accent is one.
     const std::vector<NameRow> names = {{"a/b", false},   {"a b", false}, {"1a", false}, {"valid?", false},
-                                        {"class", false}, {"", false},    {kUmlaut, true}, {"user_name", true}};
+                                        {"class", false}, {"", false},    {kUmlaut, true}, {"user_name", true},
+                                        {"self", false},  {"driver", false}, {"page", false}, {"_1", false},
+                                        {wxString::FromUTF8("cafe\xcc\x81"), true}};
     for (const NameRow& row : names) {
         SCOPED_TRACE(ToUtf8(row.name));
         ScriptEditor* editor = Open("spec/p_spec.rb", kRuby);
