@@ -1,5 +1,8 @@
 #include "helpers/MessageText.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const wxUniChar kEllipsis(0x2026);
@@ -46,6 +49,10 @@ wxString BreakLongRun(const wxString& run)
 {
     wxString out;
     wxString rest = run;
+    if (rest.length() > kLongestRun) {
+        const size_t keep = kLongestRun * 2 / 5;
+        rest = rest.Left(keep) + kEllipsis + rest.Right(keep);
+    }
     while (rest.length() > kLongestUnbrokenRun) {
         size_t cut = kLongestUnbrokenRun;
         const size_t slash = rest.Left(kLongestUnbrokenRun).find_last_of('/');
@@ -55,6 +62,59 @@ wxString BreakLongRun(const wxString& run)
         rest = rest.Mid(cut);
     }
     return out + rest;
+}
+
+// How many lines a box line takes once the box wraps it.
+size_t ShownLines(const wxString& line)
+{
+    return std::max<size_t>(1, (line.length() + kWrapWidth - 1) / kWrapWidth);
+}
+
+// A line too long for any box keeps its start and its end.
+wxString ShortenLine(const wxString& line)
+{
+    if (line.length() <= kLongestLine)
+        return line;
+    const size_t keep = kLongestLine * 9 / 20;
+    return line.Left(keep) + kEllipsis + line.Right(keep);
+}
+
+// The first and last lines of a text too tall for a box, around one "…"
+// line, counting each line as the lines it wraps into.
+wxString CapLines(const wxString& text)
+{
+    std::vector<wxString> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(ShortenLine(text.Mid(start, end == wxString::npos ? wxString::npos : end - start)));
+        if (end == wxString::npos)
+            break;
+        start = end + 1;
+    }
+    size_t total = 0;
+    for (const wxString& line : lines)
+        total += ShownLines(line);
+    const auto join = [](std::vector<wxString>::const_iterator from, std::vector<wxString>::const_iterator to) {
+        wxString out;
+        for (auto it = from; it != to; ++it)
+            out += (it == from ? wxString() : wxString("\n")) + *it;
+        return out;
+    };
+    if (total <= kMostLines)
+        return join(lines.begin(), lines.end());
+    size_t head = 0, used = 0;
+    while (head < lines.size() && used + ShownLines(lines[head]) <= kMostLines / 2 - 1)
+        used += ShownLines(lines[head++]);
+    size_t tail = lines.size();
+    used = 0;
+    while (tail > head && used + ShownLines(lines[tail - 1]) <= kMostLines - kMostLines / 2)
+        used += ShownLines(lines[--tail]);
+    wxString out = join(lines.begin(), lines.begin() + static_cast<long>(head));
+    out += (head > 0 ? wxString("\n") : wxString()) + kEllipsis;
+    if (tail < lines.size())
+        out += "\n" + join(lines.begin() + static_cast<long>(tail), lines.end());
+    return out;
 }
 
 } // namespace
@@ -73,5 +133,6 @@ wxString ReadableMessageText(const wxString& message)
         run.clear();
         out += c;
     }
-    return out + BreakLongRun(run);
+    out += BreakLongRun(run);
+    return CapLines(out);
 }

@@ -201,6 +201,10 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
     // A folder's own change (its attributes) is no file change.
     if (wxFileName::DirExists(path))
         return;
+    // The project's models follow the disk: Go to Test Case and the other
+    // look-ups list what the files hold now.
+    if (m_project)
+        m_project->FollowFileOnDisk(path);
     const bool exists = wxFileName::FileExists(path);
 
     if (!exists) {
@@ -247,9 +251,11 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
         wxLogMessage("%s", " {Notifier} Detect File modified externally notification. File: " + path +
                                ", Self: " + (notification.madeByProgram ? "yes" : "no") + ", Time: " +
                                queuedAt.Format("%Y-%m-%d:%H:%M:%S", wxDateTime::TimeZone(wxDateTime::GMT1)));
+        // With several tabs open the question must say which file it means.
         wxMessageDialog box(this,
-                            "The file has unsaved changes inside the editor and has been changed externally.\r\n"
-                            "Would you like to reload it?",
+                            "The file '" + path +
+                                "' has unsaved changes inside the editor and has been changed externally.\r\n"
+                                "Would you like to reload it?",
                             "File Changed Externally", wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
         if (box.ShowModal() == wxID_YES) {
             // The tab may have gone while the question was open.

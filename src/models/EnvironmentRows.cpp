@@ -29,26 +29,40 @@ EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& env
     EnvironmentRows out;
     out.rows[0].name = "development";
     out.rows[1].name = "test";
-    std::vector<int> rowOf(environments.size(), -1);
-    int next = 2;
-    for (size_t j = 0; j < environments.size(); ++j) {
-        const ProjectEnvironment& env = environments[j];
-        const int fixed = FixedRowOf(env.name);
-        if (fixed >= 0 && out.rows[fixed].sourceName.empty()) {
-            Fill(out.rows[fixed], env);
-            rowOf[j] = fixed;
-        } else if (next < kEnvironmentRowCount) {
-            Fill(out.rows[next], env);
-            rowOf[j] = next++;
-        } else {
-            out.overflow.push_back(env);
-        }
-    }
     // The toolbar takes the last environment marked default, else the first.
     size_t inEffect = 0;
     for (size_t j = 0; j < environments.size(); ++j) {
         if (environments[j].isDefault)
             inEffect = j;
+    }
+    std::vector<int>& rowOf = out.placement;
+    rowOf.assign(environments.size(), -1);
+    int next = 2;
+    for (size_t j = 0; j < environments.size(); ++j) {
+        const int fixed = FixedRowOf(environments[j].name);
+        if (fixed >= 0 && out.rows[fixed].sourceName.empty())
+            rowOf[j] = fixed;
+        else if (next < kEnvironmentRowCount)
+            rowOf[j] = next++;
+    }
+    // The environment in effect is never hidden in the overflow: it takes the
+    // last row, whose environment moves to the overflow instead.
+    if (!environments.empty() && rowOf[inEffect] < 0) {
+        for (size_t j = environments.size(); j-- > 0;) {
+            if (rowOf[j] == kEnvironmentRowCount - 1) {
+                rowOf[j] = -1;
+                break;
+            }
+        }
+        rowOf[inEffect] = kEnvironmentRowCount - 1;
+    }
+    for (size_t j = 0; j < environments.size(); ++j) {
+        if (rowOf[j] >= 0) {
+            Fill(out.rows[rowOf[j]], environments[j]);
+        } else {
+            rowOf[j] = -1 - static_cast<int>(out.overflow.size());
+            out.overflow.push_back(environments[j]);
+        }
     }
     if (!environments.empty())
         out.shownDefault = rowOf[inEffect];
@@ -65,15 +79,15 @@ std::vector<ProjectEnvironment> RebuildEnvironments(const EnvironmentRows& edite
     const EnvironmentRows original = LayOutEnvironmentRows(previous);
 
     std::vector<ProjectEnvironment> result;
-    for (int i = 0; i < kEnvironmentRowCount; ++i) {
+    const auto fromRow = [&](int i) {
         const EnvironmentRow& row = edited.rows[i];
         if (row.name.empty())
-            continue;
+            return;
         // Rows 1 and 2 are always named; they become environments only when
         // the project had them or the user filled them in.
         const bool isDefault = defaultsEdited ? row.isDefault : original.rows[i].isDefault;
         if (i < 2 && original.rows[i].sourceName.empty() && row.baseUrl.empty() && !isDefault)
-            continue;
+            return;
         ProjectEnvironment env;
         env.name = row.name;
         env.baseUrl = row.baseUrl;
@@ -86,10 +100,27 @@ std::vector<ProjectEnvironment> RebuildEnvironments(const EnvironmentRows& edite
         else if (pagesByName.count(row.name))
             env.pagesDir = pagesByName[row.name];
         result.push_back(env);
-    }
-    for (ProjectEnvironment env : edited.overflow) {
+    };
+    // The project's environments keep their order, each with its row's edits.
+    for (size_t j = 0; j < previous.size() && j < original.placement.size(); ++j) {
+        const int place = original.placement[j];
+        if (place >= 0) {
+            fromRow(place);
+            continue;
+        }
+        const size_t k = static_cast<size_t>(-1 - place);
+        if (k >= edited.overflow.size())
+            continue;
+        ProjectEnvironment env = edited.overflow[k];
+        if (defaultsEdited)
+            env.isDefault = false;
         env.id = static_cast<int>(result.size()) + 1;
         result.push_back(env);
+    }
+    // Rows the user filled in anew follow, in row order.
+    for (int i = 0; i < kEnvironmentRowCount; ++i) {
+        if (original.rows[i].sourceName.empty())
+            fromRow(i);
     }
     return result;
 }

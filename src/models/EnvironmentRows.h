@@ -24,18 +24,26 @@ struct EnvironmentRows {
     // Environments past the tenth row: kept as they are after the rows.
     std::vector<ProjectEnvironment> overflow;
     // The row whose default radio shows the environment the toolbar takes
-    // (the last one marked default, else the first); -1 when no row holds it.
+    // (the last one marked default, else the first); -1 when there is none.
+    // That environment always gets a row: past the tenth it takes the last
+    // row, and the environment laid out there moves to the overflow.
     int shownDefault = -1;
+    // Where each environment of the project went, in the project's order:
+    // a row index, or -1 - its index in `overflow`.
+    std::vector<int> placement;
 };
 
 EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& environments);
 
-// The project's new list from the edited rows: rows with an empty name are
-// dropped; a row keeps the pages folder of the environment it showed while
+// The project's new list from the edited rows, in the project's order (the
+// environment in effect stays the one in effect unless a radio moved it):
+// each environment takes its row's edits, rows filled in anew follow in row
+// order, rows with an empty name are dropped; a row keeps the pages folder of the environment it showed while
 // its name is unchanged, else takes the one of the same-named environment.
 // Rows 1 and 2 without an environment behind them are kept only when filled.
 // `defaultsEdited` false keeps the default flags the rows were laid out with
-// (a radio group cannot show "no default").
+// (a radio group cannot show "no default"); true makes the chosen row the
+// only default, the overflow included.
 std::vector<ProjectEnvironment> RebuildEnvironments(const EnvironmentRows& edited,
                                                     const std::vector<ProjectEnvironment>& previous,
                                                     bool defaultsEdited);

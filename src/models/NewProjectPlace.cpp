@@ -25,7 +25,8 @@ wxString NewProjectName(const wxString& typed)
 wxString ProjectNameRefusal(const wxString& typed)
 {
     const wxString name = NewProjectName(typed);
-    if (name.empty())
+    // Blanks alone name nothing: the title and the files would show blanks.
+    if (wxString(typed).Trim(true).Trim(false).empty())
         return _("The project name must not be empty.");
     if (name == "." || name == ".." || name.Contains("/"))
         return _("The project name '") + typed + _("' cannot be used for a file name.");
@@ -106,6 +107,12 @@ NewProjectPlace DecideNewProjectPlace(const wxString& typedName, const wxString&
     place.projectFile = place.folder + sep + place.name;
     if (!place.projectFile.EndsWith(".tpr"))
         place.projectFile += ".tpr";
+    // Every file is named below the project folder: the whole path must fit
+    // before anything is made.
+    if (place.projectFile.utf8_str().length() + 1 > PATH_MAX - 256) {
+        place.refusal = _("The path of the project file '") + place.projectFile + _("' is too long.");
+        return place;
+    }
     if (wxFileName::Exists(place.projectFile))
         place.refusal = _("The project file '") + place.projectFile + _("' already exists.");
     return place;

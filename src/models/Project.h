@@ -230,6 +230,10 @@ public:
     // Both also bring the helper-function list and the test-case map in step
     // with the new parse.
     void ReparseProjectFile(ProjectFile& model, const wxArrayString& lines);
+    // A file of the project written, made or removed by another program (or
+    // saved): its model follows the disk, so the test-case list, page
+    // classes and helper functions name what the files now hold.
+    void FollowFileOnDisk(const wxString& path);
     // Grows with every change the lookups must see.
     unsigned long GetCacheRevision() const { return m_cacheRevision; }
     // ---- end of file-model cache ----

@@ -3,6 +3,8 @@
 // the models and their indexes.
 #include "models/Project.h"
 
+#include <algorithm>
+
 #include "helpers/DebugLog.h"
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
@@ -25,6 +27,7 @@
 #include "models/XmlFile.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -313,6 +316,39 @@ void Project::ReparseProjectFile(ProjectFile& model, const wxArrayString& lines)
     const std::vector<wxString> previous = TestNamesOf(model);
     model.SetContent(lines);
     PublishModel(model, previous);
+}
+
+void Project::FollowFileOnDisk(const wxString& path)
+{
+    const wxString dir = GetProjectDir();
+    if (path.empty() || dir.empty() || !path.StartsWith(dir) || IsExcludedFile(path) ||
+        IsExcludedDir(wxFileName(path).GetPath()))
+        return;
+    ProjectFile* model = FindProjectFile(path);
+    if (IsRegularFile(path)) {
+        if (model) {
+            ReloadProjectFile(*model);
+        } else {
+            AddProjectFilePath(path);
+            CacheProjectFile(path, false);
+        }
+    } else if (model) {
+        const std::vector<wxString> previous = TestNamesOf(*model);
+        const wxString prefix = model->m_path + ":";
+        for (const wxString& name : previous) {
+            const auto it = testCases.find(name);
+            if (it != testCases.end() && it->second.StartsWith(prefix))
+                testCases.erase(it);
+        }
+        projectFiles.erase(std::remove(projectFiles.begin(), projectFiles.end(), model), projectFiles.end());
+        delete model;
+        ++m_cacheRevision;
+        ReindexProjectFiles();
+    } else {
+        return;
+    }
+    if (IsPageFile(path) || IsRubyHelperFile(path) || IsJavaScriptHelperFile(path) || IsPythonHelperFile(path))
+        CacheCoreProjectFiles();
 }
 
 std::vector<wxString> Project::TestNamesOf(ProjectFile& model)

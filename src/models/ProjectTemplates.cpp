@@ -171,10 +171,19 @@ wxString NewProjectAppType(const wxString& testFramework, const wxString& app)
     return testFramework == "Appium" && (app.EndsWith(".app.zip") || app.EndsWith(".ipa")) ? "iOS" : "WebApp";
 }
 
+wxString NewProjectSite(const wxString& typed)
+{
+    const wxString site = wxString(typed).Trim(true).Trim(false);
+    // The dialog offers a bare scheme to type after: left so, there is no site.
+    const wxString lower = site.Lower();
+    return lower == "http://" || lower == "https://" || lower == "http:" || lower == "https:" ? wxString() : site;
+}
+
 bool CreateNewProject(const wxString& name, const wxString& projectFilePath, const wxString& testFramework,
-                      const wxString& syntaxFramework, const wxString& siteUrl, int createSkeleton,
+                      const wxString& syntaxFramework, const wxString& typedSite, int createSkeleton,
                       bool loadTestingHelper, bool cucumberSkeleton, wxString* error)
 {
+    const wxString siteUrl = NewProjectSite(typedSite);
     // Defaults only: nothing is read from the path, no workspace, no repository.
     Project project;
     project.projectFilePath = projectFilePath;

@@ -54,13 +54,18 @@ NewProjectTemplates ChooseNewProjectTemplates(const wxString& testFramework, con
 // "iOS" for Appium with an app file ending in ".app.zip" or ".ipa", else "WebApp".
 wxString NewProjectAppType(const wxString& testFramework, const wxString& app);
 
+// The site a new project is made for: the typed text without surrounding
+// blanks; a bare scheme ("https://", what the dialog offers) is no site.
+wxString NewProjectSite(const wxString& typed);
+
 // Creates the project file of a new project and, when createSkeleton is
 // non-zero, its skeleton. The skeleton is rendered and checked first: a
 // template error (TemplateError, propagated) or a skeleton file that is
 // already there (any entry, hidden or a link) leaves the disk as it was.
 // Returns false (and fills *error, naming the file and the reason) when the
 // project file or a skeleton file could not be written; a failed skeleton
-// takes back what it wrote, and the project file it wrote as well.
+// takes back what it wrote, and the project file it wrote as well. The site
+// goes through NewProjectSite: without one, the tests open no page.
 bool CreateNewProject(const wxString& name, const wxString& projectFilePath, const wxString& testFramework,
                       const wxString& syntaxFramework, const wxString& siteUrl, int createSkeleton,
                       bool loadTestingHelper, bool cucumberSkeleton, wxString* error = nullptr);

@@ -156,9 +156,10 @@ void RefactorRenameDialog::CreateControls()
 
 void RefactorRenameDialog::OnNewNameChanged(wxCommandEvent&)
 {
-    const wxString text = m_newNameField->GetValue();
+    // OK stays pressable: a name it refuses is refused with the reason, as
+    // in the other dialogs, instead of a greyed button that says nothing.
     if (m_okButton)
-        m_okButton->Enable(!text.empty() && !text.Contains(" ") && !text.Contains("\t"));
+        m_okButton->Enable(true);
 }
 
 void RefactorRenameDialog::Print(const wxString& text) const
@@ -475,15 +476,18 @@ void RefactorRenameDialog::FillUsagesTree()
 bool RefactorRenameDialog::ApplyRefactoring()
 {
     m_newName = wxString(m_newNameField ? m_newNameField->GetValue() : wxString()).Trim(false).Trim(true);
-    if (m_newName.empty()) {
-        Print("the new name cannot be empty");
+    const auto refuse = [this](const wxString& why) {
+        Print(why);
+        ShowWarningMessage(this, _("Nothing was renamed: ") + why, _("Warning"));
+        if (m_newNameField)
+            m_newNameField->SetFocus();
         return false;
-    }
-    // OK refuses such a name; Alt+R would write it into every file.
-    if (m_newName.Contains(" ") || m_newName.Contains("\t")) {
-        Print("the new name cannot hold a blank or a tab");
-        return false;
-    }
+    };
+    if (m_newName.empty())
+        return refuse(_("the new name cannot be empty."));
+    // Alt+R would otherwise write such a name into every file.
+    if (m_newName.Contains(" ") || m_newName.Contains("\t"))
+        return refuse(_("the new name cannot hold a blank or a tab."));
     // The new name goes into Ruby code: it must read as the same kind of name.
     NameUse use = NameUse::Parameter;
     if (m_kind == "function")
@@ -495,11 +499,8 @@ bool RefactorRenameDialog::ApplyRefactoring()
     else if (m_kind == "global variable")
         use = NameUse::GlobalVariable;
     const wxString refusal = RubyNameRefusal(use, m_newName);
-    if (!refusal.empty()) {
-        Print(refusal);
-        ShowWarningMessage(this, _("Nothing was renamed: ") + refusal, _("Warning"));
-        return false;
-    }
+    if (!refusal.empty())
+        return refuse(refusal);
     CollectCheckedUsages();
     // A refused rename keeps the dialog open, so usages can be unchecked.
     if (m_kind == "instance variable")

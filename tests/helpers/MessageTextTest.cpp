@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <wx/arrstr.h>
 
 namespace {
 
@@ -17,6 +18,14 @@ size_t LongestRun(const wxString& text)
         longest = std::max(longest, current);
     }
     return longest;
+}
+
+wxString Repeated(const wxString& piece, int times)
+{
+    wxString out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
 }
 
 } // namespace
@@ -71,4 +80,43 @@ TEST(ReadableMessageText, LongValuesAreShortenedAndBroken)
     wxString joined = broken;
     joined.Replace("\n", "");
     EXPECT_EQ(joined, "The file '" + path + "' is there.");
+}
+
+// However long or tall the text, the box shows at most kMostLines lines
+// (a line counting as the lines it wraps into), with both ends of the text.
+TEST(ReadableMessageText, EveryTextFitsABox)
+{
+    wxString manyLines;
+    for (int i = 1; i <= 400; ++i)
+        manyLines += wxString::Format("line %d of the reason\n", i);
+    manyLines += "the last line";
+    const struct {
+        const char* label;
+        wxString message;
+        const char* start;
+        const char* end;
+    } rows[] = {
+        {"a quote inside a word, then 9,000 letters",
+         "The name 'o'" + wxString('a', 9000) + "' cannot be used: it is too long.", "The name 'o'aaa",
+         "it is too long."},
+        {"an apostrophe then 9,000 letters", "o'" + wxString('z', 9000), "o'zzz", "zzz"},
+        {"words without end", Repeated("word ", 20000) + "end.", "word word", "word end."},
+        {"400 lines", manyLines, "line 1 of", "the last line"},
+        {"a path of 8,000 letters", "Cannot write /tmp/" + wxString('c', 8000) + "/x.rb", "Cannot write /tmp/ccc",
+         "/x.rb"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const wxString shown = ReadableMessageText(row.message);
+        size_t lines = 0;
+        for (const wxString& line : wxSplit(shown, '\n', 0))
+            lines += std::max<size_t>(1, (line.length() + kWrapWidth - 1) / kWrapWidth);
+        EXPECT_LE(lines, kMostLines) << shown;
+        EXPECT_LE(LongestRun(shown), kLongestUnbrokenRun);
+        wxString joined = shown;
+        joined.Replace("\n", "");
+        EXPECT_TRUE(joined.StartsWith(row.start)) << shown.Left(100);
+        EXPECT_TRUE(joined.EndsWith(row.end)) << shown.Right(100);
+        EXPECT_EQ(ReadableMessageText(shown), shown) << "a second pass changes nothing";
+    }
 }

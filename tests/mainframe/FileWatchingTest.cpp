@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "helpers/Utf8.h"
+#include "models/GotoRows.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"
@@ -21,6 +22,7 @@
 #include <wx/fswatcher.h>
 
 #include <cstdio>
+#include <set>
 
 using testsupport::MainWindowFixture;
 using testsupport::ModalBoxRecorder;
@@ -172,6 +174,9 @@ TEST_F(FileWatching, OwnSaveRaisesNothingButALaterOutsideChangeReloads)
 
 TEST_F(FileWatching, UnsavedEditsAskOnceAndNoKeepsThem)
 {
+    // Among several modified tabs the question names the file it means.
+    WriteBytes(path("spec/other_spec.rb"), "describe 'other' do\nend\n");
+    OpenEditor("spec/other_spec.rb")->AppendText("# also mine\n");
     ScriptEditor* editor = OpenEditor("spec/login_spec.rb");
     editor->AppendText("# mine\n");
     ModalBoxRecorder boxes(wxID_NO);
@@ -180,9 +185,10 @@ TEST_F(FileWatching, UnsavedEditsAskOnceAndNoKeepsThem)
     PumpEvents(1500);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "File Changed Externally");
-    EXPECT_EQ(boxes.boxes()[0].message,
-              "The file has unsaved changes inside the editor and has been changed externally.\r\nWould you like to "
-              "reload it?");
+    EXPECT_EQ(ToUtf8(boxes.boxes()[0].message),
+              "The file '" + path("spec/login_spec.rb") +
+                  "' has unsaved changes inside the editor and has been changed externally.\r\nWould you like to "
+                  "reload it?");
     EXPECT_TRUE(editor->GetText().Contains("# mine"));
     EXPECT_FALSE(editor->GetText().Contains("theirs"));
     EXPECT_TRUE(editor->HasUnsavedChanges());
@@ -322,4 +328,34 @@ TEST_F(FileWatching, TheDebuggingSpecTakenFromDiskSavesWithoutAFalseConflict)
     EXPECT_TRUE(editor->SaveFile());
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(ReadBytes(path("spec/debugging_spec.rb")), "describe 'two' do\nend\n# mine\n");
+}
+
+// Go to Test Case lists what the files hold now: a test renamed in the editor
+// and saved, a spec written from a terminal, a spec removed.
+TEST_F(FileWatching, GoToTestCaseFollowsSavesAndOutsideWrites)
+{
+    const auto listed = [this] {
+        std::set<std::string> names;
+        const GotoRows rows = TestCaseRows(*frame()->GetProject());
+        for (const wxString& text : rows.texts)
+            names.insert(ToUtf8(text));
+        return names;
+    };
+    const auto holds = [&](const char* name) { return listed().count(name) > 0; };
+    ScriptEditor* editor = OpenEditor("spec/login_spec.rb");
+    editor->SetText("describe 'login' do\n  it 'logs in' do\n  end\nend\n");
+    ASSERT_TRUE(editor->SaveFile());
+    EXPECT_TRUE(holds("logs in"));
+    editor->SetText("describe 'login' do\n  it 'signs in' do\n  end\nend\n");
+    ASSERT_TRUE(editor->SaveFile());
+    EXPECT_TRUE(holds("signs in"));
+    EXPECT_FALSE(holds("logs in")) << "the old name is gone";
+
+    WriteBytes(path("spec/cart_spec.rb"), "describe 'cart' do\n  it 'adds an item' do\n  end\nend\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return holds("adds an item"); }, 5000));
+    WriteBytes(path("spec/cart_spec.rb"), "describe 'cart' do\n  it 'empties the cart' do\n  end\nend\n");
+    EXPECT_TRUE(PumpEventsUntil([&] { return holds("empties the cart") && !holds("adds an item"); }, 5000));
+    ASSERT_EQ(std::remove(path("spec/cart_spec.rb").c_str()), 0);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !holds("empties the cart"); }, 5000));
+    EXPECT_TRUE(holds("signs in")) << "other files keep their tests";
 }

@@ -157,7 +157,10 @@ TEST_F(FindReplaceInWindow, FindMarksEveryOccurrenceAndSaysWhenNoneIsLeft)
     ASSERT_TRUE(Click(dialog, wxID_CANCEL, [&] { return m_editor->GetFindDialog() == nullptr; }));
 }
 
-TEST_F(FindReplaceInWindow, ReplaceAllGoesOnlyOneWayAndIsUndoneInOneStep)
+// Replace All takes the whole text wherever the caret is, whatever the
+// direction, and its message never denies a match that is there; one Undo
+// takes it back.
+TEST_F(FindReplaceInWindow, ReplaceAllTakesTheWholeTextAndIsUndoneInOneStep)
 {
     const struct {
         const char* text;
@@ -166,16 +169,26 @@ TEST_F(FindReplaceInWindow, ReplaceAllGoesOnlyOneWayAndIsUndoneInOneStep)
         const char* replace;
         bool down;
         const char* result;
+        int caretAfter; // the caret stays by the same text
         const char* status;
         const char* box;
     } cases[] = {
-        // From the middle, down: only what follows the caret.
-        {"a a a | a a a", 6, "a", "b", true, "a a a | b b b", "Replaced 3 instances of ' a'", "Replaced 3 instances of 'a'"},
-        {"a a a | a a a", 6, "a", "b", false, "b b b | a a a", "Replaced 3 instances of ' a'", "Replaced 3 instances of 'a'"},
-        // A replacement holding the find text is not found again, either way.
-        {"ab ab", 5, "a", "aa", false, "aab aab", "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
-        {"ab ab", 0, "a", "aa", true, "aab aab", "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
-        {"abc", 0, "x", "y", true, "abc", "Replaced 0 instances of ' x'", "No occurences of 'x' found"},
+        {"a a a | a a a", 6, "a", "b", true, "b b b | b b b", 6, "Replaced 6 instances of ' a'",
+         "Replaced 6 instances of 'a'"},
+        {"a a a | a a a", 6, "a", "b", false, "b b b | b b b", 6, "Replaced 6 instances of ' a'",
+         "Replaced 6 instances of 'a'"},
+        // The caret after the only match.
+        {"it 'Case Name' do", 17, "Case Name", "Login", true, "it 'Login' do", 13,
+         "Replaced 1 instances of ' Case Name'", "Replaced 1 instances of 'Case Name'"},
+        {"it 'Case Name' do", 17, "Case Name", "Login", false, "it 'Login' do", 13,
+         "Replaced 1 instances of ' Case Name'", "Replaced 1 instances of 'Case Name'"},
+        // A replacement holding the find text is not found again.
+        {"ab ab", 5, "a", "aa", false, "aab aab", 7, "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
+        {"ab ab", 0, "a", "aa", true, "aab aab", 0, "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
+        // The caret inside a match ends after its replacement.
+        {"hello world", 8, "world", "there", true, "hello there", 11, "Replaced 1 instances of ' world'",
+         "Replaced 1 instances of 'world'"},
+        {"abc", 1, "x", "y", true, "abc", 1, "Replaced 0 instances of ' x'", "No occurences of 'x' found"},
     };
     wxFindReplaceDialog* dialog = OpenDialog('R');
     ASSERT_NE(dialog, nullptr);
@@ -192,7 +205,7 @@ TEST_F(FindReplaceInWindow, ReplaceAllGoesOnlyOneWayAndIsUndoneInOneStep)
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(m_boxes.boxes().back().message, c.box);
         EXPECT_EQ(m_boxes.boxes().back().caption, "Replace");
-        EXPECT_EQ(m_editor->GetCurrentPos(), c.caret);
+        EXPECT_EQ(m_editor->GetCurrentPos(), c.caretAfter);
         m_editor->Undo();
         EXPECT_EQ(m_editor->GetText(), c.text);
     }
@@ -209,4 +222,48 @@ TEST_F(FindReplaceInWindow, ReplaceAllGoesOnlyOneWayAndIsUndoneInOneStep)
     ASSERT_TRUE(Click(dialog, wxID_REPLACE, [&] { return m_editor->GetText() == "dog cat cat"; }));
     EXPECT_EQ(m_editor->GetSelectionStart(), 4);
     EXPECT_EQ(m_editor->GetSelectedText(), "cat");
+}
+
+// F3 and Shift+F3 search again for the last Find's text, forward and back,
+// wrapping round the text; with nothing searched yet they say so.
+TEST_F(FindReplaceInWindow, FindNextAndPreviousSearchAgainAndWrap)
+{
+    m_editor->SetText("cat dog Cat dog cat");
+    m_editor->GotoPos(0);
+    const auto press = [&](bool shift) {
+        m_editor->SetFocus();
+        PumpEvents(50);
+        wxUIActionSimulator keys;
+        const int before = m_editor->GetSelectionStart();
+        const wxString status = Status();
+        keys.Char(WXK_F3, shift ? wxMOD_SHIFT : wxMOD_NONE);
+        PumpEventsUntil([&] { return m_editor->GetSelectionStart() != before || Status() != status; }, 3000);
+        return m_editor->GetSelectionStart();
+    };
+    // Nothing searched yet: nothing moves, the status line says why.
+    EXPECT_EQ(press(false), 0);
+    EXPECT_FALSE(Status().empty());
+
+    wxFindReplaceDialog* dialog = OpenDialog('F');
+    ASSERT_NE(dialog, nullptr);
+    Fill(dialog, "cat", "", true);
+    ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return m_editor->GetSelectedText() == "cat"; }));
+    EXPECT_EQ(m_editor->GetSelectionStart(), 0);
+    ASSERT_TRUE(Click(dialog, wxID_CANCEL, [&] { return m_editor->GetFindDialog() == nullptr; }));
+
+    const struct {
+        bool shift;
+        int start;
+    } steps[] = {{false, 8}, {false, 16}, {false, 0}, {true, 16}, {true, 8}, {true, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.shift ? "Shift+F3 to " : "F3 to ") + std::to_string(step.start));
+        EXPECT_EQ(press(step.shift), step.start);
+        EXPECT_EQ(m_editor->GetSelectionEnd(), step.start + 3);
+    }
+    // Text without a match: nothing moves, "not found" is said.
+    m_editor->SetText("dog dog");
+    m_editor->GotoPos(0);
+    press(false);
+    EXPECT_EQ(m_editor->GetSelectionStart(), 0);
+    EXPECT_EQ(Status(), "'cat' not found.");
 }

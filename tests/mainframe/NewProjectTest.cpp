@@ -3,6 +3,7 @@
 #include "helpers/Folders.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
+#include "models/NewProjectPlace.h"
 #include "models/ProjectTemplates.h"
 #include "views/dialogs/NewProjectDialog.h"
 #include "views/panes/ProjectPanel.h"
@@ -10,6 +11,7 @@
 #include "support/EnvVarOverride.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/NativeBox.h"
 #include "support/ResourceMirror.h"
 #include "support/UiDriver.h"
 
@@ -320,33 +322,7 @@ TEST_F(NewProjectCommand, RefusalsWarnNamingThePathAndWriteNothing)
     }
 }
 
-namespace {
-
-// The toolkit's own window of a message box that is up, for what only the
-// toolkit knows (its size on the screen) and for answering it.
-class NativeBox {
-public:
-    explicit NativeBox(wxDialog* box) : m_widget(box ? box->GetHandle() : nullptr) {}
-    int Width() const { return Call<int>("gtk_widget_get_allocated_width"); }
-    int Height() const { return Call<int>("gtk_widget_get_allocated_height"); }
-    void AnswerOk() const
-    {
-        // GTK_RESPONSE_OK
-        if (auto* respond = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
-            respond(m_widget, -5);
-    }
-
-private:
-    template <typename R>
-    R Call(const char* name) const
-    {
-        auto* fn = reinterpret_cast<R (*)(void*)>(dlsym(RTLD_DEFAULT, name));
-        return fn && m_widget ? fn(m_widget) : R(-1);
-    }
-    void* m_widget;
-};
-
-} // namespace
+using testsupport::NativeBox;
 
 // A refusal quoting a 3,000-letter name shows for real in a box that fits
 // the screen, and the new folder typed is not made.
@@ -505,4 +481,85 @@ TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
         EXPECT_NE(out.find(row.listed), std::string::npos) << out;
         frame()->CloseProject();
     }
+}
+
+// Names through the dialog's OK: each is refused before anything is made,
+// or the project is created and opens.
+TEST_F(NewProjectCommand, NamesAreRefusedBeforeAnythingIsMadeOrTheProjectOpens)
+{
+    const struct {
+        wxString name;
+        const char* reason; // empty: made and opened
+    } rows[] = {
+        {"", "must not be empty"},
+        {"   ", "must not be empty"},
+        {"\t", "must not be empty"},
+        {" \t ", "must not be empty"},
+        {wxString('a', 243), ""},
+        {wxString('b', 244), ""},
+        {wxString('c', 251), ""},
+        {wxString('d', 252), "too long"},
+        {"it's", ""},
+        {"say \"hi\"", ""},
+    };
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(ToUtf8(row.name.Left(20)) + " (" + std::to_string(row.name.length()) + ")");
+        const std::string folder = Root() + "/names" + std::to_string(++n);
+        std::vector<testsupport::ModalBoxRecorder::Box> boxes;
+        bool stayedOpen = false;
+        ASSERT_TRUE(WithNewProjectDialog([&](NewProjectDialog& dialog) {
+            boxes = Submit(dialog, row.name, FromUtf8(folder));
+            stayedOpen = dialog.IsModal();
+        }));
+        if (*row.reason) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].message.Find(row.reason), wxNOT_FOUND) << ToUtf8(boxes[0].message.Left(200));
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_FALSE(wxDirExists(FromUtf8(folder))) << "nothing is made";
+            EXPECT_EQ(frame()->GetProject(), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : ToUtf8(boxes[0].message.Left(300)));
+        ASSERT_NE(frame()->GetProject(), nullptr);
+        const wxString tpr = FromUtf8(folder) + "/" + NewProjectName(row.name) + ".tpr";
+        EXPECT_EQ(frame()->GetProject()->projectFilePath, tpr);
+        EXPECT_TRUE(wxFileExists(tpr));
+        frame()->CloseProject();
+    }
+}
+
+// Every default left as it is: the site field's bare "https://" is no site,
+// and the generated RSpec test passes as generated.
+TEST_F(NewProjectCommand, TheDefaultsMakeAFirstTestThatPasses)
+{
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    const std::string folder = Root() + "/defaults";
+    wxString siteShown;
+    ASSERT_TRUE(WithNewProjectDialog([&](NewProjectDialog& dialog) {
+        XRCCTRL(dialog, "ID_TEXT_PROJECT_NAME", wxTextCtrl)->ChangeValue("Shop");
+        XRCCTRL(dialog, "ID_TEXT_PROJECT_FOLDER", wxTextCtrl)->ChangeValue(FromUtf8(folder));
+        auto* site = XRCCTRL(dialog, "ID_TEXT_SITE_URL", wxTextCtrl);
+        siteShown = site->GetValue();
+        testsupport::ModalBoxRecorder boxes;
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, site->GetId());
+        enter.SetEventObject(site);
+        site->GetEventHandler()->ProcessEvent(enter);
+        PumpEventsUntil([&] { return !dialog.IsModal(); }, 8000);
+    }));
+    EXPECT_EQ(siteShown, "https://");
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    ASSERT_FALSE(frame()->GetProject()->environments.empty());
+    EXPECT_EQ(frame()->GetProject()->environments[0].baseUrl, "");
+    const std::string helper = ReadBytes(folder + "/test_helper.rb");
+    EXPECT_NE(helper.find("DEFAULT_BASE_URL = ''"), std::string::npos) << helper.substr(0, 600);
+    frame()->CloseProject();
+    // The runner as a run from the window starts it: headless, with the
+    // environment's (empty) base URL.
+    int rc = -1;
+    const std::string out = testsupport::RunCommand(
+        "cd '" + folder + "' && BROWSER_HEADLESS=true BASE_URL= timeout 120 rspec spec/new_spec.rb 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("1 example, 0 failures"), std::string::npos) << out;
 }

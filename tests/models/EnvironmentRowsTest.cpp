@@ -61,8 +61,9 @@ TEST(EnvironmentRows, UnchangedRowsKeepTheProjectsEnvironments)
          "staging|http://stage|-|p/s|1;production|http://prod|*|pages|2;"},
         {"eleven, test first",
          Eleven(),
-         {"a", "b", "c", "d", "e", "f", "g", "h"},
-         "development|http://development|-|pages|1;test|http://test|-|pages|2;a|http://a|-|pages|3;"
+         // The default past the tenth row takes the last row; h moves out.
+         {"a", "b", "c", "d", "e", "f", "g", "i"},
+         "test|http://test|-|pages|1;development|http://development|-|pages|2;a|http://a|-|pages|3;"
          "b|http://b|-|pages|4;c|http://c|-|pages|5;d|http://d|-|pages|6;e|http://e|-|pages|7;"
          "f|http://f|-|pages|8;g|http://g|-|pages|9;h|http://h|-|pages|10;i|http://i|*|pages|11;"},
     };
@@ -105,11 +106,12 @@ TEST(EnvironmentRows, FixedRowsBecomeEnvironmentsWhenFilled)
     const std::vector<ProjectEnvironment> project = {Env("staging", "http://stage")};
     EnvironmentRows edited = LayOutEnvironmentRows(project);
     edited.rows[1].baseUrl = "http://test";
+    // Filled rows follow the project's own: staging stays first, in effect.
     EXPECT_EQ(Describe(RebuildEnvironments(edited, project, false)),
-              "test|http://test|-|pages|1;staging|http://stage|-|pages|2;");
+              "staging|http://stage|-|pages|1;test|http://test|-|pages|2;");
     edited.rows[0].isDefault = true;
     EXPECT_EQ(Describe(RebuildEnvironments(edited, project, true)),
-              "development||*|pages|1;test|http://test|-|pages|2;staging|http://stage|-|pages|3;");
+              "staging|http://stage|-|pages|1;development||*|pages|2;test|http://test|-|pages|3;");
 }
 
 // The radio shown as default is the environment the toolbar takes, also when
@@ -130,7 +132,7 @@ TEST(EnvironmentRows, TheShownDefaultIsTheEnvironmentInEffect)
         {"none marked, neither fixed", {Env("staging", "http://s"), Env("production", "http://p")}, 2, "test"},
         {"none marked, development second", {Env("qa", "http://q"), Env("development", "http://d")}, 2, "test"},
         {"no environments", {}, -1, "test"},
-        {"the default past the tenth row", Eleven(), -1, "test"},
+        {"the default past the tenth row", Eleven(), 9, "test"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -139,4 +141,59 @@ TEST(EnvironmentRows, TheShownDefaultIsTheEnvironmentInEffect)
         EXPECT_EQ(laid.rows[1].name, row.row2Name);
         EXPECT_EQ(laid.rows[0].name, "development");
     }
+}
+
+// The environment the runs use stays the one in effect unless a radio moved
+// it: the project's order is kept whatever row an environment is shown in,
+// and the radio shown always marks that environment.
+TEST(EnvironmentRows, EditsKeepTheEnvironmentInEffectAndTheOrder)
+{
+    const auto inEffect = [](const std::vector<ProjectEnvironment>& list) {
+        wxString name = list.empty() ? wxString() : list.front().name;
+        for (const ProjectEnvironment& env : list)
+            if (env.isDefault)
+                name = env.name;
+        return ToUtf8(name);
+    };
+    std::vector<ProjectEnvironment> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.push_back(Env(("e" + std::to_string(i)).c_str(), "http://x", i == 11));
+    const struct {
+        const char* label;
+        std::vector<ProjectEnvironment> project;
+        int editedRow; // its base URL is edited
+        std::string order;
+        std::string effect;
+    } rows[] = {
+        {"staging and Test, Test's URL edited", {Env("staging", "http://s"), Env("Test", "http://t")}, 1,
+         "staging,Test,", "staging"},
+        {"staging and Test, staging's URL edited", {Env("staging", "http://s"), Env("Test", "http://t")}, 2,
+         "staging,Test,", "staging"},
+        {"qa, development, test marked", {Env("qa", "http://q"), Env("development", "http://d"),
+                                          Env("test", "http://t", true)},
+         0, "qa,development,test,", "test"},
+        {"twelve, e11 marked, e1 edited", twelve, 2, "e1,e2,e3,e4,e5,e6,e7,e8,e9,e10,e11,e12,", "e11"},
+        {"twelve, e11 marked, e11 edited", twelve, 9, "e1,e2,e3,e4,e5,e6,e7,e8,e9,e10,e11,e12,", "e11"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EnvironmentRows edited = LayOutEnvironmentRows(row.project);
+        ASSERT_GE(edited.shownDefault, 0);
+        EXPECT_EQ(ToUtf8(edited.rows[edited.shownDefault].name), inEffect(row.project));
+        edited.rows[row.editedRow].baseUrl += "/edited";
+        const std::vector<ProjectEnvironment> rebuilt = RebuildEnvironments(edited, row.project, false);
+        std::string order;
+        for (const ProjectEnvironment& env : rebuilt)
+            order += ToUtf8(env.name) + ",";
+        EXPECT_EQ(order, row.order);
+        EXPECT_EQ(inEffect(rebuilt), row.effect);
+    }
+    // A radio clicked on a shown row makes it the only default, also over a
+    // default kept in the overflow.
+    EnvironmentRows edited = LayOutEnvironmentRows(twelve);
+    for (EnvironmentRow& r : edited.rows)
+        r.isDefault = false;
+    edited.rows[3].isDefault = true;
+    edited.overflow.back().isDefault = true;
+    EXPECT_EQ(inEffect(RebuildEnvironments(edited, twelve, true)), ToUtf8(edited.rows[3].name));
 }

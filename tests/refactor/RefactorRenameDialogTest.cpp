@@ -12,6 +12,7 @@
 #include "settings/AppConfig.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/UiDriver.h"
 #include "views/controls/wxCheckTree.h"
 
 #include <wx/stattext.h>
@@ -343,7 +344,9 @@ TEST_F(Rename, ChangedLinesAndUncheckedFilesKeepTheirBytes)
     }
 }
 
-TEST_F(Rename, NewNameWithABlankIsRefusedByOkAndAltR)
+// A name the rename cannot use is refused with the reason, by OK and by
+// Alt+R alike; the dialog stays open for a better name.
+TEST_F(Rename, RefusedNewNamesSayWhyByOkAndAltR)
 {
     ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(Path("spec/login_spec.rb")), false);
     ASSERT_NE(editor, nullptr);
@@ -351,25 +354,44 @@ TEST_F(Rename, NewNameWithABlankIsRefusedByOkAndAltR)
     RefactorRenameDialog dialog(editor, frame());
     ASSERT_EQ(dialog.GetKind(), "local variable");
     EXPECT_EQ(dialog.GetOkButton()->GetLabel(), "OK (Alt+R)");
-    bool enabledWithBlank = true;
-    bool openAfterAltR = false;
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {
+        {"new total", "blank or a tab"},
+        {"", "cannot be empty"},
+        {"   ", "cannot be empty"},
+        {"Total", "Nothing was renamed"},
+    };
+    testsupport::ModalWatcher boxes(true);
+    std::vector<std::string> shown;
+    std::vector<bool> enabled, openAfter;
     const int code = RunModal(dialog, [&] {
-        dialog.GetNewNameField()->SetValue("new total");
-        enabledWithBlank = dialog.GetOkButton()->IsEnabled();
-        dialog.GetNewNameField()->SetFocus();
-        PumpEvents(100);
         wxUIActionSimulator sim;
-        sim.Char('r', wxMOD_ALT);
-        PumpEvents(300);
-        openAfterAltR = dialog.IsModal();
+        for (const auto& row : refused) {
+            const int before = boxes.Count();
+            dialog.GetNewNameField()->SetValue(wxString::FromUTF8(row.name));
+            enabled.push_back(dialog.GetOkButton()->IsEnabled());
+            dialog.GetNewNameField()->SetFocus();
+            PumpEvents(100);
+            sim.Char('r', wxMOD_ALT);
+            PumpEventsUntil([&] { return boxes.Count() > before; }, 3000);
+            shown.push_back(boxes.Count() > before ? ToUtf8(boxes.LastMessage()) : std::string());
+            openAfter.push_back(dialog.IsModal());
+        }
         dialog.GetNewNameField()->SetValue("total");
         sim.Char('r', wxMOD_ALT);
         PumpEventsUntil([&] { return !dialog.IsModal(); }, 3000);
         if (dialog.IsModal())
             dialog.EndModal(wxID_CANCEL);
     });
-    EXPECT_FALSE(enabledWithBlank);
-    EXPECT_TRUE(openAfterAltR);
+    ASSERT_EQ(shown.size(), std::size(refused));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(refused[i].name);
+        EXPECT_TRUE(enabled[i]) << "OK says why instead of greying out";
+        EXPECT_NE(shown[i].find(refused[i].reason), std::string::npos) << shown[i];
+        EXPECT_TRUE(openAfter[i]);
+    }
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(Line(Text(editor), 15), "    total = 1");
 }

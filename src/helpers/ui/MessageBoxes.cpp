@@ -23,6 +23,9 @@ protected:
             const wxString readable = ReadableMessageText(box->GetMessage());
             if (readable != box->GetMessage())
                 box->SetMessage(readable);
+            const wxString extended = ReadableMessageText(box->GetExtendedMessage());
+            if (extended != box->GetExtendedMessage())
+                box->SetExtendedMessage(extended);
         }
         return wxID_NONE;
     }

@@ -598,8 +598,8 @@ void ScriptEditor::UpdateProjectModel()
     if (!project)
         return;
     if (ProjectFile* model = project->FindProjectFile(m_filePath)) {
-        model->SetContent(GetAllLines());
-        project->ReindexProjectFiles(); // the class name may have changed
+        // The test-case list and helper functions follow the saved text too.
+        project->ReparseProjectFile(*model, GetAllLines());
         if (IsPageFile(m_filePath) || IsRubyHelperFile(m_filePath))
             project->CacheCoreProjectFiles();
     } else {

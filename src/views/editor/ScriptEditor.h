@@ -480,9 +480,13 @@ public:
     // ---- Find and replace ----
     void ShowFindDialog();
     void ShowReplaceDialog();
-    // The menu's Find Next and Find Previous: the dialog does the searching.
-    void FindNext() {}
-    void FindPrevious() {}
+    // The menu's Find Next (F3) and Find Previous (Shift+F3): the last Find's
+    // text (with its whole-word and case choices) searched again from the
+    // selection, forward or back, wrapping round the text; false when the
+    // text holds no match (or nothing was searched for yet).
+    bool FindNext() { return FindAgain(true); }
+    bool FindPrevious() { return FindAgain(false); }
+    bool FindAgain(bool forward);
     void OnFindDialogEvent(wxFindDialogEvent& event);
     // Marks every occurrence and selects the next match in the dialog's
     // direction; false when there is none (or no find data yet).

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -82,6 +83,35 @@ bool ScriptEditor::FindNextFromDialog()
     return true;
 }
 
+bool ScriptEditor::FindAgain(bool forward)
+{
+    const wxString text = m_findData ? m_findData->GetFindString() : wxString();
+    if (text.empty()) {
+        SetMainStatusText(_("Nothing to find: use Find first."));
+        return false;
+    }
+    const int flags = ControlFlags(*m_findData);
+    int end = -1;
+    int start = forward ? FindText(GetSelectionEnd(), GetLength(), text, flags, &end)
+                        : FindText(GetSelectionStart(), 0, text, flags, &end);
+    bool wrapped = false;
+    if (start < 0) {
+        start = forward ? FindText(0, GetLength(), text, flags, &end) : FindText(GetLength(), 0, text, flags, &end);
+        wrapped = start >= 0;
+    }
+    HighlightOccurrences(text);
+    if (start < 0) {
+        SetMainStatusText(NotFoundText(text));
+        return false;
+    }
+    GotoPos(start);
+    SetSelection(start, end);
+    EnsureCaretVisible();
+    SetMainStatusText(wrapped ? (forward ? _("Search wrapped to the top.") : _("Search wrapped to the bottom."))
+                              : wxString());
+    return true;
+}
+
 void ScriptEditor::ReplaceAllFromDialog()
 {
     const bool hadSelection = GetSelectionStart() != GetSelectionEnd();
@@ -94,29 +124,36 @@ void ScriptEditor::ReplaceAllFromDialog()
     BeginUndoAction();
     int count = 0;
     HighlightOccurrences(wxString());
+    int caretAfter = caret;
     if (!find.empty()) {
-        const bool down = (m_findData->GetFlags() & wxFR_DOWN) != 0;
         SetSearchFlags(ControlFlags(*m_findData));
-        // Replaced through the target, each match once: down goes on after
-        // the replacement, up on before it, so a replacement that holds the
-        // find text is never found again.
-        int from = down ? selectionEnd : selectionStart;
+        // All is the whole text, wherever the caret is. Replaced through the
+        // target from the top, each match once: the search goes on after
+        // the replacement, so a replacement that holds the find text is
+        // never found again.
+        int from = 0;
         while (true) {
-            SetTargetRange(from, down ? GetLength() : 0);
+            SetTargetRange(from, GetLength());
             const int found = SearchInTarget(find);
             if (found < 0)
                 break;
+            const int matchLength = GetTargetEnd() - found;
             const int replacedLength = ReplaceTarget(replacement);
-            from = down ? found + replacedLength : found;
+            if (found < caretAfter)
+                caretAfter += replacedLength - std::min(matchLength, caretAfter - found);
+            from = found + replacedLength;
             ++count;
+            if (matchLength == 0 && from >= GetLength())
+                break;
         }
         HighlightOccurrences(find);
     }
-    if (hadSelection) {
+    caretAfter = std::max(0, std::min(caretAfter, GetLength()));
+    if (hadSelection && count == 0) {
         SetSelection(selectionStart, selectionEnd);
         GotoPos(selectionEnd);
     } else {
-        GotoPos(caret);
+        GotoPos(caretAfter);
     }
     EndUndoAction();
 

@@ -122,6 +122,9 @@ TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
     std::vector<ProjectEnvironment> twelve;
     for (int i = 1; i <= 12; ++i)
         twelve.push_back(Env(("e" + std::to_string(i)).c_str(), ("http://e" + std::to_string(i)).c_str(), i == 5));
+    std::vector<ProjectEnvironment> eleventh = twelve;
+    for (ProjectEnvironment& env : eleventh)
+        env.isDefault = env.name == "e11";
     const struct {
         const char* label;
         bool generated; // the project exactly as New Project writes it (a lone "Test")
@@ -152,6 +155,9 @@ TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
          {"staging", "production"},
          3},
         {"twelve", false, twelve, {"development", "test"}, {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, 7},
+        // The environment in effect past the tenth row takes the last row.
+        {"twelve, e11 marked", false, eleventh, {"development", "test"},
+         {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e11"}, 10},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -197,6 +203,57 @@ TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
         EXPECT_EQ(choice->GetStrings(), listBefore);
         EXPECT_EQ(choice->GetSelection(), selectedBefore);
         EXPECT_EQ(frame()->GetTitle(), frameTitle);
+    }
+}
+
+// Editing one base URL leaves the environment runs use, and the project's
+// order, as they were: only a click on a Default radio moves it.
+TEST_F(ProjectPreferencesTest, EditingAURLKeepsTheEnvironmentInEffectAndTheOrder)
+{
+    std::vector<ProjectEnvironment> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.push_back(Env(("e" + std::to_string(i)).c_str(), "http://e", i == 11));
+    const struct {
+        const char* label;
+        std::vector<ProjectEnvironment> environments;
+        const char* editedField;
+        std::vector<const char*> order;
+        const char* inEffect;
+    } rows[] = {
+        {"staging and Test, Test edited",
+         {Env("staging", "http://stage", false), Env("Test", "http://test", false)},
+         "ID_TEXT_BASE_URL_ENV_2",
+         {"staging", "Test"},
+         "staging"},
+        {"staging and Test, staging edited",
+         {Env("staging", "http://stage", false), Env("Test", "http://test", false)},
+         "ID_TEXT_BASE_URL_ENV_3",
+         {"staging", "Test"},
+         "staging"},
+        {"twelve, e11 marked, e1 edited",
+         twelve,
+         "ID_TEXT_BASE_URL_ENV_3",
+         {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9", "e10", "e11", "e12"},
+         "e11"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        OpenProject(row.environments);
+        ASSERT_EQ(frame()->GetEnvironmentChoice()->GetStringSelection(), row.inEffect);
+        ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
+            XRCCTRL(dialog, row.editedField, wxTextCtrl)->ChangeValue("http://edited");
+            PressOK(dialog);
+        }));
+        const Project reread(m_tpr);
+        std::vector<std::string> order;
+        for (const ProjectEnvironment& env : reread.environments)
+            order.push_back(ToUtf8(env.name));
+        EXPECT_EQ(order, std::vector<std::string>(row.order.begin(), row.order.end()));
+        EXPECT_EQ(frame()->GetEnvironmentChoice()->GetStringSelection(), row.inEffect);
+        bool edited = false;
+        for (const ProjectEnvironment& env : reread.environments)
+            edited = edited || env.baseUrl == "http://edited";
+        EXPECT_TRUE(edited);
     }
 }
 
