@@ -387,6 +387,7 @@ void DoRunOutputWork(RunOutputWork& work)
             if (shown->madeFile)
                 NoteResultPath(work.tmpFolder, shown->wholeFile);
         work.errorLines = std::move(scratch.m_errorLines);
+        work.outputHtml = FormatTestOutputAsHtml(work.outputShown.text, work.workingFolder);
     } catch (const std::exception& e) {
         std::cerr << "[ERROR] reading the output of the run failed: " << e.what() << std::endl;
     }
@@ -400,6 +401,7 @@ void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult&
     end.outputShown = std::move(work.outputShown);
     end.errorsShown = std::move(work.errorsShown);
     end.output = end.outputShown.text;
+    end.outputHtml = std::move(work.outputHtml);
     end.errors = end.errorsShown.text;
     execution.m_errorLines = std::move(work.errorLines);
     end.noErrorLines = execution.m_errorLines.empty();

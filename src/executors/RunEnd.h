@@ -30,6 +30,7 @@ struct RunEndResult {
     bool collected = false;  // the framework's runs write reports
     bool reportsRead = false; // a report was there to read
     wxString output;         // the Raw and Styled views' text
+    wxString outputHtml;     // `output` as the Styled view shows it (FormatTestOutputAsHtml)
     wxString errors;         // the runner's standard error
     bool noErrorLines = true;
     ShownOutput outputShown; // how much of the output `output` is
@@ -71,6 +72,7 @@ struct RunOutputWork {
     // The results.
     ShownOutput outputShown;
     ShownOutput errorsShown;
+    wxString outputHtml;       // made here too: a long text's links take a while
     std::vector<ErrorLine> errorLines;
 
     size_t Size() const

@@ -12,9 +12,10 @@
 namespace {
 
 constexpr int kDrainMilliseconds = 20;
-// Read per stream in one timer pass: 100 MB a second at most, and a pass
+// Read per stream in one timer pass: 50 MB a second at most (more than a
+// terminal shows; the runner waits on its pipe meanwhile), and a pass
 // takes a few milliseconds, however fast the child writes.
-constexpr size_t kDrainBudget = 2 * 1024 * 1024;
+constexpr size_t kDrainBudget = 1024 * 1024;
 // Read once the child has ended: what its pipe still holds. More can only
 // come from what it left running with the pipe (a process that keeps
 // printing after its runner was killed); that is not waited for.

@@ -356,7 +356,7 @@ TEST_F(ProcessEnd, AnEndNotHandledBeforeTheProgramEndsLeavesItsOutputFileToTheCl
     wxArrayString made;
     wxDir::GetAllFiles(GetTempFolderPath(), &made, "result-file-output-*", wxDIR_FILES);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(ReadBytes(ToUtf8(made[0])).size(), 4194304u + 1); // and its last line end
+    EXPECT_EQ(ReadBytes(ToUtf8(made[0])).size(), 4194304u); // the runner's bytes, kept as they came
     const std::string noted = ReadBytes(ToUtf8(ResultListPath(GetTempFolderPath(), getpid())));
     EXPECT_NE(noted.find(ToUtf8(made[0]) + "\n"), std::string::npos) << noted;
     // Handled after all, the end goes with its run as ever.

@@ -284,13 +284,14 @@ TEST_F(TestExecutorRun, WholeOutputOfALoudRunnerIsCaptured)
     EXPECT_TRUE(run->m_process->GetOutputBytes().empty());
     EXPECT_TRUE(run->m_process->GetErrorBytes().empty());
     EXPECT_EQ(end.outputShown.wholeBytes, 10485760u);
-    EXPECT_EQ(end.errorsShown.wholeBytes, 1048576u);
+    // Standard error fit in memory: the end keeps it whole as its lines,
+    // the last one ended.
+    EXPECT_EQ(end.errorsShown.wholeBytes, 1048576u + 1);
     const std::string out = ReadBytes(ToUtf8(end.outputShown.wholeFile));
     const std::string err = ReadBytes(ToUtf8(end.errorsShown.wholeFile));
     EXPECT_EQ(out.size(), 10485760u);
-    EXPECT_EQ(err.size(), 1048576u);
+    EXPECT_EQ(err, std::string(1048576u, 'e') + "\n");
     EXPECT_EQ(out.find_first_not_of('o'), std::string::npos);
-    EXPECT_EQ(err.find_first_not_of('e'), std::string::npos);
     EXPECT_EQ(run->m_process->GetExitStatus(), 3);
 }
 

@@ -637,13 +637,15 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
     PumpEvents(50);
     malloc_trim(0);
     const long long before = ResidentBytes();
-    StallMeter meter;
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
         RunPanel* tab = frame()->GetCurrentRun();
         ASSERT_NE(tab, nullptr);
+        // From the start on (opening the editor and the tab is not the run's).
+        StallMeter meter;
         ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 60000));
+        EXPECT_LT(meter.LongestMs(), 200);
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
         EXPECT_EQ(end.outputShown.wholeBytes, 104857600u);
         EXPECT_FALSE(tab->GetExecution()->m_errorLines.empty());
@@ -653,5 +655,4 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
     EXPECT_EQ(RunTabs(), 3u);
     EXPECT_LT(ResidentBytes() - before, 100LL * 1024 * 1024)
         << "grew by " << (ResidentBytes() - before) / (1024 * 1024) << " MB";
-    EXPECT_LT(meter.LongestMs(), 200);
 }

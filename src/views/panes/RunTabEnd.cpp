@@ -101,7 +101,7 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
     tab.AppendRawOutput(CutOutputNote(end.errorsShown) + end.errors);
     // Laid out once, with both blocks: a long output takes seconds.
     tab.AppendStyledOutput(CutOutputNoteHtml(end.outputShown) + kStyledOutputBlockOpening +
-                               FormatTestOutputAsHtml(end.output, execution.m_workingFolder) + "</pre>\n",
+                               end.outputHtml + "</pre>\n",
                            false);
     if (!end.errors.empty())
         tab.AppendStyledOutput(CutOutputNoteHtml(end.errorsShown) + kStyledOutputBlockOpening +
