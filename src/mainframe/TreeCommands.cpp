@@ -30,16 +30,30 @@ void MainFrame::ReformatFile(const wxString& path)
         return;
     }
     const wxString text = DecodeFileBytes(bytes);
-    wxString reason;
-    wxString result = ReformatForPath(path, text, GetExecutionEnvironment(), indent, &reason);
-    if (!reason.empty())
-        SetStatusText(reason, 0);
-    if (result.empty() || result == text)
-        return;
-    // The writer adds the one line end, so a second run gives the same file.
-    while (result.EndsWith("\n"))
-        result.RemoveLast();
-    WriteStringToFile(path, result);
+    // The formatter runs on a worker; its answer is written only over the
+    // bytes it was given.
+    m_reformatTask = StartReformat(path, text, GetExecutionEnvironment(), indent,
+                                   [this, path, bytes, text](const ReformatAnswer& answer) {
+                                       if (!answer.reason.empty())
+                                           SetStatusText(answer.reason, 0);
+                                       if (answer.text.empty() || answer.text == text)
+                                           return;
+                                       std::string now;
+                                       if (!ReadFileBytes(path, now) || now != bytes) {
+                                           SetStatusText(_("Not reformatted: the file changed while the formatter ran"), 0);
+                                           return;
+                                       }
+                                       // The writer adds the one line end, so a second run gives the same file.
+                                       wxString result = answer.text;
+                                       while (result.EndsWith("\n"))
+                                           result.RemoveLast();
+                                       WriteStringToFile(path, result);
+                                   });
+}
+
+bool MainFrame::IsWaitingForReformat() const
+{
+    return m_reformatTask && m_reformatTask->IsRunning();
 }
 
 void MainFrame::RetargetEditors(const wxString& from, const wxString& to)
