@@ -33,7 +33,7 @@ public:
     static constexpr unsigned long kDefaultStepBudget = 1000000;
     // Processor time one search may take, whatever its steps cost (a step
     // that scans the rest of the text in a look-ahead costs thousands).
-    static constexpr std::chrono::milliseconds kDefaultTimeBudget{40};
+    static constexpr std::chrono::milliseconds kDefaultTimeBudget{150};
 
     // One look-up through many patterns (the step definitions for a step
     // line): while one lives on a thread, every search made there draws from
@@ -42,7 +42,7 @@ public:
     class LookupBudget {
     public:
         explicit LookupBudget(unsigned long steps = 4 * kDefaultStepBudget,
-                              std::chrono::milliseconds time = std::chrono::milliseconds(250));
+                              std::chrono::milliseconds time = std::chrono::milliseconds(400));
         ~LookupBudget();
         LookupBudget(const LookupBudget&) = delete;
         LookupBudget& operator=(const LookupBudget&) = delete;

@@ -176,12 +176,23 @@ TEST(BoundedRegex, EverySearchEndsWithinATimeBound)
         Outcome outcome = Outcome::Match;
         const double seconds = CpuSecondsOf([&] { outcome = re.Search(c.subject); });
         EXPECT_EQ(outcome, Outcome::OverBudget) << c.pattern;
-        EXPECT_LT(seconds, TimeBound(0.2)) << c.pattern;
+        EXPECT_LT(seconds, TimeBound(0.5)) << c.pattern;
         // Remembered: the same text answers at once.
         const double again = CpuSecondsOf([&] { outcome = re.Search(c.subject); });
         EXPECT_EQ(outcome, Outcome::OverBudget);
         EXPECT_LT(again, 0.002) << c.pattern;
     }
+}
+
+// A step with quotes everywhere still matches both greedy forms.
+TEST(BoundedRegex, AStepFullOfQuotesStillMatches)
+{
+    std::string quoted = "I fill in \"a\" with \"";
+    while (quoted.size() < 4000)
+        quoted += "\" x ";
+    quoted += "\"";
+    EXPECT_TRUE(BoundedRegex("I fill in \"(.*)\" with \"(.*)\"").Matches(quoted));
+    EXPECT_TRUE(BoundedRegex("^I fill in \"([^\"]*)\" with \"(.*)\"$").Matches(quoted));
 }
 
 // Many runaway patterns in one look-up share one budget; a later look-up
@@ -203,10 +214,10 @@ TEST(BoundedRegex, ALookupThroughManyRunawayPatternsSharesOneBudget)
     };
     bool found = false;
     for (int i = 0; i < 100 && !found; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        found = lookUp();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, TimeBound(0.5)) << "look-up " << i;
+        // The bound is the look-up's own work: a loaded machine may take
+        // longer by the clock on the wall.
+        const double seconds = CpuSecondsOf([&] { found = lookUp(); });
+        EXPECT_LT(seconds, TimeBound(0.6)) << "look-up " << i;
     }
     EXPECT_TRUE(found);
     // Once known, every later look-up is quick and finds it.
