@@ -26,6 +26,7 @@
 #include <vector>
 
 // Classes the panes, menus and runs bring; the members stay empty until then.
+class BackgroundTask;
 class CacheProjectFilesThread;
 class CodeLibraryPanel;
 class CompletionFramework;
@@ -109,8 +110,10 @@ public:
     // Runs every test below the folder beside any other run.
     void RunAllSpecsInFolder(const wxString& folder) override;
     // The checks before a file or test-case run: installed packages, then
-    // saving; false (the lock freed) when the run must not start.
-    bool PrepareRun(const wxString& path);
+    // saving; false (the lock freed) when the run must not start. While the
+    // syntax check runs on a worker it is false too, the lock held: when the
+    // check accepts the text, `restart` starts the same run again.
+    bool PrepareRun(const wxString& path, const std::function<void()>& restart);
     // False for a Mocha or Playwright project without "node_modules".
     bool HasNodeModules();
     // Opens the current editor's file in Playwright's UI mode (no lock, no tab).
@@ -156,13 +159,9 @@ public:
     // ---- Framework detection (ProjectLifecycle.cpp) ----
     // Warns when the project's test runner does not answer its version command.
     void VerifyProjectFramework(Project* project);
-    // (detected, version text) of the project's runner.
-    std::pair<bool, wxString> DetectFrameworkVersion(Project* project);
-    // Runs the shell command (as one argument of /bin/sh -c) with the child
-    // environment, working folder the application home, and returns its
-    // output lines, an empty line and its error lines. Throws
-    // std::runtime_error when it cannot start or does not end in 10 s.
-    std::string RunCommandForOutput(const std::string& command);
+    // (detected, version text) of the project's runner, probed on a worker
+    // (working folder the application home); `done` gets it on the GUI thread.
+    void DetectFrameworkVersion(Project* project, std::function<void(const std::pair<bool, wxString>&)> done);
 
     // ---- File watching (FileWatching.cpp) ----
     // Creates the watcher once an event loop runs; see the .cpp for when.
@@ -323,6 +322,7 @@ public:
     TodoListWindow* GetTodoPane() const { return m_todoPane; }
     RequirementPanel* GetRequirementPanel() const { return m_requirementPanel; }
     void ReformatFile(const wxString& path) override;
+    bool IsWaitingForReformat() const; // a closed file's reformat not yet answered
     void RetargetEditors(const wxString& from, const wxString& to) override;
 
 private:
@@ -363,6 +363,7 @@ private:
     void OnCloseProject(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
+    void PrintCurrentEditor(bool preview); // converts on a worker, then prints or previews
     void OnExit(wxCommandEvent& event);
     // Edit
     void OnUndo(wxCommandEvent& event);
@@ -448,6 +449,7 @@ private:
     void OnReloadBundles(wxCommandEvent& event);
     void OnKillBrowserDriverProcesses(wxCommandEvent& event);
     void OnExportTestToText(wxCommandEvent& event);
+    void ShowTestAsText(const TimedCommandResult& run); // the converter's answer, on the GUI thread
     void OnExportProjectToPython(wxCommandEvent& event);
     void OnConvertLineEndings(wxCommandEvent& event);
     void OnSettings(wxCommandEvent& event);
@@ -551,9 +553,10 @@ private:
     void ShowOneRunAtATime();
     bool IsLockedRunAlive() const;
     void ResetEditorBeforeRun(const wxString& path);
-    // The pre-run syntax check of the file's editor (opened when needed);
-    // false, with the lock released, when the text is invalid.
-    bool CheckSyntaxBeforeRun(const wxString& path);
+    // The pre-run syntax check of the file's editor (opened when needed),
+    // started on a worker; true only for the run `restart` starts again
+    // once the check accepted the text.
+    bool CheckSyntaxBeforeRun(const wxString& path, const std::function<void()>& restart);
     // The status bar's syntax mark follows the editor brought to the front.
     void ShowSyntaxMarkOf(ScriptEditor* editor);
     void StartRunInTab(TestExecution* execution, RunPanel* tab);
@@ -595,6 +598,11 @@ private:
     std::unique_ptr<AppConfig> m_config;
     std::map<wxString, std::shared_ptr<CompletionFramework>> m_codeCompletion;
     std::unique_ptr<RunLock> m_runLock;
+    std::unique_ptr<BackgroundTask> m_preRunCheck; // the syntax check a run waits for
+    std::unique_ptr<BackgroundTask> m_frameworkProbe; // the runner's version at project load
+    std::unique_ptr<BackgroundTask> m_commandTask;    // a converter a print or an export waits for
+    std::unique_ptr<BackgroundTask> m_reformatTask;   // a closed file's formatter
+    wxString m_syntaxCheckedPath;                   // accepted by it: the restarted run goes on
     wxMutex m_cachingThreadLock{wxMUTEX_RECURSIVE};
     wxThread* m_cachingThread = nullptr; // a CacheProjectFilesThread
     FILE* m_logFile = nullptr;

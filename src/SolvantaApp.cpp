@@ -381,11 +381,16 @@ bool SolvantaApp::startTraceSocketServer()
 
 bool SolvantaApp::StartTraceServer()
 {
+    return StartTraceServerOn(kFirstTracePort, kLastTracePort);
+}
+
+bool SolvantaApp::StartTraceServerOn(int firstPort, int lastPort)
+{
     // A second start-up in one process (the tests do that) begins afresh.
     CloseTraceServer();
-    m_tracePort = kFirstTracePort;
+    m_tracePort = firstPort;
     bool listening = startTraceSocketServer();
-    for (int retries = 0; !listening && retries < kLastTracePort - kFirstTracePort; ++retries) {
+    for (int retries = 0; !listening && retries < lastPort - firstPort; ++retries) {
         std::cout << "First try of socket failed, try again " << std::endl;
         ++m_tracePort;
         listening = startTraceSocketServer();

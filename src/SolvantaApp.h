@@ -47,6 +47,8 @@ public:
     // the main window told the port, the port file written. False when no
     // port could be had: then no port file is left behind.
     bool StartTraceServer();
+    // The same on the ports first..last (the tests take one of their own).
+    bool StartTraceServerOn(int firstPort, int lastPort);
     // Socket events of the server: new connections are taken without waiting.
     void OnSocketEvent(wxSocketEvent& event);
     // Connections of running tests that are open now.

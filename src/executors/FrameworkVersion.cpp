@@ -1,6 +1,13 @@
 #include "executors/FrameworkVersion.h"
 
+#include "helpers/BackgroundCommand.h"
+#include "helpers/IOUtils.h"
+#include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
+
+#include <wx/log.h>
+
+#include <iostream>
 
 wxString FrameworkVersionCommand(const wxString& syntaxFramework)
 {
@@ -48,4 +55,41 @@ bool IsVersionNumber(const std::string& text)
 bool IsDetectedVersion(const wxString& version)
 {
     return version.length() >= 2 && IsVersionNumber(ToUtf8(version));
+}
+
+namespace {
+constexpr long kVersionProbeTimeoutMs = 10000;
+} // namespace
+
+std::pair<bool, wxString> ProbeFrameworkVersion(const wxString& syntaxFramework, const wxExecuteEnv& env)
+{
+    const wxString command = FrameworkVersionCommand(syntaxFramework);
+    if (command.empty())
+        return {false, wxString()};
+    wxString wrapped = command;
+    QuoteShellCommand(wrapped);
+    std::string output;
+    const TimedCommandResult run = RunTimedCommand({"/bin/sh", "-c", command}, env, kVersionProbeTimeoutMs);
+    if (!run.started || run.timedOut) {
+        std::cout << "Failed to check framework " << ToUtf8(wrapped) << "\n";
+        wxLogMessage("%s", "[INFO] Framework check " + wrapped + ": " +
+                               (run.started ? "no answer within 10 seconds" : "cannot start /bin/sh"));
+    } else {
+        output = JoinCommandAnswer(run);
+    }
+    const wxString version = ExtractFrameworkVersion(syntaxFramework, FromUtf8(output));
+    const bool detected = IsDetectedVersion(version);
+    std::cout << "Project framework " << ToUtf8(syntaxFramework) << " => " << ToUtf8(version) << "\n";
+    return {detected, version};
+}
+
+std::unique_ptr<BackgroundTask> StartFrameworkVersionProbe(const wxString& syntaxFramework, const wxExecuteEnv& env,
+                                                           std::function<void(const std::pair<bool, wxString>&)> done)
+{
+    if (FrameworkVersionCommand(syntaxFramework).empty()) {
+        done({false, wxString()});
+        return nullptr;
+    }
+    return BackgroundTask::Start<std::pair<bool, wxString>>(
+        [syntaxFramework, env] { return ProbeFrameworkVersion(syntaxFramework, env); }, std::move(done));
 }

@@ -287,9 +287,9 @@ wxString NpxPlaywrightExecutor::PlaywrightTitlePattern(const wxString& file, con
         return wxString();
     // Playwright matches "-g" against the project's name, the file's path
     // below the test folder, the describe titles and the test's title, all
-    // joined by blanks; the file's and each describe's tags given as options
-    // follow their titles (a test's own tags are in its title, since the
-    // finder names no test with options). The pattern is anchored from the
+    // joined by blanks; the tags given as options (`{ tag: '@smoke' }`) of
+    // the file, each describe and the test follow their titles (tags
+    // written in a title stay in it). The pattern is anchored from the
     // file's name to the end; between slashes it is matched with case, as
     // the title is written.
     static const wxString tags = "( @\\S+)*";
@@ -298,7 +298,7 @@ wxString NpxPlaywrightExecutor::PlaywrightTitlePattern(const wxString& file, con
     wxString pattern = "/(^|[ \\/])";
     for (const wxString& part : parts)
         pattern += EscapeRegexText(part) + tags + " ";
-    pattern += EscapeRegexText(testCase.name);
+    pattern += EscapeRegexText(testCase.name) + tags;
     return pattern + "$/";
 }
 

@@ -1,4 +1,6 @@
 #include "executors/ToolVersions.h"
+#include "helpers/BackgroundCommand.h"
+#include "helpers/Utf8.h"
 
 #include "executors/FrameworkVersion.h"
 #include "helpers/TimedCommand.h"
@@ -98,4 +100,29 @@ bool RunProbe(const std::vector<wxString>& argv, const wxExecuteEnv& env, std::s
         return false;
     *answer = JoinCommandAnswer(run);
     return true;
+}
+
+std::vector<ToolAnswer> ProbeTools(const wxExecuteEnv& env)
+{
+    std::vector<ToolAnswer> answers;
+    for (const ToolProbe& probe : GetToolProbes()) {
+        ToolAnswer answer;
+        answer.tool = probe.tool;
+        std::string printed;
+        const bool answered = RunProbe({probe.tool, "--version"}, env, &printed);
+        answer.versionLabel = ToolVersionLabel(probe.tool, answered ? &printed : nullptr, &answer.log);
+        answers.push_back(std::move(answer));
+    }
+    for (ToolAnswer& answer : answers) {
+        std::string printed;
+        if (RunProbe({"which", FromUtf8(answer.tool)}, env, &printed))
+            answer.path = FromUtf8(printed).Strip(wxString::trailing);
+    }
+    return answers;
+}
+
+std::unique_ptr<BackgroundTask> StartToolProbes(const wxExecuteEnv& env,
+                                                std::function<void(const std::vector<ToolAnswer>&)> done)
+{
+    return BackgroundTask::Start<std::vector<ToolAnswer>>([env] { return ProbeTools(env); }, std::move(done));
 }

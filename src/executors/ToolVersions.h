@@ -1,10 +1,13 @@
 #pragma once
 // Which test runners and browser drivers the test processes would find, and
 // their versions, for the settings dialog's "Detect" button.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <wx/string.h>
 
+class BackgroundTask;
 class wxExecuteEnv;
 
 struct ToolProbe {
@@ -25,3 +28,20 @@ wxString ToolVersionLabel(const std::string& tool, const std::string* answer, st
 // its answer laid out as JoinCommandAnswer does; false when the program did
 // not start or did not finish in time.
 bool RunProbe(const std::vector<wxString>& argv, const wxExecuteEnv& env, std::string* answer);
+
+// What "Detect" shows for one tool: its version label and where it lies.
+struct ToolAnswer {
+    std::string tool;
+    wxString versionLabel;
+    wxString path; // "which" output, trailing blanks cut; empty when not found
+    std::vector<std::string> log;
+};
+
+// Every tool of GetToolProbes, probed one after the other in `env` (blocks
+// its thread for up to 10 seconds a probe).
+std::vector<ToolAnswer> ProbeTools(const wxExecuteEnv& env);
+
+// The same on a worker: `done` gets the answers on the GUI thread, unless
+// the task is cancelled or destroyed first.
+std::unique_ptr<BackgroundTask> StartToolProbes(const wxExecuteEnv& env,
+                                                std::function<void(const std::vector<ToolAnswer>&)> done);

@@ -1,4 +1,5 @@
 #include "executors/UndefinedStepSnippets.h"
+#include "helpers/BackgroundCommand.h"
 
 #include "helpers/ChildProcess.h"
 #include "helpers/FreshPaths.h"
@@ -87,7 +88,8 @@ wxString GetUndefinedStepSnippets(const wxString& folder, const wxString& featur
 
     // The shared environment stays as it is: a dry-run flag left there
     // would turn every later run into a dry run.
-    wxExecuteEnv dryRun = env;
+    // A dry run loads the support files like a run, but reports nothing to us.
+    wxExecuteEnv dryRun = WithoutTraceSettings(env);
     dryRun.cwd = DryRunWorkingFolder(folder, env.cwd);
     dryRun.env["CUCUMBER_DRY_RUN"] = "true";
 
@@ -123,4 +125,17 @@ wxString GetUndefinedStepSnippets(const wxString& folder, const wxString& featur
         return wxString();
     }
     return ExtractUndefinedStepSnippets(lines);
+}
+
+std::unique_ptr<BackgroundTask> StartUndefinedStepSnippets(const wxString& folder, const wxString& featureText,
+                                                           const wxExecuteEnv& env,
+                                                           std::function<void(const UndefinedStepSnippets&)> done)
+{
+    return BackgroundTask::Start<UndefinedStepSnippets>(
+        [folder, featureText, env] {
+            UndefinedStepSnippets answer;
+            answer.snippets = GetUndefinedStepSnippets(folder, featureText, env, &answer.failure);
+            return answer;
+        },
+        std::move(done));
 }

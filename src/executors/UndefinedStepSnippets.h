@@ -1,6 +1,8 @@
 #pragma once
 // The step definitions cucumber proposes for the steps of a feature text
 // that have none yet, from a dry run over a scratch copy of the text.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -10,6 +12,8 @@
 // definitions ..." or "... undefined steps with these snippets:"), each
 // followed by "\n", blank lines and later markers included; empty when no
 // marker comes before the last line.
+class BackgroundTask;
+
 wxString ExtractUndefinedStepSnippets(const std::vector<std::string>& outputLines);
 
 // The folder cucumber runs in for feature files in `folder`: the folder
@@ -27,3 +31,15 @@ wxString DryRunWorkingFolder(const wxString& folder, const wxString& inherited);
 // *failure (cleared otherwise) says why, with cucumber's standard error.
 wxString GetUndefinedStepSnippets(const wxString& folder, const wxString& featureText, const wxExecuteEnv& env,
                                   wxString* failure);
+
+struct UndefinedStepSnippets {
+    wxString snippets;
+    wxString failure;
+};
+
+// The same dry run off the GUI thread (see BackgroundTask): `done` gets the
+// proposals or the failure on the GUI thread, unless the task is cancelled
+// (which kills cucumber) or destroyed first.
+std::unique_ptr<BackgroundTask> StartUndefinedStepSnippets(const wxString& folder, const wxString& featureText,
+                                                           const wxExecuteEnv& env,
+                                                           std::function<void(const UndefinedStepSnippets&)> done);

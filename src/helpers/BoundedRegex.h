@@ -4,13 +4,24 @@
 // takes time exponential in the text for patterns such as
 // /^((?:\w+\s*)+) x$/, and such a pattern in a cloned project must not freeze
 // the window: PCRE2 (Perl syntax, back-references included) runs with a step
-// budget for the whole search, a nesting limit and a memory limit. A search
-// that spends its budget answers "no match" and says so once per pattern.
+// budget for the whole search (every start position counted), a time bound
+// and a memory limit. A search that spends its budget answers "no match" and
+// says so once per pattern; the pattern remembers the texts it ran away on
+// and answers at once on them after.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+// Ruby's pattern syntax read the way Ruby reads it, for PCRE2: `\h` and `\H`
+// (a hex digit and its opposite; horizontal blanks in PCRE2), `{,n}` (zero
+// to n; a literal in PCRE2) and the `(?m)` flag (dot matches a line end).
+// Everything else is passed through unchanged.
+std::string TranslateRubyRegex(const std::string& pattern);
 
 class BoundedRegex {
 public:
@@ -20,11 +31,35 @@ public:
     // through many patterns stays quick; far more than a step pattern needs
     // on a step's text.
     static constexpr unsigned long kDefaultStepBudget = 1000000;
+    // Processor time one search may take, whatever its steps cost (a step
+    // that scans the rest of the text in a look-ahead costs thousands).
+    static constexpr std::chrono::milliseconds kDefaultTimeBudget{150};
+
+    // One look-up through many patterns (the step definitions for a step
+    // line): while one lives on a thread, every search made there draws from
+    // its steps and its time as well, so N runaway patterns cost one budget,
+    // not N. Patterns met after it is spent answer "over budget" at once.
+    class LookupBudget {
+    public:
+        explicit LookupBudget(unsigned long steps = 4 * kDefaultStepBudget,
+                              std::chrono::milliseconds time = std::chrono::milliseconds(400));
+        ~LookupBudget();
+        LookupBudget(const LookupBudget&) = delete;
+        LookupBudget& operator=(const LookupBudget&) = delete;
+        bool Spent() const;
+
+    private:
+        friend class BoundedRegex;
+        unsigned long m_stepsLeft;
+        std::chrono::nanoseconds m_deadline; // in the thread's processor time
+        LookupBudget* m_outer;
+    };
     // Longer texts are not searched (the same cap as every line regex).
     static constexpr std::size_t kMaxSubjectBytes = 4096;
 
     explicit BoundedRegex(const std::string& pattern, bool ignoreCase = false,
-                          unsigned long stepBudget = kDefaultStepBudget);
+                          unsigned long stepBudget = kDefaultStepBudget,
+                          std::chrono::milliseconds timeBudget = kDefaultTimeBudget);
     ~BoundedRegex();
     BoundedRegex(const BoundedRegex&) = delete;
     BoundedRegex& operator=(const BoundedRegex&) = delete;
@@ -49,10 +84,17 @@ public:
     bool WasOverBudget() const { return m_overBudget.load(); }
 
 private:
+    bool RanAwayOn(std::size_t textHash) const;
+    void RememberRunaway(std::size_t textHash) const;
+
     std::string m_pattern;
     std::string m_error;
     unsigned long m_stepBudget;
+    std::chrono::milliseconds m_timeBudget;
     void* m_code = nullptr; // pcre2_code_8*, null when the pattern does not compile
+    // Texts this pattern ran away on (by hash), a few hundred at most.
+    mutable std::mutex m_runawayMutex;
+    mutable std::unordered_set<std::size_t> m_runawayTexts;
     mutable std::atomic<bool> m_overBudget{false};
     mutable std::atomic<bool> m_reported{false};
 };

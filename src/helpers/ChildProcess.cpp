@@ -84,3 +84,14 @@ Utf8Argv::Utf8Argv(const std::vector<wxString>& argv)
         m_pointers.push_back(const_cast<char*>(buffer.data()));
     m_pointers.push_back(nullptr);
 }
+
+wxExecuteEnv WithoutTraceSettings(const wxExecuteEnv& env)
+{
+    wxExecuteEnv quiet = env;
+    // An empty map means "inherit ours", which may hold them too.
+    if (quiet.env.empty())
+        wxGetEnvMap(&quiet.env);
+    for (const char* name : {"RUN_IN_SOLVANTA", "SOLVANTA_TRACE_EXECUTION", "SOLVANTA_TRACE_PORT"})
+        quiet.env.erase(name);
+    return quiet;
+}

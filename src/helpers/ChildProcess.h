@@ -20,6 +20,11 @@ wxString FindProgramInPath(const wxString& name, const wxExecuteEnv& env);
 // neither has one, for a name holding "/" and without a project folder.
 wxString FindProjectPackageBin(const wxString& name, const wxString& startFolder, const wxString& projectFolder);
 
+// A check's copy of a run's environment: without the settings that make
+// the test side report to this IDE (a listing or a dry run would otherwise
+// connect to the trace server and wait for its answers).
+wxExecuteEnv WithoutTraceSettings(const wxExecuteEnv& env);
+
 // The PATH the child started with `env` sees.
 wxString GetChildPath(const wxExecuteEnv& env);
 

@@ -1,4 +1,6 @@
 #include "helpers/CodeFormatters.h"
+#include "helpers/TimedCommand.h"
+#include "helpers/BackgroundCommand.h"
 
 #include "helpers/ChildProcess.h"
 #include "helpers/FileKinds.h"
@@ -61,19 +63,8 @@ struct RunResult {
     wxArrayString errors;
 };
 
-wxArrayString ReadStreamLines(wxInputStream* stream)
+wxArrayString ByteLines(const std::string& bytes)
 {
-    std::string bytes;
-    if (stream) {
-        char buf[65536];
-        while (true) {
-            stream->Read(buf, sizeof buf);
-            const size_t n = stream->LastRead();
-            if (n == 0)
-                break;
-            bytes.append(buf, n);
-        }
-    }
     wxArrayString lines;
     for (std::string& line : SplitByteLines(bytes)) {
         if (!line.empty() && line.back() == '\r')
@@ -83,19 +74,20 @@ wxArrayString ReadStreamLines(wxInputStream* stream)
     return lines;
 }
 
+// A formatter gets a minute; one that hangs is killed with what it started.
+constexpr long kFormatterTimeoutMs = 60000;
+
 RunResult RunSynchronously(const std::vector<wxString>& argv, wxExecuteEnv& env)
 {
     RunResult result;
-    Utf8Argv args(argv);
-
-    wxProcess process;
-    process.Redirect();
-    // wx reads both pipes while it waits, so a large output cannot block the child.
-    result.exitCode = wxExecute(args.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS, &process, &env);
-    if (result.exitCode != -1) {
-        result.output = ReadStreamLines(process.GetInputStream());
-        result.errors = ReadStreamLines(process.GetErrorStream());
-    }
+    // Both pipes are read while the child runs, so a large output cannot
+    // block it; on a worker, cancelling the task kills it.
+    const TimedCommandResult run = RunTimedCommand(argv, env, kFormatterTimeoutMs);
+    if (!run.started || run.timedOut)
+        return result;
+    result.exitCode = run.exitCode;
+    result.output = ByteLines(run.output);
+    result.errors = ByteLines(run.errors);
     return result;
 }
 
@@ -852,4 +844,17 @@ wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEn
     if (IsFeatureFile(path))
         return ReformatFeature(text, indent);
     return wxString();
+}
+
+std::unique_ptr<BackgroundTask> StartReformat(const wxString& path, const wxString& text, const wxExecuteEnv& env,
+                                              int indent, std::function<void(const ReformatAnswer&)> done)
+{
+    return BackgroundTask::Start<ReformatAnswer>(
+        [path, text, env, indent] {
+            wxExecuteEnv own = env;
+            ReformatAnswer answer;
+            answer.text = ReformatForPath(path, text, own, indent, &answer.reason);
+            return answer;
+        },
+        std::move(done));
 }

@@ -2,13 +2,17 @@
 // Source reformatting for the editor's Reformat command. Each formatter takes
 // the text and an indentation width and returns the new text; an empty
 // result means there is nothing to apply and the caller keeps its text.
+#include <functional>
+#include <memory>
 #include <wx/string.h>
 #include <wx/utils.h>
 
+class BackgroundTask;
+
 // Ruby, Python, JavaScript and SQL run the scripts under the resources'
-// "Bundles" folder as synchronous child processes with the given environment
-// (the main window's shared one). Ruby, Python and SQL set INDENT_SIZE in it
-// first, and the variable stays there for later child processes.
+// "Bundles" folder as child processes with the given environment, blocking
+// their thread (from the window: StartReformat). Ruby, Python and SQL set
+// INDENT_SIZE in it first.
 wxString ReformatRuby(const wxString& text, wxExecuteEnv& env, int indent);
 wxString ReformatPython(const wxString& text, wxExecuteEnv& env, int indent);
 wxString ReformatJavaScript(const wxString& text, wxExecuteEnv& env, int indent);
@@ -43,3 +47,15 @@ wxString ReformatFeature(const wxString& text, int indent);
 // already formatted Ruby text gives empty without a reason.
 wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent,
                          wxString* reason = nullptr);
+
+struct ReformatAnswer {
+    wxString text;   // empty: nothing to apply
+    wxString reason; // why the text was not reformatted, when it was not
+};
+
+// ReformatForPath on a worker, over a copy of `env`: `done` gets the answer
+// on the GUI thread, unless the task is cancelled (the formatter is killed)
+// or destroyed first. The caller applies it only where the text is still
+// the one it gave.
+std::unique_ptr<BackgroundTask> StartReformat(const wxString& path, const wxString& text, const wxExecuteEnv& env,
+                                              int indent, std::function<void(const ReformatAnswer&)> done);

@@ -1,4 +1,6 @@
 #include "helpers/SyntaxCheck.h"
+#include "helpers/BackgroundCommand.h"
+#include "helpers/ChildProcess.h"
 
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
@@ -204,7 +206,8 @@ SyntaxCheckResult CheckPlaywrightSyntax(bool copyMode, const wxString& text, con
         if (target.empty())
             return ToolFailure("Could not write a copy of the text to check beside " + filePath);
     }
-    wxExecuteEnv runEnv = env;
+    // The listing loads the spec like a run, but reports nothing to us.
+    wxExecuteEnv runEnv = WithoutTraceSettings(env);
     runEnv.cwd = projectFolder;
     // The runner's filters are regular expressions over absolute paths: the
     // whole escaped path selects the file alone ("ok.spec" would also pick
@@ -284,4 +287,13 @@ SyntaxCheckResult CheckFileSyntax(const wxString& path, const wxString& text, bo
     if (IsXmlFile(path))
         return CheckXmlSyntax(text);
     return SyntaxCheckResult();
+}
+
+std::unique_ptr<BackgroundTask> StartFileSyntaxCheck(const wxString& path, const wxString& text, bool copyMode,
+                                                     const wxString& projectFolder, const wxExecuteEnv& env,
+                                                     std::function<void(const SyntaxCheckResult&)> done)
+{
+    return BackgroundTask::Start<SyntaxCheckResult>(
+        [path, text, copyMode, projectFolder, env] { return CheckFileSyntax(path, text, copyMode, projectFolder, env); },
+        std::move(done));
 }

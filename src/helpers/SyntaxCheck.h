@@ -3,9 +3,14 @@
 // a private copy, Playwright Test lists the file's tests, JSON and XML go
 // through their libraries. Nothing here touches a window, so the checks run
 // on any thread with the copies of what they need.
+#include <functional>
+#include <memory>
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 #include <wx/utils.h>
+
+class BackgroundTask;
 
 struct SyntaxCheckResult {
     bool performed = false;    // a check exists for the kind and ran
@@ -24,6 +29,12 @@ constexpr long kPlaywrightListTimeoutMs = 60000;
 // TypeScript file through a copy beside it instead of the saved file.
 SyntaxCheckResult CheckFileSyntax(const wxString& path, const wxString& text, bool copyMode,
                                   const wxString& projectFolder, const wxExecuteEnv& env);
+
+// The same check off the GUI thread (see BackgroundTask): `done` gets the
+// result on the GUI thread unless the task is cancelled or destroyed first.
+std::unique_ptr<BackgroundTask> StartFileSyntaxCheck(const wxString& path, const wxString& text, bool copyMode,
+                                                     const wxString& projectFolder, const wxExecuteEnv& env,
+                                                     std::function<void(const SyntaxCheckResult&)> done);
 
 SyntaxCheckResult CheckRubySyntax(const wxString& text, const wxExecuteEnv& env);
 SyntaxCheckResult CheckPythonSyntax(const wxString& text, const wxExecuteEnv& env);

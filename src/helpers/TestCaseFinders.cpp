@@ -9,6 +9,7 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -240,13 +241,15 @@ struct Block {
 };
 
 // A call whose first argument is a plain string literal followed by a
-// tail that `tail` accepts: the block `kind` with that title; else Stop.
-Block TitledCall(const std::string& line, size_t argument, BlockKind kind, const std::regex& tail)
+// tail that `accepts(line, end)` takes: the block `kind` with that title;
+// else Stop.
+template <typename Accepts>
+Block TitledCallWith(const std::string& line, size_t argument, BlockKind kind, Accepts accepts)
 {
     Block block;
     size_t end = 0;
     if (line.size() <= kMaxRegexLine && ReadJavaScriptString(line, argument, block.title, end) &&
-        std::regex_search(line.begin() + static_cast<std::ptrdiff_t>(end), line.end(), tail)) {
+        accepts(line, end)) {
         block.kind = kind;
         block.written = line.substr(argument, end - argument);
         block.titled = true;
@@ -254,6 +257,13 @@ Block TitledCall(const std::string& line, size_t argument, BlockKind kind, const
         block.kind = BlockKind::Stop;
     }
     return block;
+}
+
+Block TitledCall(const std::string& line, size_t argument, BlockKind kind, const std::regex& tail)
+{
+    return TitledCallWith(line, argument, kind, [&tail](const std::string& text, size_t end) {
+        return std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), tail);
+    });
 }
 
 // A describe block: titled by a plain literal, or without a title.
@@ -440,8 +450,18 @@ std::vector<std::string> JoinPlaywrightHeaders(std::vector<std::string> lines)
         std::string header = codeOf(lines[i], &depth);
         TrimInPlace(header);
         // Whole once the call is closed, or once only its own parenthesis is
-        // open and its callback's block begins.
-        auto goesOn = [&] { return depth > 1 || (depth == 1 && (header.empty() || header.back() != '{')); };
+        // open and its callback's block begins (a brace after a comma opens
+        // a details object instead).
+        auto goesOn = [&] {
+            if (depth > 1)
+                return true;
+            if (depth < 1)
+                return false;
+            if (header.empty() || header.back() != '{')
+                return true;
+            const size_t before = header.find_last_not_of(" \t", header.size() - 2);
+            return before != std::string::npos && header[before] == ',';
+        };
         size_t j = i;
         while (goesOn() && j + 1 < lines.size() && j + 1 - i < kMaxHeaderLines && header.size() <= kMaxRegexLine) {
             ++j;
@@ -457,23 +477,124 @@ std::vector<std::string> JoinPlaywrightHeaders(std::vector<std::string> lines)
     return lines;
 }
 
+enum class TailFit { No, Whole, Cut };
+
+// Reads what follows a Playwright test's title, the way the runner takes
+// it: an optional details object (`{ tag: '@smoke' }`), then the body as an
+// arrow or a function expression, async or not, with any parameter list
+// (fixtures, typed fixtures, the test info), up to the body's opening
+// brace at the end of the line. Cut: the text ends inside such a tail (the
+// caret on a header still being written).
+TailFit ReadPlaywrightTestTail(const std::string& line, size_t at)
+{
+    const size_t n = line.size();
+    auto skip = [&] { at = quotedheader::SkipBlanks(line, at); return at >= n; };
+    auto word = [&](const char* w) {
+        const size_t len = std::strlen(w);
+        if (line.compare(at, len, w) != 0)
+            return false;
+        const size_t after = at + len;
+        if (after < n && (std::isalnum(static_cast<unsigned char>(line[after])) || line[after] == '_' ||
+                          line[after] == '$'))
+            return false;
+        at = after;
+        return true;
+    };
+    // From an opening bracket to just past its match, strings skipped; false
+    // when the line ends first.
+    auto balanced = [&] {
+        int depth = 0;
+        while (at < n) {
+            const char c = line[at];
+            if (c == '\'' || c == '"' || c == '`') {
+                std::string value;
+                size_t end = 0;
+                if (!ReadJavaScriptString(line, at, value, end))
+                    return false;
+                at = end;
+                continue;
+            }
+            ++at;
+            if (c == '(' || c == '{' || c == '[')
+                ++depth;
+            else if ((c == ')' || c == '}' || c == ']') && --depth == 0)
+                return true;
+        }
+        return false;
+    };
+    // The body's brace ends the header; a line comment may follow it.
+    auto bodyBrace = [&] {
+        if (line[at] != '{')
+            return TailFit::No;
+        ++at;
+        if (skip() || line.compare(at, 2, "//") == 0)
+            return TailFit::Whole;
+        return TailFit::No;
+    };
+
+    if (skip())
+        return TailFit::Cut;
+    if (line[at] != ',')
+        return TailFit::No;
+    ++at;
+    if (skip())
+        return TailFit::Cut;
+    if (line[at] == '{') { // the details object
+        if (!balanced())
+            return TailFit::Cut;
+        if (skip())
+            return TailFit::Cut;
+        if (line[at] != ',')
+            return TailFit::No;
+        ++at;
+        if (skip())
+            return TailFit::Cut;
+    }
+    if (word("async") && skip())
+        return TailFit::Cut;
+    if (word("function")) {
+        if (skip())
+            return TailFit::Cut;
+        if (line[at] == '*')
+            return TailFit::No; // a generator is no test body
+        while (at < n && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_' || line[at] == '$'))
+            ++at;
+        if (skip())
+            return TailFit::Cut;
+        if (line[at] != '(')
+            return TailFit::No;
+        if (!balanced() || skip())
+            return TailFit::Cut;
+        return bodyBrace();
+    }
+    if (line[at] != '(')
+        return TailFit::No;
+    if (!balanced() || skip())
+        return TailFit::Cut;
+    if (line[at] == ':') { // a return type, up to the arrow
+        const size_t arrow = line.find("=>", at);
+        if (arrow == std::string::npos)
+            return TailFit::Cut;
+        at = arrow;
+    }
+    if (line.compare(at, 2, "=>") != 0)
+        return line.compare(at, std::string::npos, "=") == 0 ? TailFit::Cut : TailFit::No;
+    at += 2;
+    if (skip())
+        return TailFit::Cut;
+    return bodyBrace();
+}
+
 } // namespace
 
 TestCaseLocation FindPlaywrightTestCase(const wxString& text)
 {
-    // The callback takes no fixtures, fixtures ({ page }, defaults and
-    // renamed ones included), or fixtures and the test info.
-    static const std::regex tail(
-        R"re(^\s*,\s*async\s*\(\s*(?:\{(?:[^{}]|\{[^{}]*\})*\}\s*(?:,\s*[A-Za-z_$][\w$]*\s*)?,?\s*)?\)\s*=>\s*\{$)re");
-    // A header the text ends in: what it shows begins such a tail.
-    static const std::regex cutTail(
-        R"re(^\s*,\s*(?:async\s*(?:\(\s*(?:\{(?:[^{}]|\{[^{}]*\})*(?:\}\s*(?:,\s*(?:[A-Za-z_$][\w$]*\s*,?\s*)?)?)?)?)?)?$)re");
     return FindInBlocks(JoinPlaywrightHeaders(SplitTrimmedLines(text)), true, false, [](const std::string& line) {
         size_t at = CallArgument(line, kPlaywrightTests);
-        if (at != std::string::npos) {
-            const Block test = TitledCall(line, at, BlockKind::Test, tail);
-            return test.kind == BlockKind::Test ? test : TitledCall(line, at, BlockKind::Test, cutTail);
-        }
+        if (at != std::string::npos)
+            return TitledCallWith(line, at, BlockKind::Test, [](const std::string& header, size_t end) {
+                return ReadPlaywrightTestTail(header, end) != TailFit::No;
+            });
         at = CallArgument(line, kPlaywrightGroups);
         if (at != std::string::npos)
             return GroupCall(line, at);

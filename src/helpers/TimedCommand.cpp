@@ -1,5 +1,6 @@
 #include "helpers/TimedCommand.h"
 
+#include "helpers/BackgroundCommand.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
@@ -123,6 +124,10 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
         const long left = RemainingMs(deadline);
         if (left == 0) {
             result.timedOut = true;
+            break;
+        }
+        if (BackgroundTask::CurrentTaskCancelled()) {
+            result.timedOut = result.cancelled = true;
             break;
         }
         pollfd polled[2];

@@ -1,6 +1,7 @@
 // Tools > Export Project to Python and Tools > Human Readable Format: RSpec
 // code handed to the Ruby converters of the runtime folder.
 #include "MainFrame.h"
+#include "helpers/BackgroundCommand.h"
 
 #include "helpers/CapturedProcess.h"
 #include "helpers/FileKinds.h"
@@ -125,10 +126,15 @@ void MainFrame::OnExportTestToText(wxCommandEvent&)
     if (!editor)
         return;
     const wxString script = GetRuntimeFolder() + "/rspec_to_text.rb";
-    // Both streams are read while it runs, and a converter that never ends
-    // is stopped instead of holding the window.
-    const TimedCommandResult run =
-        RunTimedCommand({"ruby", script, editor->GetFilePath()}, GetExecutionEnvironment(), kTextConverterTimeoutMs);
+    // On a worker, both streams read while it runs: a converter that never
+    // ends is stopped, and the window answers meanwhile.
+    m_commandTask = StartBackgroundCommand({"ruby", script, editor->GetFilePath()}, GetExecutionEnvironment(),
+                                           kTextConverterTimeoutMs,
+                                           [this](const TimedCommandResult& run) { ShowTestAsText(run); });
+}
+
+void MainFrame::ShowTestAsText(const TimedCommandResult& run)
+{
     if (!run.started) {
         std::cerr << "Process launch error" << -1 << std::endl;
         return;

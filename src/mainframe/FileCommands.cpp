@@ -7,6 +7,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/HtmlEscape.h"
 #include "mainframe/HtmlPrintSetup.h"
+#include "helpers/CodeToHtml.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "views/dialogs/ProjectFileQuestions.h"
@@ -138,11 +139,11 @@ void MainFrame::OnCloseProject(wxCommandEvent&)
     ToggleStartPage();
 }
 
-HtmlPrintSetup MakeHtmlPrintSetup(ScriptEditor& editor, bool preview)
+HtmlPrintSetup MakeHtmlPrintSetup(ScriptEditor& editor, bool preview, const wxString& html)
 {
     HtmlPrintSetup setup;
     setup.name = preview ? _("Print Preview") : wxString("Print HTML");
-    setup.html = editor.ConvertToHtml();
+    setup.html = html;
     setup.footer = EscapeHtml(editor.GetFilePath());
     return setup;
 }
@@ -158,22 +159,35 @@ std::unique_ptr<wxHtmlEasyPrinting> MakeHtmlPrinting(wxWindow* parent, const Htm
     return printing;
 }
 
-void MainFrame::OnPrintPreview(wxCommandEvent&)
+void MainFrame::PrintCurrentEditor(bool preview)
 {
     ScriptEditor* editor = GetCurrentEditor();
     if (!editor)
         return;
-    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, true);
-    MakeHtmlPrinting(this, setup)->PreviewText(setup.html);
+    // The converter runs on a worker; the print dialog or the preview
+    // opens when it answers, for the editor still open.
+    const wxString path = editor->GetFilePath();
+    m_commandTask = StartCodeToHtml(path, editor->GetText(), GetExecutionEnvironment(),
+                                    [this, path, preview](const wxString& html) {
+                                        ScriptEditor* shown = FindEditorByFilePath(path);
+                                        if (!shown)
+                                            return;
+                                        const HtmlPrintSetup setup = MakeHtmlPrintSetup(*shown, preview, html);
+                                        if (preview)
+                                            MakeHtmlPrinting(this, setup)->PreviewText(setup.html);
+                                        else
+                                            MakeHtmlPrinting(this, setup)->PrintText(setup.html);
+                                    });
+}
+
+void MainFrame::OnPrintPreview(wxCommandEvent&)
+{
+    PrintCurrentEditor(true);
 }
 
 void MainFrame::OnPrint(wxCommandEvent&)
 {
-    ScriptEditor* editor = GetCurrentEditor();
-    if (!editor)
-        return;
-    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, false);
-    MakeHtmlPrinting(this, setup)->PrintText(setup.html);
+    PrintCurrentEditor(false);
 }
 
 void MainFrame::SaveOpenedFiles()

@@ -15,7 +15,7 @@ struct HtmlPrintSetup {
     wxString footer; // the file path, escaped: the footer is HTML too
 };
 
-HtmlPrintSetup MakeHtmlPrintSetup(ScriptEditor& editor, bool preview);
+HtmlPrintSetup MakeHtmlPrintSetup(ScriptEditor& editor, bool preview, const wxString& html);
 
 // The printing object for the set-up: fonts of size 13, 10 mm margins.
 std::unique_ptr<wxHtmlEasyPrinting> MakeHtmlPrinting(wxWindow* parent, const HtmlPrintSetup& setup);

@@ -7,7 +7,6 @@
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
-#include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "helpers/ui/ResourceBitmap.h"
@@ -48,7 +47,6 @@ constexpr int kExportProjectToPythonId = 2310;
 constexpr size_t kSessionFilesReopened = 3;
 // A runner that does not answer its version command in this time is taken
 // as missing; the window must not hang on it.
-constexpr long kVersionProbeTimeoutMs = 10000;
 
 } // namespace
 
@@ -449,54 +447,31 @@ void MainFrame::ShowNewTestFileDialog()
 
 // ---- Framework detection ----
 
-std::string MainFrame::RunCommandForOutput(const std::string& command)
+void MainFrame::DetectFrameworkVersion(Project* project, std::function<void(const std::pair<bool, wxString>&)> done)
 {
+    if (!project) {
+        done({false, wxString()});
+        return;
+    }
     // The shared record itself: later users see the application home as
     // working folder until the environment is built anew.
     wxExecuteEnv& env = GetExecutionEnvironment();
     env.cwd = GetAppHomeFolder();
-    const TimedCommandResult run = RunTimedCommand({"/bin/sh", "-c", FromUtf8(command)}, env, kVersionProbeTimeoutMs);
-    if (!run.started)
-        throw std::runtime_error("cannot start /bin/sh");
-    if (run.timedOut)
-        throw std::runtime_error("no answer within 10 seconds");
-
-    return JoinCommandAnswer(run);
-}
-
-std::pair<bool, wxString> MainFrame::DetectFrameworkVersion(Project* project)
-{
-    if (!project)
-        return {false, wxString()};
-    const wxString command = FrameworkVersionCommand(project->syntaxFramework);
-    if (command.empty())
-        return {false, wxString()};
-
-    wxString wrapped = command;
-    QuoteShellCommand(wrapped);
-    std::string output;
-    try {
-        output = RunCommandForOutput(ToUtf8(command));
-    } catch (const std::exception& e) {
-        std::cout << "Failed to check framework " << ToUtf8(wrapped) << "\n";
-        wxLogMessage("%s", "[INFO] Framework check " + wrapped + ": " + wxString::FromUTF8(e.what()));
-        output.clear();
-    }
-    const wxString version = ExtractFrameworkVersion(project->syntaxFramework, FromUtf8(output));
-    const bool detected = IsDetectedVersion(version);
-    std::cout << "Project framework " << ToUtf8(project->syntaxFramework) << " => " << ToUtf8(version) << "\n";
-    return {detected, version};
+    // The runner answers on a worker (a slow one takes up to 10 seconds).
+    m_frameworkProbe = StartFrameworkVersionProbe(project->syntaxFramework, env, std::move(done));
 }
 
 void MainFrame::VerifyProjectFramework(Project* project)
 {
-    if (DetectFrameworkVersion(project).first)
-        return;
     const wxString framework = project ? project->syntaxFramework : wxString();
-    wxMessageDialog box(this,
-                        "'" + framework +
-                            "' not detected. If it is installed on the machine, please make sure its PATH is "
-                            "included in Solvanta settings ('Execution' -> 'Execution Path').",
-                        "Project Framework not detected", wxOK | wxICON_WARNING | wxCENTRE);
-    box.ShowModal();
+    DetectFrameworkVersion(project, [this, framework](const std::pair<bool, wxString>& answer) {
+        if (answer.first)
+            return;
+        wxMessageDialog box(this,
+                            "'" + framework +
+                                "' not detected. If it is installed on the machine, please make sure its PATH is "
+                                "included in Solvanta settings ('Execution' -> 'Execution Path').",
+                            "Project Framework not detected", wxOK | wxICON_WARNING | wxCENTRE);
+        box.ShowModal();
+    });
 }

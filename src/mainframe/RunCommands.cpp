@@ -94,7 +94,7 @@ bool MainFrame::HasNodeModules()
     return found;
 }
 
-bool MainFrame::PrepareRun(const wxString& path)
+bool MainFrame::PrepareRun(const wxString& path, const std::function<void()>& restart)
 {
     if (!HasNodeModules()) {
         const wxString text = "To run tests in this " + m_project->syntaxFramework +
@@ -105,7 +105,7 @@ bool MainFrame::PrepareRun(const wxString& path)
         m_runLock->Release(kStarter);
         return false;
     }
-    if (m_config && m_config->validateSyntaxBeforeExecution && !CheckSyntaxBeforeRun(path))
+    if (m_config && m_config->validateSyntaxBeforeExecution && !CheckSyntaxBeforeRun(path, restart))
         return false;
     if (m_config && m_config->saveModifiedBeforeExecution && m_editorNotebook) {
         if (ScriptEditor* editor = FindEditorByFilePath(path); editor && editor->IsModified())
@@ -121,29 +121,49 @@ bool MainFrame::PrepareRun(const wxString& path)
     return true;
 }
 
-bool MainFrame::CheckSyntaxBeforeRun(const wxString& path)
+bool MainFrame::CheckSyntaxBeforeRun(const wxString& path, const std::function<void()>& restart)
 {
+    // The run the check restarted: the text was accepted a moment ago.
+    if (!m_syntaxCheckedPath.empty() && m_syntaxCheckedPath == path) {
+        m_syntaxCheckedPath.clear();
+        return true;
+    }
     ScriptEditor* editor = FindEditorByFilePath(path);
     if (!editor)
         editor = OpenFileInEditor(path, false);
     if (!editor)
         return true;
-    const SyntaxCheckResult result = editor->ValidateSyntax(false);
-    if (!result.performed)
-        return true;
-    if (!result.ok) {
-        SetStatusText(_("Syntax Error"), 0);
-        if (m_statusBar)
-            m_statusBar->ShowSyntaxError();
-        wxMessageDialog box(this, _("The test script syntax is invalid!"), _("Warning"), wxOK | wxICON_WARNING | wxCENTRE);
-        box.ShowModal();
-        m_runLock->Release(kStarter);
-        return false;
-    }
-    SetStatusText(_("Syntax OK"), 0);
-    if (m_statusBar)
-        m_statusBar->ClearSyntaxError();
-    return true;
+    // The checker (a Playwright listing takes seconds) runs on a worker; the
+    // lock stays with the starter meanwhile, so no other run starts, and
+    // the run starts again once the text is accepted.
+    SetStatusText("Validating syntax ...", 0);
+    const Project* project = m_project.get();
+    m_preRunCheck = StartFileSyntaxCheck(
+        path, editor->GetText(), false, GetProjectFolder(), GetExecutionEnvironment(),
+        [this, path, project, restart](const SyntaxCheckResult& result) {
+            ScriptEditor* checked = FindEditorByFilePath(path);
+            if (checked)
+                checked->ApplySyntaxCheckResult(result);
+            m_runLock->Release(kStarter);
+            if (m_project.get() != project)
+                return; // another project since: that run is no longer asked for
+            if (result.performed && !result.ok) {
+                SetStatusText(_("Syntax Error"), 0);
+                if (m_statusBar)
+                    m_statusBar->ShowSyntaxError();
+                wxMessageDialog box(this, _("The test script syntax is invalid!"), _("Warning"),
+                                    wxOK | wxICON_WARNING | wxCENTRE);
+                box.ShowModal();
+                return;
+            }
+            SetStatusText(result.performed ? _("Syntax OK") : wxString(), 0);
+            if (result.performed && m_statusBar)
+                m_statusBar->ClearSyntaxError();
+            m_syntaxCheckedPath = path;
+            restart();
+            m_syntaxCheckedPath.clear();
+        });
+    return false;
 }
 
 void MainFrame::ResetEditorBeforeRun(const wxString& path)
@@ -174,7 +194,7 @@ void MainFrame::RunTestFile(const wxString& path)
             ShowRunNotStarted(this, why);
         return;
     }
-    if (!PrepareRun(path))
+    if (!PrepareRun(path, [this, path] { RunTestFile(path); }))
         return;
 
     TestExecution* execution = executor->ExecuteTest(this, path, wxString(), -1, &why);
@@ -219,7 +239,7 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
             ShowRunNotStarted(this, why);
         return;
     }
-    if (!PrepareRun(path))
+    if (!PrepareRun(path, [this, path, line] { RunTestAtLine(path, line); }))
         return;
 
     // The finders take the caret's line as the last line of the text, so the

@@ -31,25 +31,28 @@ void MainFrame::OnValidateSyntax(wxCommandEvent&)
     if (!editor)
         return;
     SetStatusText("Validating syntax ...", 0);
-    const SyntaxCheckResult result = editor->ValidateSyntax(true);
-    if (!result.performed) {
-        // A check that could not judge the text says why in its one line.
-        SetStatusText(result.errorLines.empty() ? wxString() : result.errorLines[0], 0);
-    } else if (result.ok) {
-        PrintLine("Syntax OK: " + JoinLines(result.outputLines));
-        SetStatusText(_("Syntax OK"), 0);
+    // The checker runs on a worker; the answer shows when it comes (never,
+    // when the editor was closed meanwhile).
+    editor->StartSyntaxCheck(true, [this, editor](const SyntaxCheckResult& result) {
+        if (!result.performed) {
+            // A check that could not judge the text says why in its one line.
+            SetStatusText(result.errorLines.empty() ? wxString() : result.errorLines[0], 0);
+        } else if (result.ok) {
+            PrintLine("Syntax OK: " + JoinLines(result.outputLines));
+            SetStatusText(_("Syntax OK"), 0);
+            if (m_statusBar)
+                m_statusBar->ClearSyntaxError();
+        } else {
+            const wxString errors = JoinLines(result.errorLines);
+            PrintLine("Syntax Failed: " + errors);
+            SetStatusText(_("Syntax Error"), 0);
+            if (m_statusBar)
+                m_statusBar->ShowSyntaxError();
+            editor->ShowSyntaxError(errors);
+        }
         if (m_statusBar)
-            m_statusBar->ClearSyntaxError();
-    } else {
-        const wxString errors = JoinLines(result.errorLines);
-        PrintLine("Syntax Failed: " + errors);
-        SetStatusText(_("Syntax Error"), 0);
-        if (m_statusBar)
-            m_statusBar->ShowSyntaxError();
-        editor->ShowSyntaxError(errors);
-    }
-    if (m_statusBar)
-        m_statusBar->UpdateWindowUI();
+            m_statusBar->UpdateWindowUI();
+    });
 }
 
 void MainFrame::OnReformat(wxCommandEvent&)

@@ -37,19 +37,29 @@ void MainFrame::ReformatFile(const wxString& path)
         return;
     }
     const wxString text = DecodeFileBytes(bytes);
-    wxString reason;
-    wxString result = ReformatForPath(path, text, GetExecutionEnvironment(), indent, &reason);
-    if (!reason.empty())
-        SetStatusText(reason, 0);
-    if (result.empty() || result == text)
-        return;
-    // One line end, so a second run gives the same file.
-    while (result.EndsWith("\n"))
-        result.RemoveLast();
-    const UserFileWriteResult written =
-        WriteUserFile(InProjectWrite(path, ToUtf8(result) + "\n", GetProjectFolder(), OnDisk::AsStamped, stamp));
-    if (!written.Ok())
-        ShowWarningMessage(this, "Not reformatted: " + written.reason, "Reformat");
+    // The formatter runs on a worker; its answer is written only over the
+    // bytes it was given, through the write road.
+    m_reformatTask = StartReformat(path, text, GetExecutionEnvironment(), indent,
+                                   [this, path, text, stamp](const ReformatAnswer& answer) {
+                                       if (!answer.reason.empty())
+                                           SetStatusText(answer.reason, 0);
+                                       if (answer.text.empty() || answer.text == text)
+                                           return;
+                                       // One line end, so a second run gives the same file.
+                                       wxString result = answer.text;
+                                       while (result.EndsWith("\n"))
+                                           result.RemoveLast();
+                                       const UserFileWriteResult written =
+                                           WriteUserFile(InProjectWrite(path, ToUtf8(result) + "\n",
+                                                                        GetProjectFolder(), OnDisk::AsStamped, stamp));
+                                       if (!written.Ok())
+                                           ShowWarningMessage(this, "Not reformatted: " + written.reason, "Reformat");
+                                   });
+}
+
+bool MainFrame::IsWaitingForReformat() const
+{
+    return m_reformatTask && m_reformatTask->IsRunning();
 }
 
 void MainFrame::RetargetEditors(const wxString& from, const wxString& to)

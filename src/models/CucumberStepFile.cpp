@@ -115,7 +115,8 @@ void CucumberStepFile::CompileSteps() const
         const std::string source = ToRegexSource(step.first);
         CompiledStep compiled{source, step.second, nullptr, nullptr};
         // The pattern is the project's: it is matched with a step budget.
-        auto pattern = std::make_unique<BoundedRegex>(source);
+        // Written for Ruby: the forms PCRE2 reads otherwise are translated.
+        auto pattern = std::make_unique<BoundedRegex>(TranslateRubyRegex(source));
         if (pattern->IsValid())
             compiled.pattern = std::move(pattern);
         else

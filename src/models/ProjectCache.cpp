@@ -448,6 +448,9 @@ SourceLocation Project::FindStepDefinition(const wxString& line)
     const size_t blank = text.find_first_of(" \t");
     const wxString step = blank == wxString::npos ? wxString() : wxString(text.Mid(blank + 1)).Trim(false);
     RefreshCacheIndexes();
+    // One budget for the whole look-up: runaway patterns in many step files
+    // cost it once, not once each.
+    const BoundedRegex::LookupBudget budget;
     for (const CucumberStepFile* model : m_stepFiles) {
         result = model->FindStep(step);
         if (!result.path.empty())

@@ -165,7 +165,9 @@ protected:
         m_frame = new RecordingFrame;
         App().SetMainFrame(m_frame);
         testing::internal::CaptureStdout();
-        const bool started = App().StartTraceServer();
+        // A port of its own: other instances may hold the product's range.
+        const int ownPort = testsupport::ReserveLoopbackPort();
+        const bool started = App().StartTraceServerOn(ownPort, ownPort);
         m_startOutput = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(started) << m_startOutput;
     }
@@ -536,7 +538,8 @@ TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
     int expected = kFirstTracePort + 2;
     while (expected <= kLastTracePort && !CanBind(expected))
         ++expected; // held by another program on this machine
-    ASSERT_LE(expected, kLastTracePort);
+    if (expected > kLastTracePort)
+        GTEST_SKIP() << "other programs hold every port of the range: nothing left to take";
 
     const std::string out = Start();
     const std::string log = LogSinceLaunch();

@@ -263,7 +263,7 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
                               "});\n"                                      // 11
                               "it(\"it's \\\"quoted\\\" [1]\", function () {\n" // 12
                               "});\n";                                     // 13
-    const std::string playwright = "import { test } from '@playwright/test';\n"                 // 0
+    const std::string playwright = "import { test, Page, TestInfo } from '@playwright/test';\n"  // 0
                                    "test('logs in', async ({}, testInfo) => {\n"                  // 1
                                    "});\n"                                                        // 2
                                    "test('really logs in', async () => {\n"                       // 3
@@ -286,7 +286,24 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
                                    "test('renamed', async ({\n"                                   // 20
                                    "  page: p,\n"                                                 // 21
                                    "}, testInfo) => {\n"                                          // 22
-                                   "});\n";                                                       // 23
+                                   "});\n"                                                        // 23
+                                   "test('details', { tag: '@smoke' }, async ({ page }) => {\n"   // 24
+                                   "});\n"                                                        // 25
+                                   "test('typed', async ({ page }: { page: Page }) => {\n"        // 26
+                                   "});\n"                                                        // 27
+                                   "test('info', async ({ page }, testInfo: TestInfo) => {\n"     // 28
+                                   "});\n"                                                        // 29
+                                   "test('function', async function ({ page }) {\n"               // 30
+                                   "});\n"                                                        // 31
+                                   "test('sync', ({ page }) => {\n"                               // 32
+                                   "});\n"                                                        // 33
+                                   "test('details over lines', {\n"                               // 34
+                                   "  tag: ['@a', '@b'],\n"                                       // 35
+                                   "}, async ({\n"                                                // 36
+                                   "  page,\n"                                                    // 37
+                                   "}) => {\n"                                                    // 38
+                                   "  await page.title();\n"                                      // 39
+                                   "});\n";                                                       // 40
     struct Framework {
         const TestExecutor* executor;
         const char* relative;
@@ -303,7 +320,11 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
           {11, "Group › Logs In"}, {13, "Group › it's (2)"},
           // Fixtures over several lines: the declaration, fixture and body lines.
           {15, "TC: signs in with a long title #e2e"}, {16, "TC: signs in with a long title #e2e"},
-          {18, "TC: signs in with a long title #e2e"}, {20, "renamed"}, {21, "renamed"}, {23, "renamed"}}},
+          {18, "TC: signs in with a long title #e2e"}, {20, "renamed"}, {21, "renamed"}, {23, "renamed"},
+          // A details object, typed fixtures and test info, a function body, a sync arrow.
+          {24, "details"}, {26, "typed"}, {29, "info"}, {30, "function"}, {32, "sync"},
+          {34, "details over lines"}, {35, "details over lines"}, {37, "details over lines"},
+          {39, "details over lines"}}},
     };
     // Playwright starts where its configuration is, above the spec's folder.
     Write("playwright.config.js", "module.exports = { testDir: './tests' };\n");

@@ -98,6 +98,24 @@ TEST(TestCaseFinders, Playwright)
         {"test(`tick`, async () => {", "tick", 0},               // the title's text
         {"test('mixed\", async () => {", "", 1},                // no string: no title to match
         {"test.beforeEach(async () => {\n});", "", 2},
+        // Every body form the runner takes: a details object, typed fixtures,
+        // a typed test info, a function expression, a sync arrow, a details
+        // object and fixtures over several lines.
+        {"test('t', { tag: '@smoke' }, async ({ page }) => {", "t", 0},
+        {"test('t', async ({ page }: { page: Page }) => {\n  go();", "t", 1},
+        {"test('t', async ({ page }, testInfo: TestInfo) => {", "t", 0},
+        {"test('t', async function ({ page }) {", "t", 0},
+        {"test('t', async function named({ page }) { // body", "t", 0},
+        {"test('t', ({ page }) => {", "t", 0},
+        {"test('t', () => {", "t", 0},
+        {"test('t', async ({ page }): Promise<void> => {", "t", 0},
+        {"test('t', {\n  tag: ['@a', '@b'],\n  annotation: { type: 'x', description: '}' },\n}, async ({\n  page,\n}) => {\n  go();",
+         "t", 6},
+        // Not a test body: a named function passed along, a one-line body, a generator.
+        {"test('t', run);", "", 1},
+        {"test('t', async () => { go(); });", "", 1},
+        {"test('t', function* () {", "", 1},
+        {"test('t', { tag: '@x' } async () => {", "", 1},
     });
 }
 

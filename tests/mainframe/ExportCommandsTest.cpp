@@ -325,13 +325,17 @@ TEST(ExportCommands, HumanReadableFormatShowsTheSpecAsSentences)
     testsupport::MainWindowFixture window;
     MainFrame* frame = window.frame();
     wxMenuBar* bar = frame->GetMenuBar();
-    auto send = [&] {
+    // The converter answers on a worker: the view opens when it does.
+    auto send = [&](const CodeViewRecorder& views) {
         wxCommandEvent event(wxEVT_MENU, 2311);
         frame->GetEventHandler()->ProcessEvent(event);
+        testsupport::PumpEventsUntil([&] { return !views.seen.empty(); }, 30000);
     };
     {
         CodeViewRecorder views;
-        send(); // no editor: nothing
+        wxCommandEvent event(wxEVT_MENU, 2311);
+        frame->GetEventHandler()->ProcessEvent(event); // no editor: nothing
+        testsupport::PumpEvents(200);
         EXPECT_TRUE(views.seen.empty());
     }
     frame->OpenProject(tpr);
@@ -341,7 +345,7 @@ TEST(ExportCommands, HumanReadableFormatShowsTheSpecAsSentences)
     EXPECT_TRUE(bar->IsEnabled(2311));
     {
         CodeViewRecorder views;
-        send();
+        send(views);
         ASSERT_EQ(views.seen.size(), 1u);
         EXPECT_EQ(views.seen[0].title, "Human Readable Format");
         EXPECT_EQ(views.seen[0].size, wxSize(720, 576));
@@ -357,7 +361,7 @@ TEST(ExportCommands, HumanReadableFormatShowsTheSpecAsSentences)
     frame->OpenFileInEditor(root.wfile("shop/spec/many_spec.rb"));
     {
         CodeViewRecorder views;
-        send();
+        send(views);
         ASSERT_EQ(views.seen.size(), 1u);
         EXPECT_NE(views.seen[0].text.find("  example 0\n"), wxString::npos);
         EXPECT_NE(views.seen[0].text.find("  example 2999\n"), wxString::npos);
@@ -367,7 +371,7 @@ TEST(ExportCommands, HumanReadableFormatShowsTheSpecAsSentences)
     wxRemoveFile(root.wfile("shop/spec/many_spec.rb"));
     {
         CodeViewRecorder views;
-        send();
+        send(views);
         ASSERT_EQ(views.seen.size(), 1u);
         EXPECT_TRUE(views.seen[0].text.Contains("No such file or directory")) << views.seen[0].text;
     }

@@ -11,6 +11,8 @@
 #include "support/StderrCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -35,7 +37,11 @@ protected:
     {
         Project project;
         project.syntaxFramework = syntax;
-        return frame()->DetectFrameworkVersion(&project);
+        // The answer comes back on the GUI thread; the window answers meanwhile.
+        std::optional<std::pair<bool, wxString>> answer;
+        frame()->DetectFrameworkVersion(&project, [&](const std::pair<bool, wxString>& a) { answer = a; });
+        EXPECT_TRUE(PumpEventsUntil([&] { return answer.has_value(); }, 30000));
+        return answer.value_or(std::pair<bool, wxString>{});
     }
 
     MainWindowFixture m_window;
@@ -84,6 +90,7 @@ TEST_F(FrameworkDetection, MissingRunnerOrUnknownFrameworkWarnsOnce)
         Project project;
         project.syntaxFramework = c.syntax;
         frame()->VerifyProjectFramework(&project);
+        PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 30000);
         ASSERT_EQ(boxes.boxes().size(), 1u) << c.syntax;
         EXPECT_EQ(boxes.boxes()[0].caption, "Project Framework not detected");
         EXPECT_TRUE(boxes.boxes()[0].message.StartsWith("'" + wxString(c.syntax) + "' not detected. If it is installed"))
@@ -125,6 +132,11 @@ TEST_F(FrameworkDetection, LoadingAProjectChecksTheRunnerOnlyWhenConfigured)
         auto* project = new Project(dir.wfile("p.tpr"));
         project->syntaxFramework = "RSpec";
         frame()->LoadProject(project);
+        // The probe answers on a worker: its box comes after the load.
+        if (verify)
+            PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 30000);
+        else
+            PumpEvents(300);
         EXPECT_EQ(boxes.boxes().size(), verify ? 1u : 0u);
         frame()->CloseProject();
     }

@@ -1,6 +1,7 @@
 // Print and Print Preview of the editor in front, in the real main window.
 #include "MainFrame.h"
 #include "mainframe/HtmlPrintSetup.h"
+#include "helpers/CodeToHtml.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
@@ -65,6 +66,8 @@ TEST(Print, PrintReachesThePrintDialogAndCancelPrintsNothing)
     testsupport::ModalBoxRecorder boxes(wxID_CANCEL);
     wxCommandEvent print(wxEVT_MENU, wxID_PRINT);
     window.frame()->ProcessWindowEvent(print);
+    // The converter answers on a worker; the print dialog follows.
+    testsupport::PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 30000);
     testsupport::PumpEvents(50);
     // The print dialog only: no error box after it.
     ASSERT_EQ(boxes.boxes().size(), 1u);
@@ -79,12 +82,13 @@ TEST(Print, PreviewShowsTheConvertedTextWithTheEscapedPathBelow)
     ScriptEditor* editor = OpenInFront(window.frame(), path);
     ASSERT_NE(editor, nullptr);
 
-    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, true);
+    const wxString html =
+        ConvertCodeToHtml(editor->GetFilePath(), editor->GetText(), window.frame()->GetExecutionEnvironment());
+    const HtmlPrintSetup setup = MakeHtmlPrintSetup(*editor, true, html);
     EXPECT_EQ(setup.name, "Print Preview");
     EXPECT_NE(setup.html.Find("totals"), wxNOT_FOUND);
-    EXPECT_EQ(setup.html, editor->ConvertToHtml());
     EXPECT_TRUE(setup.footer.EndsWith("/a&amp;b_spec.rb")) << setup.footer;
-    EXPECT_EQ(MakeHtmlPrintSetup(*editor, false).name, "Print HTML");
+    EXPECT_EQ(MakeHtmlPrintSetup(*editor, false, html).name, "Print HTML");
 
     wxCommandEvent preview(wxEVT_MENU, wxID_PREVIEW);
     window.frame()->ProcessWindowEvent(preview);

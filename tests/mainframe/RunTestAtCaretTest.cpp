@@ -17,6 +17,8 @@
 #include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
+
+#include "support/StallMeter.h"
 #include <wx/notebook.h>
 #include <wx/uiaction.h>
 
@@ -239,4 +241,61 @@ TEST_F(RunTestAtCaret, PlaywrightSpecInASubfolderRunsWithTheProjectsConfiguratio
         frame()->CloseProject();
         PumpEvents(50);
     }
+}
+
+// With the syntax check before a run, the Playwright listing runs on a
+// worker and without this IDE's trace settings (a listing that reported to
+// the window would wait for it): the window never stalls, and the run starts
+// within a few seconds of the key.
+TEST_F(RunTestAtCaret, PlaywrightRunWithTheSyntaxCheckStartsSoonAndNeverStallsTheWindow)
+{
+    ASSERT_EQ(access((ToolsDir() + "/@playwright/test/package.json").c_str(), R_OK), 0)
+        << "run scripts/install-deps to install @playwright/test into tools/";
+    testsupport::LoopbackHttpServer site(testsupport::SampleSitePage);
+    const std::string project = m_dir.file("shop");
+    MakeDirs(project);
+    ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(project + "/shop.tpr"), "Playwright", "PlaywrightTest",
+                                 FromUtf8(site.url("/")), 1, false, false));
+    ASSERT_EQ(symlink(ToolsDir().c_str(), (project + "/node_modules").c_str()), 0);
+    const std::string spec = project + "/tests/new.spec.ts";
+    WriteBytes(spec, "import { test, expect } from '../fixtures';\n"
+                     "test('opens', { tag: '@smoke' }, async ({ page }) => {\n"
+                     "  await page.goto('/');\n"
+                     "  await expect(page).toHaveTitle('Sample Site');\n"
+                     "});\n");
+    frame()->GetConfig()->validateSyntaxBeforeExecution = true;
+    frame()->OpenProject(FromUtf8(project + "/shop.tpr"));
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(spec), false);
+    ASSERT_NE(editor, nullptr);
+    frame()->SelectEditorByFilePath(FromUtf8(spec));
+    editor->GotoLine(2);
+    editor->SetFocus();
+    PumpEvents(50);
+    const size_t tabs = frame()->GetRunNotebook()->GetPageCount();
+
+    testsupport::StallMeter stalls;
+    const wxLongLong pressed = wxGetUTCTimeMillis();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F9, wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabs; }, 30000))
+        << "no run started";
+    const long startedAfter = (wxGetUTCTimeMillis() - pressed).ToLong();
+    EXPECT_LT(stalls.LongestMs(), testsupport::TimeBound(200.0)) << "the window stalled";
+    EXPECT_LT(startedAfter, testsupport::TimeBound(3000.0));
+    EXPECT_EQ(frame()->GetStatusBar()->GetStatusText(0), "Syntax OK");
+
+    RunPanel* tab = frame()->GetCurrentRun();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 180000)) << "the run did not end";
+    PumpEvents(200);
+    TestExecution* run = tab->GetExecution();
+    const std::string report = ReadBytes(ToUtf8(run->m_resultFile));
+    const std::vector<std::string> reported = ReportedTests(report);
+    ASSERT_EQ(reported.size(), 1u) << report << ToUtf8(run->m_command);
+    EXPECT_NE(reported[0].find("opens"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<failure"), std::string::npos) << report;
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    frame()->CloseProject();
+    PumpEvents(50);
 }

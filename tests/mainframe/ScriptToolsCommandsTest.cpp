@@ -39,10 +39,15 @@ namespace {
 class ScriptTools : public ::testing::Test {
 protected:
     MainFrame* frame() const { return m_window.frame(); }
+    // Sends the command, then lets a formatter or checker it started on a
+    // worker answer (the window goes on meanwhile).
     void Send(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
         frame()->GetEventHandler()->ProcessEvent(event);
+        ScriptEditor* editor = frame()->GetCurrentEditor();
+        EXPECT_TRUE(testsupport::PumpEventsUntil(
+            [&] { return (!editor || !editor->IsWaitingForCommand()) && !frame()->IsWaitingForReformat(); }, 60000));
     }
     ScriptEditor* Open(const std::string& name, const std::string& text)
     {
@@ -179,6 +184,7 @@ TEST_F(ScriptTools, ReformatNeverChangesWhatTheDocumentSays)
         const wxString copy = testsupport::WriteFixture(m_dir, std::string("closed-") + c.name, c.text);
         frame()->SetStatusText("", 0);
         frame()->ReformatFile(copy);
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !frame()->IsWaitingForReformat(); }, 30000));
         const wxString treeStatus = frame()->GetStatusBar()->GetStatusText(0);
         if (*c.reason) {
             EXPECT_EQ(editor->GetText(), FromUtf8(c.text));

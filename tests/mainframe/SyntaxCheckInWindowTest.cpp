@@ -17,6 +17,8 @@
 #include "views/editor/SyntaxCheckerThread.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <wx/aui/auibook.h>
 #include <wx/dir.h>
 #include <wx/html/htmlwin.h>
@@ -146,8 +148,13 @@ TEST_F(SyntaxInWindow, TheMarkFollowsTheEditorInFront)
     ScriptEditor* fine = Open("fine_spec.rb", kFixed);
     ASSERT_NE(broken, nullptr);
     ASSERT_NE(fine, nullptr);
-    EXPECT_FALSE(broken->ValidateSyntax(false).ok);
-    EXPECT_TRUE(fine->ValidateSyntax(false).ok);
+    // Each check answers on a worker.
+    std::optional<bool> brokenOk, fineOk;
+    broken->StartSyntaxCheck(false, [&](const SyntaxCheckResult& r) { brokenOk = r.ok; });
+    fine->StartSyntaxCheck(false, [&](const SyntaxCheckResult& r) { fineOk = r.ok; });
+    ASSERT_TRUE(PumpEventsUntil([&] { return brokenOk && fineOk; }, 30000));
+    EXPECT_FALSE(*brokenOk);
+    EXPECT_TRUE(*fineOk);
 
     wxAuiNotebook* tabs = frame()->GetEditorNotebook();
     const struct {

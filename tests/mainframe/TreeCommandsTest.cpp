@@ -35,9 +35,12 @@ TEST(TreeCommands, ReformatFileRewritesAFileThatIsNotOpen)
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
         WriteBytes(path, c.before);
+        // The formatter answers on a worker.
         frame->ReformatFile(FromUtf8(path));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !frame->IsWaitingForReformat(); }, 30000));
         EXPECT_EQ(ReadBytes(path), c.after);
         frame->ReformatFile(FromUtf8(path));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !frame->IsWaitingForReformat(); }, 30000));
         EXPECT_EQ(ReadBytes(path), c.after) << "a second run changes nothing";
     }
     // A folder or a missing path is left alone.

@@ -352,7 +352,9 @@ TEST_F(TreeCommandsWindow, RunFromTheTreeMenusRunsTheGeneratedSpec)
     config->Save();
     App().SetMainFrame(frame());
     testing::internal::CaptureStdout();
-    const bool started = App().StartTraceServer();
+    // A port of its own: other instances may hold the product's range.
+    const int ownPort = testsupport::ReserveLoopbackPort();
+    const bool started = App().StartTraceServerOn(ownPort, ownPort);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started);
     struct ServerCloser {

@@ -51,6 +51,11 @@ bool RunGit(const std::string& dir, const std::string& args);
 // The folder of the test sources (fixtures live under it).
 std::string SourceDir();
 
+// A loopback port no one listens on, found by binding port 0: a test that
+// needs the trace server starts it there, so the suite does not depend on
+// the product's port range being free (other instances may hold it).
+int ReserveLoopbackPort();
+
 // Sets up the process environment every test binary shares: a private
 // XDG_CONFIG_HOME so no test touches the real home. Returns the folder.
 std::string PrepareTestEnvironment();

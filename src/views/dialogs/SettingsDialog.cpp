@@ -1,6 +1,7 @@
 #include "views/dialogs/SettingsDialog.h"
 
 #include "executors/ToolVersions.h"
+#include "helpers/BackgroundCommand.h"
 #include "helpers/AppInfo.h"
 #include "helpers/Folders.h"
 #include "helpers/MainFrameServices.h"
@@ -256,23 +257,23 @@ void SettingsDialog::OnDetect(wxCommandEvent&)
 {
     wxExecuteEnv env = m_mainFrame->GetExecutionEnvironment();
     env.cwd = GetAppHomeFolder();
-    const std::vector<ToolProbe>& probes = GetToolProbes();
-    for (const ToolProbe& probe : probes) {
-        std::string answer;
-        const bool answered = RunProbe({probe.tool, "--version"}, env, &answer);
-        std::vector<std::string> log;
-        const wxString label = ToolVersionLabel(probe.tool, answered ? &answer : nullptr, &log);
-        for (const std::string& line : log)
-            std::cout << line << std::endl;
-        XRCCTRL(*this, probe.versionLabel, wxStaticText)->SetLabel(label);
-    }
-    for (const ToolProbe& probe : probes) {
-        std::string answer;
-        if (!RunProbe({"which", probe.tool}, env, &answer))
-            answer.clear();
-        XRCCTRL(*this, probe.pathField, wxTextCtrl)->ChangeValue(FromUtf8(answer).Strip(wxString::trailing));
-    }
-    Layout();
+    // Seven programs asked one after the other: on a worker, the dialog
+    // answering meanwhile; closing it cancels them.
+    m_detectTask = StartToolProbes(env, [this](const std::vector<ToolAnswer>& answers) {
+        const std::vector<ToolProbe>& probes = GetToolProbes();
+        for (size_t i = 0; i < answers.size() && i < probes.size(); ++i) {
+            for (const std::string& line : answers[i].log)
+                std::cout << line << std::endl;
+            XRCCTRL(*this, probes[i].versionLabel, wxStaticText)->SetLabel(answers[i].versionLabel);
+            XRCCTRL(*this, probes[i].pathField, wxTextCtrl)->ChangeValue(answers[i].path);
+        }
+        Layout();
+    });
+}
+
+bool SettingsDialog::IsDetecting() const
+{
+    return m_detectTask && m_detectTask->IsRunning();
 }
 
 void SettingsDialog::OnResetGeneral(wxCommandEvent&)

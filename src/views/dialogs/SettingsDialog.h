@@ -5,6 +5,7 @@
 #include "views/dialogs/ProjectPreferencesDialog.h"
 
 #include <functional>
+#include <memory>
 #include <wx/dialog.h>
 
 class MainFrameServices;
@@ -20,6 +21,8 @@ class wxSlider;
 class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
+
+class BackgroundTask;
 
 class SettingsDialog : public wxDialog {
 public:
@@ -46,6 +49,8 @@ public:
     }
     SettingsDialog(wxWindow* parent, MainFrameServices* mainFrame, Host host);
     ~SettingsDialog() override;
+    // True while "Detect" waits for the tools' answers (on a worker).
+    bool IsDetecting() const;
 
     void AddEnvVar(const wxString& name, const wxString& value);
     void UpdateEnvVar(long index, const wxString& name, const wxString& value);
@@ -84,4 +89,5 @@ private:
     wxTextCtrl* m_tempText = nullptr;
     wxHyperlinkCtrl* m_loadRepeatLink = nullptr;
     wxListCtrl* m_envList = nullptr;
+    std::unique_ptr<BackgroundTask> m_detectTask; // the "Detect" probes, when running
 };

@@ -4,6 +4,9 @@
 // editor notebook. A styled-text control plus what the IDE keeps per file:
 // the path, the language bundle, the snippets of the project's framework and
 // how the file's bytes are written back.
+#include "executors/UndefinedStepSnippets.h"
+#include "helpers/BackgroundCommand.h"
+#include "helpers/CodeFormatters.h"
 #include "helpers/DiskStamp.h"
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/PausepointList.h"
@@ -163,6 +166,9 @@ public:
     // Cucumber's proposals for the undefined steps of the text, offered in
     // the new-step dialog; a box when there are none or the dry run failed.
     void CreateFeatureSteps();
+    // True while a command the editor started on a worker (a dry run, a
+    // syntax check, a reformat) has not answered yet.
+    bool IsWaitingForCommand() const;
 
     // ---- Run targets ----
     // The selected whole lines as a script for a run against the open
@@ -381,12 +387,13 @@ public:
     const std::vector<Pausepoint>& GetPausepoints();
 
     // ---- Syntax checks ----
-    // Checks the whole text by the file's kind (a TypeScript file through a
-    // copy of the unsaved text with `copyMode`) and records the outcome.
-    SyntaxCheckResult ValidateSyntax(bool copyMode);
     // Records a check's outcome: the error lines when it failed, and the
     // error flag when it ran.
     void ApplySyntaxCheckResult(const SyntaxCheckResult& result);
+    // Checks the text on a worker; `done` runs on the GUI thread with the
+    // result already applied (marks, error lines). A new check replaces
+    // one still running.
+    void StartSyntaxCheck(bool copyMode, std::function<void(const SyntaxCheckResult&)> done);
     // A "Syntax Error" warning box on the main window.
     void ShowSyntaxError(const wxString& text);
     // The first recorded error line in a "Syntax Error" box, or "No Error"
@@ -399,7 +406,10 @@ public:
     // The whole text through the formatter the file's kind chooses, in one
     // undo step, the caret kept on its line number. False (nothing changed)
     // when no formatter fits or it gives nothing back.
-    bool Reformat();
+    // Reformats on a worker; the answer lands when it comes (see
+    // IsWaitingForCommand), on the text as it was when asked.
+    void Reformat();
+    bool ApplyReformat(const wxString& before, const ReformatAnswer& answer);
     // The selected lines re-indented by the bundle's rules; blank lines and
     // line ends stay. Nothing without a bundle or a selection.
     void IndentSelectedLines();
@@ -495,9 +505,6 @@ public:
     wxFindReplaceDialog* GetFindDialog() const { return m_findDialog.get(); }
 
     // ---- Small commands ----
-    // The text as HTML from the Ruby converter of the resources; empty when
-    // it cannot run.
-    wxString ConvertToHtml();
     // Caret to the start of the last line that reads `text` once trailing
     // blanks are removed; nothing when none does or `text` is empty.
     void GotoLastLineMatching(const wxString& text) override;
@@ -630,6 +637,11 @@ private:
     BaseAutoCompleteDialog* m_pageClassPopup = nullptr;
     BaseAutoCompleteDialog* m_snippetPopup = nullptr;
     BaseAutoCompleteDialog* m_intentionPopup = nullptr;
+    void ShowFeatureStepSnippets(const UndefinedStepSnippets& answer);
+    // Commands running on workers for this editor; closing it cancels them.
+    std::unique_ptr<BackgroundTask> m_dryRunTask;
+    std::unique_ptr<BackgroundTask> m_syntaxTask;
+    std::unique_ptr<BackgroundTask> m_reformatTask;
 };
 
 // Each value once, in no particular order.

@@ -278,19 +278,28 @@ void ScriptEditor::CreateFeatureSteps()
 {
     if (!m_mainFrame)
         return;
+    // The dry run loads the project's step files, which may take long (a
+    // database connection at load): it runs on a worker and the window
+    // goes on; the dialog opens when it ends. A second request restarts it.
+    m_dryRunTask = StartUndefinedStepSnippets(
+        wxFileName(m_filePath).GetPath(), GetText(), m_mainFrame->GetExecutionEnvironment(),
+        [this](const UndefinedStepSnippets& answer) { ShowFeatureStepSnippets(answer); });
+}
+
+void ScriptEditor::ShowFeatureStepSnippets(const UndefinedStepSnippets& answer)
+{
+    if (!m_mainFrame)
+        return;
     auto* owner = dynamic_cast<wxWindow*>(m_mainFrame);
-    wxString failure;
-    const wxString snippets = GetUndefinedStepSnippets(wxFileName(m_filePath).GetPath(), GetText(),
-                                                       m_mainFrame->GetExecutionEnvironment(), &failure);
-    if (!snippets.empty()) {
+    if (!answer.snippets.empty()) {
         MainFrameServices* mainFrame = m_mainFrame;
-        NewFeatureStepDialog dialog(owner, mainFrame, snippets,
+        NewFeatureStepDialog dialog(owner, mainFrame, answer.snippets,
                                     [mainFrame](const wxString& path) { mainFrame->AddFileToProjectTree(path, true); });
         dialog.Centre();
         dialog.ShowModal();
-    } else if (!failure.empty()) {
+    } else if (!answer.failure.empty()) {
         // A failed dry run says nothing about the steps: show why it failed.
-        ShowWarningMessage(owner, failure, _("Create feature steps"));
+        ShowWarningMessage(owner, answer.failure, _("Create feature steps"));
     } else {
         ShowInformationMessage(owner, _("All steps in this feature file already exists!"), "Information");
     }

@@ -7,21 +7,33 @@
 
 #include <algorithm>
 
-bool ScriptEditor::Reformat()
+void ScriptEditor::Reformat()
 {
     wxExecuteEnv ours;
-    wxExecuteEnv& env = m_mainFrame ? m_mainFrame->GetExecutionEnvironment() : ours;
+    const wxExecuteEnv& env = m_mainFrame ? m_mainFrame->GetExecutionEnvironment() : ours;
     const wxString text = GetText();
-    wxString reason;
-    const wxString result = ReformatForPath(m_filePath, text, env, GetIndentSize(), &reason);
-    if (!reason.empty() && m_mainFrame)
-        m_mainFrame->SetMainStatusText(reason);
+    // The formatters are other programs: they run on a worker, and the
+    // answer lands only on the text they were given.
+    m_reformatTask = StartReformat(m_filePath, text, env, GetIndentSize(),
+                                   [this, text](const ReformatAnswer& answer) { ApplyReformat(text, answer); });
+}
+
+bool ScriptEditor::ApplyReformat(const wxString& before, const ReformatAnswer& answer)
+{
+    if (!answer.reason.empty() && m_mainFrame)
+        m_mainFrame->SetMainStatusText(answer.reason);
     // A formatter that refuses leaves the text, and the undo history, alone.
-    if (result.empty() || result == text)
+    if (answer.text.empty() || answer.text == before)
         return false;
+    if (GetText() != before) {
+        // Typed while the formatter ran: applying would lose the typing.
+        if (m_mainFrame)
+            m_mainFrame->SetMainStatusText(_("Not reformatted: the text changed while the formatter ran"));
+        return false;
+    }
     const int line = GetCurrentLine();
     BeginUndoAction();
-    SetText(result);
+    SetText(answer.text);
     EndUndoAction();
     GotoPos(PositionFromLine(std::min(line, GetLineCount() - 1)));
     return true;

@@ -6,15 +6,28 @@
 
 #include <iostream>
 
-SyntaxCheckResult ScriptEditor::ValidateSyntax(bool copyMode)
+void ScriptEditor::StartSyntaxCheck(bool copyMode, std::function<void(const SyntaxCheckResult&)> done)
 {
-    m_syntaxErrorLines.Clear();
     wxExecuteEnv ours;
     const wxExecuteEnv& env = m_mainFrame ? m_mainFrame->GetExecutionEnvironment() : ours;
     const wxString projectFolder = m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString();
-    const SyntaxCheckResult result = CheckFileSyntax(m_filePath, GetText(), copyMode, projectFolder, env);
-    ApplySyntaxCheckResult(result);
-    return result;
+    // The whole text by the file's kind (a TypeScript file through a copy of
+    // the unsaved text with `copyMode`), on a worker: a Playwright listing
+    // alone takes a second or more.
+    m_syntaxTask = StartFileSyntaxCheck(m_filePath, GetText(), copyMode, projectFolder, env,
+                                        [this, done = std::move(done)](const SyntaxCheckResult& result) {
+                                            ApplySyntaxCheckResult(result);
+                                            if (done)
+                                                done(result);
+                                        });
+}
+
+bool ScriptEditor::IsWaitingForCommand() const
+{
+    for (const auto* task : {&m_dryRunTask, &m_syntaxTask, &m_reformatTask})
+        if (*task && (*task)->IsRunning())
+            return true;
+    return false;
 }
 
 void ScriptEditor::ApplySyntaxCheckResult(const SyntaxCheckResult& result)

@@ -8,7 +8,6 @@
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/TestCaseFinders.h"
-#include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
 
 #include <wx/filename.h>
@@ -18,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr long kConverterTimeoutMs = 20000;
 
 // Outside text as the inside of a string literal opened by `quote`: it
 // ends no string and interpolates nothing, and stays on one line.
@@ -50,23 +47,6 @@ wxString LineEndOf(int eolMode)
 }
 
 } // namespace
-
-wxString ScriptEditor::ConvertToHtml()
-{
-    const wxString script = JoinPath(JoinPath(JoinPath(GetResourcesFolder(), "Bundles"), "Ruby"), "code2html.rb");
-    const wxString temp = JoinPath(GetTempFolderPath(), "code-print." + wxFileName(m_filePath).GetExt().Lower());
-    if (!WriteStringToFile(temp, GetText()))
-        return wxString();
-    wxExecuteEnv ours;
-    const wxExecuteEnv& env = m_mainFrame ? m_mainFrame->GetExecutionEnvironment() : ours;
-    const TimedCommandResult run = RunTimedCommand({"ruby", script, temp}, env, kConverterTimeoutMs);
-    if (!run.started || run.timedOut)
-        return wxString();
-    wxString html;
-    for (const std::string& line : SplitByteLines(run.output))
-        html << DecodeUtf8(line) << '\n';
-    return html;
-}
 
 void ScriptEditor::GotoLastLineMatching(const wxString& text)
 {

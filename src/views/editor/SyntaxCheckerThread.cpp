@@ -22,7 +22,7 @@ SyntaxCheckerThread::SyntaxCheckerThread(ScriptEditor* editor)
 wxThread::ExitCode SyntaxCheckerThread::Entry()
 {
     std::cout << "Checking in thread ... " << std::endl;
-    const SyntaxCheckResult result = CheckFileSyntax(m_path, m_text, false, m_projectFolder, m_env);
+    const SyntaxCheckResult result = CheckFileSyntax(m_path, m_text, false, m_projectFolder, m_env); // on a worker thread
     std::shared_ptr<wxWeakRef<ScriptEditor>> ref = std::move(m_editor);
     if (!wxTheApp)
         return 0;

@@ -272,7 +272,9 @@ protected:
         m_frame->passOn = false;
         App().SetMainFrame(m_frame);
         testing::internal::CaptureStdout();
-        const bool started = App().StartTraceServer();
+        // A port of its own: other instances may hold the product's range.
+        const int ownPort = testsupport::ReserveLoopbackPort();
+        const bool started = App().StartTraceServerOn(ownPort, ownPort);
         const std::string said = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(started) << said;
         MakeDirs(ToUtf8(GetRuntimeTmpFolder()));

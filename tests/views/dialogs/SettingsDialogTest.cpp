@@ -429,6 +429,8 @@ TEST_F(SettingsDialogTest, DetectShowsTheVersionsAndPathsOfTheInstalledTools)
         XRCCTRL(dialog, "ID_NOTEBOOK_SETTINGS", wxNotebook)->SetSelection(4);
         testsupport::PumpEvents(100);
         ClickOn(XRCCTRL(dialog, "ID_BUTTON_DETECT_FRAMEWORKS", wxButton));
+        // The tools answer on a worker; the labels change when all did.
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog.IsDetecting(); }, 150000));
         for (const ToolProbe& probe : GetToolProbes()) {
             labels[probe.tool] = XRCCTRL(dialog, probe.versionLabel, wxStaticText)->GetLabel();
             paths[probe.tool] = XRCCTRL(dialog, probe.pathField, wxTextCtrl)->GetValue();
@@ -491,6 +493,8 @@ TEST_F(SettingsDialogTest, DetectGivesUpOnAToolThatHangsOrFloods)
         XRCCTRL(dialog, "ID_NOTEBOOK_SETTINGS", wxNotebook)->SetSelection(4);
         testsupport::PumpEvents(100);
         ClickOn(XRCCTRL(dialog, "ID_BUTTON_DETECT_FRAMEWORKS", wxButton));
+        // The tools answer on a worker; the labels change when all did.
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog.IsDetecting(); }, 150000));
         rspec = XRCCTRL(dialog, "ID_STATIC_RSPEC_VERSION", wxStaticText)->GetLabel();
         cucumber = XRCCTRL(dialog, "ID_STATIC_CUCUMBER_VERSION", wxStaticText)->GetLabel();
         rspecPath = XRCCTRL(dialog, "ID_TEXT_RSPEC_COMMAND", wxTextCtrl)->GetValue();

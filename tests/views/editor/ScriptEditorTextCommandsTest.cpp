@@ -7,6 +7,8 @@
 #include "views/editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
+
+#include "helpers/CodeToHtml.h"
 #include <wx/dcsvg.h>
 #include <wx/html/htmprint.h>
 
@@ -237,7 +239,7 @@ TEST(EditorTextCommands, PrintRenderingKeepsEveryLineAsText)
     for (int i = 0; i < 120; ++i)
         source += "step_" + std::to_string(i) + " = \"x\" # line " + std::to_string(i) + "\n";
     LoadedEditor loaded("report.RB", source);
-    const wxString html = loaded.editor->ConvertToHtml();
+    const wxString html = ConvertCodeToHtml(loaded.editor->GetFilePath(), loaded.editor->GetText(), wxExecuteEnv());
     ASSERT_FALSE(html.empty()) << "ruby and code2html.rb must run";
     EXPECT_EQ(html.Find("<script>"), wxNOT_FOUND);
     EXPECT_EQ(html.Find("<b>bold"), wxNOT_FOUND);
