@@ -83,12 +83,21 @@ void CloseAfterSignal()
     wxTheApp->ExitMainLoop();
 }
 
+// The close after a signal asks nothing: what was typed is kept first.
+void KeepUnsavedText()
+{
+    auto* app = static_cast<SolvantaApp*>(wxApp::GetInstance());
+    if (MainFrame* frame = app ? app->GetMainFrame() : nullptr)
+        frame->WriteRecoveryFiles();
+}
+
 // Called from the event loop, not inside the signal: the toolkit's own
 // handler only notes the signal and wakes the loop through a pipe. Every
 // run's processes end before the program does, and nothing is cut off in
 // the middle of a write.
 void EndOnSignal(int signal)
 {
+    KeepUnsavedText();
     std::cout << "Ending on signal " << signal << std::endl;
     EndAllRuns();
     CloseAfterSignal();
@@ -278,6 +287,9 @@ bool SolvantaApp::OnInit()
     }
     if (config.checkUpdatesAtStartup)
         frame->CheckForUpdate();
+    // Text kept when the last session was ended by a signal, once the
+    // window is up.
+    frame->CallAfter([frame] { frame->OfferRecoveredTexts(); });
 
     // Tabs reopened from the last session stay in view: the start page
     // would hide the selected one until another file is opened.
@@ -463,4 +475,19 @@ void SolvantaApp::OnUnhandledException()
 {
     wxLogMessage("%s", "[OnUnhandledException] TODO");
     CloseTraceServer();
+}
+
+void SolvantaApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                                  const wxChar* msg)
+{
+    // The log itself may assert: one report at a time.
+    static bool reporting = false;
+    if (reporting)
+        return;
+    reporting = true;
+    const wxString text = wxString::Format("[ASSERT] %s(%d): %s: %s %s", wxString(file), line, wxString(func),
+                                           wxString(cond), wxString(msg));
+    std::cerr << ToUtf8(text) << std::endl;
+    wxLogMessage("%s", text);
+    reporting = false;
 }
