@@ -9,6 +9,7 @@
 
 #include "helpers/FileChangeNotification.h"
 #include "helpers/FileChangeQueue.h"
+#include "helpers/FolderWatchSet.h"
 #include "helpers/MainFrameServices.h"
 #include "models/Project.h"
 #include "helpers/SourceLocation.h"
@@ -590,6 +591,18 @@ private:
     // Adds watches for the folder and every folder below it that the
     // project does not leave out.
     void AddFolderWatches(const wxString& folder);
+public:
+    // Before an end without questions (a signal): each modified tab's text
+    // goes into a file of its own in the user data folder. Returns how many.
+    size_t WriteRecoveryFiles();
+    // At start: kept texts open beside their files, and the user is told
+    // where they are. Each is offered once.
+    void OfferRecoveredTexts();
+
+private:
+    // Tabs of a file or folder renamed outside take the new name.
+    void FollowOutsideRename(const wxString& from, const wxString& to);
+    std::vector<ScriptEditor*> EditorsAtOrBelow(const wxString& path);
 
     // Members in the order the rest of the window relies on.
     MyStatusBar* m_statusBar = nullptr;
@@ -614,6 +627,9 @@ private:
     // A pass is inside its reload question: a tick then does nothing.
     bool m_inChangePass = false;
     bool m_watchFailureLogged = false;
+    // Every watch is added through the set: one per folder on disk.
+    std::unique_ptr<FolderWatchSet::Backend> m_watchBackend;
+    std::unique_ptr<FolderWatchSet> m_watchedFolders;
     // Which caching run the GUI waits for; a model set of an older run is dropped.
     unsigned long m_cachingGeneration = 0;
     wxMutex m_cachedModelsLock;

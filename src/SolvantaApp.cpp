@@ -107,6 +107,14 @@ void CloseAfterSignal()
     wxWakeUpIdle();
 }
 
+// The close after a signal asks nothing: what was typed is kept first.
+void KeepUnsavedText()
+{
+    auto* app = static_cast<SolvantaApp*>(wxApp::GetInstance());
+    if (MainFrame* frame = app ? app->GetMainFrame() : nullptr)
+        frame->WriteRecoveryFiles();
+}
+
 // Called from the event loop, not inside the signal: the toolkit's own
 // handler only notes the signal and wakes the loop through a pipe. Every
 // process this session's runs started ends before the program does (also
@@ -114,6 +122,7 @@ void CloseAfterSignal()
 // middle of a write.
 void EndOnSignal(int signal)
 {
+    KeepUnsavedText();
     std::cout << "Ending on signal " << signal << std::endl;
     EndAllRuns();
     CloseAfterSignal();
@@ -303,6 +312,9 @@ bool SolvantaApp::OnInit()
     }
     if (config.checkUpdatesAtStartup)
         frame->CheckForUpdate();
+    // Text kept when the last session was ended by a signal, once the
+    // window is up.
+    frame->CallAfter([frame] { frame->OfferRecoveredTexts(); });
 
     // Tabs reopened from the last session stay in view: the start page
     // would hide the selected one until another file is opened.
@@ -498,4 +510,19 @@ void SolvantaApp::OnUnhandledException()
 {
     wxLogMessage("%s", "[OnUnhandledException] TODO");
     CloseTraceServer();
+}
+
+void SolvantaApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                                  const wxChar* msg)
+{
+    // The log itself may assert: one report at a time.
+    static bool reporting = false;
+    if (reporting)
+        return;
+    reporting = true;
+    const wxString text = wxString::Format("[ASSERT] %s(%d): %s: %s %s", wxString(file), line, wxString(func),
+                                           wxString(cond), wxString(msg));
+    std::cerr << ToUtf8(text) << std::endl;
+    wxLogMessage("%s", text);
+    reporting = false;
 }

@@ -28,6 +28,10 @@ public:
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     void OnUnhandledException() override;
+    // A toolkit assertion goes to the log and standard error, never to a
+    // box whose Stop would end the program with every unsaved tab.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
     bool OnExceptionInMainLoop() override;
 
     // The main window while it lives; null once the toolkit has destroyed it.

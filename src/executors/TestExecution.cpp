@@ -17,6 +17,8 @@ TestExecution::~TestExecution()
     // pile up in the tmp folder.
     if (!m_resultFile.empty())
         RemoveRunResults(GetTempFolderPath(), m_resultFile);
+    for (const wxString& side : m_sideResultPaths)
+        RemoveRunResults(GetTempFolderPath(), side);
 }
 
 void ReleaseRunRecord(std::unique_ptr<TestExecution> record)

@@ -49,6 +49,7 @@ public:
     wxString m_workingFolder;               // where output paths are resolved
     wxString m_command;                     // the argument vector as shell text
     wxString m_resultFile;
+    std::vector<wxString> m_sideResultPaths; // what the runner writes beside it
     int32_t m_tests = 0;
     int32_t m_passed = 0;
     int32_t m_failed = 0;

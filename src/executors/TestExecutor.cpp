@@ -168,12 +168,20 @@ ArgumentVector CucumberExecutor::BuildTestsInDirArguments(const AppConfig*, cons
     } else {
         // The JUnit reports go into the run folder itself, the readable
         // report into the result file inside it.
-        argv.insert(argv.end(), {"--format", kCucumberFormatterClass, "--out", runFolder + "-x", "--format",
+        argv.insert(argv.end(), {"--format", kCucumberFormatterClass, "--out", SideOutputsOfDirRun(resultFile)[0], "--format",
                                  "junit", "--out", runFolder, "--format", "pretty", "--out", resultFile});
     }
     argv.push_back(folder);
     PrintLog("full command => ", argv);
     return argv;
+}
+
+std::vector<wxString> CucumberExecutor::SideOutputsOfDirRun(const wxString& resultFile) const
+{
+    const wxString runFolder = ResultFolderOf(resultFile);
+    if (runFolder.empty())
+        return {};
+    return {runFolder + "-x"};
 }
 
 const PytestExecutor& PytestExecutor::Instance()

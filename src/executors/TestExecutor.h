@@ -49,6 +49,13 @@ public:
     // Arguments for every test below a folder.
     virtual ArgumentVector BuildTestsInDirArguments(const AppConfig* config, const wxString& folder,
                                                     const wxString& resultFile) const = 0;
+    // What a folder run writes beside its result file in the tmp folder;
+    // noted with the run, so that its end and a later start remove them.
+    virtual std::vector<wxString> SideOutputsOfDirRun(const wxString& resultFile) const
+    {
+        (void)resultFile;
+        return {};
+    }
 
     // The same as displayable command lines (POSIX quoting where needed).
     wxString BuildTestCommand(const AppConfig* config, const wxString& filePath, const TestCaseTarget& testCase,
@@ -101,6 +108,8 @@ public:
     ArgumentVector BuildTestArguments(const AppConfig*, const wxString&, const TestCaseTarget&, int,
                                       const wxString&) const override;
     ArgumentVector BuildTestsInDirArguments(const AppConfig*, const wxString&, const wxString&) const override;
+    // The report of our own formatter, beside the run's folder.
+    std::vector<wxString> SideOutputsOfDirRun(const wxString& resultFile) const override;
 };
 
 class PytestExecutor : public TestExecutor {

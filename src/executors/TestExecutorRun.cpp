@@ -258,6 +258,10 @@ TestExecution* TestExecutor::ExecuteTestsInDir(MainFrameServices* owner, const w
         execution->m_resultFile = MakeUniqueResultPath(GetTempFolderPath(), stem, ".log", false);
     }
 
+    for (const wxString& side : SideOutputsOfDirRun(execution->m_resultFile)) {
+        NoteResultPath(GetTempFolderPath(), side);
+        execution->m_sideResultPaths.push_back(side);
+    }
     const ArgumentVector argv = BuildTestsInDirArguments(config, folder, execution->m_resultFile);
     execution->m_command = JoinShellArguments(argv);
     execution->m_browser = owner->GetSelectedBrowser();

@@ -101,6 +101,7 @@ void FileChangeQueue::Push(const FileChangeNotification& notification)
 void FileChangeQueue::Clear()
 {
     m_entries.clear();
+    m_renames.clear();
     RebuildIndex();
 }
 
@@ -136,8 +137,20 @@ bool FileChangeQueue::AddWatcherEvent(const wxString& path, const wxString& newP
 {
     if (kind != Renamed)
         return AddOne(path, kind, excluded, description);
+    // Half a rename: the other name lies where nothing is watched (outside
+    // the project, or in a folder it leaves out). Moved in, it is new here;
+    // moved out, it is gone, and so are the files below it.
+    if (newPath.empty() || path == newPath) {
+        const wxString& name = newPath.empty() ? path : newPath;
+        const bool here = wxFileName::Exists(name, wxFILE_EXISTS_REGULAR | wxFILE_EXISTS_DIR);
+        return AddOne(name, here ? Created : Deleted, excluded, description);
+    }
     // Editors, git and our own saves replace a file by renaming a temporary
     // one over it: the change belongs to the new name. The old name is gone.
+    // Tabs of the old name (or below it) follow to the new one, unless the
+    // new one is a place we do not follow.
+    if (!path.empty() && !IsToolPath(newPath) && !(excluded && excluded(newPath)))
+        m_renames.push_back({path, newPath});
     bool queued = false;
     if (!path.empty() && path != newPath)
         queued = AddOne(path, Deleted, excluded, description);
@@ -152,7 +165,7 @@ bool FileChangeQueue::AddOne(const wxString& path, int kind, const ExcludedTest&
     const wxString ext = ExtensionOf(path);
     if (ext == wxS("swx") || ext == wxS("swp"))
         return false;
-    if (path.Contains(wxS(".git")) || path.Contains(wxS(".svn")))
+    if (IsToolPath(path))
         return false;
     if (excluded && excluded(path))
         return false;
@@ -212,6 +225,31 @@ bool FileChangeQueue::AddOne(const wxString& path, int kind, const ExcludedTest&
     }
 }
 
+bool FileChangeQueue::IsToolPath(const wxString& path) const
+{
+    // Only the names below the project folder count: a project kept in
+    // "~/me.github.io" is followed like any other.
+    wxString below = path;
+    if (!m_projectFolder.empty() && IsPathAtOrBelow(path, m_projectFolder)) {
+        wxString root = m_projectFolder;
+        while (root.length() > 1 && root.EndsWith("/"))
+            root.RemoveLast();
+        below = path.Mid(root.length());
+    }
+    // ".git", ".github", ".gitignore", ".svn", and a bare repository
+    // "x.git"; "me.github.io" is a folder like any other.
+    for (size_t start = 0; start < below.length();) {
+        size_t end = below.find('/', start);
+        if (end == wxString::npos)
+            end = below.length();
+        const wxString name = below.Mid(start, end - start);
+        if (name.StartsWith(wxS(".git")) || name.StartsWith(wxS(".svn")) || name.EndsWith(wxS(".git")))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 void FileChangeQueue::RemoveOwnWrites()
 {
     const wxLongLong now = Now();
@@ -234,6 +272,7 @@ void FileChangeQueue::RemoveOwnWrites()
 FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
 {
     Pass pass;
+    pass.renames.swap(m_renames);
     RemoveOwnWrites();
     if (m_entries.empty())
         return pass;

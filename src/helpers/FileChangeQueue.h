@@ -34,11 +34,23 @@ public:
     // the old name as gone. Returns true when anything was queued.
     bool AddWatcherEvent(const wxString& path, const wxString& newPath, int kind,
                          const ExcludedTest& excluded, const wxString& description);
+    // The project folder: the tool-folder rule (".git", ".svn") looks only at
+    // the path below it, one component at a time. Empty when none is open.
+    void SetProjectFolder(const wxString& folder) { m_projectFolder = folder; }
     // Appends a copy (the program's own writes come here).
     void Push(const FileChangeNotification& notification);
 
+    // A file or folder renamed or moved inside the project, both names known.
+    struct Rename {
+        wxString from;
+        wxString to;
+    };
+
     // What one pass leaves for the window to do.
     struct Pass {
+        // Renames in the order they happened: open tabs follow them before
+        // anything else, so the old name's deletion finds no tab.
+        std::vector<Rename> renames;
         // The folder change nearest the project root, when any was queued
         // and a project is open.
         bool hasFolderChange = false;
@@ -71,13 +83,16 @@ private:
     using PathCounts = std::unordered_map<wxString, size_t, wxStringHash, wxStringEqual>;
 
     bool AddOne(const wxString& path, int kind, const ExcludedTest& excluded, const wxString& description);
+    bool IsToolPath(const wxString& path) const;
     void Append(const FileChangeNotification& notification);
     void Index(const FileChangeNotification& notification);
     void RebuildIndex();
     void RemoveOwnWrites();
 
     Clock m_clock;
+    wxString m_projectFolder;
     std::deque<FileChangeNotification> m_entries;
+    std::vector<Rename> m_renames;
     PathCounts m_queuedPaths;   // every entry's path
     PathCounts m_queuedFolders; // folder entries' paths, without a trailing separator
 };

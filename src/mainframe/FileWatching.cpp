@@ -2,6 +2,7 @@
 // them, the once-a-second timer works the queue off.
 #include "MainFrame.h"
 
+#include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
@@ -30,14 +31,46 @@ namespace {
 // the queue drops them anyway.
 constexpr int kWatchedEvents = wxFSW_EVENT_ALL & ~wxFSW_EVENT_ACCESS;
 
-// The real path, so a folder reached again through a link is seen once.
-wxString RealPathOf(const wxString& path)
-{
-    char resolved[PATH_MAX];
-    if (!realpath(ToUtf8(path).c_str(), resolved))
-        return path;
-    return FromUtf8(resolved);
-}
+// The toolkit's watcher behind the set of watched folders.
+class ToolkitFolderWatcher : public FolderWatchSet::Backend {
+public:
+    ToolkitFolderWatcher(wxFileSystemWatcher* watcher, bool& failureLogged)
+        : m_watcher(watcher), m_failureLogged(failureLogged)
+    {
+    }
+    bool Add(const wxString& folder) override
+    {
+        bool added = false;
+        {
+            wxLogNull quiet; // a failure is logged once below, never as a box
+            added = m_watcher->Add(wxFileName::DirName(folder), kWatchedEvents);
+        }
+        if (!added && !m_failureLogged) {
+            m_failureLogged = true;
+            wxLogMessage("%s", "[IO] Cannot watch " + folder +
+                                   " (the system's limit of file watches may be reached); changes there are not followed");
+        }
+        return added;
+    }
+    void Remove(const wxString& folder) override
+    {
+        wxLogNull quiet; // a folder deleted meanwhile has no watch left to remove
+        m_watcher->Remove(wxFileName::DirName(folder));
+    }
+    std::set<wxString> Watched() override
+    {
+        wxArrayString paths;
+        m_watcher->GetWatchedPaths(&paths);
+        std::set<wxString> folders;
+        for (const wxString& path : paths)
+            folders.insert(ProjectTreeIndex::WithoutTrailingSeparator(path));
+        return folders;
+    }
+
+private:
+    wxFileSystemWatcher* m_watcher;
+    bool& m_failureLogged;
+};
 
 // Clears a flag when the pass ends, however it ends.
 class PassGuard {
@@ -78,6 +111,8 @@ void MainFrame::CreateWatcher()
     wxCHECK_RET(!m_fileWatcher, "Watcher already initialized");
     m_fileWatcher = new wxFileSystemWatcher();
     m_fileWatcher->SetOwner(this);
+    m_watchBackend = std::make_unique<ToolkitFolderWatcher>(m_fileWatcher, m_watchFailureLogged);
+    m_watchedFolders = std::make_unique<FolderWatchSet>(*m_watchBackend);
 }
 
 void MainFrame::StartWatchingProject()
@@ -95,47 +130,22 @@ void MainFrame::WatchProjectDirectory(const wxString& folder)
     // Lets the events of a rename or move that just happened arrive first.
     wxMilliSleep(50);
     m_fileWatcher->RemoveAll();
+    m_watchedFolders->Clear();
     m_watchFailureLogged = false;
     AddFolderWatches(folder);
 }
 
 void MainFrame::AddFolderWatches(const wxString& folder)
 {
-    if (!m_fileWatcher || folder.empty())
+    if (!m_fileWatcher || !m_watchedFolders || folder.empty())
         return;
     // Folder by folder, leaving out what the project leaves out: a whole
     // tree with node_modules and caches would use up the system's watches.
-    std::set<wxString> seen;
-    std::vector<wxString> pending{ProjectTreeIndex::WithoutTrailingSeparator(folder)};
-    while (!pending.empty()) {
-        const wxString dir = pending.back();
-        pending.pop_back();
-        if (m_project && dir != ProjectTreeIndex::WithoutTrailingSeparator(m_project->GetProjectDir()) &&
-            m_project->IsExcludedDir(dir))
-            continue;
-        if (!seen.insert(RealPathOf(dir)).second)
-            continue;
-        bool added = false;
-        {
-            wxLogNull quiet; // a failure is logged once below, never as a box
-            added = m_fileWatcher->Add(wxFileName::DirName(dir), kWatchedEvents);
-        }
-        if (!added && !m_watchFailureLogged) {
-            m_watchFailureLogged = true;
-            wxLogMessage("%s", "[IO] Cannot watch " + dir +
-                                   " (the system's limit of file watches may be reached); changes there are not followed");
-        }
-        wxDir listing;
-        {
-            wxLogNull quiet; // a folder that vanished meanwhile lists nothing
-            if (!listing.Open(dir))
-                continue;
-        }
-        wxString name;
-        for (bool more = listing.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN); more;
-             more = listing.GetNext(&name))
-            pending.push_back(dir + "/" + name);
-    }
+    // Each folder on disk is watched once, whatever names lead to it.
+    Project* project = m_project.get();
+    m_watchedFolders->Follow(folder, [project](const wxString& dir) {
+        return project && project->IsExcludedDir(dir);
+    });
 }
 
 void MainFrame::OnFileSystemEvent(wxFileSystemWatcherEvent& event)
@@ -151,12 +161,19 @@ void MainFrame::OnFileSystemEvent(wxFileSystemWatcherEvent& event)
         excluded = [project](const wxString& path) { return project->IsExcludedDir(path); };
     const wxString path = event.GetPath().GetFullPath();
     const wxString newPath = kind == wxFSW_EVENT_RENAME ? event.GetNewPath().GetFullPath() : wxString();
+    m_changeQueue.SetProjectFolder(project ? project->GetProjectDir() : wxString());
     m_changeQueue.AddWatcherEvent(path, newPath, kind, excluded, event.ToString());
 
+    if (m_closing || !project || !m_watchedFolders)
+        return;
+    // A folder renamed or moved away keeps its watch under the old name:
+    // that watch goes, and the folder is watched again under its new name.
+    if (kind == wxFSW_EVENT_DELETE || kind == wxFSW_EVENT_RENAME)
+        m_watchedFolders->Forget(path);
     // Folders made or moved in later are followed as well.
-    const wxString target = kind == wxFSW_EVENT_RENAME ? newPath : path;
-    if (!m_closing && project && (kind == wxFSW_EVENT_CREATE || kind == wxFSW_EVENT_RENAME) &&
-        wxFileName::DirExists(target) && !project->IsExcludedDir(target))
+    const wxString target = kind == wxFSW_EVENT_RENAME && !newPath.empty() ? newPath : path;
+    if ((kind == wxFSW_EVENT_CREATE || kind == wxFSW_EVENT_RENAME) && wxFileName::DirExists(target) &&
+        !project->IsExcludedDir(target))
         AddFolderWatches(target);
 }
 
@@ -173,6 +190,8 @@ void MainFrame::BackgroundCheckIONotifications()
 
     const wxString root = m_project && m_projectPanel ? m_project->GetProjectDir() : wxString();
     const FileChangeQueue::Pass pass = m_changeQueue.RunPass(root);
+    for (const FileChangeQueue::Rename& rename : pass.renames)
+        FollowOutsideRename(rename.from, rename.to);
     if (pass.hasFolderChange && m_project && m_projectPanel) {
         if (pass.reloadWholeTree)
             m_projectPanel->LoadProjectTree(m_project.get());
@@ -186,8 +205,30 @@ void MainFrame::BackgroundCheckIONotifications()
         m_sourceControlPanel->UpdateStatus();
     // The re-read covered their tree nodes; their open editors still follow.
     for (const FileChangeNotification& change : pass.editorFiles)
-        if (FindEditorByFilePath(change.path))
+        if (!EditorsAtOrBelow(change.path).empty())
             HandleSingleFileChangeNotifier(change);
+}
+
+std::vector<ScriptEditor*> MainFrame::EditorsAtOrBelow(const wxString& path)
+{
+    std::vector<ScriptEditor*> editors;
+    for (ScriptEditor* editor : GetEditors())
+        if (IsPathAtOrBelow(editor->GetFilePath(), path))
+            editors.push_back(editor);
+    return editors;
+}
+
+void MainFrame::FollowOutsideRename(const wxString& from, const wxString& to)
+{
+    // A file renamed over one that has a tab of its own: that tab sees its
+    // file changed, and the renamed one's tab sees its file gone. Both ask
+    // before any text is lost.
+    if (!wxFileName::DirExists(to) && FindEditorByFilePath(to))
+        return;
+    if (EditorsAtOrBelow(from).empty())
+        return;
+    std::cout << "[INFO] Tabs follow a rename outside: " << ToUtf8(from) << " -> " << ToUtf8(to) << std::endl;
+    RetargetEditors(from, to);
 }
 
 void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& notification)
@@ -208,9 +249,9 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
     const bool exists = wxFileName::FileExists(path);
 
     if (!exists) {
-        // The close check offers to save an editor with unsaved edits.
-        if (editor)
-            CloseEditor(editor);
+        // The close check offers to save an editor with unsaved edits. A
+        // folder moved out of the project takes the files below it along.
+        CloseEditors(EditorsAtOrBelow(path));
         if (m_projectPanel && m_projectPanel->GetNode(path).IsOk())
             m_projectPanel->RemoveFileNode(path, false);
         return;

@@ -11,6 +11,7 @@
 #include "executors/TestExecutor.h"
 #include "helpers/Folders.h"
 #include "helpers/Utf8.h"
+#include "models/Project.h"
 
 #include <wx/app.h>
 #include <wx/dir.h>
@@ -435,4 +436,49 @@ TEST(RunEnd, ARunnerEndedByASignalSaysSo)
     EXPECT_EQ(RunnerSignalNote(1), "");
     EXPECT_EQ(RunnerSignalNote(-9), ", the runner was ended by signal 9 (Killed)");
     EXPECT_EQ(RunnerSignalNote(-15), ", the runner was ended by signal 15 (Terminated)");
+}
+
+// A Cucumber folder run writes our formatter's report beside its result
+// folder: noted with the run, it goes at the record's end (and, after a
+// crash, at the next start), with the folder.
+TEST_F(ProcessEnd, ACucumberFolderRunLeavesNothingInTheTmpFolder)
+{
+    // Writes every "--out" as cucumber does: a file, or a report in a folder.
+    WriteStub("cucumber", "prev=\nfor a in \"$@\"; do\n  if [ \"$prev\" = --out ]; then\n"
+                          "    if [ -d \"$a\" ]; then echo x > \"$a/TEST-login.xml\"; else echo x > \"$a\"; fi\n"
+                          "  fi\n  prev=\"$a\"\ndone\nexit 0\n");
+    Project project;
+    project.syntaxFramework = "Cucumber";
+    m_owner.project = &project;
+    MakeDirs(ProjectDir() + "/features");
+    const wxString tmp = GetTempFolderPath();
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        wxDir dir(tmp);
+        wxString name;
+        for (bool more = dir.GetFirst(&name, "result-dir-*"); more; more = dir.GetNext(&name))
+            names.push_back(ToUtf8(name));
+        return names;
+    };
+    ASSERT_TRUE(leftovers().empty());
+
+    testing::internal::CaptureStdout();
+    std::unique_ptr<TestExecution> run(
+        CucumberExecutor::Instance().ExecuteTestsInDir(&m_owner, FromUtf8(ProjectDir() + "/features")));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->m_sideResultPaths.size(), 1u);
+    const wxString side = run->m_sideResultPaths[0];
+    EXPECT_EQ(side, run->m_resultFile.BeforeLast('/') + "-x");
+    EXPECT_NE(ReadBytes(ToUtf8(ResultListPath(tmp, getpid()))).find(ToUtf8(side)), std::string::npos);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(WaitForEnd(run.get()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadBytes(ToUtf8(side)), "x\n");
+    EXPECT_EQ(leftovers().size(), 2u);
+
+    ReleaseRunRecord(std::move(run));
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    m_owner.project = nullptr;
 }

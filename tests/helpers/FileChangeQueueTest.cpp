@@ -9,6 +9,8 @@
 
 #include <wx/log.h>
 
+#include <cstdio>
+
 using testsupport::MakeDirs;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -282,4 +284,63 @@ TEST(FileChangeQueueParent, ParentFolderIsNormalisedWithATrailingSeparator)
     EXPECT_EQ(FileChangeQueue::ParentFolderOf("/p/spec/a.rb"), "/p/spec/");
     EXPECT_EQ(FileChangeQueue::ParentFolderOf("/p/spec/"), "/p/");
     EXPECT_EQ(FileChangeQueue::ParentFolderOf("/p/spec/../lib/x"), "/p/lib/");
+}
+
+// The tool-folder rule looks at the names below the project folder, one at
+// a time: a project kept in "me.github.io" is followed like any other.
+TEST(FileChangeQueueToolFolders, OnlyNamesBelowTheProjectFolderCount)
+{
+    testsupport::StdoutCapture quiet;
+    wxLogNull noLog;
+    const struct {
+        const char* path;
+        bool queued;
+    } rows[] = {
+        {"/w/me.github.io/spec/a_spec.rb", true},
+        {"/w/me.github.io/sites/you.github.io/index.html", true},
+        {"/w/me.github.io/.git/index", false},
+        {"/w/me.github.io/.github/x.yml", false},
+        {"/w/me.github.io/.gitignore", false},
+        {"/w/me.github.io/lib/.svn/entries", false},
+        {"/w/me.github.io/vendor/plugin.git/HEAD", false},
+        {"/elsewhere/.git/index", false},
+    };
+    for (const auto& row : rows) {
+        FileChangeQueue queue([] { return wxLongLong(1700000000000LL); });
+        queue.SetProjectFolder("/w/me.github.io/");
+        EXPECT_EQ(queue.AddWatcherEvent(row.path, wxString(), FileChangeQueue::Modified, {}, "e"), row.queued)
+            << row.path;
+    }
+}
+
+// A rename with both names: the tabs of the old name follow to the new one
+// before anything else; half a rename is a name come or gone.
+TEST_F(FileChangeQueueTest, RenamesWithBothNamesReachThePassInOrder)
+{
+    std::rename(dir.file("spec/login_spec.rb").c_str(), dir.file("spec/signin_spec.rb").c_str());
+    ASSERT_TRUE(queue.AddWatcherEvent(P("spec/login_spec.rb"), P("spec/signin_spec.rb"), FileChangeQueue::Renamed,
+                                      excluded, "e"));
+    std::rename(dir.file("spec").c_str(), dir.file("specs").c_str());
+    ASSERT_TRUE(queue.AddWatcherEvent(P("spec"), P("specs"), FileChangeQueue::Renamed, excluded, "e"));
+    // To a name the project leaves out: no tab follows there.
+    queue.AddWatcherEvent(P("specs/signin_spec.rb"), P("specs/.signin_spec.rb.bak"), FileChangeQueue::Renamed,
+                          excluded, "e");
+
+    const FileChangeQueue::Pass pass = queue.RunPass(root);
+    ASSERT_EQ(pass.renames.size(), 2u);
+    EXPECT_EQ(pass.renames[0].from, P("spec/login_spec.rb"));
+    EXPECT_EQ(pass.renames[0].to, P("spec/signin_spec.rb"));
+    EXPECT_EQ(pass.renames[1].from, P("spec"));
+    EXPECT_EQ(pass.renames[1].to, P("specs"));
+    EXPECT_TRUE(queue.RunPass(root).renames.empty());
+
+    // Half a rename: moved out is gone, moved in is new.
+    queue.AddWatcherEvent(P("specs/pages"), P("specs/pages"), FileChangeQueue::Renamed, excluded, "e");
+    queue.AddWatcherEvent(P("gone_spec.rb"), P("gone_spec.rb"), FileChangeQueue::Renamed, excluded, "e");
+    ASSERT_EQ(queue.Entries().size(), 2u);
+    EXPECT_EQ(queue.Entries()[0].kind, FileChangeQueue::Created);
+    EXPECT_TRUE(queue.Entries()[0].isDirectory);
+    EXPECT_EQ(queue.Entries()[1].kind, FileChangeQueue::Deleted);
+    EXPECT_FALSE(queue.Entries()[1].isDirectory);
+    EXPECT_TRUE(queue.RunPass(root).renames.empty());
 }

@@ -161,11 +161,24 @@ wxMenu* ProjectPanel::BuildFileMenu(const wxTreeItemId& node)
 
 void ProjectPanel::OnItemMenu(wxTreeEvent& event)
 {
-    m_menuNode = event.GetItem();
-    if (!m_menuNode.IsOk())
+    // The toolkit's mouse handler goes on reading the clicked item after
+    // this event; a command picked from the menu may delete that item
+    // (Delete, or a change outside taken meanwhile). So the menu opens once
+    // the handler has returned, on the node the path still names.
+    const wxTreeItemId clicked = event.GetItem();
+    if (!clicked.IsOk())
         return;
-    std::unique_ptr<wxMenu> menu(IsFolderNode(m_menuNode) ? BuildFolderMenu(m_menuNode) : BuildFileMenu(m_menuNode));
-    m_tree->PopupMenu(menu.get());
+    const wxString path = m_index.PathOf(Key(clicked));
+    if (path.empty())
+        return;
+    CallAfter([this, path] {
+        m_menuNode = GetNode(path);
+        if (!m_menuNode.IsOk())
+            return;
+        std::unique_ptr<wxMenu> menu(IsFolderNode(m_menuNode) ? BuildFolderMenu(m_menuNode)
+                                                              : BuildFileMenu(m_menuNode));
+        m_tree->PopupMenu(menu.get());
+    });
 }
 
 void ProjectPanel::OnDirContextMenuSelected(wxCommandEvent& event)

@@ -481,3 +481,25 @@ TEST(ProjectPanelCommands, NewFolderThroughTheRealTextDialog)
     EXPECT_EQ(create("reports"), 2);
     EXPECT_TRUE(watcher.LastMessage().Contains("Already existed")) << watcher.LastMessage();
 }
+
+// Delete picked from the right-click menu removes the very node that was
+// clicked. The menu opens after the toolkit's mouse handler has returned,
+// so that handler never reads the freed node (make test runs this one under
+// valgrind, which fails it on such a read).
+TEST(ProjectPanelCommands, DeletePickedFromTheRightClickMenuLeavesNoFreedNodeRead)
+{
+    TreeFixture f;
+    ModalBoxRecorder boxes(wxID_YES);
+    const wxTreeItemId node = f.Node("spec/other_spec.rb");
+    ASSERT_TRUE(node.IsOk());
+    // A test file's menu: Run, Reformat, Rename, Delete.
+    f.PickFromMenu(node, 4);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].message, "Delete other_spec.rb?");
+    EXPECT_FALSE(Exists(f.root + "/spec/other_spec.rb"));
+    EXPECT_FALSE(f.Node("spec/other_spec.rb").IsOk());
+    EXPECT_TRUE(f.Node("spec/login_spec.rb").IsOk());
+    // The tree still answers clicks afterwards.
+    f.Click(f.Node("spec/login_spec.rb"));
+    PumpEvents(100);
+}

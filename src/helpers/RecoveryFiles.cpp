@@ -1,0 +1,116 @@
+#include "helpers/RecoveryFiles.h"
+
+#include "helpers/Folders.h"
+#include "helpers/IOUtils.h"
+#include "helpers/UserFileWrite.h"
+#include "helpers/Utf8.h"
+
+#include <wx/datetime.h>
+#include <wx/dir.h>
+#include <wx/log.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The note beside a kept text: the source file's path, UTF-8.
+const char kSourceNote[] = ".source";
+
+wxString NoteOf(const wxString& copy)
+{
+    return copy + kSourceNote;
+}
+
+} // namespace
+
+wxString GetRecoveryFolder()
+{
+    return GetUserDataFolder() + "/recovery";
+}
+
+wxString WriteRecoveryFile(const wxString& folder, const wxString& source, const std::string& bytes, wxString* why)
+{
+    if (!EnsureFolder(folder)) {
+        if (why)
+            *why = "Cannot create the folder " + folder;
+        return wxString();
+    }
+    const wxFileName name(source);
+    const wxString stamp = wxDateTime::Now().Format("%Y%m%d-%H%M%S");
+    const wxString extension = name.GetExt().empty() ? wxString() : "." + name.GetExt();
+    wxString reason;
+    for (int n = 1; n < 1000; ++n) {
+        const wxString copy = folder + "/" + name.GetName() + "." + stamp +
+                              (n > 1 ? wxString::Format("-%d", n) : wxString()) + extension;
+        // The note first: a copy is only ever seen with the file it belongs to.
+        UserFileWrite note;
+        note.path = NoteOf(copy);
+        note.bytes = ToUtf8(source);
+        note.place = WritePlace::Chosen;
+        note.onDisk = OnDisk::Absent;
+        note.mode = 0600;
+        UserFileWriteResult noted = WriteUserFile(note);
+        if (!noted.Ok()) {
+            reason = noted.reason;
+            if (noted.outcome == UserFileWriteResult::Outcome::Refused ||
+                noted.outcome == UserFileWriteResult::Outcome::ChangedOnDisk)
+                continue; // the name is taken
+            break;
+        }
+        UserFileWrite text;
+        text.path = copy;
+        text.bytes = bytes;
+        text.place = WritePlace::Chosen;
+        text.onDisk = OnDisk::Absent;
+        text.mode = 0600;
+        const UserFileWriteResult written = WriteUserFile(text);
+        if (written.Ok())
+            return copy;
+        reason = written.reason;
+        unlink(ToUtf8(note.path).c_str());
+        if (written.outcome == UserFileWriteResult::Outcome::Failed)
+            break;
+    }
+    if (why)
+        *why = reason.empty() ? "Cannot write the unsaved text of " + source + " into " + folder : reason;
+    return wxString();
+}
+
+std::vector<RecoveredText> PendingRecoveries(const wxString& folder)
+{
+    std::vector<std::pair<time_t, RecoveredText>> found;
+    wxDir dir;
+    {
+        wxLogNull quiet; // no folder yet: nothing kept
+        if (!wxDir::Exists(folder) || !dir.Open(folder))
+            return {};
+    }
+    wxString name;
+    for (bool more = dir.GetFirst(&name, "*" + wxString(kSourceNote), wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name)) {
+        const wxString note = folder + "/" + name;
+        const wxString copy = note.Left(note.length() - (sizeof kSourceNote - 1));
+        struct stat st;
+        if (lstat(ToUtf8(copy).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        std::string source;
+        if (!ReadFileBytes(note, source) || source.empty())
+            continue;
+        found.push_back({st.st_mtime, {FromUtf8(source), copy}});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.copy < b.second.copy;
+    });
+    std::vector<RecoveredText> texts;
+    for (auto& entry : found)
+        texts.push_back(std::move(entry.second));
+    return texts;
+}
+
+void MarkRecoveryOffered(const RecoveredText& text)
+{
+    unlink(ToUtf8(NoteOf(text.copy)).c_str());
+}

@@ -1,0 +1,80 @@
+// Kept unsaved text: written beside a note of its file, listed until it is
+// offered, never over another file, and a folder that cannot be made says so.
+#include "helpers/RecoveryFiles.h"
+
+#include "helpers/Utf8.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <sys/stat.h>
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+TEST(RecoveryFiles, TextsAreKeptBesideTheirFileAndOfferedOnce)
+{
+    TempDir dir;
+    const wxString folder = dir.wfile("recovery");
+    const struct {
+        const char* source;
+        const char* text;
+        const char* extension; // of the copy: it opens in the same language
+    } rows[] = {
+        {"/w/shop/spec/login_spec.rb", "describe 'typed' do\nend\n", ".rb"},
+        {"/w/shop/spec/login_spec.rb", "a second tab of the same file\n", ".rb"},
+        {"/w/shop/Rakefile", "task :x\n", ""},
+        {"/w/shop/features/caf\xc3\xa9.feature", "Feature: caf\xc3\xa9\n", ".feature"},
+        {"/w/shop/empty.txt", "", ".txt"},
+    };
+    std::vector<wxString> copies;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        wxString why;
+        const wxString copy = WriteRecoveryFile(folder, FromUtf8(row.source), row.text, &why);
+        ASSERT_FALSE(copy.empty()) << ToUtf8(why);
+        EXPECT_TRUE(copy.StartsWith(folder + "/"));
+        EXPECT_TRUE(copy.EndsWith(row.extension));
+        EXPECT_EQ(ReadBytes(ToUtf8(copy)), row.text);
+        struct stat st;
+        ASSERT_EQ(stat(ToUtf8(copy).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        for (const wxString& earlier : copies)
+            EXPECT_NE(copy, earlier);
+        copies.push_back(copy);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(ToUtf8(folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    std::vector<RecoveredText> pending = PendingRecoveries(folder);
+    ASSERT_EQ(pending.size(), std::size(rows));
+    for (const auto& row : rows) {
+        bool found = false;
+        for (const RecoveredText& text : pending)
+            found = found || (text.source == FromUtf8(row.source) && ReadBytes(ToUtf8(text.copy)) == row.text);
+        EXPECT_TRUE(found) << row.source;
+    }
+
+    MarkRecoveryOffered(pending[0]);
+    EXPECT_EQ(PendingRecoveries(folder).size(), std::size(rows) - 1);
+    EXPECT_TRUE(wxFileExists(pending[0].copy)); // the text stays for the user
+
+    // A note whose text is gone offers nothing.
+    wxRemoveFile(pending[1].copy);
+    EXPECT_EQ(PendingRecoveries(folder).size(), std::size(rows) - 2);
+    // No folder: nothing kept.
+    EXPECT_TRUE(PendingRecoveries(dir.wfile("none")).empty());
+}
+
+TEST(RecoveryFiles, AFolderThatCannotBeMadeSaysWhy)
+{
+    TempDir dir;
+    WriteBytes(dir.file("blocked"), "a file where the folder would go");
+    wxString why;
+    EXPECT_TRUE(WriteRecoveryFile(dir.wfile("blocked/recovery"), "/w/a.rb", "x", &why).empty());
+    EXPECT_TRUE(why.Contains(dir.wfile("blocked/recovery"))) << ToUtf8(why);
+    EXPECT_EQ(ReadBytes(dir.file("blocked")), "a file where the folder would go");
+}
