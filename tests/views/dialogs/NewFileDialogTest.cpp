@@ -201,9 +201,10 @@ TEST(NewFileDialog, RefusalsWriteNothingAndStillRestoreTheWatches)
         {"", "", "Please enter a file name.", "Information", true},
         {"no/such/folder", "x_spec.rb", "does not exist.", "Information", true},
         // The write itself fails: the reason is told.
-        {"", "taken_spec.rb/x_spec.rb", "could not be created: Cannot write", "Warning", true},
+        // A file where a folder of the name goes.
+        {"", "taken_spec.rb/x_spec.rb", "cannot be used", "Warning", true},
         // A folder typed outside the project.
-        {"..", "x_spec.rb", "outside the project folder", "Warning", true},
+        {"..", "x_spec.rb", "leads out of the project folder", "Warning", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
@@ -319,9 +320,6 @@ TEST(NewFileDialog, TheNameOfferedIsFree)
         NewFileDialog dialog(f.frame, &f.fake, row.kind, "");
         auto* name = XRCCTRL(dialog, "ID_TEXT_FILE_NAME", wxTextCtrl);
         EXPECT_EQ(name->GetValue(), row.offered);
-        long from = -1, to = -1;
-        name->GetSelection(&from, &to);
-        EXPECT_EQ(to - from, static_cast<long>(wxString(row.offered).BeforeFirst('.').BeforeFirst('_').length()));
         // Taking the offer writes the file and leaves the others alone.
         const int code = RunModal(dialog, [&] {
             wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);

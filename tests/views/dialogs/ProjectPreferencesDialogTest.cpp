@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/fswatcher.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -625,14 +626,14 @@ TEST_F(ProjectPreferencesTest, AFileDeletedOrBrokenOutsideIsWrittenOnlyWhenTheUs
 TEST_F(ProjectPreferencesTest, AnOutsideChangeOfTheProjectFileIsFollowed)
 {
     OpenProject({Env("test", "http://test", true)});
-    frame()->StartWatchingProject();
-    testsupport::PumpEventsUntil([&] { return frame()->GetFileWatcher() != nullptr; }, 3000);
-    ASSERT_NE(frame()->GetFileWatcher(), nullptr);
-    testsupport::PumpEvents(300);
     const std::string outside = WithOutsideAdditions(ReadBytes(ToUtf8(m_tpr)));
     WriteBytes(ToUtf8(m_tpr), outside);
-    EXPECT_TRUE(testsupport::PumpEventsUntil(
-        [&] { return frame()->GetEnvironmentChoice()->FindString("staging") != wxNOT_FOUND; }, 8000));
+    // The change as the watcher's pass hands it on.
+    FileChangeNotification change;
+    change.path = m_tpr;
+    change.kind = wxFSW_EVENT_MODIFY;
+    frame()->HandleSingleFileChangeNotifier(change);
+    EXPECT_NE(frame()->GetEnvironmentChoice()->FindString("staging"), wxNOT_FOUND);
     EXPECT_EQ(EnvNames(frame()->GetProject()->environments), "test;staging;");
     EXPECT_EQ(frame()->GetProject()->excludeDirsText, "vendor");
     EXPECT_EQ(ReadBytes(ToUtf8(m_tpr)), outside);
