@@ -212,7 +212,10 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         if (ok && heavyCommands) {
             // Diff File of a 38 MB file: the patch is made on a worker and
             // the window shows it.
-            Write(bigFile, std::string(38u * 1024 * 1024, 'x') + "\n");
+            std::string changed;
+            for (int i = 0; changed.size() < 38u * 1024 * 1024; ++i)
+                changed += "LINE " + std::to_string(i) + " OF A LARGE GENERATED FILE\n";
+            Write(bigFile, changed);
             const double diffGap = LongestGap(loop, pane, [&] { pane->ShowDiff(project.GetRepository(), "big.txt"); });
             std::printf("[%s] Diff File of a 38 MB file: longest gap %.0f ms\n", shape.name, diffGap * 1000);
             for (wxWindow* w : wxTopLevelWindows)

@@ -267,6 +267,13 @@ bool ExistsInWorkdir(git_repository* repository, const std::string& path)
     return workdir && lstat((workdir + path).c_str(), &info) == 0;
 }
 
+bool IsFolderOnDisk(git_repository* repository, const std::string& path)
+{
+    const char* workdir = git_repository_workdir(repository);
+    struct stat info;
+    return workdir && lstat((workdir + path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // A file of a commit that git sees as gone: missing, or beyond a symbolic
 // link (whatever the link leads to is not part of the work tree).
 bool IsGone(git_repository* repository, const std::string& path)
@@ -365,11 +372,20 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
         return Refused(BeyondLinkMessage(path, link), false);
     const size_t entriesBefore = git_index_entrycount(index.get());
     const IndexEntryState before = EntryState(index.get(), path);
+    // As `git add path`: a file gone from disk stages its removal, a file
+    // that became a folder gives way to the untracked files in it.
     int rc = 0;
+    const bool becameFolder = !IsFolderPath(path) && IsFolderOnDisk(repository, path);
     if (IsFolderPath(path))
         rc = AddFolder(repository, index.get(), path);
+    else if (becameFolder)
+        rc = AddFolder(repository, index.get(), path + "/");
+    else if (IsGone(repository, path))
+        rc = git_index_remove_bypath(index.get(), path.c_str());
     else
         rc = AddFileInPlace(index.get(), path);
+    if (rc == 0 && becameFolder)
+        rc = git_index_remove_bypath(index.get(), path.c_str());
     if (rc != 0) {
         GitOperationResult failure = FailureOnStderr();
         git_index_read(index.get(), 1); // what is on disk stays the truth
@@ -378,7 +394,8 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
     // A folder row staged something when the index grew; a file when its
     // entry is new or differs.
     const bool staged = IsFolderPath(path) ? git_index_entrycount(index.get()) != entriesBefore
-                                           : EntryState(index.get(), path) != before;
+                                           : EntryState(index.get(), path) != before ||
+                                                 git_index_entrycount(index.get()) != entriesBefore;
     if (!staged) {
         git_index_read(index.get(), 1);
         return Refused("Nothing was staged for " + path, false);

@@ -176,6 +176,43 @@ const std::vector<Scenario>& Scenarios()
              WriteBytes(root + "/fresh/a.rb", "a\n");
              return true;
          }},
+        {"a deleted file in a deleted folder", "gone/deep/a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"gone/deep/a.rb", "a\n"}, {"keep.rb", "k\n"}}) &&
+                    (testsupport::RemoveTree(root + "/gone"), true);
+         },
+         "", false},
+        {"a tracked link pointed elsewhere", "ln",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) || symlink("a.rb", (root + "/ln").c_str()) != 0 ||
+                 !Git(root, "add ln") || !Git(root, "commit -q -m link"))
+                 return false;
+             return unlink((root + "/ln").c_str()) == 0 && symlink("b.rb", (root + "/ln").c_str()) == 0;
+         }},
+        {"two tracked names of one file", "one.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"one.rb", "same\n"}}) || link((root + "/one.rb").c_str(), (root + "/two.rb").c_str()) != 0 ||
+                 !Git(root, "add two.rb") || !Git(root, "commit -q -m two"))
+                 return false;
+             WriteBytes(root + "/one.rb", "both names changed\n");
+             return true;
+         }},
+        {"a file that became a folder", "a.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}}) || unlink((root + "/a.rb").c_str()) != 0)
+                 return false;
+             MakeDirs(root + "/a.rb");
+             WriteBytes(root + "/a.rb/inner.rb", "inner\n");
+             return true;
+         },
+         "", false},
+        {"a file with line ends git converts", "crlf.txt",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{".gitattributes", "*.txt text eol=crlf\n"}, {"crlf.txt", "one\ntwo\n"}}))
+                 return false;
+             WriteBytes(root + "/crlf.txt", "one\r\nchanged\r\n");
+             return true;
+         }},
     };
     return scenarios;
 }
@@ -251,6 +288,14 @@ TEST_P(GitAgainstGit, RevertRestoresThePathAsGitCheckoutDoes)
     SCOPED_TRACE(scenario.name);
     Build(scenario);
     const GitOperationResult ours = GitRevertFile(m_repository, scenario.path);
+    if (std::string(scenario.name) == "a file that became a folder") {
+        // git deletes the folder, untracked files and all; the pane refuses
+        // and loses nothing.
+        EXPECT_FALSE(ours.success);
+        EXPECT_EQ(ours.message, "Cannot write a.rb: it is a folder.");
+        EXPECT_EQ(ReadBytes(m_ours.root + "/a.rb/inner.rb"), "inner\n");
+        return;
+    }
     int code = -1;
     GitOut(m_git.root, std::string(scenario.gitConfig) + "checkout HEAD -- " + Literal(scenario.path), &code);
     EXPECT_EQ(ours.success, code == 0) << ours.message;
@@ -283,7 +328,7 @@ TEST_P(GitAgainstGit, DiffPrintsThePatchGitDiffPrints)
     ExpectSame("diff");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, GitAgainstGit, ::testing::Range<size_t>(0, 7));
+INSTANTIATE_TEST_SUITE_P(Rows, GitAgainstGit, ::testing::Range<size_t>(0, 12));
 
 // A row below a folder that became a link out of the work tree: git refuses
 // every command there, and so does each of ours, with one reason.

@@ -26,6 +26,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -284,15 +285,30 @@ void SourceControlPanel::ShowDiff(git_repository* repository, const wxString& pa
 
 void SourceControlPanel::ShowPatch(const wxString& caption, const wxString& diff)
 {
-    // The window shows a bounded part of a huge patch (filling the view
-    // holds the window); the whole patch stays in its file.
-    constexpr size_t kShownPatch = 1000000;
-    wxString shown = diff;
-    if (diff.length() > kShownPatch) {
-        shown = diff.Left(kShownPatch);
-        shown << "\n... " << (diff.length() - kShownPatch) << " more characters: the whole patch is in "
-              << JoinPath(GetAppTmpFolder(), "tmpdiff.txt") << "\n";
+    // The window shows a bounded part of a huge patch, and long lines cut
+    // (laying out either holds the window); the whole patch stays in its file.
+    constexpr size_t kShownPatch = 256 * 1024;
+    constexpr size_t kShownLine = 1000;
+    wxString shown;
+    bool cut = false;
+    for (size_t at = 0; at < diff.length();) {
+        size_t end = diff.find('\n', at);
+        end = end == wxString::npos ? diff.length() : end + 1;
+        if (shown.length() + std::min(end - at, kShownLine) > kShownPatch) {
+            cut = true;
+            break;
+        }
+        if (end - at > kShownLine) {
+            shown << diff.Mid(at, kShownLine) << " ...\n";
+            cut = true;
+        } else {
+            shown << diff.Mid(at, end - at);
+        }
+        at = end;
     }
+    if (cut)
+        shown << "\n... the whole patch (" << diff.length() << " characters) is in "
+              << JoinPath(GetAppTmpFolder(), "tmpdiff.txt") << "\n";
     auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), caption, shown);
     dialog->Centre();
     dialog->Show();
