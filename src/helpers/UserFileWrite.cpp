@@ -57,31 +57,36 @@ std::string NameOf(const std::string& path)
 // exists is resolved by the system, and what is missing below it may hold
 // no "." or ".." (it is not there to resolve). Empty when the way cannot be
 // judged; *missing gets the folders still to make, outermost first.
-std::string ResolvedFolderOf(const std::string& path, std::vector<std::string>* missing)
+std::string ResolvedFolderOf(const std::string& path, std::vector<std::string>* missing, wxString* problem = nullptr)
 {
+    const auto unusable = [&](const std::string& at, const wxString& why) {
+        if (problem)
+            *problem = wxString::Format("%s %s", FromUtf8(at), why);
+        return std::string();
+    };
     std::string folder = ParentOf(path);
     std::vector<std::string> below;
     for (;;) {
         struct stat st;
         if (stat(folder.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode))
-                return std::string();
+                return unusable(folder, "is not a folder.");
             break;
         }
         if (errno != ENOENT)
-            return std::string();
+            return unusable(folder, "cannot be looked up: " + wxString::FromUTF8(std::strerror(errno)) + ".");
         const std::string name = NameOf(folder);
         if (name.empty() || name == "." || name == "..")
-            return std::string();
+            return unusable(folder, "leads through a folder that does not exist.");
         below.push_back(name);
         const std::string up = ParentOf(folder);
         if (up == folder)
-            return std::string();
+            return unusable(folder, "does not exist.");
         folder = up;
     }
     std::string resolved = RealPathOf(folder);
     if (resolved.empty())
-        return std::string();
+        return unusable(folder, "cannot be resolved: " + wxString::FromUTF8(std::strerror(errno)) + ".");
     if (missing) {
         missing->clear();
         std::string at = resolved;
@@ -130,8 +135,11 @@ bool IsInsideProjectBytes(const std::string& pathBytes, const wxString& path, co
     const std::string name = NameOf(abs);
     if (name.empty() || name == "." || name == "..")
         return refuse(wxString::Format("%s is not a file name.", path));
-    const std::string folder = ResolvedFolderOf(abs, nullptr);
-    if (folder.empty() || !Below(folder, rootReal))
+    wxString problem;
+    const std::string folder = ResolvedFolderOf(abs, nullptr, &problem);
+    if (folder.empty())
+        return refuse(wxString::Format("%s cannot be written: %s", path, problem));
+    if (!Below(folder, rootReal))
         return refuse(wxString::Format("%s is outside the project folder %s, or a folder on the way is a "
                                        "symbolic link out of it.",
                                        path, root));
@@ -168,9 +176,9 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
     // Missing folders on the way are made first (below the project folder
     // only, and never through "..").
     std::vector<std::string> missing;
-    if (ResolvedFolderOf(asked, &missing).empty())
-        return Outcome(O::Failed, wxString::Format("Cannot write %s: the folder %s cannot be used.", request.path,
-                                                   FromUtf8(ParentOf(asked))));
+    wxString problem;
+    if (ResolvedFolderOf(asked, &missing, &problem).empty())
+        return Outcome(O::Failed, wxString::Format("Cannot write %s: %s", request.path, problem));
     if (!missing.empty() && !request.makeFolders)
         return Outcome(O::Failed, wxString::Format("Cannot write %s: the folder %s does not exist.", request.path,
                                                    FromUtf8(missing.front())));

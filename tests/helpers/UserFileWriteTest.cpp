@@ -178,6 +178,14 @@ TEST(UserFileWrite, EachRowWritesWhereItShouldOrRefusesWithTheReason)
         {"missing folders not made unasked",
          [&](Place& at, std::string*) { return at.InProject("proj/spec/none/d.rb", kNew); },
          O::Failed, nullptr, "proj/spec/none", {}, {}, {"proj/spec/none"}},
+        {"a file where a folder on the way should be",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/plain"), "plain\n");
+             UserFileWrite write = at.InProject("proj/plain/sub/x.rb", kNew);
+             write.makeFolders = true;
+             return write;
+         },
+         O::Refused, nullptr, "proj/plain/sub cannot be looked up", {{"proj/plain", "plain\n"}}, {}, {}},
         {"the project folder reached through a link",
          [&](Place& at, std::string*) {
              symlink(at.p("proj").c_str(), at.p("projlink").c_str());
