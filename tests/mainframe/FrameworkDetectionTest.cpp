@@ -40,7 +40,7 @@ protected:
         // The answer comes back on the GUI thread; the window answers meanwhile.
         std::optional<std::pair<bool, wxString>> answer;
         frame()->DetectFrameworkVersion(&project, [&](const std::pair<bool, wxString>& a) { answer = a; });
-        EXPECT_TRUE(PumpEventsUntil([&] { return answer.has_value(); }, 30000));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return answer.has_value(); }, 30000));
         return answer.value_or(std::pair<bool, wxString>{});
     }
 
@@ -90,7 +90,7 @@ TEST_F(FrameworkDetection, MissingRunnerOrUnknownFrameworkWarnsOnce)
         Project project;
         project.syntaxFramework = c.syntax;
         frame()->VerifyProjectFramework(&project);
-        PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 30000);
+        testsupport::PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 30000);
         ASSERT_EQ(boxes.boxes().size(), 1u) << c.syntax;
         EXPECT_EQ(boxes.boxes()[0].caption, "Project Framework not detected");
         EXPECT_TRUE(boxes.boxes()[0].message.StartsWith("'" + wxString(c.syntax) + "' not detected. If it is installed"))
@@ -134,9 +134,9 @@ TEST_F(FrameworkDetection, LoadingAProjectChecksTheRunnerOnlyWhenConfigured)
         frame()->LoadProject(project);
         // The probe answers on a worker: its box comes after the load.
         if (verify)
-            PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 30000);
+            testsupport::PumpEventsUntil([&] { return !boxes.boxes().empty(); }, 30000);
         else
-            PumpEvents(300);
+            testsupport::PumpEvents(300);
         EXPECT_EQ(boxes.boxes().size(), verify ? 1u : 0u);
         frame()->CloseProject();
     }
