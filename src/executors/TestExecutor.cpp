@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <cctype>
 #include <iostream>
 
 // The runner argument vectors. Every value is one argument of its own, so a
@@ -289,6 +290,40 @@ ArgumentVector NpxPlaywrightExecutor::BuildTestArguments(const AppConfig* config
     return Finish(argv, EscapeRegexText(file), "-g", PlaywrightTitlePattern(file, testCase));
 }
 
+namespace {
+
+// True when the file declares a test of this title whose details object
+// (the argument after the title) names tags: `test('t', { tag: '@x' }, ...`.
+bool DeclaresOptionTags(const wxString& file, const wxString& title)
+{
+    std::string text;
+    if (title.empty() || !ReadFileBytes(file, text))
+        return false;
+    const std::string name = ToUtf8(title);
+    for (const char quote : {'\'', '"', '`'}) {
+        const std::string written = std::string(1, quote) + name + quote;
+        for (size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
+            size_t i = at + written.size();
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+                ++i;
+            if (i >= text.size() || text[i] != ',')
+                continue;
+            ++i;
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+                ++i;
+            if (i >= text.size() || text[i] != '{')
+                continue;
+            const size_t close = text.find('}', i);
+            const std::string details = text.substr(i, close == std::string::npos ? 400 : close - i);
+            if (details.find("tag") != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 wxString NpxPlaywrightExecutor::PlaywrightTitlePattern(const wxString& file, const TestCaseTarget& testCase)
 {
     if (testCase.name.empty())
@@ -306,7 +341,11 @@ wxString NpxPlaywrightExecutor::PlaywrightTitlePattern(const wxString& file, con
     wxString pattern = "/(^|[ \\/])";
     for (const wxString& part : parts)
         pattern += EscapeRegexText(part) + tags + " ";
-    pattern += EscapeRegexText(testCase.name) + tags;
+    // The test's own option tags follow its title only when its declaration
+    // gives some: otherwise a neighbour titled "<title> @tag" would run too.
+    pattern += EscapeRegexText(testCase.name);
+    if (DeclaresOptionTags(file, testCase.name))
+        pattern += tags;
     return pattern + "$/";
 }
 

@@ -38,12 +38,15 @@ EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& env
     std::vector<int>& rowOf = out.placement;
     rowOf.assign(environments.size(), -1);
     int next = 2;
+    bool fixedTaken[2] = {false, false}; // development and test: the first of each spelling
     for (size_t j = 0; j < environments.size(); ++j) {
         const int fixed = FixedRowOf(environments[j].name);
-        if (fixed >= 0 && out.rows[fixed].sourceName.empty())
+        if (fixed >= 0 && !fixedTaken[fixed]) {
+            fixedTaken[fixed] = true;
             rowOf[j] = fixed;
-        else if (next < kEnvironmentRowCount)
+        } else if (next < kEnvironmentRowCount) {
             rowOf[j] = next++;
+        }
     }
     // The environment in effect is never hidden in the overflow: it takes the
     // last row, whose environment moves to the overflow instead.

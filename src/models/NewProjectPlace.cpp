@@ -22,11 +22,33 @@ wxString NewProjectName(const wxString& typed)
     return name.Lower();
 }
 
+namespace {
+
+// Blank as a reader sees it: spaces and tabs of every script (no-break,
+// ideographic, the typographic widths) and the invisible zero-width ones.
+bool IsBlankChar(wxUniChar c)
+{
+    const wxUint32 u = c.GetValue();
+    return u == ' ' || (u >= 0x09 && u <= 0x0D) || u == 0x85 || u == 0xA0 || u == 0x1680 || u == 0x180E ||
+           (u >= 0x2000 && u <= 0x200D) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F ||
+           u == 0x2060 || u == 0x3000 || u == 0xFEFF;
+}
+
+bool IsBlankText(const wxString& text)
+{
+    for (const wxUniChar c : text)
+        if (!IsBlankChar(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
 wxString ProjectNameRefusal(const wxString& typed)
 {
     const wxString name = NewProjectName(typed);
     // Blanks alone name nothing: the title and the files would show blanks.
-    if (wxString(typed).Trim(true).Trim(false).empty())
+    if (IsBlankText(typed))
         return _("The project name must not be empty.");
     if (name == "." || name == ".." || name.Contains("/"))
         return _("The project name '") + typed + _("' cannot be used for a file name.");

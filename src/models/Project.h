@@ -279,6 +279,9 @@ private:
     wxString m_storedSecret;
     wxString CurrentSecret() const;
     static std::vector<wxString> TestNamesOf(ProjectFile& model);
+    // Names just taken out of the test-case map that another model (not
+    // `except`) still holds come back with that model's location.
+    void RestoreTestNames(const std::vector<wxString>& names, const ProjectFile* except);
     void PublishModel(ProjectFile& model, const std::vector<wxString>& previousTests);
 
     // Lookup indexes of the file-model cache, rebuilt on demand when

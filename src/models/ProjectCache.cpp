@@ -341,6 +341,7 @@ void Project::FollowFileOnDisk(const wxString& path)
                 testCases.erase(it);
         }
         projectFiles.erase(std::remove(projectFiles.begin(), projectFiles.end(), model), projectFiles.end());
+        RestoreTestNames(previous, model);
         delete model;
         ++m_cacheRevision;
         ReindexProjectFiles();
@@ -349,6 +350,26 @@ void Project::FollowFileOnDisk(const wxString& path)
     }
     if (IsPageFile(path) || IsRubyHelperFile(path) || IsJavaScriptHelperFile(path) || IsPythonHelperFile(path))
         CacheCoreProjectFiles();
+}
+
+void Project::RestoreTestNames(const std::vector<wxString>& names, const ProjectFile* except)
+{
+    std::vector<wxString> missing;
+    for (const wxString& name : names)
+        if (!testCases.count(name))
+            missing.push_back(name);
+    if (missing.empty())
+        return;
+    for (ProjectFile* other : projectFiles) {
+        const auto* tests = other == except ? nullptr : dynamic_cast<const TestFile*>(other);
+        if (!tests)
+            continue;
+        for (const wxString& name : missing) {
+            const auto found = tests->m_testMap.find(name);
+            if (found != tests->m_testMap.end())
+                testCases[name] = found->second;
+        }
+    }
 }
 
 std::vector<wxString> Project::TestNamesOf(ProjectFile& model)
@@ -374,6 +395,7 @@ void Project::PublishModel(ProjectFile& model, const std::vector<wxString>& prev
             if (it != testCases.end() && it->second.StartsWith(prefix))
                 testCases.erase(it);
         }
+        RestoreTestNames(previousTests, &model);
         tests->GetTestCases(testCases);
     }
     ReindexProjectFiles();

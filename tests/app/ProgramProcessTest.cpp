@@ -129,7 +129,7 @@ TEST(ProgramProcess, SigtermKeepsTheTypedTextAndTheNextStartOffersIt)
     const std::string spec = dir.file("shop/spec/login_spec.rb");
     {
         testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", FromUtf8(cfg));
-        testsupport::MakeDirs(dir.file("shop"));
+        testsupport::MakeDirs(dir.file("shop/spec"));
         ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(dir.file("shop/shop.tpr")), "Selenium", "RSpec",
                                      "http://localhost", 0, false, false));
         testsupport::WriteBytes(spec, "describe 'login' do\nend\n");

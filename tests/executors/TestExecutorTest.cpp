@@ -103,7 +103,7 @@ TEST(TestExecutor, ArgumentVectorsOfTheFiveRunners)
         // Playwright: npx never downloads; filters and titles are regular expressions.
         {&playwright, false, 0, nullptr, "/p (1)/a.spec.ts", "adds (2) items", 4, "/u/tmp/r.log",
          {"npx", "--no", "playwright", "test", "--headed", "--reporter=junit", "\\/p \\(1\\)\\/a\\.spec\\.ts", "-g",
-          R"re(/(^|[ \/])a\.spec\.ts( @\S+)* adds \(2\) items( @\S+)*$/)re"},
+          R"re(/(^|[ \/])a\.spec\.ts( @\S+)* adds \(2\) items$/)re"},
          nullptr},
         {&playwright, false, 1, nullptr, "/p/a.spec.ts", "", -1, "/u/tmp/r.log",
          {"npx", "--no", "playwright", "test", "--reporter=junit", "\\/u\\/tmp\\/r\\.log", "\\/p\\/a\\.spec\\.ts"},
@@ -172,9 +172,9 @@ TEST(TestExecutor, TestCaseFiltersSpellTheWholeTitle)
         {&MochaExecutor::Instance(), "/p/a.js", {"`a.b (c) $x`", {}}, {"--grep", R"re(^a\.b \(c\) \$x$)re"}},
         {&MochaExecutor::Instance(), "/p/a.js", {"bare + text", {"S"}}, {"--grep", R"re(^S bare \+ text$)re"}},
         {&NpxPlaywrightExecutor::Instance(), "/p/tests/e2e/login.spec.ts", {"it's \"escaped\"", {"Group"}},
-         {"-g", R"re(/(^|[ \/])login\.spec\.ts( @\S+)* Group( @\S+)* it's "escaped"( @\S+)*$/)re"}},
+         {"-g", R"re(/(^|[ \/])login\.spec\.ts( @\S+)* Group( @\S+)* it's "escaped"$/)re"}},
         {&NpxPlaywrightExecutor::Instance(), "/p/a.spec.ts", {"a/b [1]", {}},
-         {"-g", R"re(/(^|[ \/])a\.spec\.ts( @\S+)* a\/b \[1\]( @\S+)*$/)re"}},
+         {"-g", R"re(/(^|[ \/])a\.spec\.ts( @\S+)* a\/b \[1\]$/)re"}},
     };
     AppConfig headless;
     headless.browserHeadless = true;

@@ -172,6 +172,11 @@ TEST(EnvironmentRows, EditsKeepTheEnvironmentInEffectAndTheOrder)
         {"qa, development, test marked", {Env("qa", "http://q"), Env("development", "http://d"),
                                           Env("test", "http://t", true)},
          0, "qa,development,test,", "test"},
+        {"two spellings of development", {Env("development", "http://d1"), Env("Development", "http://d2", true),
+                                          Env("staging", "http://s")},
+         3, "development,Development,staging,", "Development"},
+        {"two tests, the first marked", {Env("test", "http://t1", true), Env("test", "http://t2"), Env("qa", "http://q")},
+         3, "test,test,qa,", "test"},
         {"twelve, e11 marked, e1 edited", twelve, 2, "e1,e2,e3,e4,e5,e6,e7,e8,e9,e10,e11,e12,", "e11"},
         {"twelve, e11 marked, e11 edited", twelve, 9, "e1,e2,e3,e4,e5,e6,e7,e8,e9,e10,e11,e12,", "e11"},
     };
@@ -187,6 +192,13 @@ TEST(EnvironmentRows, EditsKeepTheEnvironmentInEffectAndTheOrder)
             order += ToUtf8(env.name) + ",";
         EXPECT_EQ(order, row.order);
         EXPECT_EQ(inEffect(rebuilt), row.effect);
+        // Every environment keeps its own URL and flag; only the edited one changed.
+        ASSERT_EQ(rebuilt.size(), row.project.size());
+        for (size_t j = 0; j < rebuilt.size(); ++j) {
+            const bool isEdited = edited.placement[j] == row.editedRow;
+            EXPECT_EQ(rebuilt[j].baseUrl, row.project[j].baseUrl + (isEdited ? "/edited" : "")) << j;
+            EXPECT_EQ(rebuilt[j].isDefault, row.project[j].isDefault) << j;
+        }
     }
     // A radio clicked on a shown row makes it the only default, also over a
     // default kept in the overflow.

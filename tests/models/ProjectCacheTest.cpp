@@ -293,3 +293,38 @@ TEST(ProjectCache, DetermineModelClassByObjectInContext)
     EXPECT_EQ(p.DetermineModelClassByObjectInContext("", "Ruby"), "");
     EXPECT_EQ(p.DetermineModelClassByObjectInContext("cart", ""), "");
 }
+
+// A file followed on disk: its tests come and go, and a name another file
+// still holds stays listed with that file's place.
+TEST(ProjectCache, FollowingAFileOnDiskKeepsTestsOtherFilesHold)
+{
+    TempDir dir;
+    Project project;
+    project.projectDir = dir.wpath();
+    const auto at = [&](const char* name) {
+        const auto it = project.testCases.find(name);
+        return it == project.testCases.end() ? std::string() : ToUtf8(it->second);
+    };
+    MakeDirs(dir.file("spec"));
+    WriteBytes(dir.file("spec/a_spec.rb"), "describe 'a' do\n  it 'works' do\n  end\nend\n");
+    project.FollowFileOnDisk(dir.wfile("spec/a_spec.rb"));
+    EXPECT_EQ(at("works"), dir.file("spec/a_spec.rb") + ":2");
+    WriteBytes(dir.file("spec/b_spec.rb"), "describe 'b' do\n  it 'works' do\n  end\nend\n");
+    project.FollowFileOnDisk(dir.wfile("spec/b_spec.rb"));
+    EXPECT_FALSE(at("works").empty());
+
+    // b renamed its test: a's "works" is listed again.
+    WriteBytes(dir.file("spec/b_spec.rb"), "describe 'b' do\n  it 'other' do\n  end\nend\n");
+    project.FollowFileOnDisk(dir.wfile("spec/b_spec.rb"));
+    EXPECT_EQ(at("other"), dir.file("spec/b_spec.rb") + ":2");
+    EXPECT_EQ(at("works"), dir.file("spec/a_spec.rb") + ":2");
+
+    // b holds "works" again and is then removed: a's stays.
+    WriteBytes(dir.file("spec/b_spec.rb"), "describe 'b' do\n  it 'works' do\n  end\nend\n");
+    project.FollowFileOnDisk(dir.wfile("spec/b_spec.rb"));
+    ASSERT_EQ(std::remove(dir.file("spec/b_spec.rb").c_str()), 0);
+    project.FollowFileOnDisk(dir.wfile("spec/b_spec.rb"));
+    EXPECT_EQ(at("works"), dir.file("spec/a_spec.rb") + ":2");
+    EXPECT_EQ(at("other"), "");
+    EXPECT_EQ(project.FindProjectFile(dir.wfile("spec/b_spec.rb")), nullptr);
+}

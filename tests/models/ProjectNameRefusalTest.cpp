@@ -25,6 +25,10 @@ TEST(ProjectNameRefusal, RefusesNamesThatCannotNameTheProjectFile)
         {"\t", "must not be empty"},
         {" \t\n ", "must not be empty"},
         {" Shop ", ""},
+        {wxString::FromUTF8("\xe3\x80\x80"), "must not be empty"},             // ideographic space
+        {wxString::FromUTF8("\xc2\xa0\xc2\xa0"), "must not be empty"},         // no-break spaces
+        {wxString::FromUTF8("\xe2\x80\x8b"), "must not be empty"},             // zero-width space
+        {wxString::FromUTF8("a\xc2\xa0" "b"), ""},
         {".", "cannot be used for a file name"},
         {"..", "cannot be used for a file name"},
         {"a/b", "cannot be used for a file name"},

@@ -153,7 +153,7 @@ double CpuSecondsOf(const std::function<void()>& work)
 
 } // namespace testsupport
 
-int ReserveLoopbackPort()
+int testsupport::ReserveLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

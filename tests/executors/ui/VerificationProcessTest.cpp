@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 using testsupport::FakeMainFrame;
@@ -114,7 +116,12 @@ TEST(VerificationProcess, PlaywrightUiModeGetsOnlyPathAndHomeInTheProjectFolder)
     EXPECT_EQ(testsupport::ReadBytes(dir.file("args")), std::string("--no\0playwright\0test\0login.spec\0--ui\0", 37));
     wxString home;
     wxGetEnv("HOME", &home);
-    EXPECT_EQ(testsupport::ReadBytes(dir.file("env")),
-              std::string("HOME=") + home.utf8_str().data() + '\0' + "PATH=" + bin + '\0');
+    // Beside them only the session's run marker, by which the exit ends it.
+    const std::string env = testsupport::ReadBytes(dir.file("env"));
+    const std::string expected = std::string("HOME=") + home.utf8_str().data() + '\0' + "PATH=" + bin + '\0';
+    EXPECT_EQ(env.substr(0, expected.size()), expected);
+    const std::string rest = env.substr(std::min(env.size(), expected.size()));
+    EXPECT_EQ(rest.rfind("SOLVANTA_RUN_ID=", 0), 0u) << rest;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\0'), 1) << rest;
     EXPECT_EQ(testsupport::ReadBytes(dir.file("cwd")), dir.file("proj") + "\n");
 }

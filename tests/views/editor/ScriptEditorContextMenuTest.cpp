@@ -5,6 +5,7 @@
 #include "executors/TestExecution.h"
 #include "settings/AppConfig.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/StallMeter.h"
 #include "support/UiDriver.h"
 #include "support/LogCapture.h"
 #include "views/editor/EditorProjectFixture.h"
