@@ -63,8 +63,13 @@ bool MainFrame::CreateFileAndOpen(const wxString& path, const wxString& text, wx
     // A new file, through the user-file road: never over one that is there,
     // only inside the open project. One that could not be written is not
     // opened as if it had been.
-    if (!WriteNewProjectFile(path, text, m_project ? m_project->GetProjectDir() : wxString(), error))
+    wxString why;
+    if (!WriteNewProjectFile(path, text, m_project ? m_project->GetProjectDir() : wxString(), &why)) {
+        wxLogError("%s", why);
+        if (error)
+            *error = why;
         return false;
+    }
     ScriptEditor* editor = IsFileOpen(path) ? SelectEditorByFilePath(path) : OpenFileInEditor(path);
     // The editor shows what was just written, as after a save: the notice
     // of this write must not load it again (the debugging test's would,

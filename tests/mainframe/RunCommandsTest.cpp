@@ -154,6 +154,8 @@ TEST_F(RunCommands, OneFileRunAtATimeEvenWhenItsTabWasClosed)
     Open("Selenium", "RSpec");
     const wxString spec = FromUtf8(m_project + "/spec/new_spec.rb");
     frame()->RunTestFile(spec);
+    // The syntax check before the run answers from a worker.
+    PumpEventsUntil([&] { return RunTabs() == 1u; }, 10000);
     ASSERT_EQ(RunTabs(), 1u);
     RunPanel* first = frame()->GetCurrentRun();
     ASSERT_NE(first, nullptr);
@@ -179,6 +181,7 @@ TEST_F(RunCommands, OneFileRunAtATimeEvenWhenItsTabWasClosed)
     EXPECT_EQ(frame()->GetCurrentRun(), nullptr);
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
     frame()->RunTestFile(spec);
+    PumpEventsUntil([&] { return RunTabs() == 1u; }, 10000);
     EXPECT_EQ(RunTabs(), 1u);
     EXPECT_EQ(m_boxes.boxes().size(), 2u);
     Release();
@@ -196,6 +199,7 @@ TEST_F(RunCommands, ClosedRunTabsFreeTheirRecordsOnceTheirRunsHaveEnded)
     Open("Selenium", "RSpec");
     const wxString spec = FromUtf8(m_project + "/spec/new_spec.rb");
     frame()->RunTestFile(spec);
+    PumpEventsUntil([&] { return RunTabs() == 1u; }, 10000);
     RunPanel* endedTab = frame()->GetCurrentRun();
     ASSERT_NE(endedTab, nullptr);
     const wxWeakRef<ExecutionProcess> ended(endedTab->GetExecution()->m_process);
@@ -203,6 +207,7 @@ TEST_F(RunCommands, ClosedRunTabsFreeTheirRecordsOnceTheirRunsHaveEnded)
     ASSERT_TRUE(PumpEventsUntil([&] { return Ended(endedTab); }, 10000));
     Hold();
     frame()->RunTestFile(spec);
+    PumpEventsUntil([&] { return RunTabs() == 2u; }, 10000);
     ASSERT_EQ(RunTabs(), 2u);
     RunPanel* runningTab = frame()->GetCurrentRun();
     ASSERT_NE(runningTab, endedTab);
@@ -260,6 +265,7 @@ TEST_F(RunCommands, ClosingARunningTabEndsItsWholeRunAndTheNextOneStarts)
         Captured([&] { frame()->GetRunNotebook()->DeleteAllPages(); });
         ASSERT_FALSE(frame()->GetRunLock().IsBusy());
         press(WXK_F9, wxMOD_SHIFT);
+        PumpEventsUntil([&] { return frame()->GetCurrentRun() != nullptr; }, 10000);
         RunPanel* tab = frame()->GetCurrentRun();
         ASSERT_NE(tab, nullptr);
         ASSERT_TRUE(tab->IsExecuting());
@@ -274,6 +280,7 @@ TEST_F(RunCommands, ClosingARunningTabEndsItsWholeRunAndTheNextOneStarts)
         EXPECT_FALSE(frame()->GetRunLock().IsBusy());
 
         press(WXK_F9, wxMOD_SHIFT);
+        PumpEventsUntil([&] { return RunTabs() == c.tabsLeft + 1; }, 10000);
         ASSERT_EQ(RunTabs(), c.tabsLeft + 1);
         RunPanel* next = frame()->GetCurrentRun();
         ASSERT_NE(next, nullptr);
@@ -324,6 +331,7 @@ TEST_F(RunCommands, FolderRunGoesBesideAFileRunAndLeavesItsLock)
 {
     Open("Selenium", "RSpec");
     frame()->RunTestFile(FromUtf8(m_project + "/spec/new_spec.rb"));
+    PumpEventsUntil([&] { return frame()->GetCurrentRun() != nullptr; }, 10000);
     RunPanel* fileRun = frame()->GetCurrentRun();
     ASSERT_NE(fileRun, nullptr);
 
@@ -502,6 +510,7 @@ TEST_F(RunCommands, JavaScriptProjectWithoutPackagesIsWarnedAbout)
     // With the folder the run starts.
     MakeDirs(m_project + "/node_modules");
     frame()->RunTestFile(FromUtf8(m_project + "/spec/new_spec.js"));
+    PumpEventsUntil([&] { return RunTabs() == 1u; }, 10000);
     EXPECT_EQ(RunTabs(), 1u);
     EXPECT_EQ(m_boxes.boxes().size(), 1u);
 }
@@ -518,6 +527,7 @@ TEST_F(RunCommands, TestCaseRunsHandTheRunnerTheTestAtTheLine)
                         "    Then I see the text \"Paid\"\n");
     // The file is not open in an editor: its text is read from disk.
     frame()->RunTestAtLine(FromUtf8(feature), 6);
+    PumpEventsUntil([&] { return frame()->GetCurrentRun() != nullptr; }, 10000);
     RunPanel* tab = frame()->GetCurrentRun();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->GetExecution()->m_executionType, "test_case");
@@ -530,7 +540,11 @@ TEST_F(RunCommands, TestCaseRunsHandTheRunnerTheTestAtTheLine)
     std::remove(m_dir.file("args").c_str());
 
     // No scenario at the line: the whole file, as a file run.
-    const std::string out = Captured([&] { frame()->RunTestAtLine(FromUtf8(feature), 1); });
+    const size_t tabsBefore = RunTabs();
+    const std::string out = Captured([&] {
+        frame()->RunTestAtLine(FromUtf8(feature), 1);
+        PumpEventsUntil([&] { return RunTabs() > tabsBefore; }, 10000);
+    });
     EXPECT_NE(out.find("{RunTestAtLine} Not test case parsed\n"), std::string::npos) << out;
     tab = frame()->GetCurrentRun();
     ASSERT_NE(tab, nullptr);

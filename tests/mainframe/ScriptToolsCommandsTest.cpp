@@ -62,6 +62,7 @@ protected:
 // The formatter each kind should reach, called directly on the same text.
 using Formatter = wxString (*)(const wxString&, wxExecuteEnv&, int);
 wxString Xml(const wxString& text, wxExecuteEnv&, int indent) { return ReformatXml(text, indent); }
+wxString Html(const wxString& text, wxExecuteEnv&, int indent) { return ReformatHtml(text, indent); }
 wxString Json(const wxString& text, wxExecuteEnv&, int indent) { return ReformatJson(text, indent); }
 wxString Feature(const wxString& text, wxExecuteEnv&, int indent) { return ReformatFeature(text, indent); }
 
@@ -81,7 +82,7 @@ TEST_F(ScriptTools, ReformatReplacesTheTextInOneUndoStepAndKeepsTheCaretLine)
         {"a.ts", "function a(){if(x){return 1;}}\nlet b=2;\n", ReformatJavaScript},
         {"a.sql", "select a,b from t where x=1 and y=2;\nselect c from u;\n", ReformatSql},
         {"a.xml", "<a><b>1</b><c/></a>\n<!-- end -->\n", Xml},
-        {"a.html", "<html><body><p>x</p>\n<p>y</p></body></html>\n", Xml},
+        {"a.html", "<html><body><p>x</p>\n<p>y</p></body></html>\n", Html},
         {"a.json", "{\"b\": [1, 2], \"a\": {\"c\": 1},\n\"d\": 3}\n", Json},
         {"a.feature", "Feature: Cart\nScenario: Add\nGiven a cart\nWhen I add\nThen it holds\n", Feature},
     };

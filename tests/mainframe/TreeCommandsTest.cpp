@@ -74,6 +74,7 @@ TEST(TreeCommands, ReformatLeavesWhatItCannotKeepWithTheReason)
         WriteBytes(path, c.bytes);
         frame->SetStatusText(wxString(), 0);
         frame->ReformatFile(FromUtf8(path));
+        testsupport::PumpEventsUntil([&] { return !frame->IsWaitingForReformat(); }, 20000);
         EXPECT_EQ(ReadBytes(path), c.bytes);
         const wxString status = frame->GetStatusBar()->GetStatusText(0);
         EXPECT_TRUE(status.Contains(FromUtf8(c.says))) << ToUtf8(status);

@@ -308,10 +308,9 @@ TEST_F(NameChecks, RenameRefusesNamesThatAreNotRubyNamesOfTheKind)
             EXPECT_EQ(CheckerComplaint(m_dir, Text(editor), ".rb"), "");
         } else {
             EXPECT_TRUE(open);
-            // A name with a blank, or none, cannot even be confirmed.
-            const bool okEnabled = !row.name.empty() && !row.name.Contains(" ");
-            ASSERT_EQ(boxes.size(), okEnabled ? 1u : 0u);
-            if (okEnabled) {
+            // Every refused name says why, a blank or empty one too.
+            ASSERT_EQ(boxes.size(), 1u);
+            if (!row.name.empty() && !row.name.Contains(" ")) {
                 EXPECT_TRUE(boxes[0].message.Contains(row.name)) << boxes[0].message;
             }
             EXPECT_EQ(Text(editor), kRenameSpec);

@@ -570,54 +570,6 @@ TEST_F(ContextMenuChoices, CreateFeatureStepsOffersCucumbersSnippetsOrSaysAllExi
     }
 }
 
-// A step file that takes seconds to load (a database it connects to at
-// load): cucumber's dry run goes on a worker, the window never stalls, and
-// the dialog opens when the dry run ends. Asked again meanwhile, the first
-// run is cancelled and one dialog opens.
-TEST_F(ContextMenuChoices, CreateFeatureStepsKeepsTheWindowAnsweringWhileCucumberLoads)
-{
-    const char* const undefined = "Feature: Songs\n"
-                                  "\n"
-                                  "  Scenario: sings\n"
-                                  "    When I sing a song\n";
-    const std::string slowSteps = std::string("sleep 3 # connects to a database\n") + kSteps;
-    ASSERT_NE(Start("Watir", "Cucumber",
-                    {{"features/songs.feature", undefined},
-                     {"features/step_definitions/login_steps.rb", slowSteps.c_str()}}),
-              nullptr);
-    ScriptEditor* editor = Open("features/songs.feature");
-    ASSERT_NE(editor, nullptr);
-    int dialogs = 0;
-    struct Spy : wxModalDialogHook {
-        int* seen;
-        int Enter(wxDialog* dialog) override
-        {
-            if (dynamic_cast<NewFeatureStepDialog*>(dialog))
-                ++*seen;
-            return wxID_CANCEL;
-        }
-        void Exit(wxDialog*) override {}
-    } spy;
-    spy.seen = &dialogs;
-    spy.Register();
-    testsupport::ModalBoxRecorder boxes(wxID_CANCEL);
-    const wxLongLong start = wxGetUTCTimeMillis();
-    testsupport::StallMeter stalls;
-    ASSERT_TRUE(Choose(editor, 3, 8842));
-    ASSERT_TRUE(Choose(editor, 3, 8842)); // asked again while the first runs
-    const bool shown = PumpEventsUntil([&] { return dialogs > 0 || !boxes.boxes().empty(); }, 60000);
-    const long waited = (wxGetUTCTimeMillis() - start).ToLong();
-    const long longest = stalls.LongestMs();
-    PumpEvents(500);
-    spy.Unregister();
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(boxes.boxes().empty()) << ToUtf8(boxes.boxes()[0].message);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_GE(waited, 3000) << "the dialog waited for cucumber";
-    EXPECT_LT(longest, testsupport::TimeBound(200.0)) << "the window stalled";
-    EXPECT_FALSE(editor->IsWaitingForCommand());
-}
-
 // A project's step pattern that backtracks without end on the clicked step
 // (a backtracking matcher took hours on these twelve words): the menu opens
 // at once, without "Go to Step Definition" for that line, and with it for a

@@ -303,8 +303,15 @@ TEST(ScriptEditor, LoadsFilesAsTheyAreAndProtectsWhatItCannotWriteBack)
             EXPECT_TRUE(warning.Contains(c.warning)) << warning;
         }
 
-        // A save changes nothing on disk, also when the protection is forced off.
-        EXPECT_TRUE(tab.editor->Save());
+        // A save changes nothing on disk, also when the protection is forced
+        // off; a read-only tab's save says it was not saved, and why.
+        if (c.readOnly) {
+            wxString said;
+            wxTEST_DIALOG(EXPECT_FALSE(tab.editor->Save()), AnswerWarning(&said));
+            EXPECT_TRUE(said.Contains("not saved")) << said;
+        } else {
+            EXPECT_TRUE(tab.editor->Save());
+        }
         if (c.readOnly) {
             tab.editor->SetReadOnly(false);
             tab.editor->AppendText("more");
