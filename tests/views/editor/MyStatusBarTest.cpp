@@ -170,6 +170,8 @@ TEST_F(StatusBarFixture, ChoosingABundleWithoutEditorOnlyPrints)
     bar->GetBundlePanel()->SetBundleName("Ruby");
     EXPECT_EQ(bar->GetBundlePanel()->GetBundleName(), ""); // no editor, no name
 
+    // Loaded first, whatever ran before: its loading prints lines of its own.
+    ASSERT_NE(Bundle::GetBundle("Python"), nullptr);
     std::ostringstream out;
     std::streambuf* old = std::cout.rdbuf(out.rdbuf());
     ChooseBundle("Python");
