@@ -7,14 +7,17 @@ namespace {
 
 const wxUniChar kEllipsis(0x2026);
 
+// A text longer than `limit` keeps `keep` characters of each end around an
+// ellipsis; `keep` stays well under half the limit, so a second pass (or
+// line breaks added later) never finds the text long again.
+wxString KeepEnds(const wxString& text, size_t limit, size_t keep)
+{
+    return text.length() <= limit ? text : text.Left(keep) + kEllipsis + text.Right(keep);
+}
+
 wxString ShortenedValue(const wxString& value)
 {
-    if (value.length() <= kLongestQuotedValue)
-        return value;
-    // Well under the limit, so the line breaks added later never make the
-    // value count as long again.
-    const size_t keep = kLongestQuotedValue * 2 / 5;
-    return value.Left(keep) + kEllipsis + value.Right(keep);
+    return KeepEnds(value, kLongestQuotedValue, kLongestQuotedValue * 2 / 5);
 }
 
 // Quoted values are found pairwise: an apostrophe inside a word ("don't")
@@ -49,10 +52,7 @@ wxString BreakLongRun(const wxString& run)
 {
     wxString out;
     wxString rest = run;
-    if (rest.length() > kLongestRun) {
-        const size_t keep = kLongestRun * 2 / 5;
-        rest = rest.Left(keep) + kEllipsis + rest.Right(keep);
-    }
+    rest = KeepEnds(rest, kLongestRun, kLongestRun * 2 / 5);
     while (rest.length() > kLongestUnbrokenRun) {
         size_t cut = kLongestUnbrokenRun;
         const size_t slash = rest.Left(kLongestUnbrokenRun).find_last_of('/');
@@ -73,10 +73,7 @@ size_t ShownLines(const wxString& line)
 // A line too long for any box keeps its start and its end.
 wxString ShortenLine(const wxString& line)
 {
-    if (line.length() <= kLongestLine)
-        return line;
-    const size_t keep = kLongestLine * 9 / 20;
-    return line.Left(keep) + kEllipsis + line.Right(keep);
+    return KeepEnds(line, kLongestLine, kLongestLine * 9 / 20);
 }
 
 // The first and last lines of a text too tall for a box, around one "…"
