@@ -22,6 +22,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,7 +259,12 @@ public:
     // The next GetExecutionEnvironment builds the record anew (settings changed).
     void ResetExecutionEnvironment();
     // Fills the toolbar's environment choice and selects the default one.
+    // Refills the toolbar's environments. An environment the user picked in
+    // the toolbar stays picked while it exists; `inEffectNow` is its name
+    // after an edit in the preferences, empty when the user chose a new
+    // default there, which then takes effect, none when nothing moved it.
     void LoadEnvironments(Project* project);
+    void LoadEditedEnvironments(Project* project, const std::optional<wxString>& inEffectNow);
     // The project file changed on disk: read it again (edits not yet
     // written keep their values) and show what changed. Writes nothing.
     void FollowProjectFileChange();
@@ -661,6 +667,7 @@ private:
     wxMenu* m_toolsMenu = nullptr;
     std::map<int, wxMenuItem*> m_viewCheckItems;
     wxChoice* m_environmentChoice = nullptr;
+    wxString m_pickedEnvironment; // the toolbar's choice by the user; empty for the project's default
     std::unique_ptr<Project> m_project;
     StartPagePanel* m_startPagePanel = nullptr;
     wxString m_browser = "chrome";

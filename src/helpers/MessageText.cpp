@@ -114,11 +114,42 @@ wxString CapLines(const wxString& text)
     return out;
 }
 
+// The toolkit breaks lines at more than "\n" (a lone CR, the Unicode line
+// and paragraph separators, form feeds) and draws a tab several blanks wide:
+// every such break becomes "\n", every blank a space, and a long stretch of
+// blanks a few, so that the line counts and widths below hold on screen.
+wxString PlainBreaksAndBlanks(const wxString& message)
+{
+    constexpr size_t kMostBlanks = 8;
+    wxString out;
+    out.reserve(message.length());
+    size_t blanks = 0;
+    for (size_t i = 0; i < message.length(); ++i) {
+        const wxUniChar c = message[i];
+        const wxUint32 code = c.GetValue();
+        const bool lineBreak =
+            c == '\n' || c == '\r' || c == '\v' || c == '\f' || code == 0x85 || code == 0x2028 || code == 0x2029;
+        if (lineBreak) {
+            if (c == '\r' && i + 1 < message.length() && message[i + 1] == '\n')
+                ++i;
+            out += '\n';
+            blanks = 0;
+        } else if (wxIsspace(c) && code != 0xA0 && code != 0x202F && code != 0x2007) { // non-breaking ones stay
+            if (++blanks <= kMostBlanks)
+                out += ' ';
+        } else {
+            out += c;
+            blanks = 0;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 wxString ReadableMessageText(const wxString& message)
 {
-    const wxString text = ShortenQuotedValues(message);
+    const wxString text = ShortenQuotedValues(PlainBreaksAndBlanks(message));
     wxString out;
     wxString run;
     for (const wxUniChar c : text) {

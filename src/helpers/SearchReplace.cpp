@@ -4,6 +4,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/TextSearch.h"
 #include "helpers/Utf8.h"
+#include "helpers/SubstringScan.h"
 #include "helpers/WordSearch.h"
 
 #include <wx/filename.h>
@@ -40,33 +41,74 @@ void SortHitsHighestFirst(std::vector<SearchHit>& hits)
     std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) { return a.line > b.line; });
 }
 
-bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
-                      const wxString& replacement, wxString& replaced)
+namespace {
+
+// Calls `each` with the start of every match, left to right, matches not
+// overlapping.
+template <class Each>
+int ForEachMatch(const wxString& line, const wxString& search, bool ignoreCase, Each each)
+{
+    if (search.empty())
+        return 0;
+    const std::wstring wide = line.ToStdWstring();
+    const std::wstring needle = ignoreCase ? LowerForSearch(search) : search.ToStdWstring();
+    int count = 0;
+    for (size_t at = FindWideChars(wide.data(), wide.size(), needle, ignoreCase); at != std::wstring::npos;
+         at = FindWideChars(wide.data(), wide.size(), needle, ignoreCase, at + needle.size())) {
+        each(at, needle.size());
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+int ReplaceEveryMatch(const wxString& line, const wxString& search, bool ignoreCase, const wxString& replacement,
+                      wxString& replaced)
+{
+    replaced.clear();
+    size_t copied = 0;
+    const int count = ForEachMatch(line, search, ignoreCase, [&](size_t at, size_t length) {
+        replaced += line.Mid(copied, at - copied) + replacement;
+        copied = at + length;
+    });
+    replaced += line.Mid(copied);
+    return count;
+}
+
+int CountMatches(const wxString& line, const wxString& search, bool ignoreCase)
+{
+    return ForEachMatch(line, search, ignoreCase, [](size_t, size_t) {});
+}
+
+int ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
+                     const wxString& replacement, wxString& replaced, bool ignoreCase)
 {
     if (current != hit.text || search.empty())
-        return false;
-    replaced = current;
-    replaced.Replace(search, replacement, true);
-    return replaced != current;
+        return 0;
+    const int count = ReplaceEveryMatch(current, search, ignoreCase, replacement, replaced);
+    return replaced != current ? count : 0;
 }
 
 int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
-                      const wxString& replacement, wxString* error)
+                      const wxString& replacement, wxString* error, bool ignoreCase)
 {
     if (hits.empty())
         return 0;
-    const size_t count = hits.size();
+    int count = 0;
     const int processed = RewriteHitLinesOnDisk(
         path, root, std::move(hits),
         [&](const wxString& line) {
-            wxString replaced = line;
-            if (!search.empty())
-                replaced.Replace(search, replacement, true);
+            wxString replaced;
+            const int n = ReplaceEveryMatch(line, search, ignoreCase, replacement, replaced);
+            if (replaced != line)
+                count += n;
             return replaced;
         },
         error);
-    // Hits past the end of the file count here too.
-    return processed < 0 ? processed : static_cast<int>(count);
+    // Only what was written counts: a line changed since the search, or a
+    // hit past the end of a file that shrank, replaced nothing.
+    return processed < 0 ? processed : count;
 }
 
 int RewriteHitLinesOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const HitLineRule& rule,
@@ -130,10 +172,49 @@ bool PrepareHitLinesRewrite(const wxString& path, const wxString& root, std::vec
         const wxString replaced = rule(lines[index]);
         if (replaced != lines[index]) {
             lines[index] = replaced;
+            rewrite.changedLines.push_back(static_cast<size_t>(index));
             ++rewrite.changed;
         }
     }
     return true;
+}
+
+std::string RewrittenBytes(const HitLinesRewrite& rewrite)
+{
+    const std::string& bytes = rewrite.original;
+    // A UTF-8 byte-order mark is not part of the first line's text.
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 && !(rewrite.lines.size() > 0 && rewrite.lines[0].StartsWith(wxUniChar(0xFEFF)))
+                       ? 3
+                       : 0;
+    // Where each line's text lies in the bytes, split as the search split
+    // them: at LF, CRLF and a lone CR.
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t i = start; i < bytes.size(); ++i) {
+        if (bytes[i] != '\n' && bytes[i] != '\r')
+            continue;
+        spans.emplace_back(start, i);
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        spans.emplace_back(start, bytes.size());
+    std::vector<size_t> changed = rewrite.changedLines;
+    std::sort(changed.begin(), changed.end());
+    std::string out;
+    out.reserve(bytes.size() + 64);
+    size_t copied = 0;
+    std::string text;
+    for (const size_t index : changed) {
+        if (index >= spans.size() || index >= rewrite.lines.size())
+            continue;
+        out.append(bytes, copied, spans[index].first - copied);
+        AssignUtf8(text, rewrite.lines[index]);
+        out += text;
+        copied = spans[index].second;
+    }
+    out.append(bytes, copied, std::string::npos);
+    return out;
 }
 
 bool WriteHitLinesRewrites(const std::vector<HitLinesRewrite>& rewrites, wxString* error)
@@ -143,8 +224,8 @@ bool WriteHitLinesRewrites(const std::vector<HitLinesRewrite>& rewrites, wxStrin
         const HitLinesRewrite& rewrite = rewrites[i];
         if (rewrite.changed == 0)
             continue;
-        const UserFileWriteResult result = WriteLines(
-            InProjectWrite(rewrite.path, std::string(), rewrite.root, OnDisk::AsStamped, rewrite.stamp), rewrite.lines);
+        const UserFileWriteResult result = WriteUserFile(
+            InProjectWrite(rewrite.path, RewrittenBytes(rewrite), rewrite.root, OnDisk::AsStamped, rewrite.stamp));
         if (result.Ok()) {
             written[i] = result.stamp;
             continue;

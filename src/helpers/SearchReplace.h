@@ -21,23 +21,31 @@ bool WriteLinesToFile(UserFileWrite write, const wxArrayString& lines, wxString*
 // same line keep their order.
 void SortHitsHighestFirst(std::vector<SearchHit>& hits);
 
-// The hit's line after replacing every occurrence of `search` (plain text,
-// case-sensitive, no word test). False when `current` is no longer the text
-// the search found (the line changed since) or nothing would change.
-bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
-                      const wxString& replacement, wxString& replaced);
+// `line` with every occurrence of `search` (plain text, no word test;
+// with `ignoreCase` matched as the search matched it) replaced. Returns the
+// number of occurrences replaced.
+int ReplaceEveryMatch(const wxString& line, const wxString& search, bool ignoreCase, const wxString& replacement,
+                      wxString& replaced);
+// How many times the search finds `search` in `line`.
+int CountMatches(const wxString& line, const wxString& search, bool ignoreCase);
+
+// The hit's line after replacing every occurrence of `search`. Returns the
+// number replaced: 0 when `current` is no longer the text the search found
+// (the line changed since) or nothing would change.
+int ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
+                     const wxString& replacement, wxString& replaced, bool ignoreCase = false);
 
 // Every file below is rewritten only inside the project folder `root`, and
 // only while it still holds what was read.
 
 // Replaces in the file on disk the hit lines that still hold the text the
-// search found. Returns the number of hits processed (hits past the end of
-// the file and changed lines are left alone but counted), or -1 with *error
+// search found. Returns the number of occurrences replaced (hits past the
+// end of the file and changed lines are left alone), or -1 with *error
 // when the file cannot be read whole (vanished, over 1 MiB, a binary kind,
 // not valid UTF-8) or cannot be written; such a file is never written. A
 // file in which nothing changes is not rewritten.
 int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
-                      const wxString& replacement, wxString* error = nullptr);
+                      const wxString& replacement, wxString* error = nullptr, bool ignoreCase = false);
 
 // The same read and write with another line rule: `rule` gives the new text
 // of a hit line that still holds what the search found. Returns the number
@@ -55,10 +63,15 @@ struct HitLinesRewrite {
     wxString root;        // the project folder the file must lie in
     std::string original; // the bytes read
     DiskStamp stamp;      // and the file as they were read
-    wxArrayString lines;  // the lines to write
+    wxArrayString lines;  // the file's lines, hit lines as the rule made them
+    std::vector<size_t> changedLines; // indexes of the lines the rule changed
     int inside = 0;       // hits inside the file
     int changed = 0;      // lines the rule changed
 };
+// The bytes a rewrite writes: the bytes read, with only the changed lines'
+// text replaced. Line ends (LF, CRLF, a lone CR), a byte-order mark and the
+// presence of a last line end stay as the file had them.
+std::string RewrittenBytes(const HitLinesRewrite& rewrite);
 // False with *error when the file cannot be read whole (vanished, over
 // 1 MiB, a binary kind, not valid UTF-8), lies outside the project, or its
 // folder or the file itself is not writable.

@@ -98,20 +98,36 @@ void MainFrame::LoadEnvironments(Project* project)
         return;
     m_environmentChoice->Clear();
     m_environmentChoice->Enable();
+    int selected = 0;
     if (!project || project->environments.empty()) {
         m_environmentChoice->Append(_("Development"));
         m_environmentChoice->Append(_("Test"));
-        m_environmentChoice->SetSelection(1);
-        return;
+        selected = 1;
+    } else {
+        for (size_t i = 0; i < project->environments.size(); ++i) {
+            m_environmentChoice->Append(project->environments[i].name);
+            if (project->environments[i].isDefault)
+                selected = static_cast<int>(i); // the last one marked wins
+        }
     }
-    int selected = 0;
-    for (size_t i = 0; i < project->environments.size(); ++i) {
-        m_environmentChoice->Append(project->environments[i].name);
-        if (project->environments[i].isDefault)
-            selected = static_cast<int>(i); // the last one marked wins
-    }
+    // A later refill (an edit in the preferences, a pull) keeps what the
+    // user picked, as long as it is still there.
+    const int picked = m_pickedEnvironment.empty() ? wxNOT_FOUND : m_environmentChoice->FindString(m_pickedEnvironment, true);
+    if (picked != wxNOT_FOUND)
+        selected = picked;
+    else
+        m_pickedEnvironment.clear();
     m_environmentChoice->SetSelection(selected);
     ShowSelectedEnvironment();
+}
+
+void MainFrame::LoadEditedEnvironments(Project* project, const std::optional<wxString>& inEffectNow)
+{
+    if (inEffectNow && inEffectNow->empty())
+        m_pickedEnvironment.clear();
+    else if (inEffectNow && !m_pickedEnvironment.empty())
+        m_pickedEnvironment = *inEffectNow; // renamed in the preferences
+    LoadEnvironments(project);
 }
 
 void MainFrame::ShowSelectedEnvironment()
@@ -124,5 +140,7 @@ void MainFrame::ShowSelectedEnvironment()
 
 void MainFrame::OnEnvironmentChoice(wxCommandEvent&)
 {
+    if (m_environmentChoice)
+        m_pickedEnvironment = m_environmentChoice->GetStringSelection();
     ShowSelectedEnvironment();
 }

@@ -211,6 +211,7 @@ void MainFrame::LoadProject(Project* project)
     StopCachingThread("Can't delete the project caching thread!");
     StartCaching(project);
 
+    m_pickedEnvironment.clear(); // a new project starts on its own default
     LoadEnvironments(project);
     ReopenSessionFiles(project);
     PreloadBundles(project);

@@ -24,17 +24,26 @@ void Fill(EnvironmentRow& row, const ProjectEnvironment& env)
 
 } // namespace
 
-EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& environments)
+EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& environments, int chosen)
 {
     EnvironmentRows out;
     out.rows[0].name = "development";
     out.rows[1].name = "test";
-    // The toolbar takes the last environment marked default, else the first.
+    if (environments.empty()) {
+        // The toolbar then offers development and test, test unless the
+        // user picked development.
+        out.shownDefault = chosen == 0 ? 0 : 1;
+        return out;
+    }
+    // The toolbar takes the last environment marked default, else the first,
+    // unless the user chose another one there.
     size_t inEffect = 0;
     for (size_t j = 0; j < environments.size(); ++j) {
         if (environments[j].isDefault)
             inEffect = j;
     }
+    if (chosen >= 0 && static_cast<size_t>(chosen) < environments.size())
+        inEffect = static_cast<size_t>(chosen);
     std::vector<int>& rowOf = out.placement;
     rowOf.assign(environments.size(), -1);
     int next = 2;
@@ -50,7 +59,7 @@ EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& env
     }
     // The environment in effect is never hidden in the overflow: it takes the
     // last row, whose environment moves to the overflow instead.
-    if (!environments.empty() && rowOf[inEffect] < 0) {
+    if (rowOf[inEffect] < 0) {
         for (size_t j = environments.size(); j-- > 0;) {
             if (rowOf[j] == kEnvironmentRowCount - 1) {
                 rowOf[j] = -1;
@@ -67,8 +76,7 @@ EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& env
             out.overflow.push_back(environments[j]);
         }
     }
-    if (!environments.empty())
-        out.shownDefault = rowOf[inEffect];
+    out.shownDefault = rowOf[inEffect];
     return out;
 }
 

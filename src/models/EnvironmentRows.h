@@ -23,8 +23,9 @@ struct EnvironmentRows {
     std::array<EnvironmentRow, kEnvironmentRowCount> rows;
     // Environments past the tenth row: kept as they are after the rows.
     std::vector<ProjectEnvironment> overflow;
-    // The row whose default radio shows the environment the toolbar takes
-    // (the last one marked default, else the first); -1 when there is none.
+    // The row whose default radio shows the environment in effect: the one
+    // chosen in the toolbar, else the one the toolbar takes by itself (the
+    // last one marked default, else the first); -1 when there is none.
     // That environment always gets a row: past the tenth it takes the last
     // row, and the environment laid out there moves to the overflow.
     int shownDefault = -1;
@@ -33,7 +34,10 @@ struct EnvironmentRows {
     std::vector<int> placement;
 };
 
-EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& environments);
+// `inEffect` is the toolbar's choice: an index into `environments`, or for
+// a project without environments the toolbar's own row (0 development,
+// 1 test); -1 takes the project's default.
+EnvironmentRows LayOutEnvironmentRows(const std::vector<ProjectEnvironment>& environments, int inEffect = -1);
 
 // The project's new list from the edited rows, in the project's order (the
 // environment in effect stays the one in effect unless a radio moved it):

@@ -4,6 +4,7 @@
 #include "helpers/TemplateRenderer.h"
 #include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
+#include "models/IdentifierRules.h"
 #include "models/Project.h"
 
 #include <wx/arrstr.h>
@@ -144,6 +145,30 @@ wxString GetNewFileBaseName(const wxString& fileName)
     else if (dot != wxNOT_FOUND)
         base = fileName.Left(dot);
     return base.empty() ? wxString("new") : base;
+}
+
+wxString NewFileNameRefusal(const Project& project, const wxString& kind, const wxString& fileName)
+{
+    wxString name = fileName;
+    FunctionLanguage language = FunctionLanguageOf(fileName);
+    wxString derived;
+    if (kind == "Page Class") {
+        if (project.pageTemplate.length() < kMinTemplateLength)
+            return wxString();
+        name.Replace(".rb", "");
+        name.Replace(".py", "");
+        name.Replace(".js", "");
+        derived = ToCamelCase(name);
+    } else if (kind == "Test" && project.syntaxFramework.Lower() == "pytest") {
+        name.Replace("_test.py", "");
+        name.Replace("_spec.py", "");
+        language = FunctionLanguage::Python;
+        derived = "Test" + ToCamelCase(name);
+    } else {
+        return wxString();
+    }
+    const wxString why = CodeNameRefusal(language, NameUse::Class, derived);
+    return why.empty() ? why : "the class name " + derived + " made from the file name cannot be used: " + why;
 }
 
 std::string BuildNewFileContent(const Project& project, const wxString& kind, const wxString& fileName,

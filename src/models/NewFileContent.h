@@ -27,6 +27,11 @@ wxString GetNewFileBaseName(const wxString& fileName);
 // that names nothing in the folder (a link to nothing counts as taken).
 wxString FreeNewFileName(const wxString& folder, const wxString& base, const wxString& suffix);
 
+// Why the names a new file's text derives from its file name (a page
+// class, a Pytest test class) cannot stand in its language's code, naming
+// the derived name; empty when they can or the kind derives none.
+wxString NewFileNameRefusal(const Project& project, const wxString& kind, const wxString& fileName);
+
 // The file a name typed for a new file in `folder` stands for. The name may
 // hold subfolders ("steps/login.feature"); a name that leads out of the
 // project folder (through "..", or a folder on the way that is a link out

@@ -234,6 +234,11 @@ public:
     // saved): its model follows the disk, so the test-case list, page
     // classes and helper functions name what the files now hold.
     void FollowFileOnDisk(const wxString& path);
+    // The same for a file or folder this program moved, made or removed
+    // itself (the project tree's commands, while the watches are held):
+    // every model at or below `path` follows the disk, and files now below
+    // a folder there are added.
+    void FollowPathOnDisk(const wxString& path);
     // Grows with every change the lookups must see.
     unsigned long GetCacheRevision() const { return m_cacheRevision; }
     // ---- end of file-model cache ----

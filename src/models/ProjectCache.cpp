@@ -26,6 +26,8 @@
 #include "models/RubyPageFile.h"
 #include "models/XmlFile.h"
 
+#include <sys/stat.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -350,6 +352,31 @@ void Project::FollowFileOnDisk(const wxString& path)
     }
     if (IsPageFile(path) || IsRubyHelperFile(path) || IsJavaScriptHelperFile(path) || IsPythonHelperFile(path))
         CacheCoreProjectFiles();
+}
+
+void Project::FollowPathOnDisk(const wxString& path)
+{
+    if (path.empty())
+        return;
+    const wxString folder = path + wxFILE_SEP_PATH;
+    std::vector<wxString> known;
+    for (const ProjectFile* model : projectFiles)
+        if (model && (model->m_path == path || model->m_path.StartsWith(folder)))
+            known.push_back(model->m_path);
+    for (const wxString& file : known)
+        FollowFileOnDisk(file);
+    // A link to a folder is not entered: what it leads to may lie outside.
+    struct stat st;
+    if (lstat(ToUtf8(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (IsRegularFile(path))
+            FollowFileOnDisk(path);
+        return;
+    }
+    wxArrayString files;
+    wxDir::GetAllFiles(path, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_NO_FOLLOW);
+    for (const wxString& file : files)
+        if (!FindProjectFile(file))
+            FollowFileOnDisk(file);
 }
 
 void Project::RestoreTestNames(const std::vector<wxString>& names, const ProjectFile* except)

@@ -104,6 +104,18 @@ TEST(ReadableMessageText, EveryTextFitsABox)
         {"400 lines", manyLines, "line 1 of", "the last line"},
         {"a path of 8,000 letters", "Cannot write /tmp/" + wxString('c', 8000) + "/x.rb", "Cannot write /tmp/ccc",
          "/x.rb"},
+        // The toolkit breaks lines at each of these, and draws a tab wide.
+        {"400 lines ended by a lone CR", "first\r" + Repeated("x = 1\r", 400) + "last", "first", "last"},
+        {"400 lines ended by CR LF", "first\r\n" + Repeated("x = 1\r\n", 400) + "last", "first", "last"},
+        {"line separators", "first" + Repeated(wxString("y") + wxUniChar(0x2028), 400) + "last", "first", "last"},
+        {"paragraph separators", "first" + Repeated(wxString("p") + wxUniChar(0x2029), 400) + "last", "first",
+         "last"},
+        {"form feeds and vertical tabs", "first" + Repeated("\v\f", 300) + "last", "first", "last"},
+        {"next-line characters", "first" + Repeated(wxString("n") + wxUniChar(0x85), 300) + "last", "first", "last"},
+        {"5,000 tabs", "'" + wxString('\t', 5000) + "end' not found", "'", "end' not found"},
+        {"60 tabs and a letter, then 90 old-Mac lines", "Replaced 3 instances of '" + wxString('\t', 60) + "x" +
+                                                           Repeated("line\r", 90) + "'",
+         "Replaced 3", "line'"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -113,6 +125,10 @@ TEST(ReadableMessageText, EveryTextFitsABox)
             lines += std::max<size_t>(1, (line.length() + kWrapWidth - 1) / kWrapWidth);
         EXPECT_LE(lines, kMostLines) << shown;
         EXPECT_LE(LongestRun(shown), kLongestUnbrokenRun);
+        EXPECT_EQ(shown.find_first_of(wxString("\r\t\v\f") + wxUniChar(0x85) + wxUniChar(0x2028) + wxUniChar(0x2029)),
+                  wxString::npos)
+            << "only plain line breaks and blanks reach the box";
+        EXPECT_EQ(shown.find(wxString(' ', 9)), wxString::npos) << "a stretch of blanks draws wide";
         wxString joined = shown;
         joined.Replace("\n", "");
         EXPECT_TRUE(joined.StartsWith(row.start)) << shown.Left(100);

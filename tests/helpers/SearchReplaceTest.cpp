@@ -25,27 +25,39 @@ TEST(ReplaceHitsOnDisk, RewritesOnlyTheHitLinesThatStillMatch)
         const char* name;
         std::string before;
         std::vector<SearchHit> hits;
-        int processed;
+        bool ignoreCase;
+        int replaced; // occurrences replaced, as the status line reports them
         std::string after;
     } cases[] = {
-        {"call.rb", "x = 1\nfoo(foo)\n", Hits({{2, "foo(foo)"}}), 1, "x = 1\nbar(bar)\n"},
-        // Windows line ends come out as "\n"; no empty line is added.
-        {"crlf.rb", "foo\r\nb\r\n", Hits({{1, "foo"}}), 1, "bar\nb\n"},
-        {"no_end.rb", "a\nfoo", Hits({{2, "foo"}}), 1, "a\nbar\n"},
-        // Found ignoring case: the case-sensitive replace changes nothing,
-        // the hit still counts and the file is left as it was.
-        {"case.rb", "Foo = 1\r\n", Hits({{1, "Foo = 1"}}), 1, "Foo = 1\r\n"},
-        // The file changed since the search: its changed line is kept.
-        {"changed.rb", "foo changed\nfoo\n", Hits({{1, "foo"}, {2, "foo"}}), 2, "foo changed\nbar\n"},
-        // A hit past the end of a file that shrank is skipped.
-        {"shrank.rb", "foo\n", Hits({{1, "foo"}, {7, "foo"}}), 2, "bar\n"},
-        {"unchanged.rb", "a\n", Hits({}), 0, "a\n"},
+        {"call.rb", "x = 1\nfoo(foo)\n", Hits({{2, "foo(foo)"}}), false, 2, "x = 1\nbar(bar)\n"},
+        {"three.rb", "x = 'foo foo foo'\n", Hits({{1, "x = 'foo foo foo'"}}), false, 3, "x = 'bar bar bar'\n"},
+        // Only the replaced text changes: line ends, a byte-order mark and
+        // a missing last line end stay as the file had them.
+        {"crlf.rb", "foo\r\nb\r\n", Hits({{1, "foo"}}), false, 1, "bar\r\nb\r\n"},
+        {"no_end.rb", "a\nfoo", Hits({{2, "foo"}}), false, 1, "a\nbar"},
+        {"bom.rb", "\xEF\xBB\xBF" "foo\n", Hits({{1, "foo"}}), false, 1, "\xEF\xBB\xBF" "bar\n"},
+        {"lone_cr.rb", "a\rfoo\rb", Hits({{2, "foo"}}), false, 1, "a\rbar\rb"},
+        {"mixed.rb", "a\r\nfoo\nc\rfoo\r\n", Hits({{2, "foo"}, {4, "foo"}}), false, 2, "a\r\nbar\nc\rbar\r\n"},
+        {"non_ascii.rb", "# caf\xC3\xA9 foo \xE2\x9C\x93\n", Hits({{1, "# caf\xC3\xA9 foo \xE2\x9C\x93"}}), false, 1,
+         "# caf\xC3\xA9 bar \xE2\x9C\x93\n"},
+        // Found ignoring case: replaced as found.
+        {"case.rb", "Foo = FOO\r\n", Hits({{1, "Foo = FOO"}}), true, 2, "bar = bar\r\n"},
+        // Found with case: the other spelling stays.
+        {"case_kept.rb", "Foo = foo\n", Hits({{1, "Foo = foo"}}), false, 1, "Foo = bar\n"},
+        // The file changed since the search: its changed line is kept and
+        // not counted.
+        {"changed.rb", "foo changed\nfoo\n", Hits({{1, "foo"}, {2, "foo"}}), false, 1, "foo changed\nbar\n"},
+        // A hit past the end of a file that shrank replaces nothing.
+        {"shrank.rb", "foo\n", Hits({{1, "foo"}, {7, "foo"}}), false, 1, "bar\n"},
+        {"unchanged.rb", "a\n", Hits({}), false, 0, "a\n"},
     };
     TempDir dir;
     for (const auto& c : cases) {
         WriteBytes(dir.file(c.name), c.before);
         wxString error;
-        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), dir.wpath(), c.hits, "foo", "bar", &error), c.processed) << c.name;
+        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), dir.wpath(), c.hits, "foo", "bar", &error, c.ignoreCase),
+                  c.replaced)
+            << c.name;
         EXPECT_EQ(ReadBytes(dir.file(c.name)), c.after) << c.name;
         EXPECT_TRUE(error.empty()) << c.name << ": " << error;
     }

@@ -121,22 +121,30 @@ TEST(EnvironmentRows, TheShownDefaultIsTheEnvironmentInEffect)
     const struct {
         const char* label;
         std::vector<ProjectEnvironment> environments;
+        int chosen; // the toolbar's pick, -1 for none
         int shownDefault;
         const char* row2Name;
     } rows[] = {
-        {"a lone Test, not marked", {Env("Test", "http://t")}, 1, "Test"},
-        {"development and test, test marked", {Env("development", "http://d"), Env("test", "http://t", true)}, 1,
+        {"a lone Test, not marked", {Env("Test", "http://t")}, -1, 1, "Test"},
+        {"development and test, test marked", {Env("development", "http://d"), Env("test", "http://t", true)}, -1, 1,
          "test"},
-        {"both marked: the last one wins", {Env("test", "http://t", true), Env("development", "http://d", true)}, 0,
+        {"both marked: the last one wins", {Env("test", "http://t", true), Env("development", "http://d", true)}, -1, 0,
          "test"},
-        {"none marked, neither fixed", {Env("staging", "http://s"), Env("production", "http://p")}, 2, "test"},
-        {"none marked, development second", {Env("qa", "http://q"), Env("development", "http://d")}, 2, "test"},
-        {"no environments", {}, -1, "test"},
-        {"the default past the tenth row", Eleven(), 9, "test"},
+        {"none marked, neither fixed", {Env("staging", "http://s"), Env("production", "http://p")}, -1, 2, "test"},
+        {"none marked, development second", {Env("qa", "http://q"), Env("development", "http://d")}, -1, 2, "test"},
+        {"no environments: the toolbar shows Test", {}, -1, 1, "test"},
+        {"no environments, Development picked", {}, 0, 0, "test"},
+        {"the default past the tenth row", Eleven(), -1, 9, "test"},
+        {"staging first, Test picked in the toolbar", {Env("staging", "http://s"), Env("Test", "http://t")}, 1, 1,
+         "Test"},
+        {"test marked, development picked", {Env("development", "http://d"), Env("test", "http://t", true)}, 0, 0,
+         "test"},
+        {"test picked while the eleventh is the default", Eleven(), 0, 1, "test"},
+        {"a pick out of range takes the default", {Env("staging", "http://s", true)}, 7, 2, "test"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        const EnvironmentRows laid = LayOutEnvironmentRows(row.environments);
+        const EnvironmentRows laid = LayOutEnvironmentRows(row.environments, row.chosen);
         EXPECT_EQ(laid.shownDefault, row.shownDefault);
         EXPECT_EQ(laid.rows[1].name, row.row2Name);
         EXPECT_EQ(laid.rows[0].name, "development");

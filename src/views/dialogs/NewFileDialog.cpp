@@ -175,6 +175,13 @@ bool NewFileDialog::CreateNewFile()
     Project* project = GetProject();
     if (!project)
         return true;
+    // A name the new code cannot carry is refused before anything is made,
+    // so the name can be mended.
+    const wxString badName = NewFileNameRefusal(*project, m_kind, wxFileName(m_newFilePath).GetFullName());
+    if (!badName.empty()) {
+        ShowWarningMessage(this, _("The file was not created: ") + badName, _("Warning"));
+        return false;
+    }
     std::string text;
     try {
         text = BuildFileContent(*project, m_kind);

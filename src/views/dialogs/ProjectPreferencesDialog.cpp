@@ -66,10 +66,12 @@ wxString SelectedValue(const wxWindow& dialog, const RadioValue (&table)[N], con
 } // namespace
 
 ProjectPreferencesDialog::ProjectPreferencesDialog(wxWindow* parent, MainFrameServices* mainFrame,
-                                                   std::function<void(Project*)> loadEnvironments,
-                                                   std::function<void()> showProjectName)
+                                                   std::function<void(Project*, const std::optional<wxString>&)> loadEnvironments,
+                                                   std::function<void()> showProjectName,
+                                                   std::function<int()> inEffect)
     : m_mainFrame(mainFrame), m_project(mainFrame ? mainFrame->GetProject() : nullptr),
-      m_loadEnvironments(std::move(loadEnvironments)), m_showProjectName(std::move(showProjectName))
+      m_loadEnvironments(std::move(loadEnvironments)), m_inEffect(std::move(inEffect)),
+      m_showProjectName(std::move(showProjectName))
 {
     if (!LoadDialogLayout(this, parent, m_mainFrame ? m_mainFrame->GetXmlResource() : nullptr, kLayoutName,
                           "xrc/ProjectPreferencesDialog.xrc")) {
@@ -106,7 +108,7 @@ void ProjectPreferencesDialog::CreateControls()
     // since it was read (a pull) is read first, so OK cannot revert it.
     if (m_project->SyncWithDisk().outcome == ProjectFileSync::Outcome::Reloaded) {
         if (m_loadEnvironments)
-            m_loadEnvironments(m_project);
+            m_loadEnvironments(m_project, std::nullopt);
         if (m_showProjectName)
             m_showProjectName();
     }
@@ -147,7 +149,7 @@ void ProjectPreferencesDialog::CreateControls()
 
     for (const ProjectEnvironment& env : m_project->environments)
         std::cout << "Project Env => " << env.name.utf8_string() << std::endl;
-    m_shownRows = LayOutEnvironmentRows(m_project->environments);
+    m_shownRows = LayOutEnvironmentRows(m_project->environments, m_inEffect ? m_inEffect() : -1);
     for (int i = 0; i < kEnvironmentRowCount; ++i) {
         const EnvironmentRow& row = m_shownRows.rows[i];
         if (m_envNameTexts[i])
@@ -278,6 +280,7 @@ void ProjectPreferencesDialog::OnOK(wxCommandEvent&)
     take(now.tool, was.tool, m_project->testFramework);
     take(now.framework, was.framework, m_project->syntaxFramework);
     take(now.browser, was.browser, m_project->defaultBrowser);
+    std::optional<wxString> inEffectNow;
     if (environmentsEdited) {
         EnvironmentRows edited = m_shownRows;
         for (int i = 0; i < kEnvironmentRowCount; ++i) {
@@ -287,6 +290,11 @@ void ProjectPreferencesDialog::OnOK(wxCommandEvent&)
         }
         m_project->environments =
             RebuildEnvironments(edited, m_project->environments, now.defaults != was.defaults);
+        // The environment in effect stays in effect, under its new name,
+        // unless a radio chose another one.
+        inEffectNow = now.defaults != was.defaults || m_shownRows.shownDefault < 0
+                          ? wxString()
+                          : now.envNames[static_cast<size_t>(m_shownRows.shownDefault)];
     }
     if (take(now.excludeDirs, was.excludeDirs, m_project->excludeDirsText))
         m_project->UpdateExcludeDirs();
@@ -312,7 +320,7 @@ void ProjectPreferencesDialog::OnOK(wxCommandEvent&)
     const ProjectSaveResult saved =
         SaveProjectAsking(this, *m_project, _("The project preferences could not be saved:"));
     if ((environmentsEdited || saved.reloaded) && m_loadEnvironments)
-        m_loadEnvironments(m_project);
+        m_loadEnvironments(m_project, inEffectNow);
     if ((renamed || saved.reloaded) && m_showProjectName)
         m_showProjectName();
     EndModal(wxID_OK);

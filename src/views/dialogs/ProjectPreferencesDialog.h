@@ -6,6 +6,8 @@
 #include "models/EnvironmentRows.h"
 
 #include <functional>
+#include <optional>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 
 class MainFrameServices;
@@ -20,15 +22,23 @@ class ProjectPreferencesDialog : public wxDialog {
 public:
     template <class Frame>
     explicit ProjectPreferencesDialog(Frame* mainFrame)
-        : ProjectPreferencesDialog(static_cast<wxWindow*>(mainFrame), static_cast<MainFrameServices*>(mainFrame),
-                                   [mainFrame](Project* project) { mainFrame->LoadEnvironments(project); },
-                                   [mainFrame] { mainFrame->UpdateTitle(mainFrame->GetCurrentEditor()); })
+        : ProjectPreferencesDialog(
+              static_cast<wxWindow*>(mainFrame), static_cast<MainFrameServices*>(mainFrame),
+              [mainFrame](Project* project, const std::optional<wxString>& inEffectNow) {
+                  mainFrame->LoadEditedEnvironments(project, inEffectNow);
+              },
+              [mainFrame] { mainFrame->UpdateTitle(mainFrame->GetCurrentEditor()); },
+              [mainFrame] { return mainFrame->GetEnvironmentChoice() ? mainFrame->GetEnvironmentChoice()->GetSelection() : -1; })
     {
     }
-    // `showProjectName` runs after a rename was saved.
+    // `loadEnvironments` refills the toolbar: with the environment in
+    // effect's name after the edit, empty when a new default was chosen,
+    // none when only the file was read again;
+    // `showProjectName` runs after a rename was saved; `inEffect` is the
+    // toolbar's choice, whose radio the dialog shows checked.
     ProjectPreferencesDialog(wxWindow* parent, MainFrameServices* mainFrame,
-                             std::function<void(Project*)> loadEnvironments,
-                             std::function<void()> showProjectName = {});
+                             std::function<void(Project*, const std::optional<wxString>&)> loadEnvironments,
+                             std::function<void()> showProjectName = {}, std::function<int()> inEffect = {});
     ~ProjectPreferencesDialog() override;
 
     void OnOK(wxCommandEvent& event);
@@ -57,7 +67,8 @@ private:
 
     MainFrameServices* m_mainFrame;
     Project* m_project;
-    std::function<void(Project*)> m_loadEnvironments;
+    std::function<void(Project*, const std::optional<wxString>&)> m_loadEnvironments;
+    std::function<int()> m_inEffect;
     std::function<void()> m_showProjectName;
     EnvironmentRows m_shownRows;
     Values m_atOpening;

@@ -501,6 +501,8 @@ public:
     // Marks every occurrence and selects the next match in the dialog's
     // direction; false when there is none (or no find data yet).
     bool FindNextFromDialog();
+    // True when the selection is exactly a match of the find text.
+    bool SelectionIsAMatch() const;
     wxFindReplaceData* GetFindData() const { return m_findData; }
     wxFindReplaceDialog* GetFindDialog() const { return m_findDialog.get(); }
 

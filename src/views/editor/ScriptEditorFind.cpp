@@ -63,24 +63,25 @@ void ScriptEditor::ShowFindOrReplaceDialog(const wxString& title, int style)
     m_findDialog->Show();
 }
 
+// The dialog's Find searches as F3 does, wrapping at the end: a match above
+// the caret is never reported as not found.
 bool ScriptEditor::FindNextFromDialog()
 {
-    HighlightOccurrences(wxString());
-    if (!m_findData)
+    if (!m_findData || m_findData->GetFindString().empty())
         return false;
-    const wxString text = m_findData->GetFindString();
-    if (text.empty())
+    return FindAgain((m_findData->GetFlags() & wxFR_DOWN) != 0);
+}
+
+bool ScriptEditor::SelectionIsAMatch() const
+{
+    const wxString find = m_findData ? m_findData->GetFindString() : wxString();
+    const int from = GetSelectionStart();
+    const int to = GetSelectionEnd();
+    if (find.empty() || from == to)
         return false;
-    const bool down = (m_findData->GetFlags() & wxFR_DOWN) != 0;
     int end = -1;
-    const int start = down ? FindText(GetSelectionEnd(), GetLength(), text, ControlFlags(*m_findData), &end)
-                           : FindText(GetSelectionStart(), 0, text, ControlFlags(*m_findData), &end);
-    HighlightOccurrences(text);
-    if (start < 0)
-        return false;
-    GotoPos(start);
-    SetSelection(start, end);
-    return true;
+    const int start = const_cast<ScriptEditor*>(this)->FindText(from, to, find, ControlFlags(*m_findData), &end);
+    return start == from && end == to;
 }
 
 bool ScriptEditor::FindAgain(bool forward)
@@ -157,7 +158,7 @@ void ScriptEditor::ReplaceAllFromDialog()
     }
     EndUndoAction();
 
-    SetMainStatusText(wxString::Format("Replaced %d instances of ' ", count) + find + "'");
+    SetMainStatusText(wxString::Format("Replaced %d instances of '", count) + find + "'");
     wxWindow* top = wxGetTopLevelParent(this);
     if (count > 0)
         ShowInformationMessage(top, wxString::Format("Replaced %d instances of '", count) + find + "'", "Replace");
@@ -170,15 +171,16 @@ void ScriptEditor::OnFindDialogEvent(wxFindDialogEvent& event)
     const wxEventType type = event.GetEventType();
     const wxString find = m_findData ? m_findData->GetFindString() : event.GetFindString();
     if (type == wxEVT_FIND || type == wxEVT_FIND_NEXT) {
-        if (FindNextFromDialog()) {
-            if (GetMainStatusText().Contains("not found"))
-                SetMainStatusText(wxString());
-        } else {
+        if (!FindNextFromDialog())
             SetMainStatusText(NotFoundText(find));
-        }
     } else if (type == wxEVT_FIND_REPLACE) {
-        if (GetSelectionStart() != GetSelectionEnd())
+        // Replace replaces a match only: a selection the find text does not
+        // match (selected before the find text was typed) stays, and the
+        // next match is selected for the next click.
+        if (SelectionIsAMatch()) {
             ReplaceSelection(m_findData ? m_findData->GetReplaceString() : event.GetReplaceString());
+            SetSelection(GetCurrentPos(), GetCurrentPos());
+        }
         if (!FindNextFromDialog())
             SetMainStatusText(NotFoundText(find));
     } else if (type == wxEVT_FIND_REPLACE_ALL) {

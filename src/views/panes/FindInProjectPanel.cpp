@@ -228,10 +228,11 @@ void FindInProjectPanel::DoSearch()
     const wxString replacement = GetReplaceText();
     m_results->ClearTree();
     const SearchResults results = SearchProjectFiles(project, text);
+    const bool ignoreCase = m_caseChoice->GetSelection() == kIgnoringCase;
     if (m_replaceMode)
-        m_results->ShowReplaceResults(text, replacement, results);
+        m_results->ShowReplaceResults(text, replacement, results, ignoreCase);
     else
-        m_results->ShowSearchResults(text, results);
+        m_results->ShowSearchResults(text, results, ignoreCase);
     m_results->Show();
     m_expandButton->Enable(!results.empty());
     Layout();

@@ -103,18 +103,20 @@ const FindResultsWindow::NodeData* FindResultsWindow::DataOf(const wxTreeItemId&
     return item.IsOk() ? static_cast<const NodeData*>(m_tree->GetItemData(item)) : nullptr;
 }
 
-void FindResultsWindow::ShowSearchResults(const wxString& searchText, const SearchResults& results)
+void FindResultsWindow::ShowSearchResults(const wxString& searchText, const SearchResults& results, bool ignoreCase)
 {
     m_searchText = searchText;
+    m_ignoreCase = ignoreCase;
     m_replaceMode = false;
     m_replaceText.clear();
     FillResultTree(results);
 }
 
 void FindResultsWindow::ShowReplaceResults(const wxString& searchText, const wxString& replaceText,
-                                           const SearchResults& results)
+                                           const SearchResults& results, bool ignoreCase)
 {
     m_searchText = searchText;
+    m_ignoreCase = ignoreCase;
     m_replaceMode = true;
     m_replaceText = replaceText;
     m_results = results;
@@ -130,9 +132,15 @@ void FindResultsWindow::FillResultTree(SearchResults results)
     const bool dark = wxSystemSettings::GetAppearance().IsDark();
     const wxTreeItemId root = m_tree->AddRoot(wxString());
 
+    // Occurrences, not lines: a line holding the text three times counts
+    // three.
     size_t total = 0;
-    for (const auto& entry : results)
-        total += entry.second.size();
+    for (const auto& entry : results) {
+        std::set<int> lines;
+        for (const SearchHit& hit : entry.second)
+            if (lines.insert(hit.line).second)
+                total += static_cast<size_t>(std::max(1, CountMatches(hit.text, m_searchText, m_ignoreCase)));
+    }
 
     if (results.empty()) {
         m_summary->SetLabelText(_("No matches found."));
@@ -260,12 +268,14 @@ void FindResultsWindow::ReplaceAndReport(const SearchResults& chosen)
 
 void FindResultsWindow::OnReplaceAll(wxCommandEvent&)
 {
+    // The replacement may be typed after the search.
+    m_replaceText = m_pane->GetReplaceText();
     ReplaceAndReport(m_replaceMode ? m_results : SearchResults());
 }
 
 void FindResultsWindow::OnReplaceSelected(wxCommandEvent&)
 {
-    m_searchText = m_pane->GetSearchText();
+    // The search text stays the one the listed hits were found with.
     m_replaceText = m_pane->GetReplaceText();
     if (m_mainFrame->GetProjectFolder().empty() || !m_replaceMode || m_results.empty())
         return;
@@ -293,7 +303,8 @@ int FindResultsWindow::ReplaceInFile(const wxString& path, std::vector<SearchHit
     if (ScriptEditor* editor = EditorOf(m_mainFrame, path))
         return ReplaceInEditor(editor, hits);
     wxString error;
-    const int n = ReplaceHitsOnDisk(path, m_mainFrame->GetProjectFolder(), hits, m_searchText, m_replaceText, &error);
+    const int n = ReplaceHitsOnDisk(path, m_mainFrame->GetProjectFolder(), hits, m_searchText, m_replaceText, &error,
+                                    m_ignoreCase);
     if (n < 0)
         wxLogError("%s", "Replace in project: " + error);
     return n;
@@ -303,6 +314,7 @@ int FindResultsWindow::ReplaceInEditor(ScriptEditor* editor, const std::vector<S
 {
     if (hits.empty())
         return 0;
+    int replacedCount = 0;
     editor->BeginUndoAction();
     for (const SearchHit& hit : hits) {
         const int line = hit.line - 1;
@@ -313,11 +325,13 @@ int FindResultsWindow::ReplaceInEditor(ScriptEditor* editor, const std::vector<S
         while (!current.empty() && (current.Last() == '\n' || current.Last() == '\r'))
             current.RemoveLast();
         wxString replaced;
-        if (ReplaceInHitLine(current, hit, m_searchText, m_replaceText, replaced))
+        if (const int n = ReplaceInHitLine(current, hit, m_searchText, m_replaceText, replaced, m_ignoreCase)) {
             editor->ReplaceLine(line, replaced, false);
+            replacedCount += n;
+        }
     }
     editor->EndUndoAction();
     // The changes stay unsaved; the tab's title shows whether any were made.
     editor->UpdateTabTitle();
-    return static_cast<int>(hits.size());
+    return replacedCount;
 }

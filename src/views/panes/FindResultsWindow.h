@@ -25,10 +25,13 @@ public:
     FindResultsWindow(FindInProjectPanel* pane, MainFrameServices* mainFrame);
 
     // Search mode: the results are shown, not kept for replacing.
-    void ShowSearchResults(const wxString& searchText, const SearchResults& results);
+    void ShowSearchResults(const wxString& searchText, const SearchResults& results, bool ignoreCase = false);
     // Replace mode: the results are shown and kept; Replace All is enabled
     // even when they are empty.
-    void ShowReplaceResults(const wxString& searchText, const wxString& replaceText, const SearchResults& results);
+    // A replace replaces what this search found: `searchText` as matched
+    // (`ignoreCase`), by the replacement the pane holds when it is clicked.
+    void ShowReplaceResults(const wxString& searchText, const wxString& replaceText, const SearchResults& results,
+                            bool ignoreCase = false);
     void FillResultTree(SearchResults results);
     // Shows or hides both buttons; Replace All is enabled when the tree has
     // any node. Replace mode itself does not change.
@@ -78,6 +81,7 @@ private:
     bool m_replaceMode = false;
     wxString m_searchText;
     wxString m_replaceText;
+    bool m_ignoreCase = false;
     SearchResults m_results;
     wxStaticText* m_summary = nullptr;
     wxButton* m_replaceSelected = nullptr;

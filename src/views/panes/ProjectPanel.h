@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 #include <wx/treectrl.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -73,6 +74,7 @@ public:
     void OnTreeKeyDown(wxTreeEvent& event);
     void OnBeginLabelEdit(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
+    void FollowOwnChange(std::initializer_list<wxString> paths);
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnDirContextMenuSelected(wxCommandEvent& event);

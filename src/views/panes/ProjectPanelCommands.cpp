@@ -304,6 +304,7 @@ void ProjectPanel::DeleteFileOfNode(const wxTreeItemId& node)
     if (m_dragged == node)
         m_dragged.Unset();
     RemoveFileNode(path, false);
+    FollowOwnChange({path});
 }
 
 void ProjectPanel::DeleteFolder(const wxString& folder)
@@ -336,6 +337,7 @@ void ProjectPanel::DeleteFolder(const wxString& folder)
     } else {
         ReloadDir(folder);
     }
+    FollowOwnChange({folder});
     if (!problems.empty()) {
         wxString message = wxString::Format(_("Could not delete the folder %s completely:"), name);
         const size_t shown = std::min<size_t>(problems.size(), 8);
@@ -397,8 +399,13 @@ void ProjectPanel::OnEndLabelEdit(wxTreeEvent& event)
 {
     const wxTreeItemId node = event.GetItem();
     const wxString label = event.GetLabel();
-    if (event.IsEditCancelled() || label.empty())
+    if (event.IsEditCancelled())
         return;
+    // An empty label renames nothing, so the node keeps its name.
+    if (label.empty()) {
+        event.Veto();
+        return;
+    }
     const wxString oldPath = m_index.PathOf(Key(node));
     if (oldPath.empty() || IsProjectRoot(node, oldPath)) {
         event.Veto();
@@ -433,6 +440,16 @@ void ProjectPanel::OnEndLabelEdit(wxTreeEvent& event)
         m_tree->SetItemImage(node, FileImageOf(newPath));
     if (m_mainFrame)
         m_mainFrame->RetargetEditors(oldPath, newPath);
+    FollowOwnChange({oldPath, newPath});
+}
+
+// The tree's own commands hold the watches, so the project's models (what
+// Go to Test Case and the other look-ups list) are told here.
+void ProjectPanel::FollowOwnChange(std::initializer_list<wxString> paths)
+{
+    if (Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr)
+        for (const wxString& path : paths)
+            project->FollowPathOnDisk(path);
 }
 
 // ---- Drag and drop ----
@@ -496,4 +513,5 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
         const wxTreeItemId node = m_tree->AppendItem(target, name, FileImageOf(newPath));
         m_index.Record(newPath, Key(node));
     }
+    FollowOwnChange({oldPath, newPath});
 }
