@@ -41,29 +41,23 @@ void SortHitsHighestFirst(std::vector<SearchHit>& hits)
 }
 
 bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
-                      const wxString& replacement, wxString& replaced)
+                      const wxString& replacement, wxString& replaced, MatchOptions options)
 {
     if (current != hit.text || search.empty())
         return false;
-    replaced = current;
-    replaced.Replace(search, replacement, true);
+    replaced = TextMatcher(search, options).ReplaceAll(current, replacement);
     return replaced != current;
 }
 
 int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
-                      const wxString& replacement, wxString* error)
+                      const wxString& replacement, wxString* error, MatchOptions options)
 {
     if (hits.empty())
         return 0;
     const size_t count = hits.size();
+    const TextMatcher matcher(search, options);
     const int processed = RewriteHitLinesOnDisk(
-        path, root, std::move(hits),
-        [&](const wxString& line) {
-            wxString replaced = line;
-            if (!search.empty())
-                replaced.Replace(search, replacement, true);
-            return replaced;
-        },
+        path, root, std::move(hits), [&](const wxString& line) { return matcher.ReplaceAll(line, replacement); },
         error);
     // Hits past the end of the file count here too.
     return processed < 0 ? processed : static_cast<int>(count);

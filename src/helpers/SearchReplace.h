@@ -8,6 +8,7 @@
 
 #include "helpers/DiskStamp.h"
 #include "helpers/SearchHit.h"
+#include "helpers/TextMatch.h"
 #include "helpers/UserFileWrite.h"
 
 // Rewrites a text file from lines through the write road (`write` says
@@ -21,11 +22,12 @@ bool WriteLinesToFile(UserFileWrite write, const wxArrayString& lines, wxString*
 // same line keep their order.
 void SortHitsHighestFirst(std::vector<SearchHit>& hits);
 
-// The hit's line after replacing every occurrence of `search` (plain text,
-// case-sensitive, no word test). False when `current` is no longer the text
-// the search found (the line changed since) or nothing would change.
+// The hit's line after replacing every match of `search` by the searches'
+// one rule (TextMatch.h) with the options the search was made with. False
+// when `current` is no longer the text the search found (the line changed
+// since) or nothing would change.
 bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
-                      const wxString& replacement, wxString& replaced);
+                      const wxString& replacement, wxString& replaced, MatchOptions options = {true, false});
 
 // Every file below is rewritten only inside the project folder `root`, and
 // only while it still holds what was read.
@@ -37,7 +39,7 @@ bool ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxStr
 // not valid UTF-8) or cannot be written; such a file is never written. A
 // file in which nothing changes is not rewritten.
 int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
-                      const wxString& replacement, wxString* error = nullptr);
+                      const wxString& replacement, wxString* error = nullptr, MatchOptions options = {true, false});
 
 // The same read and write with another line rule: `rule` gives the new text
 // of a hit line that still holds what the search found. Returns the number
