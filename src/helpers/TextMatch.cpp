@@ -185,7 +185,8 @@ bool IsAscii(const std::u32string& units)
 } // namespace
 
 TextMatcher::TextMatcher(const wxString& needle, MatchOptions options)
-    : m_options(options), m_needle(FoldNeedle(needle, options.matchCase))
+    : m_options(options), m_needle(FoldNeedle(needle, options.matchCase)), m_asciiNeedle(IsAscii(m_needle)),
+      m_wideNeedle(m_asciiNeedle ? std::wstring(m_needle.begin(), m_needle.end()) : std::wstring())
 {
 }
 
@@ -266,9 +267,8 @@ bool TextMatcher::IsIn(const wxString& text) const
     if (m_needle.empty())
         return false;
     // ASCII text against an ASCII search text: nothing but ASCII case folds.
-    if (IsAscii(m_needle) && text.IsAscii()) {
-        const std::wstring needle(m_needle.begin(), m_needle.end());
-        return FindWideChars(text.wc_str(), text.length(), needle, !m_options.matchCase) != std::string::npos &&
+    if (m_asciiNeedle && text.IsAscii()) {
+        return FindWideChars(text.wc_str(), text.length(), m_wideNeedle, !m_options.matchCase) != std::string::npos &&
                (!m_options.wholeWord || !FindAll(ToUtf8(text)).empty());
     }
     ByteSpan span;

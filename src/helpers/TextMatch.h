@@ -69,6 +69,8 @@ private:
 
     MatchOptions m_options;
     std::u32string m_needle; // folded
+    bool m_asciiNeedle = false;
+    std::wstring m_wideNeedle; // the folded needle as wide text, when ASCII
 };
 
 // True when `text` holds `term` with case ignored: the filters' rule.

@@ -103,18 +103,21 @@ const FindResultsWindow::NodeData* FindResultsWindow::DataOf(const wxTreeItemId&
     return item.IsOk() ? static_cast<const NodeData*>(m_tree->GetItemData(item)) : nullptr;
 }
 
-void FindResultsWindow::ShowSearchResults(const wxString& searchText, const SearchResults& results)
+void FindResultsWindow::ShowSearchResults(const wxString& searchText, const SearchResults& results,
+                                          MatchOptions options)
 {
     m_searchText = searchText;
+    m_options = options;
     m_replaceMode = false;
     m_replaceText.clear();
     FillResultTree(results);
 }
 
 void FindResultsWindow::ShowReplaceResults(const wxString& searchText, const wxString& replaceText,
-                                           const SearchResults& results)
+                                           const SearchResults& results, MatchOptions options)
 {
     m_searchText = searchText;
+    m_options = options;
     m_replaceMode = true;
     m_replaceText = replaceText;
     m_results = results;
@@ -223,7 +226,7 @@ void FindResultsWindow::OnOpenHit(wxTreeEvent& event)
     if (!data || data->line <= 0)
         return;
     if (auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame->OpenFileAtLine(data->path, data->line)))
-        editor->HighlightOccurrences(m_searchText);
+        editor->HighlightOccurrences(m_searchText, m_options);
 }
 
 void FindResultsWindow::OnSelectionChanged(wxTreeEvent& event)
@@ -265,7 +268,8 @@ void FindResultsWindow::OnReplaceAll(wxCommandEvent&)
 
 void FindResultsWindow::OnReplaceSelected(wxCommandEvent&)
 {
-    m_searchText = m_pane->GetSearchText();
+    // The text the shown hits were found with is replaced, by the text in
+    // the replacement box now.
     m_replaceText = m_pane->GetReplaceText();
     if (m_mainFrame->GetProjectFolder().empty() || !m_replaceMode || m_results.empty())
         return;
@@ -293,7 +297,8 @@ int FindResultsWindow::ReplaceInFile(const wxString& path, std::vector<SearchHit
     if (ScriptEditor* editor = EditorOf(m_mainFrame, path))
         return ReplaceInEditor(editor, hits);
     wxString error;
-    const int n = ReplaceHitsOnDisk(path, m_mainFrame->GetProjectFolder(), hits, m_searchText, m_replaceText, &error);
+    const int n =
+        ReplaceHitsOnDisk(path, m_mainFrame->GetProjectFolder(), hits, m_searchText, m_replaceText, &error, m_options);
     if (n < 0)
         wxLogError("%s", "Replace in project: " + error);
     return n;
@@ -313,7 +318,7 @@ int FindResultsWindow::ReplaceInEditor(ScriptEditor* editor, const std::vector<S
         while (!current.empty() && (current.Last() == '\n' || current.Last() == '\r'))
             current.RemoveLast();
         wxString replaced;
-        if (ReplaceInHitLine(current, hit, m_searchText, m_replaceText, replaced))
+        if (ReplaceInHitLine(current, hit, m_searchText, m_replaceText, replaced, m_options))
             editor->ReplaceLine(line, replaced, false);
     }
     editor->EndUndoAction();
