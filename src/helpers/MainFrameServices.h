@@ -38,9 +38,19 @@ struct RefactorRequest {
     wxString hookText;
 };
 
+// The window's last Find: Find Next and Previous search for it in any
+// editor, and Find opens with it when nothing is selected.
+struct LastFind {
+    wxString find;
+    wxString replace;
+    int flags = 1; // the find dialog's bits; searching down at first
+};
+
 class MainFrameServices {
 public:
     virtual ~MainFrameServices() = default;
+
+    LastFind& GetLastFind() { return m_lastFind; }
 
     // Opens (or selects) the file's editor; a line of 1 or more moves the
     // caret there. The editor, or null when the file does not exist.
@@ -181,4 +191,7 @@ public:
     virtual void OnRunPlaywrightUIMode(wxCommandEvent& event) { (void)event; }
     virtual void OnCloseCurrentEditor(wxCommandEvent& event) { (void)event; }
     virtual void OnCloseOtherEditors(wxCommandEvent& event) { (void)event; }
+
+private:
+    LastFind m_lastFind;
 };

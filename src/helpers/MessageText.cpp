@@ -1,6 +1,8 @@
 #include "helpers/MessageText.h"
 
 #include <algorithm>
+#include <wx/arrstr.h>
+#include <wx/wxcrt.h>
 #include <vector>
 
 namespace {
@@ -15,9 +17,68 @@ wxString KeepEnds(const wxString& text, size_t limit, size_t keep)
     return text.length() <= limit ? text : text.Left(keep) + kEllipsis + text.Right(keep);
 }
 
+// A path too long for a box keeps whole components: its file name (shortened
+// in its middle only when the name alone takes more than half the room), the
+// folders nearest to it, and its start, around one "…" for the folders
+// left out. Two same-named files in deep folders still read apart, as the
+// folders near the file are the ones that differ.
+wxString ShortenPath(const wxString& path, size_t limit)
+{
+    const wxArrayString parts = wxSplit(path, '/', '\0');
+    const size_t n = parts.size();
+    const wxString last = KeepEnds(parts[n - 1], limit / 2, limit / 5);
+    size_t tailLength = last.length();
+    size_t tail = 1; // parts kept at the end
+    size_t head = 0; // parts kept at the start
+    size_t headLength = 0;
+    // Head, "/", the ellipsis, "/", tail.
+    const auto total = [](size_t heads, size_t headChars, size_t tailChars) {
+        return (heads > 0 ? headChars + 1 : 0) + 2 + tailChars;
+    };
+    const auto growTail = [&](size_t within) {
+        while (head + tail < n - 1 &&
+               total(head, headLength, tailLength + parts[n - 1 - tail].length() + 1) <= within) {
+            tailLength += parts[n - 1 - tail].length() + 1;
+            ++tail;
+        }
+    };
+    growTail(limit * 3 / 4);
+    while (head + tail < n - 1) {
+        const size_t add = parts[head].length() + (head > 0 ? 1 : 0);
+        if (total(head + 1, headLength + add, tailLength) > limit)
+            break;
+        headLength += add;
+        ++head;
+    }
+    growTail(limit);
+    wxString out;
+    for (size_t i = 0; i < head; ++i)
+        out += parts[i] + "/";
+    // What room is left shows the start of the first folder left out.
+    const size_t room = limit - std::min(limit, total(head, headLength, tailLength));
+    const wxString& gone = parts[head];
+    out += gone.Left(std::min(room, gone.length() > 0 ? gone.length() - 1 : 0)) + kEllipsis;
+    for (size_t i = n - tail; i + 1 < n; ++i)
+        out += "/" + parts[i];
+    return out + "/" + last;
+}
+
+// A value or run too long for a box: a path by its components, anything
+// else by both ends.
+wxString ShortenRun(const wxString& text, size_t limit)
+{
+    if (text.length() <= limit)
+        return text;
+    // Shortened well under the limit, so the line breaks added later never
+    // make a second pass find it long again.
+    if (std::count(text.begin(), text.end(), '/') >= 2)
+        return ShortenPath(text, limit * 4 / 5);
+    return KeepEnds(text, limit, limit * 2 / 5);
+}
+
 wxString ShortenedValue(const wxString& value)
 {
-    return KeepEnds(value, kLongestQuotedValue, kLongestQuotedValue * 2 / 5);
+    return ShortenRun(value, kLongestQuotedValue);
 }
 
 // Quoted values are found pairwise: an apostrophe inside a word ("don't")
@@ -52,7 +113,7 @@ wxString BreakLongRun(const wxString& run)
 {
     wxString out;
     wxString rest = run;
-    rest = KeepEnds(rest, kLongestRun, kLongestRun * 2 / 5);
+    rest = ShortenRun(rest, kLongestRun);
     while (rest.length() > kLongestUnbrokenRun) {
         size_t cut = kLongestUnbrokenRun;
         const size_t slash = rest.Left(kLongestUnbrokenRun).find_last_of('/');

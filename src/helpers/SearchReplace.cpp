@@ -4,7 +4,6 @@
 #include "helpers/IOUtils.h"
 #include "helpers/TextSearch.h"
 #include "helpers/Utf8.h"
-#include "helpers/SubstringScan.h"
 #include "helpers/WordSearch.h"
 
 #include <wx/filename.h>
@@ -41,66 +40,28 @@ void SortHitsHighestFirst(std::vector<SearchHit>& hits)
     std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) { return a.line > b.line; });
 }
 
-namespace {
-
-// Calls `each` with the start of every match, left to right, matches not
-// overlapping.
-template <class Each>
-int ForEachMatch(const wxString& line, const wxString& search, bool ignoreCase, Each each)
-{
-    if (search.empty())
-        return 0;
-    const std::wstring wide = line.ToStdWstring();
-    const std::wstring needle = ignoreCase ? LowerForSearch(search) : search.ToStdWstring();
-    int count = 0;
-    for (size_t at = FindWideChars(wide.data(), wide.size(), needle, ignoreCase); at != std::wstring::npos;
-         at = FindWideChars(wide.data(), wide.size(), needle, ignoreCase, at + needle.size())) {
-        each(at, needle.size());
-        ++count;
-    }
-    return count;
-}
-
-} // namespace
-
-int ReplaceEveryMatch(const wxString& line, const wxString& search, bool ignoreCase, const wxString& replacement,
-                      wxString& replaced)
-{
-    replaced.clear();
-    size_t copied = 0;
-    const int count = ForEachMatch(line, search, ignoreCase, [&](size_t at, size_t length) {
-        replaced += line.Mid(copied, at - copied) + replacement;
-        copied = at + length;
-    });
-    replaced += line.Mid(copied);
-    return count;
-}
-
-int CountMatches(const wxString& line, const wxString& search, bool ignoreCase)
-{
-    return ForEachMatch(line, search, ignoreCase, [](size_t, size_t) {});
-}
-
 int ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
-                     const wxString& replacement, wxString& replaced, bool ignoreCase)
+                     const wxString& replacement, wxString& replaced, MatchOptions options)
 {
     if (current != hit.text || search.empty())
         return 0;
-    const int count = ReplaceEveryMatch(current, search, ignoreCase, replacement, replaced);
+    int count = 0;
+    replaced = TextMatcher(search, options).ReplaceAll(current, replacement, &count);
     return replaced != current ? count : 0;
 }
 
 int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
-                      const wxString& replacement, wxString* error, bool ignoreCase)
+                      const wxString& replacement, wxString* error, MatchOptions options)
 {
     if (hits.empty())
         return 0;
     int count = 0;
+    const TextMatcher matcher(search, options);
     const int processed = RewriteHitLinesOnDisk(
         path, root, std::move(hits),
         [&](const wxString& line) {
-            wxString replaced;
-            const int n = ReplaceEveryMatch(line, search, ignoreCase, replacement, replaced);
+            int n = 0;
+            const wxString replaced = matcher.ReplaceAll(line, replacement, &n);
             if (replaced != line)
                 count += n;
             return replaced;

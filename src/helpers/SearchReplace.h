@@ -8,6 +8,7 @@
 
 #include "helpers/DiskStamp.h"
 #include "helpers/SearchHit.h"
+#include "helpers/TextMatch.h"
 #include "helpers/UserFileWrite.h"
 
 // Rewrites a text file from lines through the write road (`write` says
@@ -21,19 +22,12 @@ bool WriteLinesToFile(UserFileWrite write, const wxArrayString& lines, wxString*
 // same line keep their order.
 void SortHitsHighestFirst(std::vector<SearchHit>& hits);
 
-// `line` with every occurrence of `search` (plain text, no word test;
-// with `ignoreCase` matched as the search matched it) replaced. Returns the
-// number of occurrences replaced.
-int ReplaceEveryMatch(const wxString& line, const wxString& search, bool ignoreCase, const wxString& replacement,
-                      wxString& replaced);
-// How many times the search finds `search` in `line`.
-int CountMatches(const wxString& line, const wxString& search, bool ignoreCase);
-
-// The hit's line after replacing every occurrence of `search`. Returns the
-// number replaced: 0 when `current` is no longer the text the search found
-// (the line changed since) or nothing would change.
+// The hit's line after replacing every match of `search` by the searches'
+// one rule (TextMatch.h) with the options the search was made with. Returns
+// the number of matches replaced: 0 when `current` is no longer the text the
+// search found (the line changed since) or nothing would change.
 int ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxString& search,
-                     const wxString& replacement, wxString& replaced, bool ignoreCase = false);
+                     const wxString& replacement, wxString& replaced, MatchOptions options = {true, false});
 
 // Every file below is rewritten only inside the project folder `root`, and
 // only while it still holds what was read.
@@ -45,7 +39,7 @@ int ReplaceInHitLine(const wxString& current, const SearchHit& hit, const wxStri
 // not valid UTF-8) or cannot be written; such a file is never written. A
 // file in which nothing changes is not rewritten.
 int ReplaceHitsOnDisk(const wxString& path, const wxString& root, std::vector<SearchHit> hits, const wxString& search,
-                      const wxString& replacement, wxString* error = nullptr, bool ignoreCase = false);
+                      const wxString& replacement, wxString* error = nullptr, MatchOptions options = {true, false});
 
 // The same read and write with another line rule: `rule` gives the new text
 // of a hit line that still holds what the search found. Returns the number

@@ -75,25 +75,25 @@ void SelectorList::Prepare()
 {
     const auto icons = GetFileIconMap();
     m_icons.clear();
-    m_lowerTexts.clear();
+    m_foldedTexts.clear();
     m_icons.reserve(m_items.size());
-    m_lowerTexts.reserve(m_items.size());
+    m_foldedTexts.reserve(m_items.size());
     for (const SelectorItem& item : m_items) {
         m_icons.push_back(IconOf(item, icons));
-        m_lowerTexts.push_back(LowerForSearch(item.text));
+        m_foldedTexts.push_back(FoldForSearch(item.text));
     }
 }
 
 SelectorList::Rows SelectorList::Filter(const wxString& term) const
 {
-    const std::wstring lowerTerm = LowerForSearch(term);
+    const FoldedText folded = FoldForSearch(term);
     Rows rows;
     // Room for every item up front: growing would copy the texts again.
     rows.items.reserve(m_items.size());
     rows.texts.reserve(m_items.size());
     rows.icons.reserve(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_lowerTexts[i].find(lowerTerm) == std::wstring::npos)
+        if (!FoldedContains(m_foldedTexts[i], folded))
             continue;
         rows.items.push_back(static_cast<int>(i));
         rows.texts.push_back(m_items[i].text);

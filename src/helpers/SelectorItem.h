@@ -4,6 +4,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "helpers/TextMatch.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -39,7 +41,8 @@ public:
     const wxString& Icon(size_t index) const { return m_icons[index]; }
 
     // The rows left by a search term: the indexes of the items whose text
-    // contains it, case-insensitively, in item order (an empty term keeps
+    // contains it with case ignored (the searches' one rule,
+    // TextMatch.h), in item order (an empty term keeps
     // every item), with their texts and icons.
     struct Rows {
         std::vector<int> items;
@@ -53,7 +56,7 @@ private:
 
     std::vector<SelectorItem> m_items;
     std::vector<wxString> m_icons;
-    std::vector<std::wstring> m_lowerTexts;
+    std::vector<FoldedText> m_foldedTexts;
 };
 
 // What choosing a row with a filter text yields.

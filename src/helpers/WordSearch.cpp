@@ -2,6 +2,7 @@
 
 #include "helpers/IOUtils.h"
 #include "helpers/SubstringScan.h"
+#include "helpers/TextMatch.h"
 #include "helpers/TextSearch.h"
 #include "helpers/Utf8.h"
 
@@ -119,12 +120,12 @@ namespace {
 // What one search looks for, worked out once for all its lines.
 struct WordQuery {
     WordQuery(const wxString& w, bool ic, bool ww)
-        : word(w), needle(ic ? LowerForSearch(w) : w.ToStdWstring()), ignoreCase(ic), wholeWord(ww),
-          sigil(GetWordSigil(w))
+        : word(w), matcher(w, MatchOptions{!ic, false}), ignoreCase(ic), wholeWord(ww), sigil(GetWordSigil(w))
     {
     }
     wxString word;
-    std::wstring needle; // the word, lower-cased when case is ignored
+    // The searches' one text rule; whole words are the word search's own.
+    TextMatcher matcher;
     bool ignoreCase;
     bool wholeWord;
     std::string sigil;
@@ -132,7 +133,7 @@ struct WordQuery {
 
 void SearchLine(std::vector<SearchHit>& hits, const wxString& line, int number, const WordQuery& query)
 {
-    if (FindWideChars(line.wx_str(), line.length(), query.needle, query.ignoreCase) == std::string::npos)
+    if (!query.word.empty() && !query.matcher.IsIn(line))
         return;
     if (query.wholeWord)
         FindWholeWordInLine(hits, line, number, query.ignoreCase, query.word, query.sigil);
@@ -248,10 +249,9 @@ std::vector<SearchHit> FindWordInFileOnDisk(const wxString& path, const wxString
     const WordQuery query(word, ignoreCase, wholeWord);
     std::string needle;
     bool scan = !word.empty() && ScannableNeedle(query, needle) && !HasWideByteOrderMark(bytes);
-    // U+0130 and U+212A lower-case to "i" and "k": only the decoded text
-    // finds those.
-    if (scan && ignoreCase && needle.find_first_of("ik") != std::string::npos &&
-        HasNonAsciiByte(bytes.data(), bytes.size()))
+    // A few other characters fold to ASCII ("ß" to "ss"): only the decoded
+    // text finds those.
+    if (scan && HasNonAsciiByte(bytes.data(), bytes.size()) && !FoldsOnlyAsciiToAscii(bytes.data(), bytes.size()))
         scan = false;
     if (!scan) {
         wxArrayString lines;

@@ -20,8 +20,9 @@ wxArrayString SplitFileBytes(const std::string& bytes);
 // empty when the word has none.
 std::string GetWordSigil(const wxString& word);
 
-// One hit per line that holds `word` (per whole-word occurrence when
-// `wholeWord` is set), numbered offset + index + 1, carrying the line as
+// One hit per line that holds `word` by the searches' one text rule
+// (TextMatch.h: with `ignoreCase` Unicode case folding, whatever the locale),
+// per whole-word occurrence when `wholeWord` is set, numbered offset + index + 1, carrying the line as
 // written. An empty word is found in every line.
 std::vector<SearchHit> FindWordInLines(const wxArrayString& lines, const wxString& word,
                                        bool ignoreCase, bool wholeWord, int offset);

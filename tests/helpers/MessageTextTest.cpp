@@ -136,3 +136,52 @@ TEST(ReadableMessageText, EveryTextFitsABox)
         EXPECT_EQ(ReadableMessageText(shown), shown) << "a second pass changes nothing";
     }
 }
+
+// A long path keeps whole components: the file name, the folders nearest to
+// it and its start. Two same-named files in deep folders still read apart,
+// quoted or not, and the box still fits.
+TEST(ReadableMessageText, ShortenedPathsTellSameNamedFilesApart)
+{
+    wxString deep = "/home/tester/projects/shop";
+    for (int i = 0; i < 40; ++i)
+        deep += wxString::Format("/level_%02d_of_the_nested_folders", i);
+    const wxString longName = wxString('n', 130) + "_spec.rb";
+    const struct {
+        const char* label;
+        wxString first;
+        wxString second;
+        wxString kept; // a part of the first path that must show whole
+    } rows[] = {
+        {"parent folders differ", deep + "/alpha/login_spec.rb", deep + "/beta/login_spec.rb", "/alpha/login_spec.rb"},
+        {"a folder three up differs", deep + "/one/x/y/login_spec.rb", deep + "/two/x/y/login_spec.rb",
+         "/one/x/y/login_spec.rb"},
+        {"a long file name", deep + "/alpha/" + longName, deep + "/beta/" + longName, "/alpha/nnnn"},
+        {"the project root differs", "/home/ann" + deep + "/login_spec.rb", "/home/bob" + deep + "/login_spec.rb",
+         "/home/ann/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (const char* form : {"quoted", "bare"}) {
+            SCOPED_TRACE(form);
+            const auto show = [&](const wxString& path) {
+                const wxString message = wxString(form) == "quoted"
+                                             ? "The file '" + path + "' has changed on disk. Reload it?"
+                                             : "Cannot write " + path;
+                wxString shown = ReadableMessageText(message);
+                EXPECT_EQ(ReadableMessageText(shown), shown) << "a second pass changes nothing";
+                EXPECT_LE(LongestRun(shown), kLongestUnbrokenRun);
+                size_t lines = 0;
+                for (const wxString& line : wxSplit(shown, '\n', 0))
+                    lines += std::max<size_t>(1, (line.length() + kWrapWidth - 1) / kWrapWidth);
+                EXPECT_LE(lines, kMostLines) << shown;
+                shown.Replace("\n", "");
+                return shown;
+            };
+            const wxString first = show(row.first);
+            const wxString second = show(row.second);
+            EXPECT_NE(first, second);
+            EXPECT_NE(first.Find(row.kept), wxNOT_FOUND) << first;
+            EXPECT_NE(first.Find(wxUniChar(0x2026)), wxNOT_FOUND) << first;
+        }
+    }
+}

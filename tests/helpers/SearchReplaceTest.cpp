@@ -55,7 +55,7 @@ TEST(ReplaceHitsOnDisk, RewritesOnlyTheHitLinesThatStillMatch)
     for (const auto& c : cases) {
         WriteBytes(dir.file(c.name), c.before);
         wxString error;
-        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), dir.wpath(), c.hits, "foo", "bar", &error, c.ignoreCase),
+        EXPECT_EQ(ReplaceHitsOnDisk(dir.wfile(c.name), dir.wpath(), c.hits, "foo", "bar", &error, MatchOptions{!c.ignoreCase, false}),
                   c.replaced)
             << c.name;
         EXPECT_EQ(ReadBytes(dir.file(c.name)), c.after) << c.name;

@@ -71,6 +71,8 @@ TEST(SelectorItem, FilterKeepsContainingRowsInItemOrder)
                   testsupport::LinesOf({"Book", "Cart", "LOOK", "Ökonomie"}));
     struct Case { const char* term; std::vector<int> rows; } cases[] = {
         {"", {0, 1, 2, 3}}, {"OK", {0, 2}}, {"ok", {0, 2}}, {"ART", {1}}, {"konom", {3}}, {"zz", {}}, {"Book ", {}},
+        // Non-ASCII letters match in either case, whatever the locale.
+        {"ökonomie", {3}}, {"ÖKONOMIE", {3}}, {"Ö", {3}},
     };
     for (const auto& c : cases) {
         const SelectorList::Rows rows = list.Filter(wxString::FromUTF8(c.term));

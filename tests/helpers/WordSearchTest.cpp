@@ -150,12 +150,16 @@ TEST(FindWordInFileOnDisk, AgreesWithTheLineSearch)
         {"utf16.txt", std::string("\xFF\xFE" "u\0s\0e\0r\0\n\0", 12)},
         // U+0130 and U+212A lower-case to "i" and "k".
         {"dotted.rb", "L\xC4\xB0NK = 1\nlink\nLIN\xE2\x84\xAA\n"},
+        // Other characters fold to ASCII: the sharp s, the "fi" ligature; an
+        // accent written as a combining mark makes another letter.
+        {"folds.rb", "Stra\xC3\x9F" "e\nSTRASSE\n\xEF\xAC\x81le\nfile\ncafe\xCC\x81\ncafe\n"},
         {"edges.rb", "user" + filler + "user\n" + filler + filler + "user\n\n\nuser"},
         {"tabs.rb", "\tuser\t\n \t user \n"},
         {"empty.rb", ""},
         {"only_ends.rb", "\n\r\n\r"},
     };
-    const char* words[] = {"user", "User", "USER", "@user", "user_name", "link", "er", "x user", "\xC3\xA9t\xC3\xA9"};
+    const char* words[] = {"user", "User", "USER", "@user", "user_name", "link", "er", "x user", "\xC3\xA9t\xC3\xA9",
+                           "strasse", "file", "cafe", "caf\xC3\xA9"};
     testsupport::TempDir dir;
     for (const auto& f : files) {
         WriteBytes(dir.file(f.name), f.bytes);
@@ -177,6 +181,12 @@ TEST(FindWordInFileOnDisk, AgreesWithTheLineSearch)
     EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("mixed.rb"), "user", false, false), (Hits{{5, "user"}}));
     EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("bom.rb"), "user", false, false),
               (Hits{{1, "user first"}, {2, "second user"}}));
+    const wxArrayString folds = ReadFileLines(dir.wfile("folds.rb"));
+    EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("folds.rb"), "strasse", true, false), (Hits{{1, folds[0]}, {2, folds[1]}}));
+    EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("folds.rb"), "FILE", true, false), (Hits{{3, folds[2]}, {4, folds[3]}}));
+    EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("folds.rb"), "cafe", false, false), (Hits{{6, folds[5]}}));
+    EXPECT_EQ(FindWordInFileOnDisk(dir.wfile("folds.rb"), wxString::FromUTF8("CAF\xC3\x89"), true, false),
+              (Hits{{5, folds[4]}}));
 }
 
 TEST(FindWordInFileOnDisk, FilesThatAreNotReadGiveNothing)

@@ -487,3 +487,80 @@ TEST_F(FindInProjectWindow, ReplaceAllReachesTheClosedFileAndTheOpenEditorAndNot
     PumpEvents(50);
     EXPECT_EQ(testsupport::ReadBytes(closedPath), closedAfter);
 }
+
+// Find in Project ignoring case finds accented and other non-ASCII letters
+// in any case, an opened hit marks what the search found by its case
+// choice, and Replace All replaces exactly what was found (case folded too)
+// with the replacement in the box when it is clicked.
+TEST_F(FindInProjectWindow, IgnoringCaseFindsAndReplacesAnyScriptWithTheTypedReplacement)
+{
+    m_fixtures = {{"lib/again.rb", "ÉCOLE école Ecole\n"}, {"lib/school.rb", "École = 1\nkeep\nécole.run(ÉCOLE)\nEcole\n"}};
+    OpenShop();
+    wxCommandEvent command(wxEVT_MENU, 2044);
+    frame()->GetEventHandler()->ProcessEvent(command);
+    FindInProjectPanel* find = pane();
+    ASSERT_TRUE(find->IsReplaceMode());
+    FindResultsWindow* results = find->GetResultsWindow();
+    find->GetSearchBox()->ChangeValue(wxString::FromUTF8("école"));
+    const auto search = [&](int caseChoice) {
+        find->GetCaseChoice()->SetSelection(caseChoice);
+        results->GetSummaryLabel()->SetLabel(wxString());
+        ClickButton(find->GetRefreshButton());
+        PumpEventsUntil([&] { return results->GetSummaryLabel()->GetLabel().StartsWith("Found"); }, 3000);
+        return results->GetSummaryLabel()->GetLabel();
+    };
+    // Matching case finds the lines that hold it as typed; ignoring case
+    // every line that holds it in any case.
+    EXPECT_EQ(search(0), "Found 2 occurrences in 2 files");
+    EXPECT_EQ(search(1), "Found 3 occurrences in 2 files");
+
+    // An opened hit marks what the search finds, by its case choice.
+    search(0);
+    wxTreeCtrl* tree = results->GetTree();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId file = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    ASSERT_TRUE(file.IsOk());
+    EXPECT_EQ(tree->GetItemText(file), "lib/again.rb");
+    wxTreeItemIdValue hitCookie;
+    const wxTreeItemId hit = tree->GetFirstChild(file, hitCookie);
+    ASSERT_TRUE(hit.IsOk());
+    wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, hit);
+    tree->GetEventHandler()->ProcessEvent(activate);
+    auto* editor = dynamic_cast<ScriptEditor*>(frame()->GetCurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    const auto marked = [&] {
+        std::vector<std::string> texts;
+        for (int at = 0; at < editor->GetLength();) {
+            const int end = editor->IndicatorEnd(ScriptEditor::INDICATOR_OCCURRENCE, at);
+            if (editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, at))
+                texts.push_back(ToUtf8(editor->GetTextRange(at, end)));
+            if (end <= at)
+                break;
+            at = end;
+        }
+        return texts;
+    };
+    EXPECT_EQ(marked(), std::vector<std::string>{"école"});
+    search(1);
+    ASSERT_TRUE(tree->GetFirstChild(tree->GetRootItem(), cookie).IsOk());
+    const wxTreeItemId again = tree->GetFirstChild(tree->GetFirstChild(tree->GetRootItem(), cookie), hitCookie);
+    wxTreeEvent activateAgain(wxEVT_TREE_ITEM_ACTIVATED, tree, again);
+    tree->GetEventHandler()->ProcessEvent(activateAgain);
+    EXPECT_EQ(marked(), (std::vector<std::string>{"ÉCOLE", "école"}));
+
+    // The replacement typed after the search is the one used.
+    find->GetReplaceBox()->SetFocus();
+    PumpEventsUntil([&] { return wxWindow::FindFocus() == find->GetReplaceBox(); }, 2000);
+    wxUIActionSimulator keys;
+    keys.Text("school");
+    ASSERT_TRUE(PumpEventsUntil([&] { return find->GetReplaceText() == "school"; }, 3000));
+    const std::string path = m_dir.file("shop/lib/school.rb");
+    ClickButton(results->GetReplaceAllButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return testsupport::ReadBytes(path).find("keep") != std::string::npos &&
+                                             testsupport::ReadBytes(path).rfind("school", 0) == 0; },
+                                3000))
+        << testsupport::ReadBytes(path);
+    EXPECT_EQ(testsupport::ReadBytes(path), "school = 1\nkeep\nschool.run(school)\nEcole\n");
+    // The open file changes in its editor.
+    EXPECT_EQ(ToUtf8(editor->GetText()), "school school Ecole\n");
+}

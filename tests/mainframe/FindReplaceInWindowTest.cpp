@@ -267,3 +267,152 @@ TEST_F(FindReplaceInWindow, FindNextAndPreviousSearchAgainAndWrap)
     EXPECT_EQ(m_editor->GetSelectionStart(), 0);
     EXPECT_EQ(Status(), "'cat' not found.");
 }
+
+namespace {
+
+// The texts the occurrence marks cover.
+std::vector<std::string> MarkedTexts(ScriptEditor* editor)
+{
+    std::vector<std::string> texts;
+    for (const auto& [start, end] : Marks(editor))
+        texts.push_back(ToUtf8(editor->GetTextRange(start, end)));
+    return texts;
+}
+
+} // namespace
+
+// One matching rule for every search command, driven through the real
+// dialog: Find visits every match left to right (case folded for any script
+// when Match case is off, accents equal however they are written, whole
+// words bounded by letters of any script, the text taken literally), and
+// the occurrence marks cover exactly what Find visits.
+TEST_F(FindReplaceInWindow, FindAndItsMarksFollowOneRuleAndTheDialogsOptions)
+{
+    const std::string eAcute = "e\xCC\x81"; // e and a combining acute accent
+    const struct {
+        const char* label;
+        std::string text;
+        const char* find;
+        bool matchCase;
+        bool wholeWord;
+        std::vector<std::string> visited;
+    } rows[] = {
+        {"ASCII", "Total total SUBTOTAL", "total", false, false, {"Total", "total", "TOTAL"}},
+        {"ASCII, match case", "Total total SUBTOTAL", "total", true, false, {"total"}},
+        {"ASCII, whole word", "Total total SUBTOTAL", "total", false, true, {"Total", "total"}},
+        {"accented letters", "École école ÉCOLE", "école", false, false, {"École", "école", "ÉCOLE"}},
+        {"accented letters, match case", "École école ÉCOLE", "École", true, false, {"École"}},
+        {"sharp s", "Straße STRASSE strasse", "STRASSE", false, false, {"Straße", "STRASSE", "strasse"}},
+        {"Cyrillic", "Привет ПРИВЕТ привет", "привет", false, false, {"Привет", "ПРИВЕТ", "привет"}},
+        {"combining marks", "caf" + eAcute + " café cafe", "CAFÉ", false, false, {"caf" + eAcute, "café"}},
+        {"whole word at a non-ASCII boundary", "café caf caf_e naïve", "caf", false, true, {"caf"}},
+        {"whole word, non-ASCII word", "Ärger ärgerlich ÄRGER", "ärger", false, true, {"Ärger", "ÄRGER"}},
+        {"regular-expression characters are text", "a.b axb a*b (x)", "a.b", false, false, {"a.b"}},
+        {"brackets are text", "a.b axb a*b (x)", "(x)", false, false, {"(x)"}},
+    };
+    wxFindReplaceDialog* dialog = OpenDialog('F');
+    ASSERT_NE(dialog, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        frame()->GetStatusBar()->SetStatusText(wxString(), 0);
+        m_editor->SetText(FromUtf8(row.text));
+        m_editor->GotoPos(0);
+        Fill(dialog, FromUtf8(row.find), "", true);
+        ChildrenOf<wxCheckBox>(dialog)[0]->SetValue(row.wholeWord);
+        ChildrenOf<wxCheckBox>(dialog)[1]->SetValue(row.matchCase);
+        std::vector<std::string> visited;
+        for (size_t step = 0; step <= row.visited.size(); ++step) {
+            const int before = m_editor->GetSelectionEnd();
+            const wxString status = Status();
+            ASSERT_TRUE(Click(dialog, wxID_FIND, [&] {
+                return m_editor->GetSelectionEnd() != before || Status() != status;
+            }) || step == row.visited.size());
+            if (m_editor->GetSelectionEnd() != before)
+                visited.push_back(ToUtf8(m_editor->GetSelectedText()));
+            EXPECT_EQ(MarkedTexts(m_editor), row.visited);
+        }
+        EXPECT_EQ(visited, row.visited);
+        EXPECT_EQ(Status(), "'" + FromUtf8(row.find) + "' not found.");
+    }
+}
+
+// Replace All with Match case off replaces what Find finds in any script,
+// and says how many; Replace changes a selection only when it is a match.
+TEST_F(FindReplaceInWindow, ReplaceFollowsTheSameRule)
+{
+    wxFindReplaceDialog* dialog = OpenDialog('R');
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        const char* text;
+        const char* find;
+        bool matchCase;
+        const char* result;
+        const char* box;
+    } cases[] = {
+        {"École école ÉCOLE", "école", false, "x x x", "Replaced 3 instances of 'école'"},
+        {"École école ÉCOLE", "école", true, "École x ÉCOLE", "Replaced 1 instances of 'école'"},
+        {"Straße STRASSE", "strasse", false, "x x", "Replaced 2 instances of 'strasse'"},
+        {"Ünïcode", "ünÏcode", false, "x", "Replaced 1 instances of 'ünÏcode'"},
+        {"abc", "é", false, "abc", "No occurences of 'é' found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_editor->SetText(wxString::FromUTF8(c.text));
+        m_editor->GotoPos(m_editor->GetLength());
+        Fill(dialog, wxString::FromUTF8(c.find), "x", true);
+        ChildrenOf<wxCheckBox>(dialog)[1]->SetValue(c.matchCase);
+        const size_t boxes = m_boxes.boxes().size();
+        ASSERT_TRUE(Click(dialog, wxID_REPLACE_ALL, [&] { return m_boxes.boxes().size() > boxes; }));
+        EXPECT_EQ(ToUtf8(m_editor->GetText()), c.result);
+        EXPECT_EQ(ToUtf8(m_boxes.boxes().back().message), c.box);
+    }
+    ChildrenOf<wxCheckBox>(dialog)[1]->SetValue(false);
+
+    // A selection that is no match stays; the next match is selected.
+    m_editor->SetText(wxString::FromUTF8("dog ÉTÉ été"));
+    m_editor->SetSelection(0, 3);
+    Fill(dialog, wxString::FromUTF8("été"), "summer", true);
+    ASSERT_TRUE(Click(dialog, wxID_REPLACE, [&] { return m_editor->GetSelectedText() == wxString::FromUTF8("ÉTÉ"); }));
+    EXPECT_EQ(m_editor->GetText(), wxString::FromUTF8("dog ÉTÉ été"));
+    // The selected match is replaced, and the next one selected.
+    ASSERT_TRUE(Click(dialog, wxID_REPLACE, [&] { return m_editor->GetText().StartsWith("dog summer"); }));
+    EXPECT_EQ(m_editor->GetText(), wxString::FromUTF8("dog summer été"));
+    EXPECT_EQ(m_editor->GetSelectedText(), wxString::FromUTF8("été"));
+}
+
+// The last Find belongs to the window: F3 searches for it in another tab,
+// with its Match case choice, and Find opened again without a selection
+// shows the text and choices typed before.
+TEST_F(FindReplaceInWindow, TheLastFindIsTheWindowsAndReopeningKeepsIt)
+{
+    m_editor->SetText(wxString::FromUTF8("Été été"));
+    m_editor->GotoPos(0);
+    wxFindReplaceDialog* dialog = OpenDialog('F');
+    ASSERT_NE(dialog, nullptr);
+    Fill(dialog, wxString::FromUTF8("été"), "", true);
+    ChildrenOf<wxCheckBox>(dialog)[1]->SetValue(true);
+    ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return m_editor->GetSelectionStart() > 0; }));
+    ASSERT_TRUE(Click(dialog, wxID_CANCEL, [&] { return m_editor->GetFindDialog() == nullptr; }));
+
+    // Reopened without a selection: the same text and choices.
+    m_editor->SetSelection(0, 0);
+    dialog = OpenDialog('F');
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ChildrenOf<wxTextCtrl>(dialog)[0]->GetValue(), wxString::FromUTF8("été"));
+    EXPECT_TRUE(ChildrenOf<wxCheckBox>(dialog)[1]->GetValue());
+    ASSERT_TRUE(Click(dialog, wxID_CANCEL, [&] { return m_editor->GetFindDialog() == nullptr; }));
+
+    // Another tab: F3 finds the window's last Find there, case kept.
+    const std::string other = m_dir.file("other.txt");
+    testsupport::WriteBytes(other, "ÉTÉ Été été\n");
+    ScriptEditor* second = frame()->OpenFileAtLine(FromUtf8(other), 1);
+    ASSERT_NE(second, nullptr);
+    second->GotoPos(0);
+    second->SetFocus();
+    PumpEvents(50);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F3);
+    ASSERT_TRUE(PumpEventsUntil([&] { return second->GetSelectionStart() != second->GetSelectionEnd(); }, 3000));
+    EXPECT_EQ(second->GetSelectedText(), wxString::FromUTF8("été"));
+    EXPECT_EQ(MarkedTexts(second), std::vector<std::string>{"été"});
+}

@@ -2,6 +2,7 @@
 
 #include "helpers/FileKinds.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/TextMatch.h"
 #include "helpers/Utf8.h"
 #include "views/controls/ImageListBox.h"
 #include "views/editor/ScriptEditor.h"
@@ -103,9 +104,10 @@ bool BaseAutoCompleteDialog::FillList(wxArrayString&, wxArrayString&, const wxSt
     return false;
 }
 
-bool BaseAutoCompleteDialog::Keeps(const wxString& lowerFilter, const std::string& matchText)
+bool BaseAutoCompleteDialog::Keeps(const wxString& filter, const std::string& matchText)
 {
-    return lowerFilter.empty() || FromUtf8(matchText).Lower().Contains(lowerFilter);
+    // The searches' one rule: case ignored whatever the locale.
+    return ContainsIgnoringCase(FromUtf8(matchText), filter);
 }
 
 void BaseAutoCompleteDialog::UpdateList(const wxString& filter)

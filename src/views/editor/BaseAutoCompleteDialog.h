@@ -92,7 +92,8 @@ protected:
     // -1 (the pop-up dismissed) when the typed word may not be replaced.
     int SelectedRowToInsert();
     // The kept-or-not rule of every FillList.
-    static bool Keeps(const wxString& lowerFilter, const std::string& matchText);
+    // True when the row's text holds the filter, case ignored (TextMatch.h).
+    static bool Keeps(const wxString& filter, const std::string& matchText);
 
     MainFrameServices* m_mainFrame = nullptr; // not owned
     ScriptEditor* m_editor = nullptr;         // not owned

@@ -2,6 +2,7 @@
 
 #include "executors/RunProgress.h" // PadRight
 #include "helpers/IOUtils.h"
+#include "helpers/TextMatch.h"
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "views/controls/ImageListBox.h"
@@ -19,7 +20,7 @@ bool FillCallTextRows(const std::vector<AutoCompleteItem>& items, const wxString
 {
     const wxString lower = filter.Lower();
     for (const AutoCompleteItem& item : items)
-        if (lower.empty() || FromUtf8(item.displayText).Lower().Contains(lower)) {
+        if (ContainsIgnoringCase(FromUtf8(item.displayText), lower)) {
             texts.Add(FromUtf8(item.callText));
             icons.Add(icon);
         }

@@ -653,27 +653,6 @@ bool ScriptEditor::HasUnsavedChanges() const
     return GetModify() && !GetReadOnly();
 }
 
-void ScriptEditor::HighlightOccurrences(const wxString& text)
-{
-    SetIndicatorCurrent(INDICATOR_OCCURRENCE);
-    if (text.empty()) {
-        IndicatorClearRange(0, GetLength());
-        return;
-    }
-    IndicatorSetStyle(INDICATOR_OCCURRENCE, wxSTC_INDIC_ROUNDBOX);
-    IndicatorSetForeground(INDICATOR_OCCURRENCE, *wxRED);
-    const int length = GetLength();
-    int from = 0;
-    while (from < length) {
-        int end = -1;
-        const int start = FindText(from, length, text, 0, &end);
-        if (start < 0 || end <= start)
-            break;
-        IndicatorFillRange(start, end - start);
-        from = end;
-    }
-}
-
 void ScriptEditor::SelectFirstQuotedText()
 {
     const int line = GetCurrentLine();

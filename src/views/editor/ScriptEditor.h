@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+struct MatchOptions;
 class AppConfig;
 class BaseAutoCompleteDialog;
 class Bundle;
@@ -182,9 +183,10 @@ public:
     void ShowIssue(int index);
 
     // ---- Search marks and selections ----
-    // Marks every occurrence of the text (case ignored) with the occurrence
-    // indicator; an empty text removes all occurrence marks.
-    void HighlightOccurrences(const wxString& text);
+    // Marks every match of the text with the occurrence indicator, by the
+    // searches' one rule and the options of the search that asked (what Find
+    // would find, nothing else); an empty text removes all occurrence marks.
+    void HighlightOccurrences(const wxString& text, const MatchOptions& options);
     // Selects the text between the first two double quotes of the caret
     // line; nothing when there are fewer than two or they are adjacent.
     void SelectFirstQuotedText();
@@ -501,9 +503,11 @@ public:
     // Marks every occurrence and selects the next match in the dialog's
     // direction; false when there is none (or no find data yet).
     bool FindNextFromDialog();
-    // True when the selection is exactly a match of the find text.
-    bool SelectionIsAMatch() const;
     wxFindReplaceData* GetFindData() const { return m_findData; }
+    // The first match of `text` at or after `from` (forward), or the one
+    // starting last before `from` (back); false when there is none.
+    bool FindInText(const wxString& text, const MatchOptions& options, int from, bool forward, int& start,
+                    int& end) const;
     wxFindReplaceDialog* GetFindDialog() const { return m_findDialog.get(); }
 
     // ---- Small commands ----
@@ -609,6 +613,10 @@ private:
     void SetMainStatusText(const wxString& text);
     void ShowFindOrReplaceDialog(const wxString& title, int style);
     void ReplaceAllFromDialog();
+    // Keeps the dialog's text and choices as the window's last Find.
+    void RememberFind();
+    // The editor's text as the control holds it: UTF-8, positions are bytes.
+    std::string TextBytes() const;
 
     MainFrameServices* m_mainFrame = nullptr; // not owned
     wxBookCtrlBase* m_notebook = nullptr;     // not owned

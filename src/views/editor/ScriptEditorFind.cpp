@@ -2,6 +2,8 @@
 #include "views/editor/ScriptEditor.h"
 
 #include "helpers/MainFrameServices.h"
+#include "helpers/TextMatch.h"
+#include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 
 #include <wx/frame.h>
@@ -12,13 +14,16 @@
 
 namespace {
 
-// The find data's whole-word and match-case bits are the control's.
-static_assert(wxFR_WHOLEWORD == wxSTC_FIND_WHOLEWORD && wxFR_MATCHCASE == wxSTC_FIND_MATCHCASE,
-              "find flags are passed to the control unchanged");
+// Every search of the editor goes through the searches' one rule
+// (TextMatch.h), never the control's own search: that one folds ASCII case
+// only, so "é" would not find "É".
 
-int ControlFlags(const wxFindReplaceData& data)
+MatchOptions OptionsOf(int flags)
 {
-    return data.GetFlags() & (wxFR_WHOLEWORD | wxFR_MATCHCASE);
+    MatchOptions options;
+    options.matchCase = (flags & wxFR_MATCHCASE) != 0;
+    options.wholeWord = (flags & wxFR_WHOLEWORD) != 0;
+    return options;
 }
 
 wxString NotFoundText(const wxString& text)
@@ -54,13 +59,67 @@ void ScriptEditor::ShowReplaceDialog()
 void ScriptEditor::ShowFindOrReplaceDialog(const wxString& title, int style)
 {
     if (!m_findData)
-        m_findData = new wxFindReplaceData(0);
-    m_findData->SetFindString(GetSelectedText());
-    m_findData->SetFlags(wxFR_DOWN);
+        m_findData = new wxFindReplaceData(wxFR_DOWN);
+    // The dialog opens as the last Find of the window left it; a selection
+    // becomes the text to find, no selection keeps the text typed before.
+    if (m_mainFrame) {
+        const LastFind& last = m_mainFrame->GetLastFind();
+        m_findData->SetFindString(last.find);
+        m_findData->SetReplaceString(last.replace);
+        m_findData->SetFlags(last.flags);
+    }
+    const wxString selected = GetSelectedText();
+    if (!selected.empty())
+        m_findData->SetFindString(selected);
     // One dialog per editor: a new one replaces the one still open.
     delete m_findDialog.get();
     m_findDialog = new wxFindReplaceDialog(this, m_findData, title, style);
     m_findDialog->Show();
+}
+
+std::string ScriptEditor::TextBytes() const
+{
+    // The control reads without changing; its accessor is not marked const.
+    const wxCharBuffer raw = const_cast<ScriptEditor*>(this)->GetTextRaw();
+    return std::string(raw.data() ? raw.data() : "", raw.data() ? static_cast<size_t>(GetLength()) : 0);
+}
+
+bool ScriptEditor::FindInText(const wxString& text, const MatchOptions& options, int from, bool forward, int& start,
+                              int& end) const
+{
+    const TextMatcher matcher(text, options);
+    const std::string bytes = TextBytes();
+    ByteSpan span;
+    const size_t at = static_cast<size_t>(std::max(0, from));
+    const bool found = forward ? matcher.FindFirst(bytes, at, bytes.size(), span)
+                               : matcher.FindLast(bytes, 0, at, span);
+    if (!found)
+        return false;
+    start = static_cast<int>(span.start);
+    end = static_cast<int>(span.end);
+    return true;
+}
+
+void ScriptEditor::HighlightOccurrences(const wxString& text, const MatchOptions& options)
+{
+    SetIndicatorCurrent(INDICATOR_OCCURRENCE);
+    IndicatorClearRange(0, GetLength());
+    if (text.empty())
+        return;
+    IndicatorSetStyle(INDICATOR_OCCURRENCE, wxSTC_INDIC_ROUNDBOX);
+    IndicatorSetForeground(INDICATOR_OCCURRENCE, *wxRED);
+    for (const ByteSpan& span : TextMatcher(text, options).FindAll(TextBytes()))
+        IndicatorFillRange(static_cast<int>(span.start), static_cast<int>(span.end - span.start));
+}
+
+void ScriptEditor::RememberFind()
+{
+    if (!m_findData || !m_mainFrame)
+        return;
+    LastFind& last = m_mainFrame->GetLastFind();
+    last.find = m_findData->GetFindString();
+    last.replace = m_findData->GetReplaceString();
+    last.flags = m_findData->GetFlags();
 }
 
 // The dialog's Find searches as F3 does, wrapping at the end: a match above
@@ -72,36 +131,26 @@ bool ScriptEditor::FindNextFromDialog()
     return FindAgain((m_findData->GetFlags() & wxFR_DOWN) != 0);
 }
 
-bool ScriptEditor::SelectionIsAMatch() const
-{
-    const wxString find = m_findData ? m_findData->GetFindString() : wxString();
-    const int from = GetSelectionStart();
-    const int to = GetSelectionEnd();
-    if (find.empty() || from == to)
-        return false;
-    int end = -1;
-    const int start = const_cast<ScriptEditor*>(this)->FindText(from, to, find, ControlFlags(*m_findData), &end);
-    return start == from && end == to;
-}
-
 bool ScriptEditor::FindAgain(bool forward)
 {
-    const wxString text = m_findData ? m_findData->GetFindString() : wxString();
+    // The window's last Find, whichever editor it was made in.
+    const wxString text = m_mainFrame ? m_mainFrame->GetLastFind().find
+                                      : (m_findData ? m_findData->GetFindString() : wxString());
+    const int flags = m_mainFrame ? m_mainFrame->GetLastFind().flags : (m_findData ? m_findData->GetFlags() : 0);
     if (text.empty()) {
         SetMainStatusText(_("Nothing to find: use Find first."));
         return false;
     }
-    const int flags = ControlFlags(*m_findData);
-    int end = -1;
-    int start = forward ? FindText(GetSelectionEnd(), GetLength(), text, flags, &end)
-                        : FindText(GetSelectionStart(), 0, text, flags, &end);
+    const MatchOptions options = OptionsOf(flags);
+    int start = -1, end = -1;
+    bool found = FindInText(text, options, forward ? GetSelectionEnd() : GetSelectionStart(), forward, start, end);
     bool wrapped = false;
-    if (start < 0) {
-        start = forward ? FindText(0, GetLength(), text, flags, &end) : FindText(GetLength(), 0, text, flags, &end);
-        wrapped = start >= 0;
+    if (!found) {
+        found = FindInText(text, options, forward ? 0 : GetLength(), forward, start, end);
+        wrapped = found;
     }
-    HighlightOccurrences(text);
-    if (start < 0) {
+    HighlightOccurrences(text, options);
+    if (!found) {
         SetMainStatusText(NotFoundText(text));
         return false;
     }
@@ -121,34 +170,40 @@ void ScriptEditor::ReplaceAllFromDialog()
     const int caret = GetCurrentPos();
     const wxString find = m_findData ? m_findData->GetFindString() : wxString();
     const wxString replacement = m_findData ? m_findData->GetReplaceString() : wxString();
+    const MatchOptions options = OptionsOf(m_findData ? m_findData->GetFlags() : 0);
 
     BeginUndoAction();
-    int count = 0;
-    HighlightOccurrences(wxString());
-    int caretAfter = caret;
-    if (!find.empty()) {
-        SetSearchFlags(ControlFlags(*m_findData));
-        // All is the whole text, wherever the caret is. Replaced through the
-        // target from the top, each match once: the search goes on after
-        // the replacement, so a replacement that holds the find text is
-        // never found again.
-        int from = 0;
-        while (true) {
-            SetTargetRange(from, GetLength());
-            const int found = SearchInTarget(find);
-            if (found < 0)
-                break;
-            const int matchLength = GetTargetEnd() - found;
-            const int replacedLength = ReplaceTarget(replacement);
-            if (found < caretAfter)
-                caretAfter += replacedLength - std::min(matchLength, caretAfter - found);
-            from = found + replacedLength;
-            ++count;
-            if (matchLength == 0 && from >= GetLength())
-                break;
+    HighlightOccurrences(wxString(), options);
+    // All is the whole text, wherever the caret is: every match found in the
+    // text as it was, so a replacement that holds the find text is never
+    // found again. Replaced from the last, so the earlier positions hold.
+    const std::vector<ByteSpan> spans = find.empty() ? std::vector<ByteSpan>()
+                                                     : TextMatcher(find, options).FindAll(TextBytes());
+    const int replacedLength = static_cast<int>(ToUtf8(replacement).size());
+    // The caret stays by the same text; inside a match it goes after its
+    // replacement.
+    int shift = 0;
+    int caretAfter = -1;
+    for (const ByteSpan& span : spans) {
+        const int start = static_cast<int>(span.start), end = static_cast<int>(span.end);
+        if (start >= caret)
+            break;
+        if (end <= caret) {
+            shift += replacedLength - (end - start);
+        } else {
+            caretAfter = start + shift + replacedLength;
+            break;
         }
-        HighlightOccurrences(find);
     }
+    if (caretAfter < 0)
+        caretAfter = caret + shift;
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+        SetTargetRange(static_cast<int>(it->start), static_cast<int>(it->end));
+        ReplaceTarget(replacement);
+    }
+    const int count = static_cast<int>(spans.size());
+    if (!find.empty())
+        HighlightOccurrences(find, options);
     caretAfter = std::max(0, std::min(caretAfter, GetLength()));
     if (hadSelection && count == 0) {
         SetSelection(selectionStart, selectionEnd);
@@ -169,18 +224,19 @@ void ScriptEditor::ReplaceAllFromDialog()
 void ScriptEditor::OnFindDialogEvent(wxFindDialogEvent& event)
 {
     const wxEventType type = event.GetEventType();
+    RememberFind();
     const wxString find = m_findData ? m_findData->GetFindString() : event.GetFindString();
     if (type == wxEVT_FIND || type == wxEVT_FIND_NEXT) {
         if (!FindNextFromDialog())
             SetMainStatusText(NotFoundText(find));
     } else if (type == wxEVT_FIND_REPLACE) {
-        // Replace replaces a match only: a selection the find text does not
-        // match (selected before the find text was typed) stays, and the
-        // next match is selected for the next click.
-        if (SelectionIsAMatch()) {
-            ReplaceSelection(m_findData ? m_findData->GetReplaceString() : event.GetReplaceString());
-            SetSelection(GetCurrentPos(), GetCurrentPos());
-        }
+        // Only a selection that is a match is replaced: Replace never changes
+        // text the search would not find.
+        int start = -1, end = -1;
+        if (m_findData && GetSelectionStart() != GetSelectionEnd() &&
+            FindInText(find, OptionsOf(m_findData->GetFlags()), GetSelectionStart(), true, start, end) &&
+            start == GetSelectionStart() && end == GetSelectionEnd())
+            ReplaceSelection(m_findData->GetReplaceString());
         if (!FindNextFromDialog())
             SetMainStatusText(NotFoundText(find));
     } else if (type == wxEVT_FIND_REPLACE_ALL) {

@@ -97,7 +97,10 @@ void ScriptEditor::RenameTestCaseFromRequirement(const wxString& text)
     const int line = IsFeatureFile(m_filePath) ? caretLine + found.offset - 1 : caretLine - found.offset;
     std::cout << "Line[" << line << "] " << name << std::endl;
     int matchEnd = -1;
-    const int match = line < 0 ? -1 : FindText(PositionFromLine(line), GetLineEndPosition(line), name, 0, &matchEnd);
+    // The name exactly as the model found it, not a neighbour differing in case.
+    const int match = line < 0 ? -1
+                               : FindText(PositionFromLine(line), GetLineEndPosition(line), name,
+                                          wxSTC_FIND_MATCHCASE, &matchEnd);
     if (match < 0) {
         std::cout << "[WARN] " << name << "not found  at line " << std::endl;
         return;

@@ -95,6 +95,11 @@ FindInProjectPanel::FindInProjectPanel(wxWindow* parent, const wxString& initial
     m_searchBox->Bind(wxEVT_KEY_DOWN, &FindInProjectPanel::OnSearchKeyDown, this);
     // Enter in the replacement box searches; it never replaces.
     m_replaceBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { DoSearch(); });
+    // Replace All replaces with what the box holds when it is clicked.
+    m_replaceBox->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        m_results->SetReplaceText(m_replaceBox->GetValue());
+        event.Skip();
+    });
     m_caseChoice->Bind(wxEVT_CHOICE, &FindInProjectPanel::OnCaseChanged, this);
     m_refreshButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DoSearch(); });
     m_expandButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleExpanded(); });
@@ -228,11 +233,12 @@ void FindInProjectPanel::DoSearch()
     const wxString replacement = GetReplaceText();
     m_results->ClearTree();
     const SearchResults results = SearchProjectFiles(project, text);
-    const bool ignoreCase = m_caseChoice->GetSelection() == kIgnoringCase;
+    MatchOptions options;
+    options.matchCase = m_caseChoice->GetSelection() != kIgnoringCase;
     if (m_replaceMode)
-        m_results->ShowReplaceResults(text, replacement, results, ignoreCase);
+        m_results->ShowReplaceResults(text, replacement, results, options);
     else
-        m_results->ShowSearchResults(text, results, ignoreCase);
+        m_results->ShowSearchResults(text, results, options);
     m_results->Show();
     m_expandButton->Enable(!results.empty());
     Layout();

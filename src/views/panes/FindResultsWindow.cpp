@@ -103,20 +103,21 @@ const FindResultsWindow::NodeData* FindResultsWindow::DataOf(const wxTreeItemId&
     return item.IsOk() ? static_cast<const NodeData*>(m_tree->GetItemData(item)) : nullptr;
 }
 
-void FindResultsWindow::ShowSearchResults(const wxString& searchText, const SearchResults& results, bool ignoreCase)
+void FindResultsWindow::ShowSearchResults(const wxString& searchText, const SearchResults& results,
+                                          MatchOptions options)
 {
     m_searchText = searchText;
-    m_ignoreCase = ignoreCase;
+    m_options = options;
     m_replaceMode = false;
     m_replaceText.clear();
     FillResultTree(results);
 }
 
 void FindResultsWindow::ShowReplaceResults(const wxString& searchText, const wxString& replaceText,
-                                           const SearchResults& results, bool ignoreCase)
+                                           const SearchResults& results, MatchOptions options)
 {
     m_searchText = searchText;
-    m_ignoreCase = ignoreCase;
+    m_options = options;
     m_replaceMode = true;
     m_replaceText = replaceText;
     m_results = results;
@@ -135,11 +136,12 @@ void FindResultsWindow::FillResultTree(SearchResults results)
     // Occurrences, not lines: a line holding the text three times counts
     // three.
     size_t total = 0;
+    const TextMatcher counter(m_searchText, m_options);
     for (const auto& entry : results) {
         std::set<int> lines;
         for (const SearchHit& hit : entry.second)
             if (lines.insert(hit.line).second)
-                total += static_cast<size_t>(std::max(1, CountMatches(hit.text, m_searchText, m_ignoreCase)));
+                total += static_cast<size_t>(std::max(1, counter.Count(hit.text)));
     }
 
     if (results.empty()) {
@@ -231,7 +233,7 @@ void FindResultsWindow::OnOpenHit(wxTreeEvent& event)
     if (!data || data->line <= 0)
         return;
     if (auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame->OpenFileAtLine(data->path, data->line)))
-        editor->HighlightOccurrences(m_searchText);
+        editor->HighlightOccurrences(m_searchText, m_options);
 }
 
 void FindResultsWindow::OnSelectionChanged(wxTreeEvent& event)
@@ -275,7 +277,8 @@ void FindResultsWindow::OnReplaceAll(wxCommandEvent&)
 
 void FindResultsWindow::OnReplaceSelected(wxCommandEvent&)
 {
-    // The search text stays the one the listed hits were found with.
+    // The text the shown hits were found with is replaced, by the text in
+    // the replacement box now.
     m_replaceText = m_pane->GetReplaceText();
     if (m_mainFrame->GetProjectFolder().empty() || !m_replaceMode || m_results.empty())
         return;
@@ -303,8 +306,8 @@ int FindResultsWindow::ReplaceInFile(const wxString& path, std::vector<SearchHit
     if (ScriptEditor* editor = EditorOf(m_mainFrame, path))
         return ReplaceInEditor(editor, hits);
     wxString error;
-    const int n = ReplaceHitsOnDisk(path, m_mainFrame->GetProjectFolder(), hits, m_searchText, m_replaceText, &error,
-                                    m_ignoreCase);
+    const int n =
+        ReplaceHitsOnDisk(path, m_mainFrame->GetProjectFolder(), hits, m_searchText, m_replaceText, &error, m_options);
     if (n < 0)
         wxLogError("%s", "Replace in project: " + error);
     return n;
@@ -325,7 +328,7 @@ int FindResultsWindow::ReplaceInEditor(ScriptEditor* editor, const std::vector<S
         while (!current.empty() && (current.Last() == '\n' || current.Last() == '\r'))
             current.RemoveLast();
         wxString replaced;
-        if (const int n = ReplaceInHitLine(current, hit, m_searchText, m_replaceText, replaced, m_ignoreCase)) {
+        if (const int n = ReplaceInHitLine(current, hit, m_searchText, m_replaceText, replaced, m_options)) {
             editor->ReplaceLine(line, replaced, false);
             replacedCount += n;
         }

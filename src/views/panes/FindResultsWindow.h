@@ -11,6 +11,7 @@
 #include <string>
 
 #include "helpers/SearchHit.h"
+#include "helpers/TextMatch.h"
 
 class FindInProjectPanel;
 class MainFrameServices;
@@ -25,13 +26,17 @@ public:
     FindResultsWindow(FindInProjectPanel* pane, MainFrameServices* mainFrame);
 
     // Search mode: the results are shown, not kept for replacing.
-    void ShowSearchResults(const wxString& searchText, const SearchResults& results, bool ignoreCase = false);
+    // `options` are those the results were found with: replacing and the
+    // marks of an opened hit follow them.
+    void ShowSearchResults(const wxString& searchText, const SearchResults& results,
+                           MatchOptions options = {true, false});
     // Replace mode: the results are shown and kept; Replace All is enabled
     // even when they are empty.
-    // A replace replaces what this search found: `searchText` as matched
-    // (`ignoreCase`), by the replacement the pane holds when it is clicked.
     void ShowReplaceResults(const wxString& searchText, const wxString& replaceText, const SearchResults& results,
-                            bool ignoreCase = false);
+                            MatchOptions options = {true, false});
+    // The replacement as the user types it: the buttons replace with the text
+    // in the box when they are clicked, not the one at the search.
+    void SetReplaceText(const wxString& text) { m_replaceText = text; }
     void FillResultTree(SearchResults results);
     // Shows or hides both buttons; Replace All is enabled when the tree has
     // any node. Replace mode itself does not change.
@@ -81,7 +86,7 @@ private:
     bool m_replaceMode = false;
     wxString m_searchText;
     wxString m_replaceText;
-    bool m_ignoreCase = false;
+    MatchOptions m_options{true, false};
     SearchResults m_results;
     wxStaticText* m_summary = nullptr;
     wxButton* m_replaceSelected = nullptr;

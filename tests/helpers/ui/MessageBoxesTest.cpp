@@ -67,3 +67,41 @@ TEST(MessageBoxes, EveryBoxFitsTheScreen)
     parent->Destroy();
     testsupport::PumpEvents(50);
 }
+
+// Two same-named files in deep folders: the real boxes that name them read
+// apart (the folders next to the file stay whole) and still fit the screen.
+TEST(MessageBoxes, DeepSameNamedFilesReadApart)
+{
+    wxString deep = "/home/tester/projects/shop";
+    for (int i = 0; i < 40; ++i)
+        deep += wxString::Format("/level_%02d_of_the_nested_folders", i);
+    const wxSize screen = wxGetDisplaySize();
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "boxes");
+    parent->Show();
+    std::vector<wxString> shown;
+    for (const char* folder : {"alpha", "beta"}) {
+        SCOPED_TRACE(folder);
+        testsupport::ModalWatcher boxes;
+        int height = -1;
+        wxString text;
+        testsupport::LaterInput measure(
+            [&] { return dynamic_cast<wxMessageDialog*>(boxes.Current()) != nullptr; }, 500, [&] {
+                const testsupport::NativeBox native(boxes.Current());
+                height = native.Height();
+                text = dynamic_cast<wxMessageDialog*>(boxes.Current())->GetMessage();
+                native.AnswerOk();
+            });
+        ShowWarningMessage(parent,
+                           "The file '" + deep + "/" + folder +
+                               "/login_spec.rb' has unsaved changes inside the editor and has been changed externally.",
+                           "File Changed Externally");
+        ASSERT_TRUE(measure.Done());
+        EXPECT_LE(height, screen.y);
+        text.Replace("\n", "");
+        EXPECT_NE(text.Find(wxString("/") + folder + "/login_spec.rb'"), wxNOT_FOUND) << text;
+        shown.push_back(text);
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    parent->Destroy();
+    testsupport::PumpEvents(50);
+}

@@ -3,6 +3,7 @@
 // closing partner, inserting a function into an open page, Select Scope on a
 // long block, and the HTML rendering for print read back from printed pages.
 #include "helpers/Folders.h"
+#include "helpers/TextMatch.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "views/editor/EditorFixture.h"
 
@@ -116,7 +117,7 @@ TEST(EditorTextCommands, ClosingPartnerAndIndicators)
     }
 
     LoadedEditor loaded("a.rb", "total total\n");
-    loaded.editor->HighlightOccurrences("total");
+    loaded.editor->HighlightOccurrences("total", MatchOptions());
     ASSERT_NE(loaded.editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, 6), 0);
     loaded.editor->ClearIndicatorOverText();
     EXPECT_EQ(loaded.editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, 6), 0);

@@ -177,11 +177,12 @@ TEST(FindResultsWindow, ActivatingAHitOpensItsLineAndMarksTheText)
     EXPECT_TRUE(f.Activate(hits[0]));
     ASSERT_EQ(f.window->opened.size(), 1u);
     EXPECT_EQ(f.window->opened[0], std::make_pair(f.Path("spec/a_spec.rb"), 7));
-    // Every occurrence, case ignored, carries the occurrence mark.
+    // What the search finds carries the occurrence mark, by its case
+    // choice: a search matching case does not mark "PUTS".
     const int line7 = editor->PositionFromLine(6) + 2;
     const int line10 = editor->PositionFromLine(9);
     EXPECT_NE(editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, line7), 0);
-    EXPECT_NE(editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, line10 + 3), 0);
+    EXPECT_EQ(editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, line10 + 3), 0);
     EXPECT_EQ(editor->IndicatorValueAt(ScriptEditor::INDICATOR_OCCURRENCE, line7 + 5), 0);
 }
 
@@ -210,11 +211,11 @@ TEST(FindResultsWindow, ReplaceAllInClosedAndOpenFiles)
     f.Click(f.results->GetReplaceAllButton());
     EXPECT_EQ(ReadBytes(f.dir.file("closed.rb")), "a = 1\nbar(bar)\nb = 2\n");
 
-    // Found ignoring case, replaced case-sensitively: counted, unchanged.
-    f.results->ShowReplaceResults("Foo", "bar", f.Search("Foo", true, {"upper.rb"}));
+    // Found ignoring case, replaced ignoring case: what was found changes.
+    f.results->ShowReplaceResults("Foo", "bar", f.Search("Foo", true, {"upper.rb"}), MatchOptions{false, false});
     f.Click(f.results->GetReplaceAllButton());
     EXPECT_EQ(f.window->statusText, "Replaced 1 occurrences in 1 files");
-    EXPECT_EQ(ReadBytes(f.dir.file("upper.rb")), "foo = 1\n");
+    EXPECT_EQ(ReadBytes(f.dir.file("upper.rb")), "bar = 1\n");
 }
 
 TEST(FindResultsWindow, ReplaceSelectedTouchesOnlyTheChosenHits)
