@@ -118,16 +118,20 @@ struct TreeFixture {
         PumpEvents(150);
     }
     // Right-clicks the node and picks the menu's nth item (1-based) by keys.
+    // The keys go once the menu is open, however long it takes to come (a
+    // slow run, valgrind): keys sent before it would be lost and leave the
+    // menu waiting for ever.
     void PickFromMenu(const wxTreeItemId& node, int nth)
     {
-        LaterInput keys(400, [nth] {
+        testsupport::MenuOpenWatcher menu;
+        LaterInput keys([&menu] { return menu.Opened(); }, 300, [nth] {
             wxUIActionSimulator sim;
             for (int i = 0; i < nth; ++i)
                 sim.Char(WXK_DOWN);
             sim.Char(WXK_RETURN);
         });
         Click(node, wxMOUSE_BTN_RIGHT);
-        EXPECT_TRUE(PumpEventsUntil([&] { return keys.Done(); }, 5000));
+        EXPECT_TRUE(PumpEventsUntil([&] { return keys.Done(); }, 60000)) << "no menu came up";
         PumpEvents(200);
     }
     // The context menu's command `id` picked for the node, as the menu sends it.
