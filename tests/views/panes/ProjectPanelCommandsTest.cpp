@@ -523,6 +523,8 @@ TEST(ProjectPanelCommands, NothingBeyondALinkOutOfTheProjectChanges)
     const std::string outside = f.dir.path() + "/outside";
     MakeDirs(outside);
     WriteBytes(outside + "/theirs_spec.rb", "theirs\n");
+    MakeDirs(outside + "/sub");
+    WriteBytes(outside + "/sub/kept.txt", "kept\n");
     ASSERT_EQ(symlink(outside.c_str(), (f.root + "/ext").c_str()), 0);
     f.Reload();
     ASSERT_TRUE(f.Node("ext/theirs_spec.rb").IsOk()) << "the tree shows what the link holds";
@@ -555,6 +557,29 @@ TEST(ProjectPanelCommands, NothingBeyondALinkOutOfTheProjectChanges)
         EXPECT_EQ(ReadBytes(f.root + "/spec/login_spec.rb"), "describe 'login' do\nend\n");
         EXPECT_FALSE(Exists(outside + "/login_spec.rb"));
         EXPECT_TRUE(f.Node("spec/login_spec.rb").IsOk());
+    }
+    {
+        SCOPED_TRACE("delete a folder beyond the link");
+        ModalBoxRecorder yes(wxID_YES);
+        command("ext/sub", kTreeDeleteFolderId);
+        ASSERT_EQ(yes.boxes().size(), 2u);
+        EXPECT_TRUE(yes.boxes()[1].message.Contains(FromUtf8(f.root + "/ext/sub"))) << yes.boxes()[1].message;
+        EXPECT_EQ(ReadBytes(outside + "/sub/kept.txt"), "kept\n");
+    }
+    {
+        SCOPED_TRACE("a new folder beyond the link");
+        ModalWatcher watcher(true); // the text dialog shows for real, warnings are answered
+        LaterInput keys(300, [] {
+            wxUIActionSimulator sim;
+            sim.Text("made");
+            PumpEvents(100);
+            sim.Char(WXK_RETURN);
+        }, &watcher);
+        f.panel->CreateFolder(f.Path("ext"));
+        PumpEvents(100);
+        EXPECT_TRUE(keys.Done());
+        EXPECT_TRUE(watcher.LastMessage().Contains(FromUtf8(f.root + "/ext/made"))) << watcher.LastMessage();
+        EXPECT_FALSE(Exists(outside + "/made"));
     }
     EXPECT_EQ(ReadBytes(outside + "/theirs_spec.rb"), "theirs\n");
     {
