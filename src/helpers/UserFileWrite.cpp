@@ -3,6 +3,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -252,4 +253,113 @@ UserFileWrite InProjectWrite(const wxString& path, std::string bytes, const wxSt
     write.onDisk = onDisk;
     write.stamp = stamp;
     return write;
+}
+
+namespace {
+
+wxString SystemText(int error)
+{
+    return wxString::FromUTF8(std::strerror(error));
+}
+
+// The resolved place of an entry (its folder resolved, the name kept), so
+// that a link is judged as the link.
+std::string PlaceOf(const std::string& bytes)
+{
+    const std::string abs = Absolute(bytes);
+    const std::string folder = RealPathOf(ParentOf(abs));
+    return folder.empty() ? abs : (folder == "/" ? std::string() : folder) + "/" + NameOf(abs);
+}
+
+// The checks every move, removal and new folder shares: `path` lies inside
+// `root` as the link or entry itself, and is not the project folder.
+bool MayChange(const std::string& bytes, const wxString& path, const wxString& root, wxString* why)
+{
+    const std::string rootReal = RealPathOf(ToUtf8(root));
+    if (!rootReal.empty() && PlaceOf(bytes) == rootReal) {
+        *why = wxString::Format("%s is the project folder itself.", path);
+        return false;
+    }
+    return IsInsideProjectBytes(bytes, path, root, false, why);
+}
+
+UserFileWriteResult Done(const wxString& written)
+{
+    UserFileWriteResult result;
+    result.outcome = UserFileWriteResult::Outcome::Written;
+    result.written = written;
+    return result;
+}
+
+} // namespace
+
+UserFileWriteResult MoveUserFile(const wxString& from, const wxString& to, const wxString& root)
+{
+    using O = UserFileWriteResult::Outcome;
+    const std::string source = PathBytes(from);
+    const std::string target = PathBytes(to);
+    wxString why;
+    if (!MayChange(source, from, root, &why) || !MayChange(target, to, root, &why))
+        return Outcome(O::Refused, wxString::Format("Cannot move %s: %s", from, why));
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0)
+        return Outcome(O::Failed, wxString::Format("Cannot move %s: %s", from, SystemText(errno)));
+    const std::string sourcePlace = PlaceOf(source);
+    const std::string targetPlace = PlaceOf(target);
+    if (sourcePlace == targetPlace)
+        return Done(FromUtf8(targetPlace));
+    if (S_ISDIR(st.st_mode) && Below(targetPlace, sourcePlace))
+        return Outcome(O::Refused, wxString::Format("Cannot move the folder %s into itself.", from));
+    struct stat folder;
+    if (stat(ParentOf(targetPlace).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return Outcome(O::Failed, wxString::Format("Cannot move %s: the folder %s does not exist.", from,
+                                                   FromUtf8(ParentOf(targetPlace))));
+    wxString error;
+    if (!RenameWithoutReplacing(from, to, &error))
+        return Outcome(O::Failed, wxString::Format("Cannot move %s to %s: %s", from, to, error));
+    return Done(FromUtf8(targetPlace));
+}
+
+UserFileWriteResult RemoveUserFile(const wxString& path, const wxString& root)
+{
+    using O = UserFileWriteResult::Outcome;
+    const std::string bytes = PathBytes(path);
+    wxString why;
+    if (!MayChange(bytes, path, root, &why))
+        return Outcome(O::Refused, wxString::Format("Could not delete %s: %s", path, why));
+    struct stat st;
+    if (lstat(bytes.c_str(), &st) != 0)
+        return Outcome(O::Failed, wxString::Format("Could not delete %s: %s", path, SystemText(errno)));
+    if (!S_ISDIR(st.st_mode)) {
+        // A link goes as the link, whatever it names.
+        if (unlink(bytes.c_str()) != 0)
+            return Outcome(O::Failed, wxString::Format("Could not delete %s: %s", path, SystemText(errno)));
+        return Done(wxString());
+    }
+    wxArrayString problems;
+    RemoveDirectory(path, &problems);
+    if (lstat(bytes.c_str(), &st) != 0 && problems.empty())
+        return Done(wxString());
+    wxString reason = wxString::Format("Could not delete the folder %s completely:", path);
+    const size_t shown = std::min<size_t>(problems.size(), 8);
+    for (size_t i = 0; i < shown; ++i)
+        reason << "\n" << problems[i];
+    if (problems.size() > shown)
+        reason << "\n" << wxString::Format("... and %zu more.", problems.size() - shown);
+    return Outcome(O::Failed, reason);
+}
+
+UserFileWriteResult MakeUserFolder(const wxString& path, const wxString& root)
+{
+    using O = UserFileWriteResult::Outcome;
+    const std::string bytes = PathBytes(path);
+    wxString why;
+    if (!MayChange(bytes, path, root, &why))
+        return Outcome(O::Refused, wxString::Format("Cannot create the folder %s: %s", path, why));
+    struct stat st;
+    if (lstat(bytes.c_str(), &st) == 0)
+        return Outcome(O::ChangedOnDisk, wxString::Format("Already existed: %s", path));
+    if (mkdir(bytes.c_str(), 0777) != 0)
+        return Outcome(O::Failed, wxString::Format("Failed to create %s: %s", path, SystemText(errno)));
+    return Done(FromUtf8(PlaceOf(bytes)));
 }

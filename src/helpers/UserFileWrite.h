@@ -102,3 +102,23 @@ bool IsInsideProject(const wxString& path, const wxString& root, bool followLast
 // The same for a path given by its bytes; `shown` names it in *why.
 bool IsInsideProjectBytes(const std::string& path, const wxString& shown, const wxString& root, bool followLast,
                           wxString* why = nullptr);
+
+// The road's siblings for the other changes a user's folders see: moving,
+// renaming, removing and making a folder. Each applies the same refusals as
+// WriteUserFile for WritePlace::InProject: both ends inside `root`, no
+// folder on the way that is a link out of it (named in the reason), never
+// the project folder itself. A link is moved or removed as the link itself,
+// never through it.
+
+// Moves or renames a file, folder or link to `to`, never replacing anything
+// there (the kernel refuses in the same step, so a file that appears
+// meanwhile is kept) and never into itself. No folder is made on the way.
+UserFileWriteResult MoveUserFile(const wxString& from, const wxString& to, const wxString& root);
+
+// Removes a file, a link (only the link) or a folder with everything in it
+// (links inside are removed, never entered). What could not be removed is
+// named in the reason; `written` is empty.
+UserFileWriteResult RemoveUserFile(const wxString& path, const wxString& root);
+
+// Makes a new folder at `path`; an existing entry of that name is refused.
+UserFileWriteResult MakeUserFolder(const wxString& path, const wxString& root);

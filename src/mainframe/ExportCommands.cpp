@@ -105,7 +105,8 @@ void MainFrame::OnExportProjectToPython(wxCommandEvent&)
         if (pid <= 0) {
             std::cerr << "Process launch error" << pid << std::endl;
             delete process;
-            return;
+            // Said to the user too: no success box for an export that never ran.
+            throw std::runtime_error("The converter could not be started (ruby " + ToUtf8(script) + ").");
         }
         wxMessageDialog box(this,
                             "Exported to " + exportDir + ".\n\nSome test steps might not work such as `try_for{}`.",

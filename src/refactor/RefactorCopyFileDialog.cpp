@@ -3,6 +3,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "refactor/RefactorSupport.h"
 #include "views/editor/ScriptEditor.h"
@@ -14,6 +15,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
+
+#include <sys/stat.h>
 
 namespace {
 const char* const kLayoutName = "ID_DIALOG_COPY_FILE";
@@ -72,8 +75,10 @@ bool RefactorCopyFileDialog::IsApplicable()
 void RefactorCopyFileDialog::OnBrowse(wxCommandEvent&)
 {
     wxDirDialog picker(this, _("Choose Target Folder"), wxString(), wxDD_DEFAULT_STYLE);
-    if (picker.ShowModal() == wxID_OK && m_folderField)
-        m_folderField->SetValue(picker.GetPath());
+    if (picker.ShowModal() == wxID_OK && m_folderField) {
+        m_pickedFolder = picker.GetPath();
+        m_folderField->SetValue(m_pickedFolder);
+    }
 }
 
 void RefactorCopyFileDialog::Warn(const wxString& message)
@@ -91,10 +96,27 @@ bool RefactorCopyFileDialog::ApplyRefactoring()
         Warn(_("Please enter a file name."));
         return false;
     }
-    const wxString target = m_folderField->GetValue() + wxFILE_SEP_PATH + name;
+    const wxString folder = m_folderField->GetValue();
+    const wxString target = folder + wxFILE_SEP_PATH + name;
+    // The copy lands inside the project, unless the user pointed elsewhere:
+    // a folder picked with Browse, or the folder of a file opened from
+    // outside the project.
+    const wxString root = m_mainFrame->GetProjectFolder();
+    const auto same = [](const wxString& a, const wxString& b) {
+        return !b.empty() && wxFileName::DirName(a).GetFullPath() == wxFileName::DirName(b).GetFullPath();
+    };
+    wxString outside;
+    if (!root.empty() && !same(folder, m_pickedFolder) &&
+        !(same(folder, wxFileName(m_sourcePath).GetPath()) && !IsInsideProject(m_sourcePath, root, false)) &&
+        !IsInsideProject(target, root, false, &outside)) {
+        Warn(outside + "\n\n" + _("To copy the file outside the project, choose the folder with the browse button."));
+        return false;
+    }
     // An open tab of the path counts too: two unsaved copies of one file
-    // would lose the edits of one of them.
-    if (wxFileName::Exists(target) || m_mainFrame->IsFileOpen(target)) {
+    // would lose the edits of one of them. A link of that name counts, even
+    // one that leads nowhere: the save would write where it leads.
+    struct stat st;
+    if (lstat(PathBytes(target).c_str(), &st) == 0 || m_mainFrame->IsFileOpen(target)) {
         Warn(_("The file: '") + target + _("' already exists!"));
         return false;
     }

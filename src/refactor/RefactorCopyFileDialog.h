@@ -34,4 +34,5 @@ private:
     wxTextCtrl* m_nameField = nullptr;
     wxString m_sourceFileName;
     wxButton* m_browseButton = nullptr;
+    wxString m_pickedFolder; // the folder the user chose with Browse
 };

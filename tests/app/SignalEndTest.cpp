@@ -15,6 +15,7 @@
 #include "settings/AppConfig.h"
 #include "support/ChildTestRun.h"
 #include "support/EnvVarOverride.h"
+#include "support/ProgramAsWxEntry.h"
 #include "support/GuiTestSupport.h"
 #include "support/RunMarker.h"
 #include "support/TestSupport.h"
@@ -91,15 +92,7 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
         config->testExecutionPath = FromUtf8(dir + "/bin:/usr/bin:/bin");
         ASSERT_TRUE(config->Save());
     }
-    std::wstring program = L"solvanta";
-    std::wstring start = project.ToStdWstring();
-    wxChar* args[] = {program.data(), start.data(), nullptr};
-    wxCmdLineParser parser(2, args);
-    App().OnInitCmdLine(parser);
-    ASSERT_EQ(parser.Parse(false), 0);
-    App().OnCmdLineParsed(parser);
-    ASSERT_TRUE(App().OnInit());
-    MainFrame* frame = App().GetMainFrame();
+    MainFrame* frame = testsupport::StartProgramAsWxEntry(project);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->GetProject(), nullptr);
 
@@ -143,15 +136,11 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
             std::printf("the box was answered%s\n", answer == wxID_CANCEL ? " with Cancel" : "");
         });
     // What wxEntry does once start-up is done.
-    const int code = wxTheApp->OnRun();
-    std::printf("the event loop has ended\n");
-    // The window went while the loop ran, not in the toolkit's clean-up.
-    std::printf(App().GetMainFrame() ? "the window was left to the clean-up\n" : "the window went in the loop\n");
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    std::fflush(stdout);
-    testsupport::CleanupTestEnvironment();
-    std::_Exit(code);
+    testsupport::RunProgramLoopAndExit([] {
+        std::printf("the event loop has ended\n");
+        // The window went while the loop ran, not in the toolkit's clean-up.
+        std::printf(App().GetMainFrame() ? "the window was left to the clean-up\n" : "the window went in the loop\n");
+    });
 }
 
 TEST(SignalEnd, EndsEveryRunAndExitsCleanly)

@@ -443,3 +443,216 @@ TEST(UserFileWrite, IsInsideProjectJudgesTheResolvedWay)
         EXPECT_EQ(why.empty(), row.inside);
     }
 }
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+// Moves, removals and new folders take the road's refusals: each row either
+// changes exactly what it should, or refuses or fails with a reason naming
+// the path while everything stays as it was. The disk is checked with lstat
+// and the bytes read back.
+TEST(UserFileWrite, MovesRemovalsAndNewFoldersChangeOnlyWhatTheyShould)
+{
+    struct Row {
+        const char* name;
+        // Prepares the files; returns the change to make. A row that cannot
+        // be set up here fills *skip with why.
+        std::function<std::function<UserFileWriteResult()>(Place&, std::string* skip)> setup;
+        O outcome;
+        const char* reasonHas; // a piece of the reason (relative names made absolute), or null
+        std::vector<std::pair<const char*, const char*>> files; // regular files and their bytes afterwards
+        std::vector<const char*> links;                         // paths that must be links
+        std::vector<const char*> folders;                       // paths that must be folders
+        std::vector<const char*> absent;                        // paths that must not exist
+    };
+    // Every row starts with proj/spec/a.rb ("a\n"), out/x.rb ("x\n") and
+    // proj/ext, a link to the folder out.
+    const auto move = [](Place& at, const char* from, const char* to) {
+        return [&at, from, to] { return MoveUserFile(at.w(from), at.w(to), at.root()); };
+    };
+    const auto remove = [](Place& at, const char* path) {
+        return [&at, path] { return RemoveUserFile(at.w(path), at.root()); };
+    };
+    const auto folder = [](Place& at, const char* path) {
+        return [&at, path] { return MakeUserFolder(at.w(path), at.root()); };
+    };
+    const std::vector<Row> rows = {
+        // Moves and renames.
+        {"a file moved in the project",
+         [&](Place& at, std::string*) { return move(at, "proj/spec/a.rb", "proj/b.rb"); },
+         O::Written, nullptr, {{"proj/b.rb", "a\n"}}, {}, {}, {"proj/spec/a.rb"}},
+        {"a folder renamed, with what is in it",
+         [&](Place& at, std::string*) { return move(at, "proj/spec", "proj/specs"); },
+         O::Written, nullptr, {{"proj/specs/a.rb", "a\n"}}, {}, {"proj/specs"}, {"proj/spec"}},
+        {"a .. name that stays inside",
+         [&](Place& at, std::string*) { return move(at, "proj/spec/a.rb", "proj/spec/../a.rb"); },
+         O::Written, nullptr, {{"proj/a.rb", "a\n"}}, {}, {}, {"proj/spec/a.rb"}},
+        {"a link to a file outside moves as the link",
+         [&](Place& at, std::string*) {
+             symlink(at.p("out/x.rb").c_str(), at.p("proj/spec/l.rb").c_str());
+             return move(at, "proj/spec/l.rb", "proj/m.rb");
+         },
+         O::Written, nullptr, {{"out/x.rb", "x\n"}}, {"proj/m.rb"}, {}, {"proj/spec/l.rb"}},
+        {"a link to a folder outside moves as the link",
+         [&](Place& at, std::string*) { return move(at, "proj/ext", "proj/spec/ext"); },
+         O::Written, nullptr, {{"out/x.rb", "x\n"}}, {"proj/spec/ext"}, {"out"}, {"proj/ext"}},
+        {"into a folder that is a link out of the project",
+         [&](Place& at, std::string*) { return move(at, "proj/spec/a.rb", "proj/ext/a.rb"); },
+         O::Refused, "proj/ext/a.rb", {{"proj/spec/a.rb", "a\n"}}, {"proj/ext"}, {}, {"out/a.rb"}},
+        {"out of a folder that is a link out of the project",
+         [&](Place& at, std::string*) { return move(at, "proj/ext/x.rb", "proj/x.rb"); },
+         O::Refused, "proj/ext/x.rb", {{"out/x.rb", "x\n"}}, {}, {}, {"proj/x.rb"}},
+        {"a .. name leaving the project",
+         [&](Place& at, std::string*) { return move(at, "proj/spec/a.rb", "proj/spec/../../out/a.rb"); },
+         O::Refused, "proj/spec/../../out/a.rb", {{"proj/spec/a.rb", "a\n"}}, {}, {}, {"out/a.rb"}},
+        {"onto a file that exists",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/b.rb"), "b\n");
+             return move(at, "proj/spec/a.rb", "proj/b.rb");
+         },
+         O::Failed, "already exists", {{"proj/spec/a.rb", "a\n"}, {"proj/b.rb", "b\n"}}, {}, {}, {}},
+        {"onto a dangling link",
+         [&](Place& at, std::string*) {
+             symlink("nowhere.rb", at.p("proj/b.rb").c_str());
+             return move(at, "proj/spec/a.rb", "proj/b.rb");
+         },
+         O::Failed, "already exists", {{"proj/spec/a.rb", "a\n"}}, {"proj/b.rb"}, {}, {"proj/nowhere.rb"}},
+        {"onto a folder that exists",
+         [&](Place& at, std::string*) {
+             MakeDirs(at.p("proj/lib"));
+             return move(at, "proj/spec/a.rb", "proj/lib");
+         },
+         O::Failed, "already exists", {{"proj/spec/a.rb", "a\n"}}, {}, {"proj/lib"}, {}},
+        {"a folder into itself",
+         [&](Place& at, std::string*) {
+             MakeDirs(at.p("proj/spec/sub"));
+             return move(at, "proj/spec", "proj/spec/sub/spec");
+         },
+         O::Refused, "into itself", {{"proj/spec/a.rb", "a\n"}}, {}, {"proj/spec/sub"}, {"proj/spec/sub/spec"}},
+        {"into a folder that does not exist",
+         [&](Place& at, std::string*) { return move(at, "proj/spec/a.rb", "proj/none/a.rb"); },
+         O::Failed, "proj/none", {{"proj/spec/a.rb", "a\n"}}, {}, {}, {"proj/none"}},
+        {"the project folder itself",
+         [&](Place& at, std::string*) { return move(at, "proj", "proj/spec/proj"); },
+         O::Refused, "project folder itself", {{"proj/spec/a.rb", "a\n"}}, {}, {"proj"}, {"proj/spec/proj"}},
+        {"out of a read-only folder",
+         [&](Place& at, std::string* skip) {
+             if (!at.Immutable("proj/spec"))
+                 *skip = "this file system cannot lock a folder for root";
+             return move(at, "proj/spec/a.rb", "proj/a.rb");
+         },
+         O::Failed, "proj/spec/a.rb", {{"proj/spec/a.rb", "a\n"}}, {}, {}, {"proj/a.rb"}},
+        // Removals.
+        {"a file removed",
+         [&](Place& at, std::string*) { return remove(at, "proj/spec/a.rb"); },
+         O::Written, nullptr, {}, {}, {"proj/spec"}, {"proj/spec/a.rb"}},
+        {"a link to a file outside: only the link goes",
+         [&](Place& at, std::string*) {
+             symlink(at.p("out/x.rb").c_str(), at.p("proj/spec/l.rb").c_str());
+             return remove(at, "proj/spec/l.rb");
+         },
+         O::Written, nullptr, {{"out/x.rb", "x\n"}}, {}, {}, {"proj/spec/l.rb"}},
+        {"a link to a folder outside: only the link goes",
+         [&](Place& at, std::string*) { return remove(at, "proj/ext"); },
+         O::Written, nullptr, {{"out/x.rb", "x\n"}}, {}, {"out"}, {"proj/ext"}},
+        {"a folder holding a link out: the folder goes, what the link names stays",
+         [&](Place& at, std::string*) {
+             symlink(at.p("out").c_str(), at.p("proj/spec/out").c_str());
+             return remove(at, "proj/spec");
+         },
+         O::Written, nullptr, {{"out/x.rb", "x\n"}}, {}, {"out"}, {"proj/spec"}},
+        {"through a folder that is a link out of the project",
+         [&](Place& at, std::string*) { return remove(at, "proj/ext/x.rb"); },
+         O::Refused, "proj/ext/x.rb", {{"out/x.rb", "x\n"}}, {"proj/ext"}, {}, {}},
+        {"a .. name leaving the project",
+         [&](Place& at, std::string*) { return remove(at, "proj/spec/../../out/x.rb"); },
+         O::Refused, "proj/spec/../../out/x.rb", {{"out/x.rb", "x\n"}}, {}, {}, {}},
+        {"the project folder itself",
+         [&](Place& at, std::string*) { return remove(at, "proj"); },
+         O::Refused, "project folder itself", {{"proj/spec/a.rb", "a\n"}}, {}, {"proj"}, {}},
+        {"the project folder by a .. name",
+         [&](Place& at, std::string*) { return remove(at, "proj/spec/.."); },
+         O::Refused, "proj/spec/..", {{"proj/spec/a.rb", "a\n"}}, {}, {"proj"}, {}},
+        {"a file in a read-only folder",
+         [&](Place& at, std::string* skip) {
+             if (!at.Immutable("proj/spec"))
+                 *skip = "this file system cannot lock a folder for root";
+             return remove(at, "proj/spec/a.rb");
+         },
+         O::Failed, "proj/spec/a.rb", {{"proj/spec/a.rb", "a\n"}}, {}, {}, {}},
+        {"a folder with a read-only folder in it",
+         [&](Place& at, std::string* skip) {
+             MakeDirs(at.p("proj/spec/locked"));
+             WriteBytes(at.p("proj/spec/locked/k.rb"), "k\n");
+             if (!at.Immutable("proj/spec/locked"))
+                 *skip = "this file system cannot lock a folder for root";
+             return remove(at, "proj/spec");
+         },
+         O::Failed, "proj/spec/locked/k.rb", {{"proj/spec/locked/k.rb", "k\n"}}, {}, {}, {"proj/spec/a.rb"}},
+        {"nothing there",
+         [&](Place& at, std::string*) { return remove(at, "proj/spec/none.rb"); },
+         O::Failed, "proj/spec/none.rb", {{"proj/spec/a.rb", "a\n"}}, {}, {}, {}},
+        // New folders.
+        {"a new folder",
+         [&](Place& at, std::string*) { return folder(at, "proj/spec/new"); },
+         O::Written, nullptr, {}, {}, {"proj/spec/new"}, {}},
+        {"a new folder where a file is",
+         [&](Place& at, std::string*) { return folder(at, "proj/spec/a.rb"); },
+         O::ChangedOnDisk, "proj/spec/a.rb", {{"proj/spec/a.rb", "a\n"}}, {}, {}, {}},
+        {"a new folder through a link out of the project",
+         [&](Place& at, std::string*) { return folder(at, "proj/ext/new"); },
+         O::Refused, "proj/ext/new", {}, {"proj/ext"}, {}, {"out/new"}},
+        {"a new folder by a .. name leaving the project",
+         [&](Place& at, std::string*) { return folder(at, "proj/../out/new"); },
+         O::Refused, "proj/../out/new", {}, {}, {}, {"out/new"}},
+        {"a new folder in a read-only folder",
+         [&](Place& at, std::string* skip) {
+             if (!at.Immutable("proj/spec"))
+                 *skip = "this file system cannot lock a folder for root";
+             return folder(at, "proj/spec/new");
+         },
+         O::Failed, "proj/spec/new", {}, {}, {}, {"proj/spec/new"}},
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Place at;
+        WriteBytes(at.p("proj/spec/a.rb"), "a\n");
+        WriteBytes(at.p("out/x.rb"), "x\n");
+        symlink(at.p("out").c_str(), at.p("proj/ext").c_str());
+        std::string skip;
+        const std::function<UserFileWriteResult()> change = row.setup(at, &skip);
+        if (!skip.empty()) {
+            std::printf("[ SKIPPED ROW ] %s: %s\n", row.name, skip.c_str());
+            continue;
+        }
+        const UserFileWriteResult result = change();
+        EXPECT_EQ(static_cast<int>(result.outcome), static_cast<int>(row.outcome)) << ToUtf8(result.reason);
+        if (row.outcome == O::Written) {
+            EXPECT_TRUE(result.reason.empty()) << ToUtf8(result.reason);
+        } else {
+            std::string piece = row.reasonHas;
+            if (piece.rfind("proj/", 0) == 0 || piece.rfind("out/", 0) == 0)
+                piece = at.p(piece);
+            EXPECT_NE(ToUtf8(result.reason).find(piece), std::string::npos)
+                << ToUtf8(result.reason) << " lacks " << piece;
+        }
+        for (const auto& [name, bytes] : row.files) {
+            EXPECT_FALSE(IsLink(at.p(name))) << name;
+            EXPECT_EQ(ReadBytes(at.p(name)), bytes) << name;
+        }
+        for (const char* name : row.links)
+            EXPECT_TRUE(IsLink(at.p(name))) << name;
+        for (const char* name : row.folders)
+            EXPECT_TRUE(IsFolder(at.p(name))) << name;
+        for (const char* name : row.absent)
+            EXPECT_FALSE(Exists(at.p(name))) << name;
+    }
+}

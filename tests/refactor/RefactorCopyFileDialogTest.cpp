@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::PumpEvents;
 using testsupport::PumpEventsUntil;
@@ -43,6 +45,12 @@ const char* const kLoginPage = "require File.join(File.dirname(__FILE__), \"abst
                                "    driver.find_element(:id, \"user\").send_keys(user)\n"
                                "  end\n"
                                "end\n";
+
+bool LinkOrFileExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
 
 std::string Text(ScriptEditor* editor)
 {
@@ -237,4 +245,62 @@ TEST_F(CopyFile, WithoutAnEditorTabNothingOpens)
     ASSERT_EQ(frame()->GetCurrentEditor(), nullptr);
     EXPECT_FALSE(PressCopyFile(nullptr, [](RefactorCopyFileDialog& dialog) { dialog.EndModal(wxID_CANCEL); }));
     EXPECT_TRUE(frame()->GetEditors().empty());
+}
+
+// The copy lands where the user pointed: a typed folder outside the project
+// (by "..", or through a folder that is a link out of it) is refused with
+// the reason, and so is a name held by a link that leads nowhere (its save
+// would write where the link leads). A folder in the project, and the folder
+// of a file opened from outside it, are taken.
+TEST_F(CopyFile, ATypedFolderOutsideTheProjectIsRefused)
+{
+    const std::string out = m_dir.path() + "/out";
+    testsupport::MakeDirs(out);
+    WriteBytes(out + "/note_page.rb", "class NotePage\nend\n");
+    ASSERT_EQ(symlink(out.c_str(), (m_project + "/ext").c_str()), 0);
+    ASSERT_EQ(symlink((out + "/nowhere.rb").c_str(), (m_project + "/pages/ghost_page.rb").c_str()), 0);
+    ScriptEditor* source = frame()->OpenFileInEditor(FromUtf8(m_page), false);
+    ASSERT_NE(source, nullptr);
+    const struct {
+        std::string folder;
+        const char* name;
+        const char* warning; // null: the copy opens
+    } rows[] = {
+        {m_project + "/pages/../..", "copy_page.rb", "outside the project folder"},
+        {m_project + "/ext", "copy_page.rb", "outside the project folder"},
+        {out, "copy_page.rb", "outside the project folder"},
+        {m_project + "/pages", "ghost_page.rb", "already exists"},
+        {m_project + "/spec", "copy_page.rb", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder + " " + row.name);
+        RefactorCopyFileDialog dialog(source, frame(), source->GetFilePath());
+        dialog.GetFolderField()->ChangeValue(FromUtf8(row.folder));
+        dialog.GetNameField()->ChangeValue(row.name);
+        const size_t tabs = frame()->GetEditors().size();
+        testsupport::ModalBoxRecorder boxes;
+        const bool copied = dialog.ApplyRefactoring();
+        EXPECT_EQ(copied, row.warning == nullptr);
+        if (row.warning) {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_TRUE(boxes.boxes()[0].message.Contains(row.warning)) << boxes.boxes()[0].message;
+            EXPECT_EQ(frame()->GetEditors().size(), tabs);
+        } else {
+            EXPECT_TRUE(boxes.boxes().empty());
+            ASSERT_NE(dialog.GetNewEditor(), nullptr);
+            EXPECT_EQ(ToUtf8(dialog.GetNewEditor()->GetFilePath()), row.folder + "/" + row.name);
+        }
+    }
+    EXPECT_FALSE(LinkOrFileExists(out + "/copy_page.rb"));
+    EXPECT_FALSE(LinkOrFileExists(out + "/nowhere.rb"));
+
+    // A file opened from outside the project: a copy beside it is where the
+    // user pointed.
+    ScriptEditor* theirs = frame()->OpenFileInEditor(FromUtf8(out + "/note_page.rb"), false);
+    ASSERT_NE(theirs, nullptr);
+    RefactorCopyFileDialog beside(theirs, frame(), theirs->GetFilePath());
+    beside.GetNameField()->ChangeValue("memo_page.rb");
+    testsupport::ModalBoxRecorder boxes;
+    EXPECT_TRUE(beside.ApplyRefactoring());
+    EXPECT_TRUE(boxes.boxes().empty());
 }

@@ -100,6 +100,8 @@ private:
     void DeleteFolder(const wxString& folder);
     // True for the root node or the open project's folder.
     bool IsProjectRoot(const wxTreeItemId& node, const wxString& path) const;
+    // The folder every change from the tree must stay inside.
+    wxString ProjectRoot() const;
     void Warn(const wxString& message);
 
     MainFrameServices* m_mainFrame;

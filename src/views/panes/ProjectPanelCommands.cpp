@@ -5,6 +5,7 @@
 #include "helpers/FileKinds.h"
 #include "helpers/Folders.h"
 #include "helpers/IOUtils.h"
+#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/AskForText.h"
 #include "helpers/ui/MessageBoxes.h"
@@ -93,6 +94,16 @@ bool ProjectPanel::IsProjectRoot(const wxTreeItemId& node, const wxString& path)
     const wxString project = m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString();
     return !project.empty() && ProjectTreeIndex::WithoutTrailingSeparator(path) ==
                                    ProjectTreeIndex::WithoutTrailingSeparator(project);
+}
+
+wxString ProjectPanel::ProjectRoot() const
+{
+    const wxString project = m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString();
+    if (!project.empty())
+        return project;
+    // A tree shown without a project: its root folder is the place.
+    const wxTreeItemId root = m_tree->GetRootItem();
+    return root.IsOk() ? m_index.PathOf(Key(root)) : wxString();
 }
 
 // ---- Opening files ----
@@ -291,14 +302,13 @@ void ProjectPanel::DeleteFileOfNode(const wxTreeItemId& node)
         return;
     if (!CloseEditorsBelow(path))
         return;
-    wxString error;
-    bool removed;
+    UserFileWriteResult removed;
     {
         WatchSuspension suspension(m_mainFrame);
-        removed = RemoveFileOrLink(path, &error);
+        removed = RemoveUserFile(path, ProjectRoot());
     }
-    if (!removed && PathExists(path)) {
-        Warn(wxString::Format(_("Could not delete %s: %s"), name, error));
+    if (!removed.Ok() && PathExists(path)) {
+        Warn(removed.reason);
         return;
     }
     if (m_dragged == node)
@@ -322,10 +332,10 @@ void ProjectPanel::DeleteFolder(const wxString& folder)
         return;
     if (!CloseEditorsBelow(folder))
         return;
-    wxArrayString problems;
+    UserFileWriteResult removed;
     {
         WatchSuspension suspension(m_mainFrame);
-        RemoveDirectory(folder, &problems);
+        removed = RemoveUserFile(folder, ProjectRoot());
     }
     // The watches were suspended, so the tree follows the disk here: the
     // folder's node goes, or what is left of it is read again.
@@ -338,15 +348,8 @@ void ProjectPanel::DeleteFolder(const wxString& folder)
         ReloadDir(folder);
     }
     FollowOwnChange({folder});
-    if (!problems.empty()) {
-        wxString message = wxString::Format(_("Could not delete the folder %s completely:"), name);
-        const size_t shown = std::min<size_t>(problems.size(), 8);
-        for (size_t i = 0; i < shown; ++i)
-            message << "\n" << problems[i];
-        if (problems.size() > shown)
-            message << "\n" << wxString::Format(_("... and %zu more."), problems.size() - shown);
-        Warn(message);
-    }
+    if (!removed.Ok())
+        Warn(removed.reason);
 }
 
 void ProjectPanel::CreateFolder(const wxString& parentFolder)
@@ -364,20 +367,14 @@ void ProjectPanel::CreateFolder(const wxString& parentFolder)
     }
     const wxString path = JoinPath(parentFolder, name);
     std::cout << "New Folder: " << ToUtf8(path) << std::endl;
-    if (PathExists(path)) {
-        std::cout << "Already existed" << std::endl;
-        Warn(wxString::Format(_("Already existed: %s"), path));
-        return;
-    }
-    int error = 0;
+    UserFileWriteResult made;
     {
         WatchSuspension suspension(m_mainFrame);
-        if (mkdir(PathBytes(path).c_str(), 0777) != 0)
-            error = errno;
+        made = MakeUserFolder(path, ProjectRoot());
     }
-    if (error) {
+    if (!made.Ok()) {
         std::cout << "Failed to create " << ToUtf8(path) << std::endl;
-        Warn(wxString::Format(_("Failed to create %s: %s"), path, wxString::FromUTF8(strerror(error))));
+        Warn(made.reason);
         return;
     }
     const wxTreeItemId parentNode = GetNode(parentFolder);
@@ -423,15 +420,14 @@ void ProjectPanel::OnEndLabelEdit(wxTreeEvent& event)
         return;
     }
     std::cout << "Renaming " << ToUtf8(oldPath) << " => " << ToUtf8(newPath) << std::endl;
-    wxString error;
-    bool renamed;
+    UserFileWriteResult renamed;
     {
         WatchSuspension suspension(m_mainFrame);
-        renamed = RenameWithoutReplacing(oldPath, newPath, &error);
+        renamed = MoveUserFile(oldPath, newPath, ProjectRoot());
     }
-    if (!renamed) {
+    if (!renamed.Ok()) {
         event.Veto();
-        Warn(error);
+        Warn(renamed.reason);
         return;
     }
     // A folder keeps its subtree: every path below it is recorded anew.
@@ -493,14 +489,13 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
     if (!CloseEditorsBelow(oldPath))
         return;
     const bool folderNode = IsFolderNode(source);
-    wxString error;
-    bool moved;
+    UserFileWriteResult moved;
     {
         WatchSuspension suspension(m_mainFrame);
-        moved = RenameWithoutReplacing(oldPath, newPath, &error);
+        moved = MoveUserFile(oldPath, newPath, ProjectRoot());
     }
-    if (!moved) {
-        Warn(wxString::Format(_("Could not move %s: %s"), name, error));
+    if (!moved.Ok()) {
+        Warn(moved.reason);
         return;
     }
     if (m_highlighted == source)

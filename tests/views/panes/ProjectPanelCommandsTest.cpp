@@ -118,17 +118,34 @@ struct TreeFixture {
         PumpEvents(150);
     }
     // Right-clicks the node and picks the menu's nth item (1-based) by keys.
+    // The keys go once the menu is open, however long it takes to come (a
+    // slow run, valgrind): keys sent before it would be lost and leave the
+    // menu waiting for ever.
     void PickFromMenu(const wxTreeItemId& node, int nth)
     {
-        LaterInput keys(400, [nth] {
+        testsupport::MenuOpenWatcher menu;
+        LaterInput keys([&menu] { return menu.Opened(); }, 300, [nth] {
             wxUIActionSimulator sim;
             for (int i = 0; i < nth; ++i)
                 sim.Char(WXK_DOWN);
             sim.Char(WXK_RETURN);
         });
         Click(node, wxMOUSE_BTN_RIGHT);
-        EXPECT_TRUE(PumpEventsUntil([&] { return keys.Done(); }, 5000));
+        EXPECT_TRUE(PumpEventsUntil([&] { return keys.Done(); }, 60000)) << "no menu came up";
         PumpEvents(200);
+    }
+    // The context menu's command `id` picked for the node, as the menu sends it.
+    void MenuCommand(const wxTreeItemId& node, int id)
+    {
+        panel->SetMenuNode(node);
+        wxMenu menu;
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(&menu);
+        if (id == kTreeDeleteId)
+            panel->OnFileContextMenuSelected(event);
+        else
+            panel->OnDirContextMenuSelected(event);
+        PumpEvents(100);
     }
     // Edits the node's label in place: the whole label is replaced by the
     // typed text, then Enter.
@@ -374,15 +391,7 @@ TEST(ProjectPanelCommands, DeleteAsksThroughARealMessageBox)
             else
                 sim.Char(WXK_RETURN);
         }, &watcher);
-        f.panel->SetMenuNode(node);
-        wxMenu menu;
-        wxCommandEvent event(wxEVT_MENU, command);
-        event.SetEventObject(&menu);
-        if (command == kTreeDeleteId)
-            f.panel->OnFileContextMenuSelected(event);
-        else
-            f.panel->OnDirContextMenuSelected(event);
-        PumpEvents(100);
+        f.MenuCommand(node, command);
         EXPECT_TRUE(keys.Done());
     };
 
@@ -502,4 +511,92 @@ TEST(ProjectPanelCommands, DeletePickedFromTheRightClickMenuLeavesNoFreedNodeRea
     // The tree still answers clicks afterwards.
     f.Click(f.Node("spec/login_spec.rb"));
     PumpEvents(100);
+}
+
+// A folder in the project that is a link to a folder outside it: the tree's
+// Delete, Rename and drag and drop refuse to change what lies beyond the
+// link, and say so naming the path; the link itself may still go, and the
+// outside files keep their bytes. The normal move beside it goes through.
+TEST(ProjectPanelCommands, NothingBeyondALinkOutOfTheProjectChanges)
+{
+    TreeFixture f;
+    const std::string outside = f.dir.path() + "/outside";
+    MakeDirs(outside);
+    WriteBytes(outside + "/theirs_spec.rb", "theirs\n");
+    MakeDirs(outside + "/sub");
+    WriteBytes(outside + "/sub/kept.txt", "kept\n");
+    ASSERT_EQ(symlink(outside.c_str(), (f.root + "/ext").c_str()), 0);
+    f.Reload();
+    ASSERT_TRUE(f.Node("ext/theirs_spec.rb").IsOk()) << "the tree shows what the link holds";
+    auto command = [&](const char* node, int id) { f.MenuCommand(f.Node(node), id); };
+    const std::string shownPath = f.root + "/ext/theirs_spec.rb";
+    {
+        SCOPED_TRACE("delete a file beyond the link");
+        ModalBoxRecorder yes(wxID_YES);
+        command("ext/theirs_spec.rb", kTreeDeleteId);
+        ASSERT_EQ(yes.boxes().size(), 2u);
+        EXPECT_TRUE(yes.boxes()[1].message.Contains(FromUtf8(shownPath))) << yes.boxes()[1].message;
+        EXPECT_TRUE(yes.boxes()[1].message.Contains("symbolic link")) << yes.boxes()[1].message;
+        EXPECT_TRUE(f.Node("ext/theirs_spec.rb").IsOk());
+    }
+    {
+        SCOPED_TRACE("rename a file beyond the link");
+        ModalBoxRecorder boxes;
+        f.TypeLabel(f.Node("ext/theirs_spec.rb"), "mine_spec.rb");
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_TRUE(boxes.boxes()[0].message.Contains(FromUtf8(shownPath))) << boxes.boxes()[0].message;
+        EXPECT_FALSE(Exists(outside + "/mine_spec.rb"));
+    }
+    {
+        SCOPED_TRACE("drag a project file into the link");
+        ModalBoxRecorder boxes;
+        DragMouse(f.NodePoint(f.Node("spec/login_spec.rb")), f.NodePoint(f.Node("ext")), 8);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_TRUE(boxes.boxes()[0].message.Contains(FromUtf8(f.root + "/ext/login_spec.rb")))
+            << boxes.boxes()[0].message;
+        EXPECT_EQ(ReadBytes(f.root + "/spec/login_spec.rb"), "describe 'login' do\nend\n");
+        EXPECT_FALSE(Exists(outside + "/login_spec.rb"));
+        EXPECT_TRUE(f.Node("spec/login_spec.rb").IsOk());
+    }
+    {
+        SCOPED_TRACE("delete a folder beyond the link");
+        ModalBoxRecorder yes(wxID_YES);
+        command("ext/sub", kTreeDeleteFolderId);
+        ASSERT_EQ(yes.boxes().size(), 2u);
+        EXPECT_TRUE(yes.boxes()[1].message.Contains(FromUtf8(f.root + "/ext/sub"))) << yes.boxes()[1].message;
+        EXPECT_EQ(ReadBytes(outside + "/sub/kept.txt"), "kept\n");
+    }
+    {
+        SCOPED_TRACE("a new folder beyond the link");
+        ModalWatcher watcher(true); // the text dialog shows for real, warnings are answered
+        LaterInput keys(300, [] {
+            wxUIActionSimulator sim;
+            sim.Text("made");
+            PumpEvents(100);
+            sim.Char(WXK_RETURN);
+        }, &watcher);
+        f.panel->CreateFolder(f.Path("ext"));
+        PumpEvents(100);
+        EXPECT_TRUE(keys.Done());
+        EXPECT_TRUE(watcher.LastMessage().Contains(FromUtf8(f.root + "/ext/made"))) << watcher.LastMessage();
+        EXPECT_FALSE(Exists(outside + "/made"));
+    }
+    EXPECT_EQ(ReadBytes(outside + "/theirs_spec.rb"), "theirs\n");
+    {
+        SCOPED_TRACE("the normal move beside it");
+        ModalBoxRecorder boxes;
+        DragMouse(f.NodePoint(f.Node("spec/login_spec.rb")), f.NodePoint(f.Node("docs")), 8);
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_EQ(ReadBytes(f.root + "/docs/login_spec.rb"), "describe 'login' do\nend\n");
+        EXPECT_TRUE(f.Node("docs/login_spec.rb").IsOk());
+    }
+    {
+        SCOPED_TRACE("delete the link itself");
+        ModalBoxRecorder yes(wxID_YES);
+        command("ext", kTreeDeleteFolderId);
+        ASSERT_EQ(yes.boxes().size(), 1u) << "only the question";
+        EXPECT_FALSE(Exists(f.root + "/ext"));
+        EXPECT_FALSE(f.Node("ext").IsOk());
+    }
+    EXPECT_EQ(ReadBytes(outside + "/theirs_spec.rb"), "theirs\n");
 }
