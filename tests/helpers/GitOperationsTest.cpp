@@ -713,8 +713,6 @@ TEST_F(GitHostileRepository, NothingIsWrittenOrStagedThroughALinkOrForAnEmptyPat
         std::function<GitOperationResult()> run;
         const char* reason;
     } refusals[] = {
-        {"revert below the link", [&] { return GitRevertFile(repo(), "linkdir/secret.txt"); },
-         "linkdir/secret.txt is beyond the symbolic link linkdir"},
         {"add below the link", [&] { return GitAddFile(repo(), "linkdir/secret.txt"); },
          "linkdir/secret.txt is beyond the symbolic link linkdir"},
         {"add the link as a folder", [&] { return GitAddFile(repo(), "linkdir/"); },
@@ -738,6 +736,16 @@ TEST_F(GitHostileRepository, NothingIsWrittenOrStagedThroughALinkOrForAnEmptyPat
         ASSERT_EQ(lstat((root + "/linkdir").c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode));
     }
+    // Revert below the link does what git's checkout does: the link gives
+    // way to a folder holding the committed file, and nothing is written
+    // through it.
+    const GitOperationResult reverted = GitRevertFile(repo(), "linkdir/secret.txt");
+    EXPECT_TRUE(reverted.success) << reverted.message;
+    EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
+    struct stat info;
+    ASSERT_EQ(lstat((root + "/linkdir").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(GitOut(root, "rev-parse HEAD"), head);
 }
 
 TEST_F(GitHostileRepository, CommitOfPathsTakesThoseBytesAlone)
