@@ -835,7 +835,7 @@ TEST(GitOperations, CommandsTakeTheIndexAsItIsOnDiskNow)
 TEST(GitOperations, DiffPreviewKeepsABoundedStartOfThePatch)
 {
     TempDir dir;
-    std::string big;
+    std::string big = std::string(5000, 'x') + "\n"; // a long line among the first ones shown
     for (int i = 0; i < 3000; ++i)
         big += "line " + std::to_string(i) + " of a larger file\n";
     WriteBytes(dir.file("big.txt"), big);
@@ -845,7 +845,7 @@ TEST(GitOperations, DiffPreviewKeepsABoundedStartOfThePatch)
     std::string changed; // every line changed: the patch holds both versions
     for (int i = 0; i < 3000; ++i)
         changed += "LINE " + std::to_string(i) + " OF A LARGER FILE\n";
-    WriteBytes(dir.file("big.txt"), std::string(5000, 'x') + "\n" + changed);
+    WriteBytes(dir.file("big.txt"), changed);
     WriteBytes(dir.file("small.rb"), "uno\n");
     const std::string small = GitOut(dir.path(), "diff --no-color --no-ext-diff -- small.rb");
     const std::string whole = GitOut(dir.path(), "diff --no-color --no-ext-diff -- big.txt");
