@@ -242,6 +242,23 @@ const std::vector<Scenario>& Scenarios()
              return true;
          },
          "", false},
+        {"a tracked folder replaced by a link to another one inside", "a/x.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a/x.rb", "ax\n"}, {"b/x.rb", "bx\n"}}))
+                 return false;
+             testsupport::RemoveTree(root + "/a");
+             return symlink("b", (root + "/a").c_str()) == 0;
+         },
+         "", false},
+        {"a file replaced by a link to a folder out of the work tree", "f.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out + "/inner");
+             WriteBytes(out + "/inner/kept.txt", "outside\n");
+             if (!CommitFiles(root, {{"f.rb", "f\n"}}) || unlink((root + "/f.rb").c_str()) != 0)
+                 return false;
+             return symlink("../out/inner", (root + "/f.rb").c_str()) == 0;
+         },
+         "", false},
         {"a file that became a folder holding a link out", "a.rb",
          [](const std::string& root, const std::string& out) {
              MakeDirs(out);
@@ -368,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GitAgainstGit, ::testing::Range<size_t>(0, Scenar
 // writes through it.
 TEST(GitBeyondALink, AddRefusesWithOneReasonAndRevertReplacesTheLink)
 {
+    EnsureGitLibrary(); // also when it runs alone
     TempDir dir;
     const std::string root = dir.file("repo"), out = dir.file("out");
     ASSERT_TRUE(Init(root) && CommitFiles(root, {{"linkdir/secret.txt", "committed\n"}}));
