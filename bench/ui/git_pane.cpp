@@ -5,17 +5,20 @@
 // a worker and fills the rows and the project tree's colours when it
 // arrives; the window's event loop runs meanwhile. Reports per shape, each
 // the median of 5 runs in this process: the refresh's time from the call to
-// the rows shown against `git status --porcelain` of the same repository
-// (target: ratio <= 1.5), and the longest gap between two passes of the
-// event loop. Then, on the first shape, the longest gap during Diff File of
-// a 38 MB file and during a commit of 50,000 rows (target: every gap under
-// 100 ms).
+// the rows shown (and the project tree coloured) against `git status
+// --porcelain` of the same repository (target: ratio <= 1.5), and the
+// longest gap between two passes of the event loop. Then, on the first
+// shape, the longest gap during Diff File of a 38 MB file (until its window
+// holds the whole shown part), during a refresh that lists all 50,000 files
+// and during their commit (target: every gap under 100 ms).
 //
-// Last lines: longest event-loop gap: G ms / refresh / git CLI: R (worst shape)
+// Last lines: longest event-loop gap: G ms / refresh / git CLI: R (worst
+// shape). The exit status is 1 when either target is missed.
 #include "GuiBench.h"
 #include "models/Project.h"
 #include "support/FakeMainFrame.h"
 #include "views/panes/ProjectPanel.h"
+#include "views/dialogs/ScmDiffDialog.h"
 #include "views/panes/SourceControlPanel.h"
 
 #include <wx/bmpbuttn.h>
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -98,6 +102,15 @@ struct ShapeResult {
     double gap = 0;
 };
 
+// True while a diff window still takes in its text.
+bool DiffWindowFilling()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* diff = dynamic_cast<ScmDiffDialog*>(w); diff && !diff->IsComplete())
+            return true;
+    return false;
+}
+
 // Runs the pane's work on `loop` until it is done; the longest pass.
 double LongestGap(wxGUIEventLoop& loop, SourceControlPanel* pane, const std::function<void()>& start)
 {
@@ -106,7 +119,7 @@ double LongestGap(wxGUIEventLoop& loop, SourceControlPanel* pane, const std::fun
     start();
     longest = std::chrono::duration<double>(std::chrono::steady_clock::now() - last).count();
     last = std::chrono::steady_clock::now();
-    while (pane->IsReadingStatus()) {
+    while (pane->IsReadingStatus() || DiffWindowFilling()) {
         loop.DispatchTimeout(5);
         const auto now = std::chrono::steady_clock::now();
         longest = std::max(longest, std::chrono::duration<double>(now - last).count());
@@ -182,8 +195,13 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         tree->LoadProjectTree(&project);
         auto* pane = new SourceControlPanel(frame, "git");
         frame->Show();
-        // Showing the pane lists it once; the timed runs start after that.
+        // Showing the pane lists it once; the timed runs start after that,
+        // and after the window's first paints (the toolkit loads its theme
+        // images then).
         while (pane->IsReadingStatus())
+            loop.DispatchTimeout(5);
+        const auto settle = std::chrono::steady_clock::now();
+        while (bench::Seconds(settle) < 0.5)
             loop.DispatchTimeout(5);
 
         // One refresh: the call, then the event loop's passes until its rows
@@ -224,8 +242,10 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
             // A commit of 50,000 rows: every file changed, every row checked.
             for (const std::string& file : files)
                 Write(file, "# all changed\n");
-            LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); });
+            const double listGap =
+                LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); });
             const size_t all = pane->GetFileList()->GetItemCount();
+            std::printf("[%s] refresh listing %zu rows: longest gap %.0f ms\n", shape.name, all, listGap * 1000);
             pane->GetMessageBox()->SetValue("everything");
             wxCommandEvent click(wxEVT_BUTTON, pane->GetCommitButton()->GetId());
             click.SetEventObject(pane->GetCommitButton());
@@ -234,13 +254,14 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
                 LongestGap(loop, pane, [&] { pane->GetCommitButton()->ProcessWindowEvent(click); });
             std::printf("[%s] commit of %zu rows: %.2f s, longest gap %.0f ms\n", shape.name, all,
                         bench::Seconds(start), commitGap * 1000);
-            result->gap = std::max({result->gap, diffGap, commitGap});
+            result->gap = std::max({result->gap, diffGap, listGap, commitGap});
         }
         frame->Destroy();
         wxTheApp->ProcessIdle();
     }
-    wxFileName::Rmdir(wxString::FromUTF8(root), wxPATH_RMDIR_RECURSIVE);
-    wxFileName::Rmdir(wxString::FromUTF8(root + ".config"), wxPATH_RMDIR_RECURSIVE);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    std::filesystem::remove_all(root + ".config", ignored);
     return ok;
 }
 
@@ -272,5 +293,5 @@ int main(int argc, char** argv)
     std::printf("longest event-loop gap: %.0f ms (target < 100)\n", gap * 1000);
     std::printf("refresh / git CLI: %.2f (target <= 1.5)\n", ratio);
     wxEntryCleanup();
-    return 0;
+    return gap < 0.1 && ratio <= 1.5 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -251,6 +252,43 @@ bool ReplaceWithLink(const std::string& at, const std::string& target, std::stri
     return false;
 }
 
+// Makes room for a restore of `path` the way `git checkout -- path` does: a
+// folder on the way that is a symbolic link or a file is removed (a link is
+// unlinked, never followed) and made a real folder, and a folder at the path
+// itself (a file that became a folder) goes with everything in it, links
+// inside unlinked, never entered. Only names inside the work tree are
+// removed; what a link led to stays as it was. False, with the reason, when
+// a step fails.
+bool ClearWayForRestore(const std::string& workdir, const std::string& path, std::string* why)
+{
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string leading = workdir + path.substr(0, slash);
+        struct stat info;
+        if (lstat(leading.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            if (unlink(leading.c_str()) != 0) {
+                *why = "cannot remove " + path.substr(0, slash) + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (mkdir(leading.c_str(), 0777) != 0 && errno != EEXIST) {
+            *why = "cannot make the folder " + path.substr(0, slash) + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat info;
+    const std::string full = workdir + path;
+    if (lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        wxArrayString problems;
+        if (!RemoveDirectoryBytes(full, GitPathLabel(path), &problems)) {
+            *why = ToUtf8(problems.empty() ? wxString("cannot remove the folder") : problems.back());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Stages a file or link; entries below it as a folder go, as with git, so
 // the index never holds "x" and "x/y" together.
 int AddFileInPlace(git_index* index, const std::string& path)
@@ -328,7 +366,11 @@ wxString GitDiffFile(git_repository* repository, const wxString& path)
     return GitDiffPath(repository, ToUtf8(path));
 }
 
-wxString GitDiffPath(git_repository* repository, const std::string& path)
+namespace {
+
+// Writes the index-to-worktree patch of one path into "tmpdiff.txt"; the
+// file's name, or "" when it cannot be written.
+wxString WritePatchFile(git_repository* repository, const std::string& path)
 {
     EnsureGitLibrary();
     std::string bytes = path;
@@ -351,11 +393,85 @@ wxString GitDiffPath(git_repository* repository, const std::string& path)
     if (rc == 0)
         git_diff_print(diff.get(), GIT_DIFF_FORMAT_PATCH, WriteDiffLine, out);
     std::fclose(out);
+    return patchFile;
+}
+
+// The length of the first `limit` bytes of `text` cut back to the start of
+// a UTF-8 character, so a cut never splits one.
+size_t CharacterBoundary(const std::string& text, size_t limit)
+{
+    if (limit >= text.size())
+        return text.size();
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
+        --limit;
+    return limit;
+}
+
+} // namespace
+
+wxString GitDiffPath(git_repository* repository, const std::string& path)
+{
+    const wxString patchFile = WritePatchFile(repository, path);
     wxString patch;
     std::string content;
-    if (ReadFileBytes(patchFile, content))
+    if (!patchFile.empty() && ReadFileBytes(patchFile, content))
         patch = DecodeUtf8(content);
     return patch;
+}
+
+wxString GitDiffPreview(git_repository* repository, const std::string& path, size_t shownBytes, size_t lineBytes)
+{
+    const wxString patchFile = WritePatchFile(repository, path);
+    if (patchFile.empty())
+        return wxString();
+    FILE* in = std::fopen(PathBytes(patchFile).c_str(), "rb");
+    if (!in)
+        return wxString();
+    // Read in blocks, never the whole patch: a line longer than `lineBytes`
+    // keeps its start, and reading stops once `shownBytes` are kept.
+    std::string shown, line;
+    bool cut = false, full = false;
+    char block[1 << 16];
+    auto endLine = [&](bool newline) {
+        if (line.size() > lineBytes) {
+            line.resize(CharacterBoundary(line, lineBytes));
+            line += " ...";
+            cut = true;
+            newline = true;
+        }
+        if (newline)
+            line += '\n';
+        if (shown.size() + line.size() > shownBytes) {
+            full = cut = true;
+            return;
+        }
+        shown += line;
+        line.clear();
+    };
+    size_t n = 0;
+    while (!full && (n = std::fread(block, 1, sizeof block, in)) > 0) {
+        for (size_t at = 0; at < n && !full;) {
+            const char* end = static_cast<const char*>(std::memchr(block + at, '\n', n - at));
+            const size_t stop = end ? static_cast<size_t>(end - block) : n;
+            // Past the line's limit only its length matters.
+            if (line.size() <= lineBytes)
+                line.append(block + at, std::min(stop - at, lineBytes + 1 - line.size()));
+            at = stop;
+            if (end) {
+                endLine(true);
+                ++at;
+            }
+        }
+    }
+    if (!full && !line.empty())
+        endLine(false);
+    std::fclose(in);
+    wxString preview = DecodeUtf8(shown);
+    if (cut) {
+        wxULongLong size = wxFileName::GetSize(patchFile);
+        preview << "\n... the whole patch (" << size.ToString() << " bytes) is in " << patchFile << "\n";
+    }
+    return preview;
 }
 
 GitOperationResult GitAddFile(git_repository* repository, const std::string& path)
@@ -414,8 +530,6 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
     // An empty path list would restore every changed file.
     if (path.empty())
         return Refused("No file to revert", false);
-    if (const std::string link = LinkAbove(repository, path); !link.empty())
-        return Refused(BeyondLinkMessage(path, link), false);
     const char* workdir = git_repository_workdir(repository);
     if (!workdir)
         return Refused("The repository has no working folder", false);
@@ -436,16 +550,16 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
         return FailureOnStderr();
     BlobPtr blob(rawBlob);
 
-    // As git restores a path: a new file (or link) renamed over it, so a
-    // link there is replaced, not followed, and a hard link elsewhere keeps
-    // its bytes.
+    // As git restores a path: links and files on the way become folders,
+    // a folder at the path goes, then a new file (or link) is renamed over
+    // it, so a link there is replaced, not followed, and a hard link
+    // elsewhere keeps its bytes. Nothing beyond the work tree is touched.
     const std::string full = workdir + path;
+    if (std::string why; !ClearWayForRestore(workdir, path, &why))
+        return Refused("Cannot write " + path + ": " + why, false);
     if (mode == GIT_FILEMODE_LINK) {
         const std::string target(static_cast<const char*>(git_blob_rawcontent(blob.get())),
                                  static_cast<size_t>(git_blob_rawsize(blob.get())));
-        struct stat info;
-        if (lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return Refused("Cannot write " + path + ": it is a folder.", false);
         std::string why;
         if (!ReplaceWithLink(full, target, &why))
             return Refused("Cannot write " + path + ": " + why, false);

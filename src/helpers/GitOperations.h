@@ -23,6 +23,12 @@ struct GitOperationResult {
 wxString GitDiffFile(git_repository* repository, const wxString& path);
 // The same for a path given by its bytes, as the status lists it.
 wxString GitDiffPath(git_repository* repository, const std::string& path);
+// The part of that patch a window can show at once: its lines up to
+// `shownBytes` in all, each cut after `lineBytes` (" ..." marks the cut), and
+// after a cut a last line naming the patch file and its size. Reads the file
+// in blocks: a patch of any size costs only the part kept.
+wxString GitDiffPreview(git_repository* repository, const std::string& path, size_t shownBytes = 256 * 1024,
+                        size_t lineBytes = 1000);
 
 // Stages one file, or the untracked files below a folder given as "dir/".
 // "" is refused, and so is a path below a symbolic link (git never stages
@@ -31,8 +37,11 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
 // Restores one file from HEAD (work tree and index), as `git checkout HEAD
 // -- path`: a new file (or link) with HEAD's bytes and mode is renamed over
 // the path through the write road, so a link or a hard link there is
-// replaced, never written through. "" is refused, and so is a path below a
-// symbolic link, whose file lies outside the work tree.
+// replaced, never written through. As git, a symbolic link or a file on the
+// way to the path is replaced by a folder (what the link led to is left
+// alone), and a folder at the path (a file that became one) is removed
+// with everything in it, links inside unlinked, never followed. "" is
+// refused; nothing outside the work tree is ever written or removed.
 GitOperationResult GitRevertFile(git_repository* repository, const std::string& path);
 // "<path> is beyond the symbolic link <link>" when a folder on the way to
 // the path is a symbolic link (git never reads or writes through one), else "".

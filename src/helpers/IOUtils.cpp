@@ -463,7 +463,11 @@ bool RemoveDirectory(const wxString& path, wxArrayString* problems)
                           "\" please alter the RemoveDirectory() definition.");
         return false;
     }
-    std::string root = PathBytes(path);
+    return RemoveDirectoryBytes(PathBytes(path), path, problems);
+}
+
+bool RemoveDirectoryBytes(std::string root, const wxString& path, wxArrayString* problems)
+{
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     struct stat st;

@@ -64,6 +64,10 @@ wxString JoinPath(const wxString& folder, const wxString& name);
 // logged with wxLogError (and, when given, appended to *problems); files
 // that cannot be removed are passed over. True when the folder is gone.
 bool RemoveDirectory(const wxString& path, wxArrayString* problems = nullptr);
+// The same for a folder given by its bytes (a name git lists that is not
+// UTF-8); `shown` names it in messages. No length check: the caller names
+// a folder inside a work tree.
+bool RemoveDirectoryBytes(std::string path, const wxString& shown, wxArrayString* problems = nullptr);
 
 // Removes one file or link (never what a link points to). On failure
 // returns false and, when given, fills *error with the system's reason.

@@ -139,3 +139,17 @@ long ProjectTreeIndex::GitStatusColour(const wxString& status)
         return 0xCC0000;
     return -1;
 }
+
+ProjectTreeIndex::StatusColours ProjectTreeIndex::GitStatusColours(const wxArrayString& lines, const wxString& workdir)
+{
+    std::map<wxString, long> colours;
+    wxString status, relative;
+    for (const wxString& line : lines) {
+        if (!ParseGitStatusLine(line, &status, &relative))
+            continue;
+        const long rgb = GitStatusColour(status);
+        if (rgb >= 0)
+            colours[workdir + "/" + relative] = rgb;
+    }
+    return StatusColours(colours.begin(), colours.end());
+}

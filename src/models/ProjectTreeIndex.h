@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 #include <vector>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class ProjectTreeIndex {
@@ -52,6 +53,12 @@ public:
     // 0xRRGGBB text colour of a status ("M", "D", "A", "?", "C"); -1 for
     // any other status, which leaves the node's colour alone.
     static long GitStatusColour(const wxString& status);
+    // The colour each status line gives its node, keyed by the path below
+    // `workdir` and sorted as the node map is: lines without a colour give
+    // none, and of two lines for one path the later one wins. Built off the
+    // window's thread, so that colouring a large status costs it no parsing.
+    using StatusColours = std::vector<std::pair<wxString, long>>;
+    static StatusColours GitStatusColours(const wxArrayString& lines, const wxString& workdir);
 
 private:
     std::map<wxString, Node> m_nodes;

@@ -713,8 +713,6 @@ TEST_F(GitHostileRepository, NothingIsWrittenOrStagedThroughALinkOrForAnEmptyPat
         std::function<GitOperationResult()> run;
         const char* reason;
     } refusals[] = {
-        {"revert below the link", [&] { return GitRevertFile(repo(), "linkdir/secret.txt"); },
-         "linkdir/secret.txt is beyond the symbolic link linkdir"},
         {"add below the link", [&] { return GitAddFile(repo(), "linkdir/secret.txt"); },
          "linkdir/secret.txt is beyond the symbolic link linkdir"},
         {"add the link as a folder", [&] { return GitAddFile(repo(), "linkdir/"); },
@@ -738,6 +736,16 @@ TEST_F(GitHostileRepository, NothingIsWrittenOrStagedThroughALinkOrForAnEmptyPat
         ASSERT_EQ(lstat((root + "/linkdir").c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode));
     }
+    // Revert below the link does what git's checkout does: the link gives
+    // way to a folder holding the committed file, and nothing is written
+    // through it.
+    const GitOperationResult reverted = GitRevertFile(repo(), "linkdir/secret.txt");
+    EXPECT_TRUE(reverted.success) << reverted.message;
+    EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
+    struct stat info;
+    ASSERT_EQ(lstat((root + "/linkdir").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(GitOut(root, "rev-parse HEAD"), head);
 }
 
 TEST_F(GitHostileRepository, CommitOfPathsTakesThoseBytesAlone)
@@ -819,4 +827,52 @@ TEST(GitOperations, CommandsTakeTheIndexAsItIsOnDiskNow)
     EXPECT_EQ(Lines(GitOut(dir.path(), "show --name-only --format= HEAD")), std::set<std::string>{"later.rb"});
     EXPECT_EQ(Staged(dir.path()), std::set<std::string>{"staged.rb"});
     EXPECT_EQ(Lines(GitOut(dir.path(), "ls-files")), (std::set<std::string>{"first.rb", "keep.rb", "later.rb", "staged.rb"}));
+}
+
+// The preview a window shows of a patch: the whole patch when it is short;
+// else its first lines up to the limit, long lines cut, and a last line
+// naming the patch file, which holds all of `git diff`'s patch.
+TEST(GitOperations, DiffPreviewKeepsABoundedStartOfThePatch)
+{
+    TempDir dir;
+    std::string big = std::string(5000, 'x') + "\n"; // a long line among the first ones shown
+    for (int i = 0; i < 3000; ++i)
+        big += "line " + std::to_string(i) + " of a larger file\n";
+    WriteBytes(dir.file("big.txt"), big);
+    WriteBytes(dir.file("small.rb"), "one\n");
+    GitRepo repo(dir.path());
+    CommitAll(dir.path());
+    std::string changed; // every line changed: the patch holds both versions
+    for (int i = 0; i < 3000; ++i)
+        changed += "LINE " + std::to_string(i) + " OF A LARGER FILE\n";
+    WriteBytes(dir.file("big.txt"), changed);
+    WriteBytes(dir.file("small.rb"), "uno\n");
+    const std::string small = GitOut(dir.path(), "diff --no-color --no-ext-diff -- small.rb");
+    const std::string whole = GitOut(dir.path(), "diff --no-color --no-ext-diff -- big.txt");
+    ASSERT_FALSE(small.empty());
+    ASSERT_GT(whole.size(), 60000u);
+
+    EXPECT_EQ(ToUtf8(GitDiffPreview(repo.get(), "small.rb")), small);
+    const std::string preview = ToUtf8(GitDiffPreview(repo.get(), "big.txt", 4096, 100));
+    const wxString patchFile = JoinPath(GetAppTmpFolder(), "tmpdiff.txt");
+    EXPECT_EQ(ReadBytes(ToUtf8(patchFile)), whole);
+    const std::string note = "\n... the whole patch (" + std::to_string(whole.size()) + " bytes) is in " +
+                             ToUtf8(patchFile) + "\n";
+    ASSERT_GT(preview.size(), note.size());
+    EXPECT_EQ(preview.substr(preview.size() - note.size()), note);
+    const std::string shown = preview.substr(0, preview.size() - note.size());
+    EXPECT_LE(shown.size(), 4096u);
+    EXPECT_GT(shown.size(), 3000u);
+    // Line by line the start of git's patch; the long line cut after 100 bytes.
+    std::istringstream ours(shown), theirs(whole);
+    std::string a, b;
+    int cut = 0;
+    while (std::getline(ours, a) && std::getline(theirs, b)) {
+        if (a != b) {
+            ++cut;
+            EXPECT_EQ(a, b.substr(0, 100) + " ...");
+        }
+    }
+    EXPECT_EQ(cut, 1);
+    EXPECT_TRUE(GitDiffPreview(repo.get(), "same.rb").empty());
 }

@@ -213,6 +213,63 @@ const std::vector<Scenario>& Scenarios()
              WriteBytes(root + "/crlf.txt", "one\r\nchanged\r\n");
              return true;
          }},
+        {"a tracked folder replaced by a link out of the work tree", "linkdir/secret.txt",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out);
+             WriteBytes(out + "/secret.txt", "outside secret\n");
+             if (!CommitFiles(root, {{"linkdir/secret.txt", "committed\n"}, {"linkdir/other.txt", "o\n"}}))
+                 return false;
+             testsupport::RemoveTree(root + "/linkdir");
+             return symlink("../out", (root + "/linkdir").c_str()) == 0;
+         },
+         "", false},
+        {"a link two folders down", "a/b/c.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out);
+             WriteBytes(out + "/c.rb", "outside\n");
+             if (!CommitFiles(root, {{"a/b/c.rb", "c\n"}, {"a/d.rb", "d\n"}}))
+                 return false;
+             testsupport::RemoveTree(root + "/a/b");
+             return symlink("../../out", (root + "/a/b").c_str()) == 0;
+         },
+         "", false},
+        {"a tracked folder replaced by a file", "a/b.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a/b.rb", "b\n"}, {"keep.rb", "k\n"}}))
+                 return false;
+             testsupport::RemoveTree(root + "/a");
+             WriteBytes(root + "/a", "a file now\n");
+             return true;
+         },
+         "", false},
+        {"a tracked folder replaced by a link to another one inside", "a/x.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a/x.rb", "ax\n"}, {"b/x.rb", "bx\n"}}))
+                 return false;
+             testsupport::RemoveTree(root + "/a");
+             return symlink("b", (root + "/a").c_str()) == 0;
+         },
+         "", false},
+        {"a file replaced by a link to a folder out of the work tree", "f.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out + "/inner");
+             WriteBytes(out + "/inner/kept.txt", "outside\n");
+             if (!CommitFiles(root, {{"f.rb", "f\n"}}) || unlink((root + "/f.rb").c_str()) != 0)
+                 return false;
+             return symlink("../out/inner", (root + "/f.rb").c_str()) == 0;
+         },
+         "", false},
+        {"a file that became a folder holding a link out", "a.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out);
+             WriteBytes(out + "/kept.txt", "outside\n");
+             if (!CommitFiles(root, {{"a.rb", "a\n"}}) || unlink((root + "/a.rb").c_str()) != 0)
+                 return false;
+             MakeDirs(root + "/a.rb/deep");
+             WriteBytes(root + "/a.rb/deep/inner.rb", "inner\n");
+             return symlink("../../out", (root + "/a.rb/deep/out").c_str()) == 0;
+         },
+         "", false},
     };
     return scenarios;
 }
@@ -288,14 +345,6 @@ TEST_P(GitAgainstGit, RevertRestoresThePathAsGitCheckoutDoes)
     SCOPED_TRACE(scenario.name);
     Build(scenario);
     const GitOperationResult ours = GitRevertFile(m_repository, scenario.path);
-    if (std::string(scenario.name) == "a file that became a folder") {
-        // git deletes the folder, untracked files and all; the pane refuses
-        // and loses nothing.
-        EXPECT_FALSE(ours.success);
-        EXPECT_EQ(ours.message, "Cannot write a.rb: it is a folder.");
-        EXPECT_EQ(ReadBytes(m_ours.root + "/a.rb/inner.rb"), "inner\n");
-        return;
-    }
     int code = -1;
     GitOut(m_git.root, std::string(scenario.gitConfig) + "checkout HEAD -- " + Literal(scenario.path), &code);
     EXPECT_EQ(ours.success, code == 0) << ours.message;
@@ -328,12 +377,15 @@ TEST_P(GitAgainstGit, DiffPrintsThePatchGitDiffPrints)
     ExpectSame("diff");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, GitAgainstGit, ::testing::Range<size_t>(0, 12));
+INSTANTIATE_TEST_SUITE_P(Rows, GitAgainstGit, ::testing::Range<size_t>(0, Scenarios().size()));
 
 // A row below a folder that became a link out of the work tree: git refuses
-// every command there, and so does each of ours, with one reason.
-TEST(GitBeyondALink, EveryCommandRefusesWithOneReasonAndTouchesNothing)
+// to add or open there, and so does each of ours, with one reason; a
+// revert, as git's checkout, replaces the link by a folder and never
+// writes through it.
+TEST(GitBeyondALink, AddRefusesWithOneReasonAndRevertReplacesTheLink)
 {
+    EnsureGitLibrary(); // also when it runs alone
     TempDir dir;
     const std::string root = dir.file("repo"), out = dir.file("out");
     ASSERT_TRUE(Init(root) && CommitFiles(root, {{"linkdir/secret.txt", "committed\n"}}));
@@ -349,23 +401,24 @@ TEST(GitBeyondALink, EveryCommandRefusesWithOneReasonAndTouchesNothing)
 
     EXPECT_EQ(GitBeyondLinkReason(repository.get(), "linkdir/secret.txt"), reason);
     EXPECT_EQ(GitBeyondLinkReason(repository.get(), "linkdir"), "");
-    EXPECT_EQ(GitRevertFile(repository.get(), "linkdir/secret.txt").message, reason);
     EXPECT_EQ(GitAddFile(repository.get(), "linkdir/secret.txt").message, reason);
     EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
     EXPECT_EQ(GitOut(root, "ls-files -s"), before);
     struct stat info;
     ASSERT_EQ(lstat((root + "/linkdir").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-
-    // git refuses to add there too; its checkout never writes through the
-    // link either (it replaces the user's link with a folder, which the
-    // pane refuses to do).
+    // git refuses to add there too.
     int code = 0;
     GitOut(root, "add -- linkdir/secret.txt", &code);
     EXPECT_NE(code, 0);
-    GitOut(root, "checkout HEAD -- linkdir/secret.txt", &code);
-    EXPECT_EQ(code, 0);
+
+    const GitOperationResult reverted = GitRevertFile(repository.get(), "linkdir/secret.txt");
+    EXPECT_TRUE(reverted.success) << reverted.message;
+    ASSERT_EQ(lstat((root + "/linkdir").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(ReadBytes(root + "/linkdir/secret.txt"), "committed\n");
     EXPECT_EQ(ReadBytes(out + "/secret.txt"), "outside secret\n");
+    EXPECT_EQ(GitBeyondLinkReason(repository.get(), "linkdir/secret.txt"), "");
 }
 
 namespace {

@@ -25,6 +25,15 @@ void CheckImageListBox::SetItems(const std::vector<CheckImageListBoxItem>& items
     SetItemCount(m_items.size());
 }
 
+void CheckImageListBox::SetItems(std::vector<CheckImageListBoxItem>&& items, std::vector<CheckImageListBoxItem>* old)
+{
+    SetItemCount(0);
+    if (old)
+        old->swap(m_items);
+    m_items = std::move(items);
+    SetItemCount(m_items.size());
+}
+
 void CheckImageListBox::ToggleItem(size_t index)
 {
     if (index >= m_items.size())

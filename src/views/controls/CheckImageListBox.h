@@ -21,6 +21,12 @@ public:
     explicit CheckImageListBox(wxWindow* parent);
 
     void SetItems(const std::vector<CheckImageListBoxItem>& items);
+    // Takes the rows without copying them; the rows shown before go to
+    // `old` when given (so that a caller can free them off the window's
+    // thread). The list only draws the rows in view, however many there are.
+    void SetItems(std::vector<CheckImageListBoxItem>&& items, std::vector<CheckImageListBoxItem>* old = nullptr);
+    // A row's check mark without copying the row; false outside the rows.
+    bool IsChecked(size_t index) const { return index < m_items.size() && m_items[index].checked; }
     size_t GetItemCount() const { return m_items.size(); }
     bool IsEmpty() const { return m_items.empty(); }
     // Inverts a row's check mark and leaves no row selected; an index

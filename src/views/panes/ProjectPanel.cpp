@@ -19,6 +19,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <chrono>
 #include <iostream>
 
 namespace {
@@ -371,36 +372,56 @@ void ProjectPanel::ShowGitStatus(Project* project)
 
 void ProjectPanel::ApplyGitStatus(const wxArrayString& lines, const wxString& projectDir)
 {
-    wxTreeItemId root = m_tree->GetRootItem();
-    if (root.IsOk()) {
-        wxTreeItemIdValue cookie = nullptr;
-        ResetItemColours(root, cookie);
-    }
-    wxString status, relative;
-    for (const wxString& line : lines) {
-        if (!ProjectTreeIndex::ParseGitStatusLine(line, &status, &relative))
-            continue;
-        const long rgb = ProjectTreeIndex::GitStatusColour(status);
-        wxTreeItemId node = GetNode(projectDir + "/" + relative);
-        if (rgb < 0 || !node.IsOk())
-            continue;
-        m_tree->SetItemTextColour(node, wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    StartGitColours(ProjectTreeIndex::GitStatusColours(lines, projectDir));
+    while (!ContinueGitColours(1e9)) {
     }
 }
 
-void ProjectPanel::ResetItemColours(const wxTreeItemId& node, wxTreeItemIdValue cookie)
+void ProjectPanel::StartGitColours(ProjectTreeIndex::StatusColours colours)
 {
+    m_colours = std::move(colours);
+    m_nextColour = 0;
+    m_colouredUpTo.clear();
+    m_colouring = true;
+}
+
+bool ProjectPanel::ContinueGitColours(double budgetSeconds)
+{
+    if (!m_colouring)
+        return true;
+    const auto start = std::chrono::steady_clock::now();
     // Dark and light alike go back to the tree's own text colour, so that no
     // colour of an earlier status stays behind.
-    const wxColour normal = m_tree->GetForegroundColour();
-    for (wxTreeItemId child = m_tree->GetFirstChild(node, cookie); child.IsOk();
-         child = m_tree->GetNextChild(node, cookie)) {
-        m_tree->SetItemTextColour(child, IsDarkAppearance() ? normal : *wxBLACK);
-        if (m_tree->ItemHasChildren(child)) {
-            wxTreeItemIdValue childCookie = nullptr;
-            ResetItemColours(child, childCookie);
+    const wxColour normal = IsDarkAppearance() ? m_tree->GetForegroundColour() : *wxBLACK;
+    const wxTreeItemId root = m_tree->GetRootItem();
+    const auto& nodes = m_index.Nodes();
+    // Both lists are sorted by path: one walk matches them. The walk goes on
+    // after the last path done, so nodes added or removed meanwhile are
+    // found or skipped by their path.
+    auto it = m_colouredUpTo.empty() ? nodes.begin() : nodes.upper_bound(m_colouredUpTo);
+    for (size_t done = 0; it != nodes.end(); ++it, ++done) {
+        if ((done & 63) == 63 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budgetSeconds) {
+            m_colouredUpTo = std::prev(it)->first;
+            return false;
         }
+        while (m_nextColour < m_colours.size() && m_colours[m_nextColour].first < it->first)
+            ++m_nextColour;
+        const wxTreeItemId node(it->second);
+        if (!node.IsOk() || node == root)
+            continue;
+        wxColour wanted = normal;
+        if (m_nextColour < m_colours.size() && m_colours[m_nextColour].first == it->first) {
+            const long rgb = m_colours[m_nextColour].second;
+            wanted = wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        }
+        // Setting a colour repaints the row: only a change is worth it.
+        if (m_tree->GetItemTextColour(node) != wanted)
+            m_tree->SetItemTextColour(node, wanted);
     }
+    m_colouring = false;
+    m_colours.clear();
+    return true;
 }
 
 void ProjectPanel::OnRefresh(wxCommandEvent&)

@@ -45,8 +45,16 @@ public:
     void FocusFile(const wxString& path);
     void ClearHighlight();
     void ShowGitStatus(Project* project);
+    // Colours every node by the status lines at once: a listed path in its
+    // status colour, every other node in the normal text colour.
     void ApplyGitStatus(const wxArrayString& lines, const wxString& projectDir);
-    void ResetItemColours(const wxTreeItemId& node, wxTreeItemIdValue cookie);
+    // The same in slices, so a status of 50,000 paths never holds the
+    // window: Start replaces any colouring under way, each Continue changes
+    // nodes for about `budgetSeconds` and says whether the tree is done.
+    // Only nodes whose colour differs are touched; a node added or removed
+    // between slices is coloured or skipped by its path.
+    void StartGitColours(ProjectTreeIndex::StatusColours colours);
+    bool ContinueGitColours(double budgetSeconds);
     void OnRefresh(wxCommandEvent& event);
 
     wxTreeCtrl* GetTree() const { return m_tree; }
@@ -110,6 +118,12 @@ private:
     std::map<std::string, int> m_iconImages;
     std::map<std::string, std::string> m_kindIcons; // kind -> icon file name
     ProjectTreeIndex m_index;
+    // The colouring under way: the colours by path, the next one to match,
+    // and the last path done (the walk goes on after it).
+    ProjectTreeIndex::StatusColours m_colours;
+    size_t m_nextColour = 0;
+    wxString m_colouredUpTo;
+    bool m_colouring = false;
     int m_rootImage = 0;
     int m_folderImage = 1;
     int m_openFolderImage = 2;

@@ -28,7 +28,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <map>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -106,6 +107,8 @@ SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
     m_pushButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnPush, this);
     m_commitButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnCommit, this);
     // Whenever the pane comes into view it lists what is there now.
+    m_sliceTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ColourTreeSlice(); }, m_sliceTimer.GetId());
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
         if (event.IsShown())
@@ -117,6 +120,7 @@ SourceControlPanel::~SourceControlPanel()
 {
     // The workers' results are queued to this pane: they must end first.
     m_watcher.Stop();
+    m_sliceTimer.Stop();
     if (m_reader.joinable())
         m_reader.join();
     if (m_command.joinable())
@@ -144,11 +148,18 @@ git_repository* SourceControlPanel::ProjectRepository() const
     return project ? project->GetRepository() : nullptr;
 }
 
+// One status read. The worker makes everything the window shows from it
+// (the rows, the tree's colours), so the window's thread only swaps them in.
 struct SourceControlPanel::StatusRead {
     std::string workdir;
     unsigned long generation = 0;
     bool listed = false;
     std::vector<GitStatusEntry> entries;
+    std::vector<CheckImageListBoxItem> items;
+    ProjectTreeIndex::StatusColours colours;
+    // The rows an earlier listing replaced, freed by this read's worker.
+    std::vector<GitStatusEntry> oldEntries;
+    std::vector<CheckImageListBoxItem> oldItems;
 };
 
 void SourceControlPanel::RefreshStatus(git_repository* repository)
@@ -187,12 +198,31 @@ void SourceControlPanel::StartRead(const std::string& workdir)
     auto read = std::make_shared<StatusRead>();
     read->workdir = workdir;
     read->generation = m_generation;
+    read->oldEntries = std::move(m_oldEntries);
+    read->oldItems = std::move(m_oldItems);
+    m_oldEntries.clear();
+    m_oldItems.clear();
     m_reading = true;
     // The worker opens a handle of its own: the project's is not shared
     // between threads.
     m_reader = std::thread([this, read] {
         try {
+            read->oldEntries = {};
+            read->oldItems = {};
             read->listed = m_statusReader.Read(read->workdir, &read->entries);
+            if (read->listed) {
+                read->items.reserve(read->entries.size());
+                wxArrayString lines;
+                lines.reserve(read->entries.size());
+                for (const GitStatusEntry& entry : read->entries) {
+                    read->items.push_back({GetGitStatusIcon(entry.status), entry.status, entry.label, false});
+                    lines.Add(entry.line);
+                }
+                // Status paths are relative to the repository's working
+                // folder, which may be the project folder's parent.
+                read->colours = ProjectTreeIndex::GitStatusColours(
+                    lines, ProjectTreeIndex::WithoutTrailingSeparator(FromUtf8(read->workdir)));
+            }
         } catch (...) {
             read->listed = false;
         }
@@ -213,20 +243,16 @@ void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
         if (read->workdir != m_listedWorkdir)
             m_rowsSeen = false;
         m_listedWorkdir = read->workdir;
-        ShowRows(read->entries, !m_rowsSeen);
+        ShowRows(*read, !m_rowsSeen);
         if (IsShownOnScreen())
             m_rowsSeen = true;
         // From now on every change there lists the rows again.
         m_watcher.Watch(read->workdir);
-        // Status paths are relative to the repository's working folder,
-        // which may be the project folder's parent.
-        auto* tree = dynamic_cast<ProjectPanel*>(wxWindow::FindWindowById(kProjectPanelWindowId, GetParent()));
-        if (tree) {
-            wxArrayString lines;
-            lines.reserve(read->entries.size());
-            for (const GitStatusEntry& entry : read->entries)
-                lines.Add(entry.line);
-            tree->ApplyGitStatus(lines, ProjectTreeIndex::WithoutTrailingSeparator(FromUtf8(read->workdir)));
+        // The project tree's colours follow, a slice at a time.
+        if (ProjectPanel* tree = ProjectTree()) {
+            tree->StartGitColours(std::move(read->colours));
+            m_colouring = true;
+            ColourTreeSlice();
         }
     }
     if (m_readAgain) {
@@ -235,29 +261,46 @@ void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
     }
 }
 
-void SourceControlPanel::ShowRows(const std::vector<GitStatusEntry>& entries, bool first)
+void SourceControlPanel::ShowRows(StatusRead& read, bool first)
 {
     // Only a project's first listing checks its rows: every later one keeps
     // the user's marks and leaves new rows unchecked, so nothing the user
     // did not leave checked is committed.
-    std::map<std::string, bool> marks;
-    if (!first)
-        for (size_t i = 0; i < m_rows.size() && i < m_fileList->GetItemCount(); ++i)
-            marks[m_rows[i].path] = m_fileList->GetItem(i).checked;
-    std::vector<CheckImageListBoxItem> rows;
-    rows.reserve(entries.size());
-    for (const GitStatusEntry& entry : entries) {
-        bool checked = true;
-        if (!first) {
-            const auto mark = marks.find(entry.path);
-            checked = mark != marks.end() && mark->second;
-        }
-        rows.push_back({GetGitStatusIcon(entry.status), entry.status, entry.label, checked});
+    std::vector<CheckImageListBoxItem>& rows = read.items;
+    if (first) {
+        for (CheckImageListBoxItem& row : rows)
+            row.checked = true;
+    } else {
+        std::unordered_set<std::string_view> checked;
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_fileList->IsChecked(i))
+                checked.insert(m_rows[i].path);
+        for (size_t i = 0; i < rows.size() && !checked.empty(); ++i)
+            rows[i].checked = checked.count(read.entries[i].path) != 0;
     }
-    m_rows = entries;
-    m_fileList->SetItems(rows);
+    // The rows replaced are freed by the next read's worker.
+    m_fileList->SetItems(std::move(rows), &m_oldItems);
+    m_oldEntries.swap(m_rows);
+    m_rows = std::move(read.entries);
     m_fileList->SetSelection(wxNOT_FOUND);
     m_fileList->Refresh();
+}
+
+ProjectPanel* SourceControlPanel::ProjectTree() const
+{
+    return dynamic_cast<ProjectPanel*>(wxWindow::FindWindowById(kProjectPanelWindowId, GetParent()));
+}
+
+void SourceControlPanel::ColourTreeSlice()
+{
+    // About 20 ms of the window's time per slice; the timer lets the event
+    // loop run between slices.
+    ProjectPanel* tree = m_colouring ? ProjectTree() : nullptr;
+    if (!tree || tree->ContinueGitColours(0.02)) {
+        m_colouring = false;
+        return;
+    }
+    m_sliceTimer.StartOnce(1);
 }
 
 void SourceControlPanel::Clear()
@@ -267,6 +310,8 @@ void SourceControlPanel::Clear()
     m_watcher.Stop();
     m_listedWorkdir.clear();
     m_rowsSeen = false;
+    m_colouring = false;
+    m_sliceTimer.Stop();
     m_commitButton->Enable(); // a commit still running reports to no one
     m_rows.clear();
     m_message->Clear();
@@ -279,37 +324,15 @@ void SourceControlPanel::ShowDiff(git_repository* repository, const wxString& pa
     if (!repository)
         return;
     auto patch = std::make_shared<wxString>();
-    RunGitCommand([patch, path](git_repository* own) { *patch = GitDiffFile(own, path); },
+    RunGitCommand([patch, path](git_repository* own) { *patch = GitDiffPreview(own, ToUtf8(path)); },
                   [this, patch, path] { ShowPatch(path, *patch); });
 }
 
-void SourceControlPanel::ShowPatch(const wxString& caption, const wxString& diff)
+void SourceControlPanel::ShowPatch(const wxString& caption, const wxString& preview)
 {
-    // The window shows a bounded part of a huge patch, and long lines cut
-    // (laying out either holds the window); the whole patch stays in its file.
-    constexpr size_t kShownPatch = 256 * 1024;
-    constexpr size_t kShownLine = 1000;
-    wxString shown;
-    bool cut = false;
-    for (size_t at = 0; at < diff.length();) {
-        size_t end = diff.find('\n', at);
-        end = end == wxString::npos ? diff.length() : end + 1;
-        if (shown.length() + std::min(end - at, kShownLine) > kShownPatch) {
-            cut = true;
-            break;
-        }
-        if (end - at > kShownLine) {
-            shown << diff.Mid(at, kShownLine) << " ...\n";
-            cut = true;
-        } else {
-            shown << diff.Mid(at, end - at);
-        }
-        at = end;
-    }
-    if (cut)
-        shown << "\n... the whole patch (" << diff.length() << " characters) is in "
-              << JoinPath(GetAppTmpFolder(), "tmpdiff.txt") << "\n";
-    auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), caption, shown);
+    // The worker made the bounded part of the patch a window can lay out
+    // without holding it; the whole patch stays in its file.
+    auto* dialog = new ScmDiffDialog(wxGetTopLevelParent(this), caption, preview);
     dialog->Centre();
     dialog->Show();
 }
@@ -399,7 +422,7 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
     case kDiffFile:
         if (repository) {
             auto patch = std::make_shared<wxString>();
-            RunGitCommand([patch, path](git_repository* own) { *patch = GitDiffPath(own, path); },
+            RunGitCommand([patch, path](git_repository* own) { *patch = GitDiffPreview(own, path); },
                           [this, patch, label = entry.label] { ShowPatch(label, *patch); });
         }
         break;
@@ -517,7 +540,7 @@ void SourceControlPanel::OnCommit(wxCommandEvent&)
     std::vector<std::string> paths;
     int checked = 0;
     for (size_t i = 0; i < m_fileList->GetItemCount() && i < m_rows.size(); ++i) {
-        if (!m_fileList->GetItem(i).checked)
+        if (!m_fileList->IsChecked(i))
             continue;
         ++checked;
         if (!m_rows[i].oldPath.empty())

@@ -13,6 +13,7 @@
 // revert, add, un-add, commit) run on a worker with a handle of their own,
 // one at a time, and the window keeps answering.
 #include <wx/scrolwin.h>
+#include <wx/timer.h>
 
 #include "helpers/GitChangeWatcher.h"
 #include "helpers/GitStatus.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 class MainFrameServices;
+class ProjectPanel;
 class wxBitmapButton;
 class wxStaticText;
 class wxTextCtrl;
@@ -45,8 +47,9 @@ public:
     // shown keep their check marks, rows new to the list arrive unchecked, so
     // nothing written meanwhile is committed unless the user checks it.
     void UpdateStatus();
-    // True while a status read or a git command runs or waits to run.
-    bool IsReadingStatus() const { return m_reading || m_commandRunning; }
+    // True while a status read or a git command runs or waits to run, or
+    // the project tree still takes the colours of the last listing.
+    bool IsReadingStatus() const { return m_reading || m_commandRunning || m_colouring; }
     // The watcher of the listed repository (for tests).
     const GitChangeWatcher& GetChangeWatcher() const { return m_watcher; }
     // Empties the commit message and the list (the project was closed).
@@ -85,7 +88,10 @@ private:
     struct StatusRead;
     void StartRead(const std::string& workdir);
     void OnStatusRead(const std::shared_ptr<StatusRead>& read);
-    void ShowRows(const std::vector<GitStatusEntry>& entries, bool first);
+    void ShowRows(StatusRead& read, bool first);
+    ProjectPanel* ProjectTree() const;
+    // Colours one slice of the project tree; the timer brings the next.
+    void ColourTreeSlice();
     // Runs `work` on a worker with a handle of its own on the open
     // project's repository, then `done` on the window's thread (dropped when
     // the project changed meanwhile). One command at a time: false, and the
@@ -94,7 +100,7 @@ private:
     std::string ProjectWorkdir() const;
     // The entry of the context row as the menu showed it.
     bool ContextEntry(GitStatusEntry* entry) const;
-    void ShowPatch(const wxString& caption, const wxString& diff);
+    void ShowPatch(const wxString& caption, const wxString& preview);
     void ShowOutcome(bool success, const std::string& message, const wxString& done);
 
     git_repository* ProjectRepository() const;
@@ -113,6 +119,11 @@ private:
     wxStaticText* m_statusLabel = nullptr;
     int m_contextRow = -1;
     std::vector<GitStatusEntry> m_rows; // what each row of the list acts on
+    // Rows a listing replaced, handed to the next read's worker to free.
+    std::vector<GitStatusEntry> m_oldEntries;
+    std::vector<CheckImageListBoxItem> m_oldItems;
+    wxTimer m_sliceTimer;
+    bool m_colouring = false;
     GitStatusEntry m_contextEntry;
     std::thread m_reader;
     GitStatusReader m_statusReader; // used by one reader thread at a time

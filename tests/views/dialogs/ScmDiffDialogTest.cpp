@@ -109,3 +109,26 @@ TEST(ScmDiffDialog, EscapeClosesWithOrWithoutSelection)
     pane->Destroy();
     wxTheApp->ProcessIdle();
 }
+
+// A long diff goes in a slice at a time, so the window answers meanwhile;
+// in the end the view holds all of it, coloured.
+TEST(ScmDiffDialog, ALongDiffArrivesInSlicesAndEndsWhole)
+{
+    wxString diff = "diff --git a/big.txt b/big.txt\n@@ -1,2000 +1,2000 @@\n";
+    for (int i = 0; diff.length() < 5 * ScmDiffDialog::kSlice; ++i)
+        diff << (i % 2 ? "+" : "-") << "line " << i << " of a longer diff\n";
+    auto* dialog = new ScmDiffDialog(nullptr, "big.txt", diff);
+    dialog->Show();
+    wxStyledTextCtrl* view = dialog->GetDiffView();
+    EXPECT_FALSE(dialog->IsComplete());
+    EXPECT_LE(static_cast<size_t>(view->GetLength()), ScmDiffDialog::kSlice);
+    EXPECT_TRUE(view->GetText().EndsWith("\n")); // slices end at a line end
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return dialog->IsComplete(); }, 10000));
+    EXPECT_EQ(view->GetText(), diff);
+    EXPECT_TRUE(view->GetReadOnly());
+    EXPECT_FALSE(view->CanUndo());
+    const int last = view->GetLineCount() - 2;
+    EXPECT_EQ(StyleOfLine(view, last), view->GetLine(last).StartsWith("+") ? wxSTC_DIFF_ADDED : wxSTC_DIFF_DELETED);
+    dialog->Destroy();
+    wxTheApp->ProcessIdle();
+}

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -429,4 +430,64 @@ TEST(ProjectPanel, OperationsKeepTheTreeAndTheMapsInStep)
         row.run();
         ExpectTreeEqualsMaps(*f.panel);
     }
+}
+
+// A large status colours the tree in slices between which the window runs;
+// the end is the colouring one pass gives, whatever changed in between: a
+// node removed meanwhile is skipped, and a later status replaces the one
+// under way.
+TEST(ProjectPanel, StatusColoursInSlicesEndAsOnePassColours)
+{
+    SmallProject s;
+    PanelFixture f;
+    Project& project = f.Open(s.Path("web.tpr"));
+    s.PadTo(project, 600);
+    f.panel->LoadProjectTree(&project);
+    wxTreeCtrl* tree = f.panel->GetTree();
+    auto linesFor = [&](const char* letters, int every) {
+        wxArrayString lines;
+        for (int i = 10; i < 590; i += every)
+            lines.Add(wxString(letters) + " lib/f" + std::to_string(i) + ".rb\n");
+        return lines;
+    };
+    auto colours = [&] {
+        std::map<wxString, wxColour> all;
+        for (const auto& [path, node] : f.panel->GetIndex().Nodes())
+            if (wxTreeItemId(node) != tree->GetRootItem())
+                all[path] = tree->GetItemTextColour(wxTreeItemId(node));
+        return all;
+    };
+    const wxArrayString first = linesFor(" M", 3), second = linesFor("? ", 7);
+
+    // The oracle: each status applied in one pass.
+    f.panel->ApplyGitStatus(second, s.Path(""));
+    const auto secondAlone = colours();
+    f.panel->ApplyGitStatus(first, s.Path(""));
+    const auto firstAlone = colours();
+    ASSERT_NE(firstAlone, secondAlone);
+    EXPECT_EQ(firstAlone.at(s.Path("lib/f10.rb")), Rgb(0x0309EE));
+    EXPECT_EQ(firstAlone.at(s.Path("lib/f11.rb")), *wxBLACK);
+
+    // No time at all per slice: every slice still moves on.
+    f.panel->StartGitColours(ProjectTreeIndex::GitStatusColours(second, s.Path("")));
+    int slices = 1;
+    while (!f.panel->ContinueGitColours(0))
+        ++slices;
+    EXPECT_GT(slices, 5);
+    EXPECT_EQ(colours(), secondAlone);
+
+    // A status replaced half-way, and a node removed meanwhile.
+    f.panel->StartGitColours(ProjectTreeIndex::GitStatusColours(second, s.Path("")));
+    EXPECT_FALSE(f.panel->ContinueGitColours(0));
+    f.panel->RemoveFileNode(s.Path("lib/f500.rb"), false);
+    f.panel->StartGitColours(ProjectTreeIndex::GitStatusColours(first, s.Path("")));
+    EXPECT_FALSE(f.panel->ContinueGitColours(0));
+    f.panel->RemoveFileNode(s.Path("lib/f501.rb"), false);
+    while (!f.panel->ContinueGitColours(0)) {
+    }
+    auto expected = firstAlone;
+    expected.erase(s.Path("lib/f500.rb"));
+    expected.erase(s.Path("lib/f501.rb"));
+    EXPECT_EQ(colours(), expected);
+    EXPECT_TRUE(f.panel->ContinueGitColours(0)); // nothing left to do
 }
