@@ -621,6 +621,7 @@ private:
     std::unique_ptr<BackgroundTask> m_frameworkProbe; // the runner's version at project load
     std::unique_ptr<BackgroundTask> m_commandTask;    // a converter a print or an export waits for
     std::unique_ptr<BackgroundTask> m_reformatTask;   // a closed file's formatter
+    std::unique_ptr<BackgroundTask> m_debuggingTask;  // the formatter a debugging run waits for
     wxString m_syntaxCheckedPath;                   // accepted by it: the restarted run goes on
     wxMutex m_cachingThreadLock{wxMUTEX_RECURSIVE};
     wxThread* m_cachingThread = nullptr; // a CacheProjectFilesThread

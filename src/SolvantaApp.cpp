@@ -6,6 +6,7 @@
 #include "executors/ResultFileCleanup.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/RunProcesses.h"
+#include "helpers/BackgroundCommand.h"
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
 #include "executors/ui/TraceConnections.h"
@@ -348,6 +349,7 @@ int SolvantaApp::OnExit()
     // A run that ended with a long output may still be gone through: its
     // worker must be done before the application it posts to goes.
     ExecutionProcess::WaitForEndWorkers();
+    BackgroundTask::WaitForLeftWorkers();
     return 0;
 }
 

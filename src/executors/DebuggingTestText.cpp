@@ -1,5 +1,6 @@
 #include "executors/DebuggingTestText.h"
 
+#include "helpers/BackgroundCommand.h"
 #include "helpers/CodeFormatters.h"
 #include "helpers/FileKinds.h"
 #include "helpers/Utf8.h"
@@ -46,8 +47,10 @@ bool FillWindowTitle(wxString& text, const std::vector<EnvVarEntry>& variables)
     return false;
 }
 
-DebuggingTestText MakeDebuggingTestText(const Project& project, const wxString& testFilePath, const wxString& steps,
-                                        wxExecuteEnv& env, const std::vector<EnvVarEntry>& variables)
+std::unique_ptr<BackgroundTask> StartDebuggingTestText(const Project& project, const wxString& testFilePath,
+                                                       const wxString& steps, const wxExecuteEnv& env,
+                                                       const std::vector<EnvVarEntry>& variables,
+                                                       std::function<void(const DebuggingTestText&)> done)
 {
     DebuggingTestText made;
     try {
@@ -59,11 +62,16 @@ DebuggingTestText MakeDebuggingTestText(const Project& project, const wxString& 
         if (made.error.empty())
             made.error = "the debugging template could not be rendered";
         made.path.clear();
-        return made;
     }
-    if (made.path.empty())
-        return made;
-    made.text = Reformatted(made.path, made.text, env);
-    made.runnable = project.appType != "Appium" || FillWindowTitle(made.text, variables);
-    return made;
+    // The formatter is another program: it runs on the worker with copies.
+    const bool appium = project.appType == "Appium";
+    return BackgroundTask::Start<DebuggingTestText>(
+        [made, own = wxExecuteEnv(env), appium, variables]() mutable {
+            if (!made.error.empty() || made.path.empty())
+                return made;
+            made.text = Reformatted(made.path, made.text, own);
+            made.runnable = !appium || FillWindowTitle(made.text, variables);
+            return made;
+        },
+        std::move(done));
 }

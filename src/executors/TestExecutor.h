@@ -4,6 +4,7 @@
 // the run: result file, the run's variables in the shared child-process
 // environment, working folder, launch under an ExecutionProcess, results
 // row. Every executor is one shared, stateless object for the whole program.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "helpers/RegexEscape.h"
 
 class AppConfig;
+class BackgroundTask;
 class MainFrameServices;
 class Project;
 class TestExecution;
@@ -77,9 +79,11 @@ public:
     // project's debugging test of the steps goes beside the file (its open
     // editor takes the text and is saved), is shown at line 10 and runs as a
     // test file. The editor's text is not used. Defined with the windows
-    // that warn when the test cannot be made or written.
-    void ExecuteDebuggingTest(MainFrameServices* owner, const wxString& filePath, const wxString& editorText,
-                              const wxString& steps) const;
+    // that warn when the test cannot be made or written. The test's
+    // formatter runs on a worker: the owner keeps the task, and the rest
+    // happens when it answers, unless the task is gone by then.
+    std::unique_ptr<BackgroundTask> ExecuteDebuggingTest(MainFrameServices* owner, const wxString& filePath,
+                                                         const wxString& editorText, const wxString& steps) const;
 
     // Runs the file (or the test case) and prints its output when it ends.
     // Defined with the windows that show the verification output.

@@ -40,7 +40,7 @@ public:
                    [answer, done = std::move(done)] { done(*answer); });
     }
 
-    ~BackgroundTask(); // cancels, then ends the worker (its child is killed first)
+    ~BackgroundTask(); // cancels without waiting: the worker (its child killed) ends by itself
     BackgroundTask(const BackgroundTask&) = delete;
     BackgroundTask& operator=(const BackgroundTask&) = delete;
 
@@ -52,6 +52,10 @@ public:
     // For work on the worker: true once its task was cancelled. Commands
     // started by RunTimedCommand read it themselves.
     static bool CurrentTaskCancelled();
+
+    // Waits for the workers of tasks destroyed before they ended; for the
+    // program's end, once the window is gone.
+    static void WaitForLeftWorkers();
 
 private:
     struct State;

@@ -362,7 +362,8 @@ void MainFrame::OnRunSelectedScriptsAgainstCurrentBrowser(wxCommandEvent&)
         return;
     const wxString path = editor->GetFilePath();
     if (const TestExecutor* executor = GetExecutorForFile(path))
-        executor->ExecuteDebuggingTest(this, path, editor->GetText(), editor->GetSelectedScriptsForRun());
+        m_debuggingTask =
+            executor->ExecuteDebuggingTest(this, path, editor->GetText(), editor->GetSelectedScriptsForRun());
 }
 
 void MainFrame::OnTogglePausepoint(wxCommandEvent&)

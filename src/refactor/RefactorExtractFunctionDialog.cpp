@@ -67,8 +67,8 @@ void RefactorExtractFunctionDialog::CreateControls()
     m_previewPanel = XRCCTRL(*this, "ID_PANEL_PREVIEW", wxPanel);
     m_addButton = XRCCTRL(*this, "ID_BUTTON_ADD_PARAM", wxButton);
     m_removeButton = XRCCTRL(*this, "ID_BUTTON_REMOVE_CURRENT_PARAM", wxButton);
-    m_okButton = wxDynamicCast(FindWindow(wxID_OK), wxButton);
-    m_cancelButton = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton);
+    m_okButton = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
+    m_cancelButton = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL));
 
     CreateParameterList(m_parameterWindow);
     m_preview = CreatePreviewEditor(m_previewPanel);

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -121,6 +122,31 @@ TEST(BackgroundCommand, CancelAndDestroyKillTheCommandAndNeverAnswer)
         ServeUntil([] { return false; }, 0.2);
         EXPECT_FALSE(answered);
     }
+}
+
+// Giving a task up never waits for its worker, however long the work takes
+// to notice (a child that tidies up, a step between two commands): the
+// caller is the GUI thread. The worker still ends, and is joined once the
+// program asks for the ones left.
+TEST(BackgroundCommand, DestroyingATaskNeverWaitsForItsWorker)
+{
+    std::atomic<bool> ended{false};
+    bool answered = false;
+    auto task = BackgroundTask::Run(
+        [&ended] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            ended = true;
+        },
+        [&answered] { answered = true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto start = Clock::now();
+    task.reset();
+    EXPECT_LT(SecondsSince(start), 0.1) << "the caller waited for the worker";
+    EXPECT_FALSE(ended);
+    BackgroundTask::WaitForLeftWorkers();
+    EXPECT_TRUE(ended);
+    ServeUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(answered);
 }
 
 // Any work, with its own answer type; work that is no command runs too.

@@ -418,11 +418,11 @@ TEST_F(EditorTabs, ANameTooLongForTheRowIsCutBeforeTheUnsavedMark)
     const wxString label = notebook()->GetPageText(notebook()->GetPageIndex(editor));
     EXPECT_EQ(label, wxString::FromUTF8(name) + " *");
 
+    // The row that shows the editor's tab, as the notebook hands it out
+    // (its children are tab frames as well as rows).
     wxAuiTabCtrl* row = nullptr;
-    for (wxWindow* child : notebook()->GetChildren()) {
-        if (auto* tabs = wxDynamicCast(child, wxAuiTabCtrl))
-            row = tabs;
-    }
+    int at = -1;
+    ASSERT_TRUE(notebook()->FindTab(editor, &row, &at));
     ASSERT_NE(row, nullptr);
     auto* art = dynamic_cast<EditorTabArt*>(row->GetArtProvider());
     ASSERT_NE(art, nullptr);

@@ -77,7 +77,7 @@ Shown PressForSelector(MainFrame* frame, int key, int modifiers, const char* typ
         if (wxDialog* open = watcher.Current(); open && open->IsModal())
             open->EndModal(wxID_ABORT);
     });
-    watchdog.StartOnce(20000);
+    watchdog.StartOnce(testsupport::ScaledMs(20000));
 
     // Without a window manager keys go to the window under the pointer.
     frame->Raise();

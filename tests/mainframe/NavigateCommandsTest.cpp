@@ -67,7 +67,7 @@ bool RunDialogCommand(MainFrame* frame, int id, const std::function<wxWindow*(wx
         if (wxDialog* open = watcher.Current(); open && open->IsModal())
             open->EndModal(wxID_ABORT);
     });
-    watchdog.StartOnce(20000);
+    watchdog.StartOnce(testsupport::ScaledMs(20000));
     Send(frame, id);
     return ran;
 }

@@ -95,7 +95,7 @@ protected:
             ADD_FAILURE() << "the dialog did not close";
             dialog.EndModal(wxID_CANCEL);
         });
-        watchdog.StartOnce(20000);
+        watchdog.StartOnce(testsupport::ScaledMs(20000));
         dialog.CallAfter([&] {
             PumpEventsUntil([&] { return dialog.IsShownOnScreen(); }, 5000);
             PumpEvents(150);

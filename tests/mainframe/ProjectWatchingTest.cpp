@@ -117,7 +117,7 @@ void FillNewProjectDialog(wxDialog* shown, const wxString& folder)
     XRCCTRL(*dialog, "ID_TEXT_PROJECT_NAME", wxTextCtrl)->ChangeValue("made");
     XRCCTRL(*dialog, "ID_TEXT_PROJECT_FOLDER", wxTextCtrl)->ChangeValue(folder);
     XRCCTRL(*dialog, "ID_TEXT_SITE_URL", wxTextCtrl)->ChangeValue("https://www.example.com");
-    auto* ok = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton);
+    auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
     ASSERT_NE(ok, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
     click.SetEventObject(ok);

@@ -109,7 +109,7 @@ inline int RunModal(wxDialog& dialog, const std::function<void()>& drive)
         ADD_FAILURE() << "the dialog did not close";
         dialog.EndModal(wxID_ABORT);
     });
-    watchdog.StartOnce(20000);
+    watchdog.StartOnce(testsupport::ScaledMs(20000));
     dialog.CallAfter([&] {
         PumpEventsUntil([&] { return dialog.IsShownOnScreen(); }, 5000);
         PumpEvents(150);

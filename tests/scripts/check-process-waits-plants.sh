@@ -9,7 +9,7 @@ check="$repo/scripts/check-process-waits"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
-for d in views mainframe refactor helpers; do
+for d in views mainframe refactor helpers executors language models settings; do
     cp -R "$repo/src/$d" "$work/src/$d"
 done
 cp "$repo/src/MainFrame.cpp" "$work/src/MainFrame.cpp"
@@ -42,6 +42,34 @@ plant views/editor/ScriptEditorContextMenu.cpp 'wxString S() { return GetUndefin
 plant mainframe/ScriptCommands.cpp 'void V() { CheckPlaywrightSyntax(true, t, f, p, e); }' "a blocking syntax check"
 plant mainframe/ProjectLifecycle.cpp 'void W() { while (wxProcess::Exists(pid)) wxMilliSleep(10); }' "a poll loop on a child"
 plant views/dialogs/SettingsDialog.cpp 'void X() { waitpid(pid, &status, 0); }' "waitpid"
+plant views/dialogs/SettingsDialog.cpp 'void X2() { ::wait(&status); }' "wait"
+plant views/panes/ProjectPanel.cpp 'void P2() { g_spawn_command_line_sync("ls", &out, &err, &st, &e); }' "GLib's synchronous spawn"
+plant mainframe/RunCommands.cpp 'void G2() { wxExecute(argv, wxEXEC_BLOCK); }' "wxExecute with wxEXEC_BLOCK"
+plant mainframe/RunCommands.cpp 'void G3() { wxArrayString out; wxExecute("ls", out); }' "wxExecute collecting its output"
+plant mainframe/RunCommands.cpp 'void G4() { wxArrayString out, err;
+    wxExecute(command,
+              out, err, wxEXEC_NOEVENTS); }' "wxExecute collecting its output over lines"
+plant mainframe/ProjectLifecycle.cpp 'void W2() {
+    while (true) {
+        if (!process->IsInputAvailable())
+            break;
+    }
+}' "a poll loop testing the child in its body"
+plant mainframe/ProjectLifecycle.cpp 'void W3() {
+    do {
+        wxMilliSleep(10);
+    } while (wxProcess::Exists(pid));
+}' "a do loop on a child"
+plant executors/ui/TestExecutorDebugging.cpp 'void D() { ReformatRuby(t, e, 2); }' "a formatter in the window part of the executors"
+plant MainFrame.cpp 'void M() { ConvertCodeToHtml(p, t, e); }' "a converter in MainFrame.cpp"
+
+# A helper added below the window that blocks is found under its own name,
+# through as many helpers as it takes.
+cp "$work/src/helpers/IOUtils.cpp" "$work/src/helpers/IOUtils.cpp.orig"
+printf '%s\n' 'int CountLinesOfCommand(const wxString& c)' '{' '    return RunTimedCommand({c}, env, 10).output.size();' '}' \
+    'int SumOfCommands(const wxString& c)' '{' '    return CountLinesOfCommand(c) + 1;' '}' >>"$work/src/helpers/IOUtils.cpp"
+plant views/panes/ProjectPanel.cpp 'void Q() { SumOfCommands("ls"); }' "a new blocking helper, two calls deep"
+mv "$work/src/helpers/IOUtils.cpp.orig" "$work/src/helpers/IOUtils.cpp"
 
 # Where waits belong, nothing is reported.
 cp "$work/src/views/editor/ScriptEditorSyntax.cpp" "$work/keep"
@@ -49,7 +77,14 @@ printf '%s\n' '// RunTimedCommand(argv) blocks: not here.' >>"$work/src/views/ed
 printf '%s\n' 'void T() { CheckFileSyntax(p, t, false, f, e); } // on a worker thread' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
 printf '%s\n' 'void U() { RunTimedCommand(argv, env, 1); }' >>"$work/src/helpers/IOUtils.cpp"
 printf '%s\n' 'void Y() { m_task = StartFileSyntaxCheck(p, t, false, f, e, done); std::filesystem(); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
-expect PASS "a comment, a marked worker line, a helper, the Start form"
+printf '%s\n' 'void Z() { m_ready.wait(lock); m_thread->Wait(); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
+printf '%s\n' 'void A() { wxExecute(args.data(),' '              wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
+printf '%s\n' 'void B() { for (int i = 0; i < 3; ++i) {' '    Print(i);' '} }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
+# A helper that hands its blocking call to a worker, called from a view.
+printf '%s\n' 'std::unique_ptr<BackgroundTask> StartCount(const wxString& c)' '{' \
+    '    return BackgroundTask::Run([c] { RunTimedCommand({c}, env, 10); }, [] {});' '}' >>"$work/src/helpers/IOUtils.cpp"
+printf '%s\n' 'void C() { m_task = StartCount("ls"); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
+expect PASS "a comment, a marked worker line, a helper, the Start form, waits on threads, an asynchronous wxExecute"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "check-process-waits: every planted wait refused"

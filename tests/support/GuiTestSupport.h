@@ -26,7 +26,7 @@ inline bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 1
         own = std::make_unique<wxGUIEventLoop>();
         activator = std::make_unique<wxEventLoopActivator>(own.get());
     }
-    const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(timeoutMs * kSanitizerSlowdown);
+    const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(timeoutMs * Slowdown());
     while (!done() && wxGetLocalTimeMillis() < end) {
         wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
         wxMilliSleep(2);

@@ -139,6 +139,21 @@ bool RunGit(const std::string& dir, const std::string& args)
     return code == 0;
 }
 
+double Slowdown()
+{
+    static const double factor = [] {
+        const char* asked = std::getenv("SOLVANTA_TEST_SLOWDOWN");
+        const double value = asked ? std::atof(asked) : 0.0;
+        return value >= 1.0 ? value : kSanitizerSlowdown;
+    }();
+    return factor;
+}
+
+int ScaledMs(int ms)
+{
+    return static_cast<int>(ms * Slowdown());
+}
+
 double CpuSecondsOf(const std::function<void()>& work)
 {
     const auto now = [] {

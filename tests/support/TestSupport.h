@@ -15,7 +15,13 @@ constexpr double kSanitizerSlowdown = 10.0;
 #else
 constexpr double kSanitizerSlowdown = 1.0;
 #endif
-constexpr double TimeBound(double seconds) { return seconds * kSanitizerSlowdown; }
+// The build's factor, or SOLVANTA_TEST_SLOWDOWN when set to a number of at
+// least 1 (a loaded machine, a run under valgrind): every time limit and
+// fixed wait of the tests is scaled by it, through the two below.
+double Slowdown();
+inline double TimeBound(double seconds) { return seconds * Slowdown(); }
+// A time limit or wait in milliseconds, scaled the same way.
+int ScaledMs(int ms);
 // The processor time this thread spends on the work, in seconds: unlike the
 // time on the clock, it does not grow when other processes load the machine.
 double CpuSecondsOf(const std::function<void()>& work);

@@ -3,6 +3,7 @@
 #include "executors/TestExecutor.h"
 
 #include "executors/DebuggingTestText.h"
+#include "helpers/BackgroundCommand.h"
 #include "helpers/IOUtils.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
@@ -20,18 +21,11 @@ void WarnNotRun(MainFrameServices* owner, const wxString& reason)
     ShowWarningMessage(dynamic_cast<wxWindow*>(owner), "The selected steps were not run: " + reason, _("Warning"));
 }
 
-} // namespace
-
-void TestExecutor::ExecuteDebuggingTest(MainFrameServices* owner, const wxString& filePath, const wxString&,
-                                        const wxString& steps) const
+// The steps' test, once made: written beside the test file, shown, run.
+void WriteAndRunDebuggingTest(MainFrameServices* owner, const Project* project, const DebuggingTestText& made)
 {
-    Project* project = owner ? owner->GetProject() : nullptr;
-    if (!project)
-        return;
-    const AppConfig* config = owner->GetConfig();
-    const DebuggingTestText made =
-        MakeDebuggingTestText(*project, filePath, steps, owner->GetExecutionEnvironment(),
-                              config ? config->environmentVariables : std::vector<EnvVarEntry>());
+    if (owner->GetProject() != project)
+        return; // another project since: that run is no longer asked for
     if (!made.error.empty()) {
         WarnNotRun(owner, "the debugging test could not be generated (" + made.error + ").");
         return;
@@ -56,4 +50,19 @@ void TestExecutor::ExecuteDebuggingTest(MainFrameServices* owner, const wxString
     owner->OpenFileAtLine(made.path, 10);
     if (made.runnable)
         owner->RunTestFile(made.path);
+}
+
+} // namespace
+
+std::unique_ptr<BackgroundTask> TestExecutor::ExecuteDebuggingTest(MainFrameServices* owner, const wxString& filePath,
+                                                                   const wxString&, const wxString& steps) const
+{
+    Project* project = owner ? owner->GetProject() : nullptr;
+    if (!project)
+        return nullptr;
+    const AppConfig* config = owner->GetConfig();
+    return StartDebuggingTestText(
+        *project, filePath, steps, owner->GetExecutionEnvironment(),
+        config ? config->environmentVariables : std::vector<EnvVarEntry>(),
+        [owner, project](const DebuggingTestText& made) { WriteAndRunDebuggingTest(owner, project, made); });
 }

@@ -78,11 +78,11 @@ void NewFileDialog::SetupControls()
             m_blankRadio->SetValue(true);
     }
 
-    if (auto* ok = wxDynamicCast(FindWindow(wxID_OK), wxButton)) {
+    if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
         ok->SetLabel(_("OK"));
         ok->Bind(wxEVT_BUTTON, &NewFileDialog::OnOK, this);
     }
-    if (auto* cancel = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton))
+    if (auto* cancel = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL)))
         cancel->SetLabel(_("Cancel"));
     for (wxRadioButton* radio : {m_testRadio, m_pageRadio, m_featureRadio, m_blankRadio})
         radio->Bind(wxEVT_RADIOBUTTON, &NewFileDialog::OnKindSelected, this);

@@ -73,11 +73,11 @@ void NewProjectDialog::SetupControls()
     m_name->SetValue("Untitled");
     m_name->SelectAll();
 
-    if (auto* ok = wxDynamicCast(FindWindow(wxID_OK), wxButton)) {
+    if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
         ok->SetLabel(_("OK"));
         ok->Bind(wxEVT_BUTTON, &NewProjectDialog::OnOK, this);
     }
-    if (auto* cancel = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton))
+    if (auto* cancel = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL)))
         cancel->SetLabel(_("Cancel"));
     m_site->Bind(wxEVT_TEXT_ENTER, &NewProjectDialog::OnOK, this);
     if (auto* browse = XRCCTRL(*this, "ID_BUTTON_BROWSE", wxButton))

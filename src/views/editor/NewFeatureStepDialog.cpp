@@ -83,11 +83,11 @@ void NewFeatureStepDialog::CreateControls()
     m_previewPanel = XRCCTRL(*this, "ID_PANEL_PREVIEW", wxPanel);
     m_preview = CreatePreviewEditor(m_previewPanel);
 
-    if (auto* ok = wxDynamicCast(FindWindow(wxID_OK), wxButton)) {
+    if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
         ok->SetLabel(_("OK"));
         ok->Bind(wxEVT_BUTTON, &NewFeatureStepDialog::OnOK, this);
     }
-    if (auto* cancel = wxDynamicCast(FindWindow(wxID_CANCEL), wxButton))
+    if (auto* cancel = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL)))
         cancel->SetLabel(_("Cancel"));
     m_fileCombo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { UpdatePreviewLabel(); });
     m_fileCombo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdatePreviewLabel(); });

@@ -57,7 +57,7 @@ int RunSelector(NarrowingSelectorDialog& dialog, const std::function<void()>& in
         if (dialog.IsModal())
             dialog.EndModal(wxID_ABORT);
     });
-    watchdog.StartOnce(20000);
+    watchdog.StartOnce(testsupport::ScaledMs(20000));
     const int result = dialog.ShowSelector();
     EXPECT_TRUE(ran) << "the filter box never had the focus";
     return result;

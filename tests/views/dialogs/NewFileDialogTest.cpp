@@ -70,7 +70,7 @@ int RunModal(NewFileDialog& dialog, const std::function<void()>& drive)
         ADD_FAILURE() << "the dialog did not close";
         dialog.EndModal(wxID_CANCEL);
     });
-    watchdog.StartOnce(15000);
+    watchdog.StartOnce(testsupport::ScaledMs(15000));
     dialog.CallAfter([&] {
         testsupport::PumpEventsUntil([&] { return dialog.IsShownOnScreen(); }, 5000);
         testsupport::PumpEvents(200);
