@@ -314,6 +314,29 @@ TEST(ProjectFileMerge, EditsFollowTheFilesLayout)
          "      <base_url>u</base_url>\n    </entry>\n  </environments>\n</project>\n",
          [](Project& p) { p.environments.clear(); },
          "<project>\n  <name>S</name>\n  <environments>\n  </environments>\n</project>\n"},
+        {"a byte-order mark, a doctype and a comment before the root",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE project>\n<!-- a -->"
+         "<project><name>S</name><default_browser>Chrome</default_browser></project>\n",
+         [](Project& p) { p.defaultBrowser = "Firefox"; },
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE project>\n<!-- a -->"
+         "<project><name>S</name><default_browser>Firefox</default_browser></project>\n"},
+        {"an entry with an unknown child and a '>' in an attribute",
+         "<project><name>S</name><environments><entry note=\"a>b\" name=\"a\" default=\"true\"><owner>me</owner>"
+         "<base_url>u</base_url></entry></environments></project>",
+         [](Project& p) { p.environments[0].baseUrl = "v"; },
+         "<project><name>S</name><environments><entry note=\"a>b\" name=\"a\" default=\"true\"><owner>me</owner>"
+         "<base_url>v</base_url></entry></environments></project>"},
+        {"two entries of one name are matched by place",
+         "<project><name>S</name><environments><entry name=\"a\" default=\"true\"><base_url>1</base_url></entry>"
+         "<entry name=\"a\" default=\"false\"><base_url>2</base_url></entry></environments></project>",
+         [](Project& p) { p.environments[1].baseUrl = "3"; },
+         "<project><name>S</name><environments><entry name=\"a\" default=\"true\"><base_url>1</base_url></entry>"
+         "<entry name=\"a\" default=\"false\"><base_url>3</base_url></entry></environments></project>"},
+        {"an empty environments element",
+         "<project>\n    <name>S</name>\n    <environments/>\n</project>\n",
+         [](Project& p) { p.environments.push_back(Env("b", "v")); },
+         "<project>\n    <name>S</name>\n    <environments>\n        <entry name=\"b\" default=\"false\">\n"
+         "            <base_url>v</base_url>\n        </entry>\n    </environments>\n</project>\n"},
         {"an older file's password goes",
          "<project><name>S</name><integration><jira url=\"https://j\" username=\"u\" password='old'/>"
          "</integration></project>",
