@@ -128,6 +128,8 @@ void MainFrame::OnSaveProject(wxCommandEvent&)
         SetStatusText("Project: " + m_project->projectFilePath + " saved OK", 0);
     else if (saved.outcome == ProjectSaveResult::Outcome::NothingToWrite)
         SetStatusText("Project: nothing to save", 0);
+    else if (saved.outcome == ProjectSaveResult::Outcome::Conflict)
+        SetStatusText("Project: not saved; the file changed outside in the settings edited here", 0);
 }
 
 void MainFrame::OnCloseProject(wxCommandEvent&)

@@ -6,6 +6,7 @@
 #include "helpers/SecretStore.h"
 #include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
+#include "models/ProjectFileMerge.h"
 #include "models/Workspace.h"
 
 #include <git2.h>
@@ -43,13 +44,6 @@ void ReadText(const XMLElement* parent, const char* name, wxString& value)
         return;
     const char* text = el->GetText();
     value = text ? FromUtf8(text) : wxString();
-}
-
-void AppendText(XMLDocument& doc, XMLElement* parent, const char* name, const wxString& value)
-{
-    XMLElement* el = doc.NewElement(name);
-    el->SetText(ToUtf8(value).c_str());
-    parent->InsertEndChild(el);
 }
 
 wxString AttributeOf(const XMLElement* el, const char* name)
@@ -166,21 +160,6 @@ void ForEachText(F&& each)
         each(setting);
 }
 
-// Environments as the file keeps them: the id is never written, and an
-// empty pages folder is the default one.
-bool SameOnDisk(const std::vector<ProjectEnvironment>& a, const std::vector<ProjectEnvironment>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto pages = [](const wxString& dir) { return dir.empty() ? wxString("pages") : dir; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].name != b[i].name || a[i].baseUrl != b[i].baseUrl || a[i].isDefault != b[i].isDefault ||
-            pages(a[i].pagesDir) != pages(b[i].pagesDir))
-            return false;
-    }
-    return true;
-}
-
 bool EntryExists(const wxString& path)
 {
     struct stat st;
@@ -205,21 +184,6 @@ void Project::ApplyFields(const FileFields& fields)
             this->*setting.second = found->second;
     });
     environments = fields.environments;
-}
-
-std::vector<std::string> Project::DifferingFields(const FileFields& a, const FileFields& b)
-{
-    std::vector<std::string> names;
-    ForEachText([&](const TextSetting& setting) {
-        const auto x = a.texts.find(setting.first);
-        const auto y = b.texts.find(setting.first);
-        const wxString none;
-        if ((x == a.texts.end() ? none : x->second) != (y == b.texts.end() ? none : y->second))
-            names.push_back(setting.first);
-    });
-    if (!SameOnDisk(a.environments, b.environments))
-        names.push_back("environments");
-    return names;
 }
 
 bool Project::ParseFields(const std::string& bytes, FileFields& fields, std::unique_ptr<XMLDocument>& doc,
@@ -322,6 +286,7 @@ bool Project::LoadProjectFile(wxString* error)
     ApplyFields(fields);
     TakePassword(hasJira, filePassword);
     m_onDisk = fields;
+    m_diskBytes = bytes;
     m_fileStamp = DiskStamp::Of(projectFilePath, bytes);
 
     UpdateExcludeDirs();
@@ -334,11 +299,11 @@ bool Project::LoadProjectFile(wxString* error)
 bool Project::HasUnsavedSettings() const
 {
     const auto filePassword = m_onDisk.texts.find("jira.password");
-    return !DifferingFields(FieldsInMemory(), m_onDisk).empty() ||
+    return !DifferingProjectFields(FieldsInMemory(), m_onDisk).empty() ||
            (filePassword != m_onDisk.texts.end() && !filePassword->second.empty());
 }
 
-ProjectFileSync Project::SyncWithDisk()
+ProjectFileSync Project::SyncWithDisk(ProjectConflictChoice choice)
 {
     using O = ProjectFileSync::Outcome;
     ProjectFileSync sync;
@@ -383,70 +348,54 @@ ProjectFileSync Project::SyncWithDisk()
         return sync;
     }
 
-    // What was edited here since the last read or write wins for that
-    // setting alone; every other setting takes the file's value.
+    // Each setting takes the side that changed it; one changed on both
+    // sides is asked about (or settled by `choice`) and never dropped.
     const FileFields mine = FieldsInMemory();
     const bool passwordEdited = CurrentSecret() != m_storedSecret;
     const wxString myPassword = jiraPassword;
-    FileFields merged = disk;
-    for (const std::string& edited : DifferingFields(mine, m_onDisk)) {
-        if (edited == "environments")
-            merged.environments = mine.environments;
-        else
-            merged.texts[edited] = mine.texts.at(edited);
+    ProjectFieldMerge merge = MergeProjectFields(m_onDisk, mine, disk, choice);
+    if (!merge.conflicts.empty() && choice == ProjectConflictChoice::Ask) {
+        sync.outcome = O::Conflict;
+        sync.conflicts = merge.conflicts;
+        wxString names;
+        for (const ProjectFieldConflict& c : merge.conflicts)
+            names += (names.empty() ? "" : ", ") + c.setting;
+        sync.reason = "The project file " + projectFilePath +
+                      " was changed outside in settings also edited here (" + names + "); the next save asks which to keep.";
+        return sync;
     }
+    const FileFields merged = merge.merged;
     ApplyFields(merged);
     TakePassword(hasJira, filePassword);
     if (passwordEdited)
         jiraPassword = myPassword;
     m_document = std::move(doc);
     m_onDisk = disk;
+    m_diskBytes = bytes;
     m_fileStamp = DiskStamp::Of(projectFilePath, bytes);
     m_loadError.clear();
     m_unreadableFileOnDisk = false;
     UpdateExcludeDirs();
     UpdateExcludeFiles();
     sync.outcome = O::Reloaded;
-    sync.changedFields = DifferingFields(merged, mine);
+    sync.changedFields = DifferingProjectFields(merged, mine);
     std::cout << "[INFO] The project file changed on disk and was read again: " << ToUtf8(projectFilePath)
               << std::endl;
     return sync;
 }
 
-std::string Project::FileBytes() const
+bool Project::FileBytes(std::string& bytes, wxString* why) const
 {
-    XMLDocument doc;
-    XMLElement* root = doc.NewElement("project");
-    doc.InsertEndChild(root);
-    for (const auto& [element, member] : kLeadingTexts)
-        AppendText(doc, root, element, this->*member);
-
-    XMLElement* envs = doc.NewElement("environments");
-    root->InsertEndChild(envs);
-    for (const ProjectEnvironment& env : environments) {
-        XMLElement* entry = doc.NewElement("entry");
-        entry->SetAttribute("name", ToUtf8(env.name).c_str());
-        entry->SetAttribute("default", env.isDefault ? "true" : "false");
-        AppendText(doc, entry, "base_url", env.baseUrl);
-        if (!env.pagesDir.empty() && env.pagesDir != "pages")
-            AppendText(doc, entry, "pages_dir", env.pagesDir);
-        envs->InsertEndChild(entry);
+    // A file read before keeps every byte of what is not edited here.
+    if (m_fileStamp.IsKnown() && !m_unreadableFileOnDisk) {
+        std::string reason;
+        if (EditProjectFileBytes(m_diskBytes, m_onDisk, FieldsInMemory(), bytes, &reason))
+            return true;
+        *why = "The project file " + projectFilePath + " cannot be edited in place: " + FromUtf8(reason);
+        return false;
     }
-
-    for (const auto& [element, member] : kTrailingTexts)
-        AppendText(doc, root, element, this->*member);
-    XMLElement* integration = doc.NewElement("integration");
-    root->InsertEndChild(integration);
-    XMLElement* jira = doc.NewElement("jira");
-    jira->SetAttribute("url", ToUtf8(jiraUrl).c_str());
-    jira->SetAttribute("username", ToUtf8(jiraUsername).c_str());
-    // The project file is shared through version control: never the secret.
-    jira->SetAttribute("password", "");
-    integration->InsertEndChild(jira);
-
-    XMLPrinter printer;
-    doc.Print(&printer);
-    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    bytes = NewProjectFileBytes(FieldsInMemory());
+    return true;
 }
 
 ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
@@ -470,7 +419,9 @@ ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
     write.onDisk = OnDisk::AsStamped;
     bool mustWrite = false;
 
-    const ProjectFileSync sync = SyncWithDisk();
+    const ProjectFileSync sync = SyncWithDisk(mode == ProjectSaveMode::KeepMine     ? ProjectConflictChoice::KeepMine
+                                              : mode == ProjectSaveMode::KeepTheirs ? ProjectConflictChoice::KeepTheirs
+                                                                                    : ProjectConflictChoice::Ask);
     switch (sync.outcome) {
     case ProjectFileSync::Outcome::Unchanged:
         if (!m_fileStamp.IsKnown()) {
@@ -515,6 +466,9 @@ ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
         mustWrite = true;
         break;
     }
+    case ProjectFileSync::Outcome::Conflict:
+        result.conflicts = sync.conflicts;
+        return finish(O::Conflict, sync.reason);
     case ProjectFileSync::Outcome::Failed:
         return finish(O::Failed, sync.reason);
     }
@@ -522,11 +476,14 @@ ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
         write.stamp = m_fileStamp;
 
     if (mustWrite || HasUnsavedSettings()) {
-        write.bytes = FileBytes();
+        wxString why;
+        if (!FileBytes(write.bytes, &why))
+            return finish(O::Failed, why);
         const UserFileWriteResult written = WriteUserFile(write);
         if (!written.Ok())
             return finish(O::Failed, written.reason);
         m_fileStamp = written.stamp;
+        m_diskBytes = write.bytes;
         m_onDisk = FieldsInMemory();
         m_unreadableFileOnDisk = false;
         m_loadError.clear();

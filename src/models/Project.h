@@ -14,6 +14,7 @@
 #include "helpers/DiskStamp.h"
 #include "helpers/ProjectEnvironment.h"
 #include "helpers/SourceLocation.h"
+#include "models/ProjectFileMerge.h"
 
 class CucumberStepFile;
 class ProjectFile;
@@ -26,11 +27,13 @@ struct ProjectFileSync {
         Gone,       // deleted outside since it was read
         Unreadable, // there, but not a project file we can read (malformed XML, ...)
         Failed,     // cannot be looked at (a folder, no permission, ...)
+        Conflict,   // changed outside in a setting also edited here: nothing read yet
     };
     Outcome outcome = Outcome::Unchanged;
     wxString reason; // for Gone, Unreadable and Failed: names the file and why
     // Reloaded: the settings whose value in memory changed (element names).
     std::vector<std::string> changedFields;
+    std::vector<ProjectFieldConflict> conflicts; // Conflict: each setting changed on both sides
 };
 
 // What the user agreed to before a save.
@@ -38,6 +41,8 @@ enum class ProjectSaveMode {
     Normal,
     Recreate,          // write the project file again although it was deleted outside
     ReplaceUnreadable, // replace an unreadable file, keeping a copy of it beside
+    KeepMine,          // a setting changed here and outside takes the value edited here
+    KeepTheirs,        // ... takes the value in the file
 };
 
 struct ProjectSaveResult {
@@ -46,6 +51,7 @@ struct ProjectSaveResult {
         NothingToWrite, // no edit in memory: the file is left as it is
         Gone,           // see ProjectFileSync; ask, then save with Recreate
         Unreadable,     // ask, then save with ReplaceUnreadable
+        Conflict,       // ask (see conflicts), then save with KeepMine or KeepTheirs
         Failed,
     };
     Outcome outcome = Outcome::Failed;
@@ -54,6 +60,7 @@ struct ProjectSaveResult {
     // memory now hold those changes as well (refresh what shows them).
     bool reloaded = false;
     std::vector<std::string> changedFields;
+    std::vector<ProjectFieldConflict> conflicts;
     wxString backup; // the copy kept by ReplaceUnreadable
 
     bool Ok() const { return outcome == Outcome::Written || outcome == Outcome::NothingToWrite; }
@@ -83,18 +90,22 @@ public:
     // Writes the project file through the user-file road; the issue-tracker
     // password goes to the per-user secret store, never into the file.
     // The file is a user's file like any other: when it changed on disk
-    // since it was read or written, it is read again first and only the
-    // settings edited in memory since then are put over it; with no such
-    // edit nothing is written at all. A file deleted outside or one that
-    // cannot be read is never replaced unasked (see ProjectSaveMode).
+    // since it was read or written, it is read again first and the
+    // settings edited in memory since then are merged with it (a setting
+    // changed on both sides is a Conflict, asked about); with no edit
+    // nothing is written at all. Only the elements whose values change are
+    // written, into the file's own bytes: what the program does not know
+    // stays. A file deleted outside or one that cannot be read is never
+    // replaced unasked (see ProjectSaveMode).
     ProjectSaveResult SaveProjectFile(ProjectSaveMode mode = ProjectSaveMode::Normal);
     // SaveProjectFile in the normal mode: false (and *error) when the file
     // was not brought up to date with the settings.
     bool Save(wxString* error = nullptr);
     // When the file changed on disk since it was last read or written, reads
-    // it again; the settings edited in memory since keep their values over
-    // it. Writes nothing.
-    ProjectFileSync SyncWithDisk();
+    // it again; the settings edited in memory since are merged with it.
+    // A setting changed on both sides makes a Conflict (nothing changes)
+    // unless `choice` settles it. Writes nothing.
+    ProjectFileSync SyncWithDisk(ProjectConflictChoice choice = ProjectConflictChoice::Ask);
     // True when a setting in memory differs from the file as last read or
     // written.
     bool HasUnsavedSettings() const;
@@ -257,22 +268,19 @@ private:
 
     // The settings the project file holds, by element name, as last read
     // from or written to it.
-    struct FileFields {
-        std::map<std::string, wxString> texts;
-        std::vector<ProjectEnvironment> environments;
-    };
+    using FileFields = ProjectFileFields;
     FileFields FieldsInMemory() const;
     void ApplyFields(const FileFields& fields);
     // Parses the bytes of a project file over `fields`; false with *why.
     bool ParseFields(const std::string& bytes, FileFields& fields, std::unique_ptr<tinyxml2::XMLDocument>& doc,
                      bool& hasJira, wxString& filePassword, wxString* why) const;
     void TakePassword(bool hasJira, const wxString& filePassword);
-    std::string FileBytes() const;
-    // The fields whose values differ between the two (element names).
-    static std::vector<std::string> DifferingFields(const FileFields& a, const FileFields& b);
+    // The bytes to write: the edited settings put into the file as read.
+    bool FileBytes(std::string& bytes, wxString* why) const;
 
     std::unique_ptr<tinyxml2::XMLDocument> m_document;
     FileFields m_onDisk;
+    std::string m_diskBytes; // the project file as last read or written
     DiskStamp m_fileStamp; // of the project file as last read or written
     std::unique_ptr<Workspace> m_workspace;
     git_repository* m_repository = nullptr;

@@ -3,6 +3,7 @@
 #include "helpers/IOUtils.h"
 #include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
+#include "helpers/XmlSpans.h"
 
 #include <sys/stat.h>
 
@@ -82,38 +83,77 @@ bool Workspace::Save(wxString* error)
     write.place = WritePlace::Chosen; // beside the project file the user opened
     write.onDisk = OnDisk::AsStamped;
     write.stamp = m_stamp;
-    if (!m_stamp.StillOnDisk(m_path)) {
-        struct stat st;
-        if (lstat(ToUtf8(m_path).c_str(), &st) != 0) {
-            write.onDisk = OnDisk::Absent; // deleted (or never there): ours is all there is
-        } else {
-            std::string bytes;
-            XMLDocument theirs;
-            if (!ReadQuietly(m_path, bytes) || theirs.Parse(bytes.data(), bytes.size()) != XML_SUCCESS)
+    // The file as it is now: only the lists that differ from it are written
+    // into it, so what else it holds (suites, notes, other elements) stays.
+    std::string bytes;
+    XMLDocument theirs;
+    XmlSpans spans;
+    struct stat st;
+    const bool there = lstat(ToUtf8(m_path).c_str(), &st) == 0;
+    if (there) {
+        std::string why;
+        if (!ReadQuietly(m_path, bytes) || theirs.Parse(bytes.data(), bytes.size()) != XML_SUCCESS ||
+            !ScanXmlSpans(bytes, spans, &why)) {
+            if (!m_stamp.StillOnDisk(m_path))
                 return fail("The workspace file " + m_path +
                             " was changed outside and cannot be read now; it is left as it is.");
+            spans.elements.clear(); // ours, yet not readable: written anew
+        }
+        if (!m_stamp.StillOnDisk(m_path)) {
+            // Another window or git wrote it: its recent files stay, behind ours.
             for (const wxString& file : ReadEntries(theirs.FirstChildElement(), "recent_files"))
                 if (recentFiles.Index(file, true) == wxNOT_FOUND)
                     recentFiles.Add(file);
             write.stamp = DiskStamp::Of(m_path, bytes);
         }
+    } else {
+        write.onDisk = OnDisk::Absent; // deleted (or never there): ours is all there is
     }
 
-    XMLDocument doc;
-    XMLElement* root = doc.NewElement("workspace");
-    doc.InsertEndChild(root);
-    XMLElement* opened = doc.NewElement("opened_files");
-    XMLElement* recent = doc.NewElement("recent_files");
-    root->InsertEndChild(opened);
-    root->InsertEndChild(recent);
-    root->InsertEndChild(doc.NewElement("test_suites"));
-    AppendEntries(doc, recent, recentFiles);
-    AppendEntries(doc, opened, openedFiles);
+    if (there && !spans.elements.empty()) {
+        std::vector<ByteEdit> edits;
+        const XMLElement* root = theirs.FirstChildElement();
+        for (const auto& [name, files] : {std::pair<const char*, const wxArrayString*>{"opened_files", &openedFiles},
+                                          {"recent_files", &recentFiles}}) {
+            if (ReadEntries(root, name) == *files)
+                continue;
+            std::vector<std::string> entries;
+            for (const wxString& file : *files)
+                entries.push_back("<entry name=\"" + EscapeXmlAttribute(ToUtf8(file), '"') + "\"/>");
+            int element = spans.Child(0, name);
+            if (element >= 0) {
+                edits.push_back(ReplaceChildrenEdit(bytes, spans, element, entries));
+            } else {
+                std::string markup = std::string("<") + name + ">";
+                for (const std::string& entry : entries)
+                    markup += entry;
+                markup += std::string("</") + name + ">";
+                const XmlElementSpan& top = spans.elements[0];
+                edits.push_back({top.closeBegin, top.closeBegin, markup});
+            }
+        }
+        if (edits.empty()) {
+            m_stamp = DiskStamp::Of(m_path, bytes);
+            return true; // the file already holds both lists
+        }
+        write.bytes = ApplyByteEdits(bytes, edits);
+    } else {
+        XMLDocument doc;
+        XMLElement* top = doc.NewElement("workspace");
+        doc.InsertEndChild(top);
+        XMLElement* opened = doc.NewElement("opened_files");
+        XMLElement* recent = doc.NewElement("recent_files");
+        top->InsertEndChild(opened);
+        top->InsertEndChild(recent);
+        top->InsertEndChild(doc.NewElement("test_suites"));
+        AppendEntries(doc, recent, recentFiles);
+        AppendEntries(doc, opened, openedFiles);
+        XMLPrinter printer;
+        doc.Print(&printer);
+        write.bytes.assign(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    }
 
     std::cout << "SAVE ..." << ToUtf8(m_path) << std::endl;
-    XMLPrinter printer;
-    doc.Print(&printer);
-    write.bytes.assign(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
     const UserFileWriteResult written = WriteUserFile(write);
     if (!written.Ok())
         return fail(written.reason);

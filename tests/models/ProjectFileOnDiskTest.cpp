@@ -98,14 +98,11 @@ TEST(ProjectFileOnDisk, ASaveKeepsOutsideChangesAndPutsOnlyTheEditedSettingsOver
          "test;staging;", "tmp;vendor"},
         {"pulled, browser edited", [](const std::string& f) { WriteBytes(f, Pulled()); },
          [](Project& p) { p.defaultBrowser = "Firefox"; }, true, "Firefox", "test;staging;", "tmp;vendor"},
-        // The same setting changed on both sides: the edit made here wins
-        // for that one setting only.
-        {"browser changed on both sides", [](const std::string& f) { WriteBytes(f, Pulled("Safari")); },
-         [](Project& p) { p.defaultBrowser = "Firefox"; }, true, "Firefox", "test;staging;", "tmp;vendor"},
-        {"exclusions changed on both sides", [](const std::string& f) { WriteBytes(f, Pulled()); },
-         [](Project& p) { p.excludeDirsText = "logs"; }, true, "Chrome", "test;staging;", "logs"},
+        // The same setting changed on both sides is asked about: see ProjectFileMergeTest.
+        // Merged by name: the teammate's new environment stays beside the edited one.
         {"environments edited here", [](const std::string& f) { WriteBytes(f, Pulled()); },
-         [](Project& p) { p.environments[0].baseUrl = "http://mine"; }, true, "Chrome", "test;", "tmp;vendor"},
+         [](Project& p) { p.environments[0].baseUrl = "http://mine"; }, true, "Chrome", "test;staging;",
+         "tmp;vendor"},
         // Same size and time put back: the change time and the digest tell.
         {"rewrite hiding its time", [](const std::string& f) {
              std::string same = kOpened;

@@ -231,15 +231,28 @@ TEST(Project, EnvironmentAttributes)
     EXPECT_EQ(p.GetPagesDir(p.environments[1]), dir.wfile("pages"));
     EXPECT_EQ(p.environments[2].name, "");
 
-    p.defaultBrowser = "Firefox"; // a save without an edit writes nothing
+    // An edit of another setting leaves the entries' bytes as they are.
+    const std::string read = ReadBytes(dir.file("shop.tpr"));
+    p.defaultBrowser = "Firefox";
+    ASSERT_TRUE(p.Save());
+    std::string expected = read;
+    expected.insert(expected.find("<environments>"), "<default_browser>Firefox</default_browser>");
+    EXPECT_EQ(ReadBytes(dir.file("shop.tpr")), expected);
+    // A new entry carries no id, and no folder when it is the default one.
+    ProjectEnvironment added;
+    added.name = "c";
+    added.baseUrl = "w";
+    p.environments.push_back(added);
     ASSERT_TRUE(p.Save());
     const std::string saved = ReadBytes(dir.file("shop.tpr"));
-    EXPECT_EQ(saved.find("id="), std::string::npos);
-    EXPECT_EQ(saved.find("pages_dir"), std::string::npos);  // empty and "pages" are not written
+    expected.insert(expected.find("</environments>"),
+                    "<entry name=\"c\" default=\"false\"><base_url>w</base_url></entry>");
+    EXPECT_EQ(saved, expected);
     Project again(dir.wfile("shop.tpr"));
-    ASSERT_EQ(again.environments.size(), 3u);
-    EXPECT_EQ(again.environments[1].id, 0);
-    EXPECT_EQ(again.environments[1].pagesDir, "pages");
+    ASSERT_EQ(again.environments.size(), 4u);
+    EXPECT_EQ(again.environments[1].id, 7);
+    EXPECT_EQ(again.environments[3].id, 0);
+    EXPECT_EQ(again.environments[3].pagesDir, "pages");
 }
 
 TEST(Project, EmptySettingsAreWrittenAsEmptyElements)
