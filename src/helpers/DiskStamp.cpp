@@ -4,6 +4,8 @@
 #include "helpers/MD5.h"
 #include "helpers/Utf8.h"
 
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -28,7 +30,61 @@ std::string DigestOf(const std::string& bytes)
     return MD5(bytes).HexDigest();
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder holding `path`, resolved; empty when it cannot be.
+std::string ResolvedFolder(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(FolderOf(path).c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 } // namespace
+
+void DiskStamp::TakeWay(const std::string& path)
+{
+    m_folder = ResolvedFolder(path);
+    m_link = IsLink(path);
+    m_linkTarget = m_link ? FinalLinkTarget(path) : std::string();
+}
+
+bool DiskStamp::SameWay(const wxString& path, wxString* why) const
+{
+    if (!m_known || m_folder.empty())
+        return true;
+    const std::string bytes = ToUtf8(path);
+    const std::string now = ResolvedFolder(bytes);
+    if (now == m_folder)
+        return true;
+    if (why) {
+        const wxString folder = FromUtf8(FolderOf(bytes));
+        *why = now.empty() ? wxString::Format("The folder %s, where %s was read, is gone.", folder, path)
+                           : wxString::Format("The folder %s now leads to %s, not to %s where %s was read: it was "
+                                              "moved or replaced by a link since.",
+                                              folder, FromUtf8(now), FromUtf8(m_folder), path);
+    }
+    return false;
+}
+
+DiskStamp DiskStamp::MovedTo(const wxString& path) const
+{
+    DiskStamp moved = *this;
+    if (m_known)
+        moved.TakeWay(ToUtf8(path));
+    return moved;
+}
 
 DiskStamp DiskStamp::Of(const wxString& path, const std::string& bytes)
 {
@@ -43,6 +99,7 @@ DiskStamp DiskStamp::Of(const wxString& path, const std::string& bytes)
         stamp.m_device = st.st_dev;
         stamp.m_inode = st.st_ino;
     }
+    stamp.TakeWay(ToUtf8(path));
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     stamp.m_recordedNs = ToNs(now);
@@ -60,9 +117,16 @@ bool DiskStamp::StillOnDisk(const wxString& path) const
     }
     if (!m_known || static_cast<unsigned long long>(st.st_size) != m_size)
         return false;
+    // Another file at the path, whatever it holds: a link that was not
+    // there (or is gone, or leads elsewhere), another device or folder.
+    const std::string bytes = ToUtf8(path);
+    if (IsLink(bytes) != m_link || (m_link && FinalLinkTarget(bytes) != m_linkTarget))
+        return false;
+    if ((m_device != 0 && st.st_dev != m_device) || !SameWay(path))
+        return false;
     if (ToNs(st.st_mtim) == m_modifiedNs && ToNs(st.st_ctim) == m_changedNs && st.st_ino == m_inode &&
         st.st_dev == m_device && m_recordedNs - m_changedNs >= kCoarseTimeNs)
         return true;
-    std::string bytes;
-    return ReadFileBytes(path, bytes) && bytes.size() == m_size && DigestOf(bytes) == m_digest;
+    std::string held;
+    return ReadFileBytes(path, held) && held.size() == m_size && DigestOf(held) == m_digest;
 }

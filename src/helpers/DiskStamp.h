@@ -21,7 +21,18 @@ public:
     // old enough that a later write would have moved it, else the digest of
     // the file decides (times are coarse, and a rewrite with the same bytes
     // changes nothing).
+    // The file's identity counts as well: a path that became or stopped
+    // being a symbolic link, a link that leads elsewhere, a folder on the
+    // way that now resolves elsewhere, or another device, is another file
+    // whatever its bytes.
     bool StillOnDisk(const wxString& path) const;
+    // True when the folder holding `path` resolves where it did when the
+    // stamp was taken (or when that was not known). Else false, and *why
+    // names the folder and where it leads now.
+    bool SameWay(const wxString& path, wxString* why = nullptr) const;
+    // The same file, found under `path` after a rename we followed: the way
+    // to it is taken anew, what it holds is kept.
+    DiskStamp MovedTo(const wxString& path) const;
 
 private:
     bool m_known = false;
@@ -34,4 +45,10 @@ private:
     unsigned long long m_inode = 0;
     long long m_recordedNs = 0; // the clock when recorded
     std::string m_digest;
+    // The way to the file: the folder holding the path, resolved, and the
+    // final target when the path itself was a symbolic link.
+    std::string m_folder;
+    bool m_link = false;
+    std::string m_linkTarget;
+    void TakeWay(const std::string& path);
 };

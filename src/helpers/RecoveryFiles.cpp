@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,18 @@ wxString NoteOf(const wxString& copy)
     return copy + kSourceNote;
 }
 
+// A folder only this user can enter, made when missing: in a shared
+// temporary folder another user may have put a link or folder there first.
+bool PrivateFolderReady(const wxString& folder)
+{
+    const std::string path = ToUtf8(folder);
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 } // namespace
 
 wxString GetRecoveryFolder()
@@ -31,9 +44,20 @@ wxString GetRecoveryFolder()
     return GetUserDataFolder() + "/recovery";
 }
 
+wxString GetFallbackRecoveryFolder()
+{
+    return wxFileName::GetTempDir() + wxString::Format("/solvanta-recovery-%lu", static_cast<unsigned long>(getuid()));
+}
+
+std::vector<wxString> GetRecoveryFolders()
+{
+    return {GetRecoveryFolder(), GetFallbackRecoveryFolder()};
+}
+
 wxString WriteRecoveryFile(const wxString& folder, const wxString& source, const std::string& bytes, wxString* why)
 {
-    if (!EnsureFolder(folder)) {
+    const bool ready = folder == GetFallbackRecoveryFolder() ? PrivateFolderReady(folder) : EnsureFolder(folder);
+    if (!ready) {
         if (why)
             *why = "Cannot create the folder " + folder;
         return wxString();
@@ -76,6 +100,24 @@ wxString WriteRecoveryFile(const wxString& folder, const wxString& source, const
     }
     if (why)
         *why = reason.empty() ? "Cannot write the unsaved text of " + source + " into " + folder : reason;
+    return wxString();
+}
+
+wxString KeepRecoveryText(const wxString& source, const std::string& bytes, wxString* why)
+{
+    wxString reasons;
+    for (const wxString& folder : GetRecoveryFolders()) {
+        wxString problem;
+        const wxString copy = WriteRecoveryFile(folder, source, bytes, &problem);
+        if (!copy.empty()) {
+            if (why)
+                *why = reasons;
+            return copy;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + problem;
+    }
+    if (why)
+        *why = reasons;
     return wxString();
 }
 

@@ -15,6 +15,12 @@ struct RecoveredText {
 
 // "recovery" in the user data folder (not created here).
 wxString GetRecoveryFolder();
+// Where kept text goes when the user data folder cannot hold it (a file in
+// its place, a full or read-only disk): "solvanta-recovery-<uid>" in the
+// system's temporary folder ($TMPDIR, else /tmp), private to the user.
+wxString GetFallbackRecoveryFolder();
+// Both, in the order they are tried and read.
+std::vector<wxString> GetRecoveryFolders();
 
 // Writes the text typed for `source` into a new file in `folder` (made 0700
 // when missing), named after the source file and the time, keeping its
@@ -23,6 +29,11 @@ wxString GetRecoveryFolder();
 // written.
 wxString WriteRecoveryFile(const wxString& folder, const wxString& source, const std::string& bytes,
                            wxString* why = nullptr);
+
+// Keeps the text typed for `source` in the first of GetRecoveryFolders()
+// that can hold it. Returns the copy's path; empty with *why filled (every
+// folder's reason) when none could.
+wxString KeepRecoveryText(const wxString& source, const std::string& bytes, wxString* why = nullptr);
 
 // The texts in `folder` not offered yet, oldest first.
 std::vector<RecoveredText> PendingRecoveries(const wxString& folder);

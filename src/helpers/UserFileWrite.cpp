@@ -168,10 +168,19 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
     const std::string asked = Absolute(request.pathBytes.empty() ? ToUtf8(request.path) : request.pathBytes);
     const bool followLink = request.atLink == AtLink::WriteTarget;
 
+    const wxString askedPath = FromUtf8(asked);
     if (request.place == WritePlace::InProject) {
         wxString why;
         if (!IsInsideProjectBytes(asked, request.path, request.root, followLink, &why))
             return Outcome(O::Refused, why);
+    }
+    // A file read earlier is written only where it was read: a folder on
+    // the way moved or replaced by a link since leads somewhere the user
+    // never pointed at.
+    if (request.onDisk == OnDisk::AsStamped) {
+        wxString why;
+        if (!request.stamp.SameWay(askedPath, &why))
+            return Outcome(O::Refused, wxString::Format("%s was not written: %s", request.path, why));
     }
 
     // Missing folders on the way are made first (below the project folder
@@ -202,11 +211,12 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
 
     switch (request.onDisk) {
     case OnDisk::AsStamped:
-        if (!request.stamp.StillOnDisk(FromUtf8(target)))
+        if (!request.stamp.StillOnDisk(askedPath))
             return Outcome(O::ChangedOnDisk,
-                           request.stamp.IsKnown()
-                               ? wxString::Format("%s was changed on disk since it was last read.", request.path)
-                               : wxString::Format("%s already exists.", request.path));
+                           !request.stamp.IsKnown() ? wxString::Format("%s already exists.", request.path)
+                           : present ? wxString::Format("%s was changed on disk since it was last read.", request.path)
+                                     : wxString::Format("%s was deleted or moved on disk since it was last read.",
+                                                        request.path));
         break;
     case OnDisk::Absent:
         if (present)
@@ -215,6 +225,13 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
     case OnDisk::Replace:
         break;
     }
+
+    // A file the user may not write (mode 0444, another owner) is not
+    // replaced behind its mode, though its folder would allow the rename;
+    // git's restore replaces the path whatever it holds, as git does.
+    if (targetPresent && followLink && access(target.c_str(), W_OK) != 0)
+        return Outcome(O::Failed, wxString::Format("Cannot write %s: it is read-only (%s).", request.path,
+                                                   wxString::FromUTF8(std::strerror(errno))));
 
     for (const std::string& folder : missing) {
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -238,7 +255,9 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
     // The real place written: "..", "." and linked folders on the way resolved.
     const std::string real = RealPathOf(target);
     result.written = FromUtf8(real.empty() ? target : real);
-    result.stamp = DiskStamp::Of(result.written, request.bytes);
+    // Stamped under the name the caller knows it by, so the next write's
+    // look at the disk sees the link, if it is one, as the caller does.
+    result.stamp = DiskStamp::Of(askedPath, request.bytes);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 #include "models/Workspace.h"
+#include "views/controls/BookPages.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/panes/ProjectPanel.h"
 
@@ -54,10 +55,9 @@ ScriptEditor* MainFrame::GetCurrentEditor()
 {
     if (!m_editorNotebook)
         return nullptr;
-    const int page = m_editorNotebook->GetSelection();
-    if (page == wxNOT_FOUND)
-        return nullptr;
-    return dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(static_cast<size_t>(page)));
+    // While pages are deleted (Close Project) an editor still paints and
+    // asks for the current one: the selection may name a page gone already.
+    return dynamic_cast<ScriptEditor*>(BookPageAt(m_editorNotebook, m_editorNotebook->GetSelection()));
 }
 
 std::vector<ScriptEditor*> MainFrame::GetEditors() const
@@ -301,9 +301,7 @@ void MainFrame::ShowSyntaxMarkOf(ScriptEditor* editor)
 void MainFrame::OnEditorPageClose(wxAuiNotebookEvent& event)
 {
     std::cout << "Close Editor" << std::endl;
-    const int page = event.GetSelection();
-    auto* editor = page == wxNOT_FOUND ? nullptr
-                                       : dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(static_cast<size_t>(page)));
+    auto* editor = dynamic_cast<ScriptEditor*>(BookPageAt(m_editorNotebook, event.GetSelection()));
     if (editor && !editor->TryClose()) {
         event.Veto();
         return;

@@ -103,15 +103,12 @@ void MainFrame::OnSaveFile(wxCommandEvent&)
 
 void MainFrame::OnSaveAll(wxCommandEvent&)
 {
-    for (ScriptEditor* editor : GetEditors()) {
-        const wxString path = editor->GetFilePath();
-        if (path.empty())
-            continue;
-        if (!wxFileName::FileExists(path))
-            editor->SaveFile(true); // deleted on disk: written again, changed or not
-        else if (editor->HasUnsavedChanges())
+    // Only what was typed is saved: a clean tab whose file was deleted
+    // outside is not made again, and a modified one asks as Save does.
+    // Each failed save says why in its own warning.
+    for (ScriptEditor* editor : GetEditors())
+        if (!editor->GetFilePath().empty() && editor->HasUnsavedChanges())
             editor->Save();
-    }
 }
 
 void MainFrame::OnSaveProject(wxCommandEvent&)

@@ -220,13 +220,22 @@ std::vector<ScriptEditor*> MainFrame::EditorsAtOrBelow(const wxString& path)
 
 void MainFrame::FollowOutsideRename(const wxString& from, const wxString& to)
 {
-    // A file renamed over one that has a tab of its own: that tab sees its
-    // file changed, and the renamed one's tab sees its file gone. Both ask
-    // before any text is lost.
-    if (!wxFileName::DirExists(to) && FindEditorByFilePath(to))
-        return;
     if (EditorsAtOrBelow(from).empty())
         return;
+    // A file renamed over one that has a tab of its own: the renamed file's
+    // tab follows it (its typed text with it), and the other tab, whose file
+    // is gone, closes when it holds nothing unsaved. With unsaved text there
+    // too, both tabs stay: that one sees its file changed, the renamed one
+    // its file gone, and each asks before any text is lost.
+    if (!wxFileName::DirExists(to)) {
+        if (ScriptEditor* replaced = FindEditorByFilePath(to)) {
+            if (replaced->HasUnsavedChanges())
+                return;
+            CloseEditors({replaced});
+            if (FindEditorByFilePath(to))
+                return;
+        }
+    }
     std::cout << "[INFO] Tabs follow a rename outside: " << ToUtf8(from) << " -> " << ToUtf8(to) << std::endl;
     RetargetEditors(from, to);
 }

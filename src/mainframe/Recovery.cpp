@@ -14,17 +14,22 @@
 size_t MainFrame::WriteRecoveryFiles()
 {
     size_t kept = 0;
-    const wxString folder = GetRecoveryFolder();
     for (ScriptEditor* editor : GetEditors()) {
         if (!editor->HasUnsavedChanges())
             continue;
+        // The user data folder first; when it cannot hold the text, the
+        // private folder in the temporary folder, said where on the way out
+        // and offered from there at the next start.
         wxString why;
-        const wxString copy = WriteRecoveryFile(folder, editor->GetFilePath(), ToUtf8(editor->GetText()), &why);
+        const wxString copy = KeepRecoveryText(editor->GetFilePath(), ToUtf8(editor->GetText()), &why);
         if (copy.empty()) {
             std::cerr << "The unsaved text of " << ToUtf8(editor->GetFilePath()) << " is lost: " << ToUtf8(why)
                       << std::endl;
             continue;
         }
+        if (!why.empty())
+            std::cerr << "The unsaved text of " << ToUtf8(editor->GetFilePath()) << " is kept in " << ToUtf8(copy)
+                      << " (" << ToUtf8(why) << ")" << std::endl;
         ++kept;
         std::cout << "[INFO] Unsaved text of " << ToUtf8(editor->GetFilePath()) << " kept in " << ToUtf8(copy)
                   << std::endl;
@@ -34,7 +39,10 @@ size_t MainFrame::WriteRecoveryFiles()
 
 void MainFrame::OfferRecoveredTexts()
 {
-    const std::vector<RecoveredText> texts = PendingRecoveries(GetRecoveryFolder());
+    std::vector<RecoveredText> texts;
+    for (const wxString& folder : GetRecoveryFolders())
+        for (RecoveredText& text : PendingRecoveries(folder))
+            texts.push_back(std::move(text));
     if (texts.empty())
         return;
     wxString message = "The program was ended with unsaved text, which was kept. Each kept text is open beside "

@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "helpers/FileKinds.h"
+#include "views/controls/BookPages.h"
 #include "views/panes/RunPanel.h"
 
 #include <wx/filename.h>
@@ -42,9 +43,7 @@ int GreyImage(const RunPanel& tab)
 
 RunPanel* RunTabAt(wxNotebook* notebook, int index)
 {
-    if (!notebook || index < 0 || static_cast<size_t>(index) >= notebook->GetPageCount())
-        return nullptr;
-    return dynamic_cast<RunPanel*>(notebook->GetPage(static_cast<size_t>(index)));
+    return dynamic_cast<RunPanel*>(BookPageAt(notebook, index));
 }
 
 } // namespace

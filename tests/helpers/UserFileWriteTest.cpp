@@ -14,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -322,6 +323,67 @@ TEST(UserFileWrite, EachRowWritesWhereItShouldOrRefusesWithTheReason)
              return at.InProject("proj/spec/q1.rb", kNew, OnDisk::Replace);
          },
          O::Refused, nullptr, "loop", {}, {"proj/spec/q1.rb", "proj/spec/q2.rb"}, {}},
+        {"a file opened from elsewhere swapped for a link to a twin with the same bytes",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("out/mine.rb"), "same\n");
+             WriteBytes(at.p("out/twin.rb"), "same\n");
+             UserFileWrite write = at.Rewrite("out/mine.rb", kNew);
+             write.place = WritePlace::Chosen;
+             unlink(at.p("out/mine.rb").c_str());
+             symlink(at.p("out/twin.rb").c_str(), at.p("out/mine.rb").c_str());
+             return write;
+         },
+         O::ChangedOnDisk, nullptr, "out/mine.rb", {{"out/twin.rb", "same\n"}}, {"out/mine.rb"}, {}},
+        {"a project file swapped for a link out with the same bytes",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("proj/spec/w.rb"), "same\n");
+             WriteBytes(at.p("out/w.rb"), "same\n");
+             UserFileWrite write = at.Rewrite("proj/spec/w.rb", kNew);
+             unlink(at.p("proj/spec/w.rb").c_str());
+             symlink(at.p("out/w.rb").c_str(), at.p("proj/spec/w.rb").c_str());
+             return write;
+         },
+         O::Refused, nullptr, "out/w.rb", {{"out/w.rb", "same\n"}}, {"proj/spec/w.rb"}, {}},
+        {"a file opened from elsewhere whose folder became a link since",
+         [&](Place& at, std::string*) {
+             MakeDirs(at.p("out/mine"));
+             MakeDirs(at.p("out/else"));
+             WriteBytes(at.p("out/mine/x.rb"), "mine\n");
+             UserFileWrite write = at.Rewrite("out/mine/x.rb", kNew);
+             write.place = WritePlace::Chosen;
+             rename(at.p("out/mine").c_str(), at.p("out/moved").c_str());
+             symlink(at.p("out/else").c_str(), at.p("out/mine").c_str());
+             return write;
+         },
+         O::Refused, nullptr, "out/mine", {{"out/moved/x.rb", "mine\n"}}, {"out/mine"}, {"out/else/x.rb"}},
+        {"a file opened from elsewhere whose folder is gone",
+         [&](Place& at, std::string*) {
+             MakeDirs(at.p("out/gone"));
+             WriteBytes(at.p("out/gone/y.rb"), "mine\n");
+             UserFileWrite write = at.Rewrite("out/gone/y.rb", kNew);
+             write.place = WritePlace::Chosen;
+             write.makeFolders = true;
+             rename(at.p("out/gone").c_str(), at.p("out/went").c_str());
+             return write;
+         },
+         O::Refused, nullptr, "out/gone", {{"out/went/y.rb", "mine\n"}}, {}, {"out/gone"}},
+        {"a link the user opened to a file elsewhere: the target written, the link kept",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("out/linked.rb"), "old\n");
+             symlink(at.p("out/linked.rb").c_str(), at.p("proj/spec/opened.rb").c_str());
+             UserFileWrite write = at.Rewrite("proj/spec/opened.rb", kNew);
+             write.place = WritePlace::Chosen;
+             return write;
+         },
+         O::Written, "out/linked.rb", nullptr, {}, {"proj/spec/opened.rb"}, {}},
+        {"a file opened from elsewhere, saved normally",
+         [&](Place& at, std::string*) {
+             WriteBytes(at.p("out/plain.rb"), "old\n");
+             UserFileWrite write = at.Rewrite("out/plain.rb", kNew);
+             write.place = WritePlace::Chosen;
+             return write;
+         },
+         O::Written, "out/plain.rb", nullptr, {}, {}, {}},
         {"a read-only file",
          [&](Place& at, std::string* skip) {
              WriteBytes(at.p("proj/spec/r.rb"), "locked\n");
@@ -374,8 +436,9 @@ TEST(UserFileWrite, EachRowWritesWhereItShouldOrRefusesWithTheReason)
             ASSERT_NE(real, nullptr);
             EXPECT_EQ(ToUtf8(result.written), std::string(real));
             std::free(real);
-            // The new stamp stands for the new bytes: the next rewrite goes through.
-            EXPECT_TRUE(result.stamp.StillOnDisk(result.written));
+            // The new stamp stands for the new bytes under the name asked
+            // for (a link stays one): the next rewrite goes through.
+            EXPECT_TRUE(result.stamp.StillOnDisk(request.path));
         } else {
             ASSERT_FALSE(result.reason.empty());
             std::string piece = row.reasonHas;
@@ -654,5 +717,108 @@ TEST(UserFileWrite, MovesRemovalsAndNewFoldersChangeOnlyWhatTheyShould)
             EXPECT_TRUE(IsFolder(at.p(name))) << name;
         for (const char* name : row.absent)
             EXPECT_FALSE(Exists(at.p(name))) << name;
+
+// A file whose mode forbids the user to write it (0444) is not replaced
+// behind that mode, though its folder allows the rename: the old bytes,
+// inode and mode stay, and the reason says so. A writable one in the same
+// folder is written. As root (which may write anything) the write runs in
+// a child as the unprivileged user "nobody".
+TEST(UserFileWrite, AFileTheUserMayNotWriteKeepsItsBytesInodeAndMode)
+{
+    struct Row {
+        const char* name;
+        mode_t mode;
+        O outcome;
+    } rows[] = {{"a read-only file (0444)", 0444, O::Failed}, {"a writable file (0644)", 0644, O::Written}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string folder = dir.file("proj");
+        MakeDirs(folder);
+        const std::string path = folder + "/locked_spec.rb";
+        WriteBytes(path, "old\n");
+        chmod(path.c_str(), row.mode);
+        const bool asNobody = getuid() == 0;
+        if (asNobody) {
+            chmod(dir.file("").c_str(), 0755);
+            chmod(folder.c_str(), 0777);
+            chown(path.c_str(), 65534, 65534);
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        UserFileWrite write;
+        write.path = FromUtf8(path);
+        write.bytes = "typed\nold\n";
+        write.root = FromUtf8(folder);
+        write.onDisk = OnDisk::AsStamped;
+        write.stamp = DiskStamp::Of(write.path, "old\n");
+
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = asNobody ? fork() : 0;
+        if (child == 0) {
+            if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(90);
+            const UserFileWriteResult result = WriteUserFile(write);
+            const std::string reason = ToUtf8(result.reason);
+            const bool told = ::write(pipeEnds[1], reason.data(), reason.size()) >= 0;
+            (void)told;
+            if (asNobody)
+                _exit(static_cast<int>(result.outcome));
+            close(pipeEnds[1]);
+            EXPECT_EQ(static_cast<int>(result.outcome), static_cast<int>(row.outcome)) << reason;
+        } else {
+            close(pipeEnds[1]);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 90) << "cannot become nobody";
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(row.outcome));
+        }
+        std::string reason(4096, '\0');
+        const ssize_t got = read(pipeEnds[0], reason.data(), reason.size());
+        reason.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        close(pipeEnds[0]);
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        if (row.outcome == O::Failed) {
+            EXPECT_EQ(ReadBytes(path), "old\n");
+            EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
+            EXPECT_EQ(after.st_mode & 07777, row.mode);
+            EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+            EXPECT_NE(reason.find(path), std::string::npos) << reason;
+        } else {
+            EXPECT_EQ(ReadBytes(path), "typed\nold\n") << reason;
+            EXPECT_EQ(after.st_mode & 07777, row.mode); // an existing file keeps its mode
+        }
+        EXPECT_TRUE(Leftovers(folder).empty());
+    }
+}
+
+// A file renamed with its folder (the tree's Rename, or outside and
+// followed by its tab) is the same file under its new name: its stamp moved
+// with it writes there unasked; the stamp of the old way refuses, naming the
+// folder.
+TEST(UserFileWrite, AStampMovedWithItsFileWritesUnderTheNewName)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "stamp moved" : "stamp of the old way");
+        Place at;
+        WriteBytes(at.p("proj/spec/a_spec.rb"), "old\n");
+        UserFileWrite write = at.Rewrite("proj/spec/a_spec.rb", "typed\nold\n");
+        ASSERT_EQ(rename(at.p("proj/spec").c_str(), at.p("proj/specs").c_str()), 0);
+        write.path = at.w("proj/specs/a_spec.rb");
+        if (moved)
+            write.stamp = write.stamp.MovedTo(write.path);
+        const UserFileWriteResult result = WriteUserFile(write);
+        if (moved) {
+            EXPECT_TRUE(result.Ok()) << ToUtf8(result.reason);
+            EXPECT_EQ(ReadBytes(at.p("proj/specs/a_spec.rb")), "typed\nold\n");
+        } else {
+            EXPECT_EQ(result.outcome, O::Refused);
+            EXPECT_NE(ToUtf8(result.reason).find(at.p("proj/spec")), std::string::npos) << ToUtf8(result.reason);
+            EXPECT_EQ(ReadBytes(at.p("proj/specs/a_spec.rb")), "old\n");
+        }
+        EXPECT_FALSE(Exists(at.p("proj/spec")));
     }
 }

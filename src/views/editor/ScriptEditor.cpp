@@ -361,6 +361,10 @@ ScriptEditor::ReadOutcome ScriptEditor::ReadFile(EditorFileText& loaded)
     if (m_filePath.empty())
         return ReadOutcome::Missing;
     const std::string path = ToUtf8(m_filePath);
+    // A file that lies in the project (a link's target too) is written back
+    // with the project's checks; one opened from elsewhere where it was read.
+    const wxString root = m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString();
+    m_projectFolderAtRead = !root.empty() && IsInsideProject(m_filePath, root, true) ? root : wxString();
     struct stat st;
     wxString why;
     if (stat(path.c_str(), &st) != 0) {
@@ -495,6 +499,17 @@ bool ScriptEditor::AskSavePath(wxString& path)
 
 bool ScriptEditor::ConfirmSaveOverChangedFile()
 {
+    struct stat st;
+    if (lstat(ToUtf8(m_filePath).c_str(), &st) != 0) {
+        // Deleted or moved away since: made again only when the user says so.
+        wxMessageDialog gone(this,
+                             wxString::Format("\"%s\" has been deleted or moved on disk since it was opened or "
+                                              "last saved.\nSave the editor's text there again, or cancel the save?",
+                                              m_filePath),
+                             "File Deleted on Disk", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE);
+        gone.SetYesNoLabels("Save Again", "Cancel");
+        return gone.ShowModal() == wxID_YES;
+    }
     // Another program wrote the file after we read it: writing now would
     // silently throw its change away.
     wxMessageDialog box(this,
@@ -533,19 +548,16 @@ bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
         return fail("it is open read-only" + (m_readOnlyReason.empty() ? wxString() : " because " + m_readOnlyReason));
     if (!GetModify() && !evenWhenUnmodified)
         return true;
+    // What was read must still be there, a file deleted or replaced since
+    // too: the question below decides, never a silent write.
     OnDisk expect = OnDisk::AsStamped;
     if (m_filePath.empty()) {
         wxString chosen;
         if (!AskSavePath(chosen))
             return false;
         m_filePath = chosen;
-        expect = OnDisk::Replace; // the file dialog asked before replacing
-    } else {
-        // Nothing at the path (deleted since): the save makes it again.
-        // Anything there, a link to nothing too, must be what was read.
-        struct stat st;
-        if (lstat(ToUtf8(m_filePath).c_str(), &st) != 0 && errno == ENOENT)
-            expect = OnDisk::Absent;
+        m_projectFolderAtRead.clear(); // the user chose the place
+        expect = OnDisk::Replace;      // the file dialog asked before replacing
     }
 
     UserFileWrite write;
@@ -554,9 +566,10 @@ bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
         const wxCharBuffer text = GetTextRaw();
         write.bytes = EncodeEditorFile(text.data(), text.length(), m_byteOrderMark);
     }
-    // The user opened this file (or chose its name): it is written where
-    // it is, a link's target when it is a link.
-    write.place = WritePlace::Chosen;
+    // Written where it was read, a link's target when it is a link: inside
+    // the project with the project's checks, elsewhere as the user chose.
+    write.place = m_projectFolderAtRead.empty() ? WritePlace::Chosen : WritePlace::InProject;
+    write.root = m_projectFolderAtRead;
     write.atLink = AtLink::WriteTarget;
     write.stamp = m_diskStamp;
     UserFileWriteResult result;

@@ -205,7 +205,13 @@ public:
 
     const wxString& GetFilePath() const override { return m_filePath; }
     // After the file was renamed or moved on disk: later saves go there.
-    void SetFilePath(const wxString& path) { m_filePath = path; }
+    // The file was renamed (by the tree, or outside and followed): the same
+    // file under its new name, so the next save writes there unasked.
+    void SetFilePath(const wxString& path)
+    {
+        m_filePath = path;
+        m_diskStamp = m_diskStamp.MovedTo(path);
+    }
     Bundle* GetBundle() const { return m_bundle; }
     // Chosen in the status bar; the caller restyles the text.
     void SetBundle(Bundle* bundle) { m_bundle = bundle; }
@@ -628,6 +634,9 @@ private:
     int m_lineNumberMarginWidth = 0;
     long long m_lastSaveTime = -1;
     DiskStamp m_diskStamp; // what the last load or save saw on disk
+    // The project folder the file lay in when read; empty for a file opened
+    // from elsewhere (written as the user chose, where it was read).
+    wxString m_projectFolderAtRead;
     bool m_byteOrderMark = false;
     bool m_canWriteBack = true;
     wxString m_readOnlyReason; // why a read-only tab is (from its load)

@@ -122,6 +122,15 @@ void ProjectPanel::OpenNode(const wxTreeItemId& node, wxTreeEvent& event)
         m_mainFrame->SelectEditorByFilePath(path);
     else if (IsRegularFile(path))
         m_mainFrame->OpenFileInEditor(path, false);
+    else if (PathBytes(path) != ToUtf8(path))
+        // The editor reads and writes files by UTF-8 names: one that is not
+        // would be saved under another name, so it is not opened, and the
+        // user is told why rather than nothing happening.
+        ShowWarningMessage(this,
+                           wxString::Format("\"%s\" cannot be opened: its name is not valid UTF-8 text. Rename it "
+                                            "(for example with `mv` in a terminal) and open it again.",
+                                            path),
+                           "Cannot Open File");
 }
 
 void ProjectPanel::OnItemActivated(wxTreeEvent& event)
