@@ -507,6 +507,111 @@ TEST(UserFileWrite, IsInsideProjectJudgesTheResolvedWay)
     }
 }
 
+// A file whose mode forbids the user to write it (0444) is not replaced
+// behind that mode, though its folder allows the rename: the old bytes,
+// inode and mode stay, and the reason says so. A writable one in the same
+// folder is written. As root (which may write anything) the write runs in
+// a child as the unprivileged user "nobody".
+TEST(UserFileWrite, AFileTheUserMayNotWriteKeepsItsBytesInodeAndMode)
+{
+    struct Row {
+        const char* name;
+        mode_t mode;
+        O outcome;
+    } rows[] = {{"a read-only file (0444)", 0444, O::Failed}, {"a writable file (0644)", 0644, O::Written}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string folder = dir.file("proj");
+        MakeDirs(folder);
+        const std::string path = folder + "/locked_spec.rb";
+        WriteBytes(path, "old\n");
+        chmod(path.c_str(), row.mode);
+        const bool asNobody = getuid() == 0;
+        if (asNobody) {
+            chmod(dir.file("").c_str(), 0755);
+            chmod(folder.c_str(), 0777);
+            chown(path.c_str(), 65534, 65534);
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        UserFileWrite write;
+        write.path = FromUtf8(path);
+        write.bytes = "typed\nold\n";
+        write.root = FromUtf8(folder);
+        write.onDisk = OnDisk::AsStamped;
+        write.stamp = DiskStamp::Of(write.path, "old\n");
+
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = asNobody ? fork() : 0;
+        if (child == 0) {
+            if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(90);
+            const UserFileWriteResult result = WriteUserFile(write);
+            const std::string reason = ToUtf8(result.reason);
+            const bool told = ::write(pipeEnds[1], reason.data(), reason.size()) >= 0;
+            (void)told;
+            if (asNobody)
+                _exit(static_cast<int>(result.outcome));
+            close(pipeEnds[1]);
+            EXPECT_EQ(static_cast<int>(result.outcome), static_cast<int>(row.outcome)) << reason;
+        } else {
+            close(pipeEnds[1]);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 90) << "cannot become nobody";
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(row.outcome));
+        }
+        std::string reason(4096, '\0');
+        const ssize_t got = read(pipeEnds[0], reason.data(), reason.size());
+        reason.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        close(pipeEnds[0]);
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        if (row.outcome == O::Failed) {
+            EXPECT_EQ(ReadBytes(path), "old\n");
+            EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
+            EXPECT_EQ(after.st_mode & 07777, row.mode);
+            EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+            EXPECT_NE(reason.find(path), std::string::npos) << reason;
+        } else {
+            EXPECT_EQ(ReadBytes(path), "typed\nold\n") << reason;
+            EXPECT_EQ(after.st_mode & 07777, row.mode); // an existing file keeps its mode
+        }
+        EXPECT_TRUE(Leftovers(folder).empty());
+    }
+}
+
+// A file renamed with its folder (the tree's Rename, or outside and
+// followed by its tab) is the same file under its new name: its stamp moved
+// with it writes there unasked; the stamp of the old way refuses, naming the
+// folder.
+TEST(UserFileWrite, AStampMovedWithItsFileWritesUnderTheNewName)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "stamp moved" : "stamp of the old way");
+        Place at;
+        WriteBytes(at.p("proj/spec/a_spec.rb"), "old\n");
+        UserFileWrite write = at.Rewrite("proj/spec/a_spec.rb", "typed\nold\n");
+        ASSERT_EQ(rename(at.p("proj/spec").c_str(), at.p("proj/specs").c_str()), 0);
+        write.path = at.w("proj/specs/a_spec.rb");
+        if (moved)
+            write.stamp = write.stamp.MovedTo(write.path);
+        const UserFileWriteResult result = WriteUserFile(write);
+        if (moved) {
+            EXPECT_TRUE(result.Ok()) << ToUtf8(result.reason);
+            EXPECT_EQ(ReadBytes(at.p("proj/specs/a_spec.rb")), "typed\nold\n");
+        } else {
+            EXPECT_EQ(result.outcome, O::Refused);
+            EXPECT_NE(ToUtf8(result.reason).find(at.p("proj/spec")), std::string::npos) << ToUtf8(result.reason);
+            EXPECT_EQ(ReadBytes(at.p("proj/specs/a_spec.rb")), "old\n");
+        }
+        EXPECT_FALSE(Exists(at.p("proj/spec")));
+    }
+}
+
 namespace {
 
 bool IsFolder(const std::string& path)
@@ -717,108 +822,5 @@ TEST(UserFileWrite, MovesRemovalsAndNewFoldersChangeOnlyWhatTheyShould)
             EXPECT_TRUE(IsFolder(at.p(name))) << name;
         for (const char* name : row.absent)
             EXPECT_FALSE(Exists(at.p(name))) << name;
-
-// A file whose mode forbids the user to write it (0444) is not replaced
-// behind that mode, though its folder allows the rename: the old bytes,
-// inode and mode stay, and the reason says so. A writable one in the same
-// folder is written. As root (which may write anything) the write runs in
-// a child as the unprivileged user "nobody".
-TEST(UserFileWrite, AFileTheUserMayNotWriteKeepsItsBytesInodeAndMode)
-{
-    struct Row {
-        const char* name;
-        mode_t mode;
-        O outcome;
-    } rows[] = {{"a read-only file (0444)", 0444, O::Failed}, {"a writable file (0644)", 0644, O::Written}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TempDir dir;
-        const std::string folder = dir.file("proj");
-        MakeDirs(folder);
-        const std::string path = folder + "/locked_spec.rb";
-        WriteBytes(path, "old\n");
-        chmod(path.c_str(), row.mode);
-        const bool asNobody = getuid() == 0;
-        if (asNobody) {
-            chmod(dir.file("").c_str(), 0755);
-            chmod(folder.c_str(), 0777);
-            chown(path.c_str(), 65534, 65534);
-        }
-        struct stat before {};
-        ASSERT_EQ(lstat(path.c_str(), &before), 0);
-        UserFileWrite write;
-        write.path = FromUtf8(path);
-        write.bytes = "typed\nold\n";
-        write.root = FromUtf8(folder);
-        write.onDisk = OnDisk::AsStamped;
-        write.stamp = DiskStamp::Of(write.path, "old\n");
-
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = asNobody ? fork() : 0;
-        if (child == 0) {
-            if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(90);
-            const UserFileWriteResult result = WriteUserFile(write);
-            const std::string reason = ToUtf8(result.reason);
-            const bool told = ::write(pipeEnds[1], reason.data(), reason.size()) >= 0;
-            (void)told;
-            if (asNobody)
-                _exit(static_cast<int>(result.outcome));
-            close(pipeEnds[1]);
-            EXPECT_EQ(static_cast<int>(result.outcome), static_cast<int>(row.outcome)) << reason;
-        } else {
-            close(pipeEnds[1]);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_NE(WEXITSTATUS(status), 90) << "cannot become nobody";
-            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(row.outcome));
-        }
-        std::string reason(4096, '\0');
-        const ssize_t got = read(pipeEnds[0], reason.data(), reason.size());
-        reason.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        close(pipeEnds[0]);
-        struct stat after {};
-        ASSERT_EQ(lstat(path.c_str(), &after), 0);
-        if (row.outcome == O::Failed) {
-            EXPECT_EQ(ReadBytes(path), "old\n");
-            EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
-            EXPECT_EQ(after.st_mode & 07777, row.mode);
-            EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
-            EXPECT_NE(reason.find(path), std::string::npos) << reason;
-        } else {
-            EXPECT_EQ(ReadBytes(path), "typed\nold\n") << reason;
-            EXPECT_EQ(after.st_mode & 07777, row.mode); // an existing file keeps its mode
-        }
-        EXPECT_TRUE(Leftovers(folder).empty());
-    }
-}
-
-// A file renamed with its folder (the tree's Rename, or outside and
-// followed by its tab) is the same file under its new name: its stamp moved
-// with it writes there unasked; the stamp of the old way refuses, naming the
-// folder.
-TEST(UserFileWrite, AStampMovedWithItsFileWritesUnderTheNewName)
-{
-    for (const bool moved : {true, false}) {
-        SCOPED_TRACE(moved ? "stamp moved" : "stamp of the old way");
-        Place at;
-        WriteBytes(at.p("proj/spec/a_spec.rb"), "old\n");
-        UserFileWrite write = at.Rewrite("proj/spec/a_spec.rb", "typed\nold\n");
-        ASSERT_EQ(rename(at.p("proj/spec").c_str(), at.p("proj/specs").c_str()), 0);
-        write.path = at.w("proj/specs/a_spec.rb");
-        if (moved)
-            write.stamp = write.stamp.MovedTo(write.path);
-        const UserFileWriteResult result = WriteUserFile(write);
-        if (moved) {
-            EXPECT_TRUE(result.Ok()) << ToUtf8(result.reason);
-            EXPECT_EQ(ReadBytes(at.p("proj/specs/a_spec.rb")), "typed\nold\n");
-        } else {
-            EXPECT_EQ(result.outcome, O::Refused);
-            EXPECT_NE(ToUtf8(result.reason).find(at.p("proj/spec")), std::string::npos) << ToUtf8(result.reason);
-            EXPECT_EQ(ReadBytes(at.p("proj/specs/a_spec.rb")), "old\n");
-        }
-        EXPECT_FALSE(Exists(at.p("proj/spec")));
     }
 }
