@@ -99,6 +99,8 @@ protected:
     {
         testsupport::WriteBytes(file(name), text);
         ScriptEditor* editor = frame()->OpenFileInEditor(wxString::FromUTF8(file(name)));
+        // The project learns of the new file as the watcher tells it.
+        frame()->GetProject()->FollowFileOnDisk(wxString::FromUTF8(file(name)));
         PumpEvents(100);
         return editor;
     }
@@ -500,7 +502,7 @@ TEST_F(AsAsked, NewPageClassNamesGiveCodeRubyAcceptsOrAreRefused)
                 ok->ProcessWindowEvent(click);
                 typed = true;
                 // A refusal leaves the dialog open: close it.
-                if (watcher.Current() == dialog && dialog->IsModal())
+                if (dialog->IsModal())
                     dialog->EndModal(wxID_CANCEL);
             },
             &watcher);

@@ -7,6 +7,7 @@
 #include "support/UiDriver.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -46,7 +47,9 @@ protected:
 
 } // namespace
 
-TEST_F(FileEditCommands, SaveAllWritesChangedAndDeletedFilesOnly)
+// Save All saves typed text only: a clean tab whose file was deleted or
+// written outside does not bring its old text back.
+TEST_F(FileEditCommands, SaveAllWritesTypedTextOnly)
 {
     ScriptEditor* changed = Open("changed.rb", "a\n");
     ScriptEditor* deleted = Open("deleted.rb", "b\n");
@@ -59,7 +62,7 @@ TEST_F(FileEditCommands, SaveAllWritesChangedAndDeletedFilesOnly)
 
     Command(2005);
     EXPECT_EQ(testsupport::ReadBytes(m_dir.file("changed.rb")), "a\nmore\n");
-    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("deleted.rb")), "b\n");
+    EXPECT_FALSE(wxFileName::Exists(m_dir.wfile("deleted.rb"), wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_EQ(testsupport::ReadBytes(m_dir.file("untouched.rb")), "outside\n");
     EXPECT_FALSE(changed->GetModify());
 }

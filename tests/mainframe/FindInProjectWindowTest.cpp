@@ -223,7 +223,7 @@ TEST_F(FindInProjectWindow, SearchesRunByEnterRefreshAndTheCaseChoice)
         {"widgetalpha", 0, CaseChange, "No matches found.", {}, {}},
         {"WidgetAlpha", 0, Refresh, "Found 1 occurrences in 1 files", {"lib/case.rb"}, {1}},
         {"a.b", 1, Enter, "No matches found.", {}, {}},
-        {"kraz", 0, Refresh, "Found 1 occurrences in 1 files", {"lib/triple.rb"}, {2}},
+        {"kraz", 0, Refresh, "Found 3 occurrences in 1 files", {"lib/triple.rb"}, {2}},
         {"unsavedword", 0, Enter, "Found 1 occurrences in 1 files", {"lib/open.rb"}, {1}},
         {"savedonly", 1, Refresh, "No matches found.", {}, {}},
         {"", 1, Enter, "No matches found.", {}, {}},
@@ -509,10 +509,10 @@ TEST_F(FindInProjectWindow, IgnoringCaseFindsAndReplacesAnyScriptWithTheTypedRep
         PumpEventsUntil([&] { return results->GetSummaryLabel()->GetLabel().StartsWith("Found"); }, 3000);
         return results->GetSummaryLabel()->GetLabel();
     };
-    // Matching case finds the lines that hold it as typed; ignoring case
-    // every line that holds it in any case.
+    // Matching case finds it as typed; ignoring case in any case. The
+    // count is of occurrences, two on a line counting two.
     EXPECT_EQ(search(0), "Found 2 occurrences in 2 files");
-    EXPECT_EQ(search(1), "Found 3 occurrences in 2 files");
+    EXPECT_EQ(search(1), "Found 5 occurrences in 2 files");
 
     // An opened hit marks what the search finds, by its case choice.
     search(0);

@@ -114,7 +114,7 @@ protected:
 
 } // namespace
 
-TEST_F(FindReplaceInWindow, FindMarksEveryOccurrenceAndSaysWhenNoneIsLeft)
+TEST_F(FindReplaceInWindow, FindMarksEveryOccurrenceWrapsAndSaysWhenThereIsNone)
 {
     m_editor->SetText("Total = total + 1\nsubtotal\n");
     m_editor->GotoPos(3);
@@ -123,27 +123,26 @@ TEST_F(FindReplaceInWindow, FindMarksEveryOccurrenceAndSaysWhenNoneIsLeft)
     EXPECT_EQ(dialog->GetTitle(), "Find");
     Fill(dialog, "total", "", true);
 
-    // The status text stays until a search fails.
-    const wxString ready = Status();
+    // Past the last match the search goes round to the first, and says so.
     const struct {
-        int selectionStart; // -1: nothing more found
+        int selectionStart;
         wxString status;
-    } steps[] = {{8, ready}, {21, ready}, {-1, "'total' not found."}};
+    } steps[] = {{8, ""}, {21, ""}, {0, "Search wrapped to the top."}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.selectionStart);
         const int before = m_editor->GetSelectionStart();
-        ASSERT_TRUE(Click(dialog, wxID_FIND, [&] {
-            return step.selectionStart < 0 ? Status() == step.status : m_editor->GetSelectionStart() != before;
-        }));
-        if (step.selectionStart >= 0) {
-            EXPECT_EQ(m_editor->GetSelectionStart(), step.selectionStart);
-            EXPECT_EQ(m_editor->GetSelectedText(), "total");
-        }
+        ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return m_editor->GetSelectionStart() != before; }));
+        EXPECT_EQ(m_editor->GetSelectionStart(), step.selectionStart);
+        EXPECT_EQ(m_editor->GetSelectedText().Lower(), "total");
         EXPECT_EQ(Status(), step.status);
         // Every Total and total is marked, the case ignored.
         EXPECT_EQ(Marks(m_editor), (std::vector<std::pair<int, int>>{{0, 5}, {8, 13}, {21, 26}}));
     }
-    // The next successful search clears the "not found" text.
+    // A text that is not there is said to be not found; the next
+    // successful search clears that.
+    Fill(dialog, "subtotals", "", true);
+    ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return Status() == "'subtotals' not found."; }));
+    Fill(dialog, "total", "", true);
     m_editor->GotoPos(0);
     ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return Status().empty(); }));
     EXPECT_EQ(m_editor->GetSelectionStart(), 0);
@@ -173,22 +172,22 @@ TEST_F(FindReplaceInWindow, ReplaceAllTakesTheWholeTextAndIsUndoneInOneStep)
         const char* status;
         const char* box;
     } cases[] = {
-        {"a a a | a a a", 6, "a", "b", true, "b b b | b b b", 6, "Replaced 6 instances of ' a'",
+        {"a a a | a a a", 6, "a", "b", true, "b b b | b b b", 6, "Replaced 6 instances of 'a'",
          "Replaced 6 instances of 'a'"},
-        {"a a a | a a a", 6, "a", "b", false, "b b b | b b b", 6, "Replaced 6 instances of ' a'",
+        {"a a a | a a a", 6, "a", "b", false, "b b b | b b b", 6, "Replaced 6 instances of 'a'",
          "Replaced 6 instances of 'a'"},
         // The caret after the only match.
         {"it 'Case Name' do", 17, "Case Name", "Login", true, "it 'Login' do", 13,
-         "Replaced 1 instances of ' Case Name'", "Replaced 1 instances of 'Case Name'"},
+         "Replaced 1 instances of 'Case Name'", "Replaced 1 instances of 'Case Name'"},
         {"it 'Case Name' do", 17, "Case Name", "Login", false, "it 'Login' do", 13,
-         "Replaced 1 instances of ' Case Name'", "Replaced 1 instances of 'Case Name'"},
+         "Replaced 1 instances of 'Case Name'", "Replaced 1 instances of 'Case Name'"},
         // A replacement holding the find text is not found again.
-        {"ab ab", 5, "a", "aa", false, "aab aab", 7, "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
-        {"ab ab", 0, "a", "aa", true, "aab aab", 0, "Replaced 2 instances of ' a'", "Replaced 2 instances of 'a'"},
+        {"ab ab", 5, "a", "aa", false, "aab aab", 7, "Replaced 2 instances of 'a'", "Replaced 2 instances of 'a'"},
+        {"ab ab", 0, "a", "aa", true, "aab aab", 0, "Replaced 2 instances of 'a'", "Replaced 2 instances of 'a'"},
         // The caret inside a match ends after its replacement.
-        {"hello world", 8, "world", "there", true, "hello there", 11, "Replaced 1 instances of ' world'",
+        {"hello world", 8, "world", "there", true, "hello there", 11, "Replaced 1 instances of 'world'",
          "Replaced 1 instances of 'world'"},
-        {"abc", 1, "x", "y", true, "abc", 1, "Replaced 0 instances of ' x'", "No occurences of 'x' found"},
+        {"abc", 1, "x", "y", true, "abc", 1, "Replaced 0 instances of 'x'", "No occurences of 'x' found"},
     };
     wxFindReplaceDialog* dialog = OpenDialog('R');
     ASSERT_NE(dialog, nullptr);
@@ -321,18 +320,22 @@ TEST_F(FindReplaceInWindow, FindAndItsMarksFollowOneRuleAndTheDialogsOptions)
         ChildrenOf<wxCheckBox>(dialog)[0]->SetValue(row.wholeWord);
         ChildrenOf<wxCheckBox>(dialog)[1]->SetValue(row.matchCase);
         std::vector<std::string> visited;
-        for (size_t step = 0; step <= row.visited.size(); ++step) {
+        for (size_t step = 0; step < row.visited.size(); ++step) {
             const int before = m_editor->GetSelectionEnd();
             const wxString status = Status();
             ASSERT_TRUE(Click(dialog, wxID_FIND, [&] {
                 return m_editor->GetSelectionEnd() != before || Status() != status;
-            }) || step == row.visited.size());
+            }));
             if (m_editor->GetSelectionEnd() != before)
                 visited.push_back(ToUtf8(m_editor->GetSelectedText()));
             EXPECT_EQ(MarkedTexts(m_editor), row.visited);
         }
         EXPECT_EQ(visited, row.visited);
-        EXPECT_EQ(Status(), "'" + FromUtf8(row.find) + "' not found.");
+        // Past the last match Find goes round to the first, and says so.
+        const wxString status = Status();
+        ASSERT_TRUE(Click(dialog, wxID_FIND, [&] { return Status() != status; }));
+        EXPECT_EQ(ToUtf8(m_editor->GetSelectedText()), row.visited.front());
+        EXPECT_EQ(Status(), "Search wrapped to the top.");
     }
 }
 

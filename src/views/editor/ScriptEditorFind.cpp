@@ -68,9 +68,13 @@ void ScriptEditor::ShowFindOrReplaceDialog(const wxString& title, int style)
         m_findData->SetReplaceString(last.replace);
         m_findData->SetFlags(last.flags);
     }
+    // A selection taken into Find is the text F3 searches for next, even
+    // when the dialog closes before its own Find is clicked.
     const wxString selected = GetSelectedText();
-    if (!selected.empty())
+    if (!selected.empty()) {
         m_findData->SetFindString(selected);
+        RememberFind();
+    }
     // One dialog per editor: a new one replaces the one still open.
     delete m_findDialog.get();
     m_findDialog = new wxFindReplaceDialog(this, m_findData, title, style);

@@ -270,8 +270,6 @@ void FindResultsWindow::ReplaceAndReport(const SearchResults& chosen)
 
 void FindResultsWindow::OnReplaceAll(wxCommandEvent&)
 {
-    // The replacement may be typed after the search.
-    m_replaceText = m_pane->GetReplaceText();
     ReplaceAndReport(m_replaceMode ? m_results : SearchResults());
 }
 

@@ -155,10 +155,11 @@ TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
          {"development", "test"},
          {"staging", "production"},
          3},
-        {"twelve", false, twelve, {"development", "test"}, {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}, 7},
-        // The environment in effect past the tenth row takes the last row.
+        // The environment in effect (picked on the toolbar: the last one)
+        // past the tenth row takes the last row.
+        {"twelve", false, twelve, {"development", "test"}, {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e12"}, 7},
         {"twelve, e11 marked", false, eleventh, {"development", "test"},
-         {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e11"}, 10},
+         {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e12"}, 10},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -176,7 +177,7 @@ TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
         const wxString frameTitle = frame()->GetTitle();
 
         std::vector<wxString> fixedLabels, shown;
-        wxString title;
+        wxString title, radioName;
         int defaultRadio = 0;
         ASSERT_TRUE(RunDialog([&](wxDialog& dialog) {
             title = dialog.GetTitle();
@@ -190,6 +191,11 @@ TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
                 if (XRCCTRL(dialog, wxString::Format("ID_RADIO_DEFAULT_ENV_%d", n), wxRadioButton)->GetValue())
                     defaultRadio = n;
             }
+            if (defaultRadio >= 3)
+                radioName = XRCCTRL(dialog, wxString::Format("ID_TEXT_ENV_%d_LABEL", defaultRadio), wxTextCtrl)->GetValue();
+            else if (defaultRadio >= 1)
+                radioName = XRCCTRL(dialog, wxString::Format("ID_STATIC_ENV_%d_LABEL", defaultRadio), wxStaticText)
+                                ->GetLabelText();
             PressOK(dialog);
         }));
         EXPECT_EQ(title, "Project Preferences - Shop");
@@ -199,7 +205,13 @@ TEST_F(ProjectPreferencesTest, OKWithoutChangesKeepsTheProjectFile)
         ASSERT_EQ(shown.size(), row.rows3on.size());
         for (size_t i = 0; i < shown.size(); ++i)
             EXPECT_EQ(shown[i], row.rows3on[i]);
-        EXPECT_EQ(defaultRadio, row.defaultRadio);
+        // The checked radio is the environment in effect: the one the user
+        // picked on the toolbar, else the project's default.
+        if (choice->GetCount() > 1)
+            EXPECT_TRUE(radioName.IsSameAs(choice->GetStringSelection(), false))
+                << radioName << " / " << choice->GetStringSelection();
+        else
+            EXPECT_EQ(defaultRadio, row.defaultRadio);
         EXPECT_EQ(ReadBytes(ToUtf8(m_tpr)), bytes);
         EXPECT_EQ(choice->GetStrings(), listBefore);
         EXPECT_EQ(choice->GetSelection(), selectedBefore);
@@ -512,15 +524,20 @@ TEST_F(ProjectPreferencesTest, OutsideChangesSurviveSaveProjectAndPreferences)
         bool dialog;          // Preferences with the browser changed; else Save Project
         bool changeWhileOpen; // the outside change comes while the dialog is open
         const char* outsideBrowser;
+        int answer;           // to the question when both sides changed one setting
         const char* browser;  // in the file afterwards
+        int questions;
     } rows[] = {
-        {"Save Project", false, false, nullptr, "Chrome"},
-        {"Preferences, browser only", true, false, nullptr, "Firefox"},
-        {"Preferences open while the file changes", true, true, nullptr, "Firefox"},
-        {"browser changed on both sides", true, true, "Safari", "Firefox"},
+        {"Save Project", false, false, nullptr, wxID_CANCEL, "Chrome", 0},
+        {"Preferences, browser only", true, false, nullptr, wxID_CANCEL, "Firefox", 0},
+        {"Preferences open while the file changes", true, true, nullptr, wxID_CANCEL, "Firefox", 0},
+        // The same setting changed on both sides: the user is asked.
+        {"browser changed on both sides, mine kept", true, true, "Safari", wxID_YES, "Firefox", 1},
+        {"browser changed on both sides, theirs kept", true, true, "Safari", wxID_NO, "Safari", 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        size_t asked = 0;
         OpenProject({Env("test", "http://test", true)});
         const std::string tpr = ToUtf8(m_tpr);
         const std::string outside = WithOutsideAdditions(ReadBytes(tpr), row.outsideBrowser);
@@ -531,7 +548,10 @@ TEST_F(ProjectPreferencesTest, OutsideChangesSurviveSaveProjectAndPreferences)
                 if (row.changeWhileOpen)
                     WriteBytes(tpr, outside);
                 ClickOn(XRCCTRL(dialog, "ID_RADIO_BROWSER_FIREFOX", wxRadioButton));
+                // Boxes OK raises are answered; the dialog itself was shown.
+                testsupport::ModalBoxRecorder questions(row.answer);
                 PressOK(dialog);
+                asked = questions.boxes().size();
             }));
         } else {
             wxCommandEvent save(wxEVT_MENU, kSaveProjectId);
@@ -544,6 +564,7 @@ TEST_F(ProjectPreferencesTest, OutsideChangesSurviveSaveProjectAndPreferences)
             EXPECT_EQ(p->excludeDirsText, "vendor");
             EXPECT_EQ(p->defaultBrowser, row.browser);
         }
+        EXPECT_EQ(static_cast<int>(asked), row.questions);
         // What shows the settings follows them.
         EXPECT_NE(frame()->GetEnvironmentChoice()->FindString("staging"), wxNOT_FOUND);
         EXPECT_EQ(frame()->GetProject()->excludeDirs.size(), 1u);

@@ -54,10 +54,10 @@ TEST(ScriptEditorDiskConflict, SaveOverAFileChangedSinceReadAsksAndEachAnswerKee
     }
 }
 
-TEST(ScriptEditorDiskConflict, NoQuestionWhenTheDiskHoldsWhatWasReadOrWrittenOrTheFileIsGone)
+TEST(ScriptEditorDiskConflict, NoQuestionWhenTheDiskHoldsWhatWasReadOrWrittenAndOneWhenTheFileIsGone)
 {
     LoadedEditor tab("login_spec.rb", kRead);
-    ModalBoxRecorder boxes(wxID_CANCEL);
+    auto boxes = std::make_unique<ModalBoxRecorder>(wxID_CANCEL);
     tab.editor->AppendText("# one\n");
     ASSERT_TRUE(tab.editor->SaveFile());
     // Our own save is what the editor last wrote; the same bytes written
@@ -65,11 +65,19 @@ TEST(ScriptEditorDiskConflict, NoQuestionWhenTheDiskHoldsWhatWasReadOrWrittenOrT
     WriteBytes(ToUtf8(tab.path), kRead + "# one\n");
     tab.editor->AppendText("# two\n");
     ASSERT_TRUE(tab.editor->SaveFile());
-    // A file deleted meanwhile is written anew.
+    EXPECT_TRUE(boxes->boxes().empty());
+    // A file deleted meanwhile is not written back unasked: Cancel keeps it
+    // deleted and the text unsaved, Save Again writes it anew.
     ASSERT_EQ(std::remove(ToUtf8(tab.path).c_str()), 0);
     tab.editor->AppendText("# three\n");
+    EXPECT_FALSE(tab.editor->SaveFile());
+    ASSERT_EQ(boxes->boxes().size(), 1u);
+    EXPECT_EQ(boxes->boxes()[0].caption, "File Deleted on Disk");
+    EXPECT_FALSE(wxFileName::Exists(tab.path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_TRUE(tab.editor->HasUnsavedChanges());
+    boxes = std::make_unique<ModalBoxRecorder>(wxID_YES);
     ASSERT_TRUE(tab.editor->SaveFile());
-    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(boxes->boxes().size(), 1u);
     EXPECT_EQ(ReadBytes(ToUtf8(tab.path)), kRead + "# one\n# two\n# three\n");
 }
 

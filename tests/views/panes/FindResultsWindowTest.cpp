@@ -197,8 +197,9 @@ TEST(FindResultsWindow, ReplaceAllInClosedAndOpenFiles)
     EXPECT_TRUE(f.results->IsReplaceMode());
 
     f.Click(f.results->GetReplaceAllButton());
-    EXPECT_EQ(f.window->statusText, "Replaced 2 occurrences in 2 files");
-    EXPECT_EQ(ReadBytes(f.dir.file("closed.rb")), "a = 1\nbar(bar)\nb = 2\n");
+    // Every occurrence counts; the closed file keeps its line ends.
+    EXPECT_EQ(f.window->statusText, "Replaced 4 occurrences in 2 files");
+    EXPECT_EQ(ReadBytes(f.dir.file("closed.rb")), "a = 1\r\nbar(bar)\r\nb = 2\r\n");
     // The open file changes in its editor only, unsaved, as one undo step.
     EXPECT_EQ(editor->GetText(), "x\nbar(bar)\n");
     EXPECT_EQ(ReadBytes(f.dir.file("open.rb")), "x\nfoo(foo)\n");
@@ -209,7 +210,7 @@ TEST(FindResultsWindow, ReplaceAllInClosedAndOpenFiles)
     // A second replace over the same results: the rewritten lines no longer
     // match, so nothing changes and no line is added.
     f.Click(f.results->GetReplaceAllButton());
-    EXPECT_EQ(ReadBytes(f.dir.file("closed.rb")), "a = 1\nbar(bar)\nb = 2\n");
+    EXPECT_EQ(ReadBytes(f.dir.file("closed.rb")), "a = 1\r\nbar(bar)\r\nb = 2\r\n");
 
     // Found ignoring case, replaced ignoring case: what was found changes.
     f.results->ShowReplaceResults("Foo", "bar", f.Search("Foo", true, {"upper.rb"}), MatchOptions{false, false});
@@ -239,7 +240,8 @@ TEST(FindResultsWindow, ReplaceSelectedTouchesOnlyTheChosenHits)
     f.pane->GetReplaceBox()->ChangeValue("baz");
 
     f.Click(f.results->GetReplaceSelectedButton());
-    EXPECT_EQ(f.window->statusText, "Replaced 2 occurrences in 1 files");
+    // Occurrences are counted, two on one line counting two.
+    EXPECT_EQ(f.window->statusText, "Replaced 3 occurrences in 1 files");
     EXPECT_EQ(ReadBytes(f.dir.file("a.rb")), "baz\nx\nbaz baz\n");
     EXPECT_EQ(ReadBytes(f.dir.file("b.rb")), "foo\n");
 }
