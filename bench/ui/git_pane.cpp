@@ -29,6 +29,7 @@
 #include <wx/log.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,10 +98,6 @@ public:
     BenchFrame() : wxFrame(nullptr, wxID_ANY, "git_pane") {}
 };
 
-struct ShapeResult {
-    double ratio = 0;
-    double gap = 0;
-};
 
 // True while a diff window still takes in its text.
 bool DiffWindowFilling()
@@ -111,21 +108,104 @@ bool DiffWindowFilling()
     return false;
 }
 
-// Runs the pane's work on `loop` until it is done; the longest pass.
-double LongestGap(wxGUIEventLoop& loop, SourceControlPanel* pane, const std::function<void()>& start)
+// The window thread's CPU time so far and its time spent ready to run but
+// waiting for a processor (the scheduler's share of a pass).
+struct ThreadTimes {
+    double cpu = 0;
+    double waiting = 0;
+};
+ThreadTimes ReadThreadTimes()
 {
-    double longest = 0;
-    auto last = std::chrono::steady_clock::now();
-    start();
-    longest = std::chrono::duration<double>(std::chrono::steady_clock::now() - last).count();
-    last = std::chrono::steady_clock::now();
-    while (pane->IsReadingStatus() || DiffWindowFilling()) {
-        loop.DispatchTimeout(5);
-        const auto now = std::chrono::steady_clock::now();
-        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
-        last = now;
+    ThreadTimes times;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    times.cpu = double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    unsigned long long running = 0, waiting = 0;
+    if (FILE* stat = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(stat, "%llu %llu", &running, &waiting) == 2)
+            times.waiting = double(waiting) * 1e-9;
+        std::fclose(stat);
     }
-    return longest;
+    return times;
+}
+
+// The passes of the event loop during one piece of work: the longest, the
+// window thread's CPU time in that pass, and the most CPU time any pass
+// took (what our code holds the window for, whatever the scheduler adds).
+struct Passes {
+    double longest = 0;
+    double longestCpu = 0;
+    double longestWaiting = 0;
+    double mostCpu = 0;
+    double seconds = 0; // from the start until the work is done
+    void Add(double wall, double cpu, double waiting)
+    {
+        if (wall > longest) {
+            longest = wall;
+            longestCpu = cpu;
+            longestWaiting = waiting;
+        }
+        mostCpu = std::max(mostCpu, cpu);
+    }
+    void Merge(const Passes& other)
+    {
+        Add(other.longest, other.longestCpu, other.longestWaiting);
+        mostCpu = std::max(mostCpu, other.mostCpu);
+    }
+    std::string Text() const
+    {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "longest gap %.0f ms (%.0f ms CPU, %.0f ms waiting for a processor), most CPU in one pass %.0f ms",
+                      longest * 1000, longestCpu * 1000, longestWaiting * 1000, mostCpu * 1000);
+        return text;
+    }
+};
+
+struct ShapeResult {
+    double ratio = 0;
+    Passes passes;
+};
+
+// Runs `start`, then `loop` until `busy` says the work is done and for a
+// quiet tail after it (a paint or idle work that follows counts too).
+Passes MeasurePasses(wxGUIEventLoop& loop, const std::function<bool()>& busy, const std::function<void()>& start)
+{
+    Passes passes;
+    const auto begin = std::chrono::steady_clock::now();
+    auto last = begin;
+    ThreadTimes lastTimes = ReadThreadTimes();
+    auto pass = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        const ThreadTimes times = ReadThreadTimes();
+        passes.Add(std::chrono::duration<double>(now - last).count(), times.cpu - lastTimes.cpu,
+                   times.waiting - lastTimes.waiting);
+        if (std::getenv("GIT_PANE_BENCH_PASSES") && now - last > std::chrono::milliseconds(50))
+            std::fprintf(stderr, "pass of %.0f ms to %.3f: %.0f ms CPU, %.0f ms waiting for a processor\n",
+                         std::chrono::duration<double>(now - last).count() * 1000,
+                         std::chrono::duration<double>(now.time_since_epoch()).count(),
+                         (times.cpu - lastTimes.cpu) * 1000, (times.waiting - lastTimes.waiting) * 1000);
+        last = now;
+        lastTimes = times;
+    };
+    start();
+    pass();
+    while (busy()) {
+        loop.DispatchTimeout(5);
+        pass();
+    }
+    const auto done = std::chrono::steady_clock::now();
+    passes.seconds = std::chrono::duration<double>(done - begin).count();
+    while (bench::Seconds(done) < 0.3) {
+        loop.DispatchTimeout(5);
+        pass();
+    }
+    return passes;
+}
+
+Passes LongestGap(wxGUIEventLoop& loop, SourceControlPanel* pane, const std::function<void()>& start)
+{
+    return MeasurePasses(loop, [pane] { return pane->IsReadingStatus() || DiffWindowFilling(); }, start);
 }
 
 bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, ShapeResult* result)
@@ -192,9 +272,20 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         auto* frame = new BenchFrame;
         frame->project = &project;
         auto* tree = new ProjectPanel(frame, frame, 4000);
-        tree->LoadProjectTree(&project);
-        auto* pane = new SourceControlPanel(frame, "git");
         frame->Show();
+        const auto shown = std::chrono::steady_clock::now();
+        while (bench::Seconds(shown) < 0.3)
+            loop.DispatchTimeout(5);
+        // The tree's first load: the folder scan and the nodes in one call
+        // (no git), then its git colours from a worker, in slices.
+        double loadCall = 0;
+        const Passes load = MeasurePasses(
+            loop, [tree] { return tree->IsColouring(); },
+            [&] { loadCall = Seconds([&] { tree->LoadProjectTree(&project); }); });
+        std::printf("[%s] tree first load: the call (scan and nodes) %.3f s; then coloured by %.2f s, %s\n",
+                    shape.name, loadCall, load.seconds, load.Text().c_str());
+        auto* pane = new SourceControlPanel(frame, "git");
+        frame->Layout();
         // Showing the pane lists it once; the timed runs start after that,
         // and after the window's first paints (the toolkit loads its theme
         // images then).
@@ -206,13 +297,13 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
 
         // One refresh: the call, then the event loop's passes until its rows
         // are shown; the longest pass is the longest the window stood still.
-        std::vector<double> cli, refresh, gaps;
+        std::vector<double> cli, refresh;
+        std::vector<Passes> runs;
         size_t cliLines = 0;
         for (int run = 0; run < kRuns; ++run) {
             cli.push_back(Seconds([&] { cliLines = GitCliStatusLines(root); }));
-            const auto start = std::chrono::steady_clock::now();
-            gaps.push_back(LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); }));
-            refresh.push_back(bench::Seconds(start));
+            runs.push_back(LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); }));
+            refresh.push_back(runs.back().seconds);
         }
         const size_t rows = pane->GetFileList()->GetItemCount();
         if (rows != size_t(shape.modified + shape.fresh) || cliLines != rows) {
@@ -220,12 +311,13 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
             ok = false;
         }
         const double cliTime = Median(cli), refreshTime = Median(refresh);
-        result->gap = Median(gaps);
+        std::sort(runs.begin(), runs.end(), [](const Passes& a, const Passes& b) { return a.longest < b.longest; });
+        result->passes = runs[runs.size() / 2];
         result->ratio = refreshTime / cliTime;
         std::printf("[%s] rows: %zu, tree nodes: %zu\n", shape.name, rows, tree->GetIndex().Size());
         std::printf("[%s] git status --porcelain: %.3f s, RefreshStatus until its rows show: %.3f s, ratio %.2f, "
-                    "longest gap %.0f ms\n",
-                    shape.name, cliTime, refreshTime, result->ratio, result->gap * 1000);
+                    "%s\n",
+                    shape.name, cliTime, refreshTime, result->ratio, result->passes.Text().c_str());
 
         if (ok && heavyCommands) {
             // Diff File of a 38 MB file: the patch is made on a worker and
@@ -234,27 +326,27 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
             for (int i = 0; changed.size() < 38u * 1024 * 1024; ++i)
                 changed += "LINE " + std::to_string(i) + " OF A LARGE GENERATED FILE\n";
             Write(bigFile, changed);
-            const double diffGap = LongestGap(loop, pane, [&] { pane->ShowDiff(project.GetRepository(), "big.txt"); });
-            std::printf("[%s] Diff File of a 38 MB file: longest gap %.0f ms\n", shape.name, diffGap * 1000);
+            const Passes diff = LongestGap(loop, pane, [&] { pane->ShowDiff(project.GetRepository(), "big.txt"); });
+            std::printf("[%s] Diff File of a 38 MB file: %.2f s, %s\n", shape.name, diff.seconds, diff.Text().c_str());
             for (wxWindow* w : wxTopLevelWindows)
                 if (w != frame)
                     w->Destroy();
             // A commit of 50,000 rows: every file changed, every row checked.
             for (const std::string& file : files)
                 Write(file, "# all changed\n");
-            const double listGap =
-                LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); });
+            const Passes list = LongestGap(loop, pane, [&] { pane->RefreshStatus(project.GetRepository()); });
             const size_t all = pane->GetFileList()->GetItemCount();
-            std::printf("[%s] refresh listing %zu rows: longest gap %.0f ms\n", shape.name, all, listGap * 1000);
+            std::printf("[%s] refresh listing %zu rows: %.2f s, %s\n", shape.name, all, list.seconds,
+                        list.Text().c_str());
             pane->GetMessageBox()->SetValue("everything");
             wxCommandEvent click(wxEVT_BUTTON, pane->GetCommitButton()->GetId());
             click.SetEventObject(pane->GetCommitButton());
-            const auto start = std::chrono::steady_clock::now();
-            const double commitGap =
-                LongestGap(loop, pane, [&] { pane->GetCommitButton()->ProcessWindowEvent(click); });
-            std::printf("[%s] commit of %zu rows: %.2f s, longest gap %.0f ms\n", shape.name, all,
-                        bench::Seconds(start), commitGap * 1000);
-            result->gap = std::max({result->gap, diffGap, listGap, commitGap});
+            const Passes commit = LongestGap(loop, pane, [&] { pane->GetCommitButton()->ProcessWindowEvent(click); });
+            std::printf("[%s] commit of %zu rows: %.2f s, %s\n", shape.name, all, commit.seconds,
+                        commit.Text().c_str());
+            result->passes.Merge(diff);
+            result->passes.Merge(list);
+            result->passes.Merge(commit);
         }
         frame->Destroy();
         wxTheApp->ProcessIdle();
@@ -269,14 +361,15 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
 
 int main(int argc, char** argv)
 {
-    (void)argc;
+    // --heavy-only: the first shape alone (its Diff, listing and commit).
+    const bool heavyOnly = argc > 1 && std::string(argv[1]) == "--heavy-only";
     if (!bench::StartPlainGui(argv))
         return 1;
     wxInitAllImageHandlers();
     // No log window may wait for a click in a benchmark.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     double ratio = 0;
-    double gap = 0;
+    Passes passes;
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
@@ -287,11 +380,14 @@ int main(int argc, char** argv)
                 return 1;
             first = false;
             ratio = std::max(ratio, result.ratio);
-            gap = std::max(gap, result.gap);
+            passes.Merge(result.passes);
+            if (heavyOnly)
+                break;
         }
     }
-    std::printf("longest event-loop gap: %.0f ms (target < 100)\n", gap * 1000);
+    std::printf("most CPU in one pass: %.0f ms\n", passes.mostCpu * 1000);
+    std::printf("longest event-loop gap: %.0f ms (target < 100)\n", passes.longest * 1000);
     std::printf("refresh / git CLI: %.2f (target <= 1.5)\n", ratio);
     wxEntryCleanup();
-    return gap < 0.1 && ratio <= 1.5 ? 0 : 1;
+    return passes.longest < 0.1 && ratio <= 1.5 ? 0 : 1;
 }

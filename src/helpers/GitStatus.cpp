@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <mutex>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -166,9 +167,24 @@ wxString GitPathLabel(const std::string& path)
 
 namespace {
 
+std::mutex g_observerLock;
+std::function<void()> g_observer;
+
+void ObserveRead()
+{
+    std::function<void()> observer;
+    {
+        const std::lock_guard<std::mutex> hold(g_observerLock);
+        observer = g_observer;
+    }
+    if (observer)
+        observer();
+}
+
 // The status of the whole work tree, or of one literal top-level name.
 bool ListStatus(git_repository* repository, const std::string* only, std::vector<GitStatusEntry>* entries)
 {
+    ObserveRead();
     git_status_options options = GIT_STATUS_OPTIONS_INIT;
     options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
     // Untracked files one row each, as `git status -uall`: a folder row
@@ -331,4 +347,10 @@ wxArrayString GetGitStatusLines(git_repository* repository)
     for (const GitStatusEntry& entry : entries)
         lines.Add(entry.line);
     return lines;
+}
+
+void SetGitStatusReadObserver(std::function<void()> observer)
+{
+    const std::lock_guard<std::mutex> hold(g_observerLock);
+    g_observer = std::move(observer);
 }

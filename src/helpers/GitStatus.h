@@ -3,6 +3,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,3 +66,7 @@ bool ReadGitStatusEntries(const std::string& workdir, std::vector<GitStatusEntry
 // a control character, a quote or a backslash, git's quoted form
 // ("\351t\351.rb"), which tells every byte apart.
 wxString GitPathLabel(const std::string& path);
+
+// For tests: called on the thread that reads, at the start of every status
+// list made by the functions above (null: none).
+void SetGitStatusReadObserver(std::function<void()> observer);

@@ -17,6 +17,7 @@
 #include "support/UiDriver.h"
 #include "views/dialogs/ScmDiffDialog.h"
 #include "views/panes/NavToolBar.h"
+#include "views/panes/ProjectPanel.h"
 #include "views/editor/ScriptEditor.h"
 #include "views/panes/SourceControlPanel.h"
 
@@ -258,6 +259,35 @@ TEST_F(SourceControlPane, FirstShowListsEveryChangeCheckedWithItsIcon)
     Click(RowPoint(row));
     EXPECT_TRUE(list()->GetItem(row).checked);
     EXPECT_EQ(list()->GetSelection(), wxNOT_FOUND);
+}
+
+// Opening a project, Tools > Refresh Project, the tree's refresh button and
+// showing the pane list the status on workers: the window's thread never
+// reads it, and the tree and the rows still show every change.
+TEST_F(SourceControlPane, NoWayOfListingReadsTheStatusOnTheWindowThread)
+{
+    testsupport::StatusReadThreads reads;
+    OpenShop(true);
+    WaitForStatus();
+    EXPECT_GE(reads.Reads(), 1);
+    MakeChanges();
+    ProjectPanel* tree = frame()->GetProjectPanel();
+    ASSERT_NE(tree, nullptr);
+    const wxString login = FromUtf8(m_shop + "/spec/login_spec.rb");
+    wxCommandEvent refreshProject(wxEVT_MENU, 3010);
+    frame()->ProcessWindowEvent(refreshProject);
+    WaitForStatus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !tree->IsColouring(); }));
+    EXPECT_EQ(tree->GetTree()->GetItemTextColour(tree->GetNode(login)), wxColour(0x03, 0x09, 0xEE));
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "cart changed\n");
+    wxCommandEvent refreshTree;
+    tree->OnRefresh(refreshTree);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !tree->IsColouring(); }));
+    EXPECT_EQ(tree->GetTree()->GetItemTextColour(tree->GetNode(FromUtf8(m_shop + "/spec/cart_spec.rb"))),
+              wxColour(0x03, 0x09, 0xEE));
+    ShowPane();
+    EXPECT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())).count("true,M,shop/spec/cart_spec.rb"), 1u);
+    EXPECT_EQ(reads.OnWindowThread(), 0);
 }
 
 TEST_F(SourceControlPane, TheContextMenuFollowsTheRowsStatus)

@@ -3,6 +3,7 @@
 // end, a line feed, a leading dash, dots, bytes that are not UTF-8, a folder
 // replaced by a link out of the work tree), and `git status --porcelain -z`
 // read back as the oracle of what a status listing must show.
+#include "helpers/GitStatus.h"
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
@@ -12,10 +13,48 @@
 #include <ctime>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
+
+// Counts the git status reads made while it lives, and those made on the
+// thread that built it (the window's). A read still running when it goes
+// counts into its own copy of the counts.
+class StatusReadThreads {
+public:
+    StatusReadThreads() : m_counts(std::make_shared<Counts>())
+    {
+        SetGitStatusReadObserver([counts = m_counts, window = std::this_thread::get_id()] {
+            const std::lock_guard<std::mutex> hold(counts->lock);
+            ++counts->reads;
+            if (std::this_thread::get_id() == window)
+                ++counts->onWindowThread;
+        });
+    }
+    ~StatusReadThreads() { SetGitStatusReadObserver(nullptr); }
+    int Reads() const
+    {
+        const std::lock_guard<std::mutex> hold(m_counts->lock);
+        return m_counts->reads;
+    }
+    int OnWindowThread() const
+    {
+        const std::lock_guard<std::mutex> hold(m_counts->lock);
+        return m_counts->onWindowThread;
+    }
+
+private:
+    struct Counts {
+        std::mutex lock;
+        int reads = 0;
+        int onWindowThread = 0;
+    };
+    std::shared_ptr<Counts> m_counts;
+};
 
 // Path -> the two status letters, as `git status --porcelain -z` gives them
 // (renames keyed by the new path).

@@ -1,5 +1,6 @@
 #include "views/panes/ProjectPanel.h"
 
+#include "helpers/BackgroundCommand.h"
 #include "helpers/FileKinds.h"
 #include "helpers/GitStatus.h"
 #include "helpers/Utf8.h"
@@ -84,10 +85,15 @@ ProjectPanel::ProjectPanel(wxWindow* parent, MainFrameServices* mainFrame, wxWin
     // The folder menu has no handler of its own: its commands come up from
     // the tree.
     Bind(wxEVT_MENU, &ProjectPanel::OnDirContextMenuSelected, this);
+    m_colourTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ColourSlice(); }, m_colourTimer.GetId());
 }
 
 ProjectPanel::~ProjectPanel()
 {
+    // A read still running reports to no one.
+    m_statusRead.reset();
+    m_colourTimer.Stop();
     // The tree goes first so that no tree event reaches a half-destroyed pane.
     Forget();
     if (m_tree) {
@@ -324,6 +330,11 @@ void ProjectPanel::ReloadDir(const wxString& folderPath)
 
 void ProjectPanel::Clear()
 {
+    // No colours of the project closed land in the next one.
+    m_statusRead.reset();
+    m_colourTimer.Stop();
+    m_colouring = false;
+    m_colours.clear();
     m_tree->DeleteAllItems();
     Forget();
 }
@@ -359,15 +370,28 @@ void ProjectPanel::ClearHighlight()
 
 void ProjectPanel::ShowGitStatus(Project* project)
 {
-    if (!project || !project->GetRepository())
+    git_repository* repository = project ? project->GetRepository() : nullptr;
+    const char* dir = repository ? git_repository_workdir(repository) : nullptr;
+    if (!dir)
         return;
-    const wxArrayString lines = GetGitStatusLines(project->GetRepository());
     // Status paths are relative to the repository's working folder, which
-    // may lie above the project folder.
-    wxString workdir;
-    if (const char* dir = git_repository_workdir(project->GetRepository()))
-        workdir = ProjectTreeIndex::WithoutTrailingSeparator(wxString::FromUTF8(dir));
-    ApplyGitStatus(lines, workdir.empty() ? project->GetProjectDir() : workdir);
+    // may lie above the project folder. The read opens a handle of its own:
+    // the project's is not shared between threads.
+    const std::string workdir = dir;
+    auto colours = std::make_shared<ProjectTreeIndex::StatusColours>();
+    m_statusRead = BackgroundTask::Run(
+        [workdir, colours] {
+            std::vector<GitStatusEntry> entries;
+            wxArrayString lines;
+            if (ReadGitStatusEntries(workdir, &entries)) {
+                lines.reserve(entries.size());
+                for (const GitStatusEntry& entry : entries)
+                    lines.Add(entry.line);
+            }
+            *colours = ProjectTreeIndex::GitStatusColours(
+                lines, ProjectTreeIndex::WithoutTrailingSeparator(wxString::FromUTF8(workdir)));
+        },
+        [this, colours] { ShowGitColours(std::move(*colours)); });
 }
 
 void ProjectPanel::ApplyGitStatus(const wxArrayString& lines, const wxString& projectDir)
@@ -377,8 +401,22 @@ void ProjectPanel::ApplyGitStatus(const wxArrayString& lines, const wxString& pr
     }
 }
 
+void ProjectPanel::ShowGitColours(ProjectTreeIndex::StatusColours colours)
+{
+    StartGitColours(std::move(colours));
+    ColourSlice();
+}
+
+void ProjectPanel::ColourSlice()
+{
+    // The timer lets the event loop run between slices.
+    if (!ContinueGitColours(0.02))
+        m_colourTimer.StartOnce(1);
+}
+
 void ProjectPanel::StartGitColours(ProjectTreeIndex::StatusColours colours)
 {
+    m_statusRead.reset(); // the newest colours win over a read still running
     m_colours = std::move(colours);
     m_nextColour = 0;
     m_colouredUpTo.clear();
@@ -430,9 +468,5 @@ void ProjectPanel::OnRefresh(wxCommandEvent&)
     if (!project)
         return;
     LoadProjectTree(project);
-    try {
-        ShowGitStatus(project);
-    } catch (const std::exception& error) {
-        std::cout << "[WARN] git status: " << error.what() << std::endl;
-    }
+    ShowGitStatus(project);
 }

@@ -7,13 +7,17 @@
 #include <wx/panel.h>
 #include <wx/treectrl.h>
 
+#include <wx/timer.h>
+
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "helpers/MainFrameServices.h"
 #include "models/ProjectTreeIndex.h"
 
+class BackgroundTask;
 class Project;
 class wxBitmapButton;
 class wxMenu;
@@ -44,6 +48,9 @@ public:
     void RevealFile(const wxString& path);
     void FocusFile(const wxString& path);
     void ClearHighlight();
+    // Reads the project's git status on a worker and colours the tree in
+    // slices when it arrives; the window's thread never reads the status. A
+    // colouring started meanwhile (ShowGitColours) wins over the read.
     void ShowGitStatus(Project* project);
     // Colours every node by the status lines at once: a listed path in its
     // status colour, every other node in the normal text colour.
@@ -55,6 +62,12 @@ public:
     // between slices is coloured or skipped by its path.
     void StartGitColours(ProjectTreeIndex::StatusColours colours);
     bool ContinueGitColours(double budgetSeconds);
+    // Starts the colouring and runs its slices from a timer, about 20 ms of
+    // the window's time each.
+    void ShowGitColours(ProjectTreeIndex::StatusColours colours);
+    // True while a status read for the tree runs or its colours are still
+    // being applied.
+    bool IsColouring() const { return m_colouring || m_statusRead != nullptr; }
     void OnRefresh(wxCommandEvent& event);
 
     wxTreeCtrl* GetTree() const { return m_tree; }
@@ -111,6 +124,7 @@ private:
     // The folder every change from the tree must stay inside.
     wxString ProjectRoot() const;
     void Warn(const wxString& message);
+    void ColourSlice();
 
     MainFrameServices* m_mainFrame;
     wxTreeCtrl* m_tree = nullptr;
@@ -124,6 +138,8 @@ private:
     size_t m_nextColour = 0;
     wxString m_colouredUpTo;
     bool m_colouring = false;
+    wxTimer m_colourTimer;
+    std::unique_ptr<BackgroundTask> m_statusRead; // the tree's own status read
     int m_rootImage = 0;
     int m_folderImage = 1;
     int m_openFolderImage = 2;

@@ -107,8 +107,6 @@ SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
     m_pushButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnPush, this);
     m_commitButton->Bind(wxEVT_BUTTON, &SourceControlPanel::OnCommit, this);
     // Whenever the pane comes into view it lists what is there now.
-    m_sliceTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ColourTreeSlice(); }, m_sliceTimer.GetId());
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
         if (event.IsShown())
@@ -120,7 +118,6 @@ SourceControlPanel::~SourceControlPanel()
 {
     // The workers' results are queued to this pane: they must end first.
     m_watcher.Stop();
-    m_sliceTimer.Stop();
     if (m_reader.joinable())
         m_reader.join();
     if (m_command.joinable())
@@ -249,11 +246,8 @@ void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
         // From now on every change there lists the rows again.
         m_watcher.Watch(read->workdir);
         // The project tree's colours follow, a slice at a time.
-        if (ProjectPanel* tree = ProjectTree()) {
-            tree->StartGitColours(std::move(read->colours));
-            m_colouring = true;
-            ColourTreeSlice();
-        }
+        if (ProjectPanel* tree = ProjectTree())
+            tree->ShowGitColours(std::move(read->colours));
     }
     if (m_readAgain) {
         m_readAgain = false;
@@ -291,16 +285,10 @@ ProjectPanel* SourceControlPanel::ProjectTree() const
     return dynamic_cast<ProjectPanel*>(wxWindow::FindWindowById(kProjectPanelWindowId, GetParent()));
 }
 
-void SourceControlPanel::ColourTreeSlice()
+bool SourceControlPanel::IsReadingStatus() const
 {
-    // About 20 ms of the window's time per slice; the timer lets the event
-    // loop run between slices.
-    ProjectPanel* tree = m_colouring ? ProjectTree() : nullptr;
-    if (!tree || tree->ContinueGitColours(0.02)) {
-        m_colouring = false;
-        return;
-    }
-    m_sliceTimer.StartOnce(1);
+    const ProjectPanel* tree = ProjectTree();
+    return m_reading || m_commandRunning || (tree && tree->IsColouring());
 }
 
 void SourceControlPanel::Clear()
@@ -310,8 +298,6 @@ void SourceControlPanel::Clear()
     m_watcher.Stop();
     m_listedWorkdir.clear();
     m_rowsSeen = false;
-    m_colouring = false;
-    m_sliceTimer.Stop();
     m_commitButton->Enable(); // a commit still running reports to no one
     m_rows.clear();
     m_message->Clear();

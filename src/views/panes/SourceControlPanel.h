@@ -13,7 +13,6 @@
 // revert, add, un-add, commit) run on a worker with a handle of their own,
 // one at a time, and the window keeps answering.
 #include <wx/scrolwin.h>
-#include <wx/timer.h>
 
 #include "helpers/GitChangeWatcher.h"
 #include "helpers/GitStatus.h"
@@ -49,7 +48,7 @@ public:
     void UpdateStatus();
     // True while a status read or a git command runs or waits to run, or
     // the project tree still takes the colours of the last listing.
-    bool IsReadingStatus() const { return m_reading || m_commandRunning || m_colouring; }
+    bool IsReadingStatus() const;
     // The watcher of the listed repository (for tests).
     const GitChangeWatcher& GetChangeWatcher() const { return m_watcher; }
     // Empties the commit message and the list (the project was closed).
@@ -90,8 +89,6 @@ private:
     void OnStatusRead(const std::shared_ptr<StatusRead>& read);
     void ShowRows(StatusRead& read, bool first);
     ProjectPanel* ProjectTree() const;
-    // Colours one slice of the project tree; the timer brings the next.
-    void ColourTreeSlice();
     // Runs `work` on a worker with a handle of its own on the open
     // project's repository, then `done` on the window's thread (dropped when
     // the project changed meanwhile). One command at a time: false, and the
@@ -122,8 +119,6 @@ private:
     // Rows a listing replaced, handed to the next read's worker to free.
     std::vector<GitStatusEntry> m_oldEntries;
     std::vector<CheckImageListBoxItem> m_oldItems;
-    wxTimer m_sliceTimer;
-    bool m_colouring = false;
     GitStatusEntry m_contextEntry;
     std::thread m_reader;
     GitStatusReader m_statusReader; // used by one reader thread at a time

@@ -4,6 +4,7 @@
 #include "helpers/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
+#include "support/GitFixtures.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +22,7 @@ using testsupport::FakeMainFrame;
 using testsupport::MakeDirs;
 using testsupport::RemoveTree;
 using testsupport::RunCommand;
+using testsupport::StatusReadThreads;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -160,7 +162,14 @@ TEST(ProjectPanel, LoadsARealProjectWithIconsAndGitColours)
         PanelFixture f;
         Project& project = f.Open(g.Path("shop.tpr"));
         ASSERT_NE(project.GetRepository(), nullptr);
+        // The status is read on a worker: the load returns with the nodes,
+        // and the colours follow.
+        StatusReadThreads reads;
         f.panel->LoadProjectTree(&project);
+        EXPECT_TRUE(f.panel->IsColouring());
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !f.panel->IsColouring(); }));
+        EXPECT_GE(reads.Reads(), 1);
+        EXPECT_EQ(reads.OnWindowThread(), 0);
         wxTreeCtrl* tree = f.panel->GetTree();
 
         wxTreeItemId root = tree->GetRootItem();
@@ -216,6 +225,23 @@ TEST(ProjectPanel, LoadsARealProjectWithIconsAndGitColours)
             ASSERT_TRUE(node.IsOk()) << row.file;
             EXPECT_EQ(tree->GetItemTextColour(node), row.colour) << row.file;
         }
+
+        // The refresh button reads again, off the window's thread too; a
+        // change made meanwhile shows.
+        WriteBytes(g.root + "/spec/both_spec.rb", "# changed\n");
+        wxCommandEvent refresh;
+        f.panel->OnRefresh(refresh);
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !f.panel->IsColouring(); }));
+        EXPECT_EQ(tree->GetItemTextColour(f.panel->GetNode(g.Path("spec/both_spec.rb"))), Rgb(0x0309EE));
+        EXPECT_EQ(reads.OnWindowThread(), 0);
+
+        // A read that ends after the tree was cleared colours nothing.
+        f.panel->LoadProjectTree(&project);
+        f.panel->Clear();
+        EXPECT_FALSE(f.panel->IsColouring());
+        testsupport::PumpEvents(300);
+        EXPECT_FALSE(f.panel->GetTree()->GetRootItem().IsOk());
+        EXPECT_EQ(reads.OnWindowThread(), 0);
     }
 }
 
