@@ -1,7 +1,9 @@
 // Git pane refresh in three shapes of work tree: 50,000 files in 1,000
 // folders (1,000 modified, 200 new), 25,000 files all at the top (500
 // modified, 100 new), and 22,000 files under 2,000 top-level names (500
-// modified, 100 new). SourceControlPanel::RefreshStatus reads the status on
+// modified, 100 new). Each starts with the project tree's first load: the
+// call (folder scan and nodes, on the window's thread, no git), then its git
+// colours read on a worker and applied in slices. SourceControlPanel::RefreshStatus reads the status on
 // a worker and fills the rows and the project tree's colours when it
 // arrives; the window's event loop runs meanwhile. Reports per shape, each
 // the median of 5 runs in this process: the refresh's time from the call to
@@ -11,6 +13,11 @@
 // shape, the longest gap during Diff File of a 38 MB file (until its window
 // holds the whole shown part), during a refresh that lists all 50,000 files
 // and during their commit (target: every gap under 100 ms).
+//
+// Each longest pass comes with the window thread's CPU time in it and its
+// time ready to run but waiting for a processor; what is left is time the
+// thread slept (the X server's answer, a disk). GIT_PANE_BENCH_PASSES=1
+// prints every pass over 50 ms; --heavy-only runs the first shape alone.
 //
 // Last lines: longest event-loop gap: G ms / refresh / git CLI: R (worst
 // shape). The exit status is 1 when either target is missed.
@@ -328,6 +335,9 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
             Write(bigFile, changed);
             const Passes diff = LongestGap(loop, pane, [&] { pane->ShowDiff(project.GetRepository(), "big.txt"); });
             std::printf("[%s] Diff File of a 38 MB file: %.2f s, %s\n", shape.name, diff.seconds, diff.Text().c_str());
+            // Again, once the process has loaded the diff window's fonts.
+            const Passes again = LongestGap(loop, pane, [&] { pane->ShowDiff(project.GetRepository(), "big.txt"); });
+            std::printf("[%s] Diff File again: %.2f s, %s\n", shape.name, again.seconds, again.Text().c_str());
             for (wxWindow* w : wxTopLevelWindows)
                 if (w != frame)
                     w->Destroy();
@@ -345,6 +355,7 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
             std::printf("[%s] commit of %zu rows: %.2f s, %s\n", shape.name, all, commit.seconds,
                         commit.Text().c_str());
             result->passes.Merge(diff);
+            result->passes.Merge(again);
             result->passes.Merge(list);
             result->passes.Merge(commit);
         }
