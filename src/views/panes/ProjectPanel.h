@@ -9,11 +9,13 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "helpers/MainFrameServices.h"
 #include "models/ProjectTreeIndex.h"
 
+class FolderFollowWorkers;
 class Project;
 class wxBitmapButton;
 class wxMenu;
@@ -82,7 +84,11 @@ public:
     void OnTreeKeyDown(wxTreeEvent& event);
     void OnBeginLabelEdit(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
+    // Tells the project's models about the tree's own change of each path;
+    // the files of a folder are parsed on a caching worker.
     void FollowOwnChange(std::initializer_list<wxString> paths);
+    // True while such a worker runs or its models wait to be taken in.
+    bool IsFollowingFolders() const;
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnDirContextMenuSelected(wxCommandEvent& event);
@@ -131,4 +137,6 @@ private:
     wxTreeItemId m_highlighted;
     wxTreeItemId m_dragged;
     wxTreeItemId m_menuNode;
+    std::unique_ptr<FolderFollowWorkers> m_followWorkers;
+    Project* m_followedProject = nullptr; // the project the workers parse for
 };
