@@ -41,9 +41,9 @@ bool ScriptEditor::CheckSaveOfDeletedFileBeforeClose()
     // One question says what happened and what each answer does: Save
     // Again is the answer, not a first step before another question.
     wxMessageDialog question(this,
-                             wxString::Format("\"%s\" has been deleted or moved on disk, and its tab holds unsaved "
-                                              "text.\nSave the text there again, close without saving, or keep "
-                                              "the tab open?",
+                             wxString::Format("%s has not been saved yet, and the file has been deleted or moved "
+                                              "on disk.\nSave the text there again, close without saving, or "
+                                              "keep the tab open?",
                                               PathLabel(m_filePath)),
                              "File Deleted on Disk", wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
     question.SetYesNoCancelLabels("Save Again", "Don't Save", "Cancel");
