@@ -6,6 +6,7 @@
 #include "executors/ResultFileCleanup.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/RunProcesses.h"
+#include "helpers/PathNames.h"
 #include "helpers/BackgroundCommand.h"
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
@@ -233,7 +234,12 @@ bool SolvantaApp::Initialize(int& argc, wxChar** argv)
     // reads the freed widget and the program dies seconds later. Classic
     // scrollbars have no such timer. A user's own setting is kept.
     setenv("GTK_OVERLAY_SCROLLING", "0", 0);
-    return wxApp::Initialize(argc, argv);
+    if (!wxApp::Initialize(argc, argv))
+        return false;
+    // The toolkit picks its file-name conversion from the locale; names on
+    // disk are taken by their bytes whatever it is.
+    UseExactFileNames();
+    return true;
 }
 
 bool SolvantaApp::OnInit()

@@ -22,7 +22,7 @@ long long ToNs(const timespec& at)
 
 bool StatFile(const wxString& path, struct stat& st)
 {
-    return !path.empty() && stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && stat(PathBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string DigestOf(const std::string& bytes)
@@ -64,7 +64,7 @@ bool DiskStamp::SameWay(const wxString& path, wxString* why) const
 {
     if (!m_known || m_folder.empty())
         return true;
-    const std::string bytes = ToUtf8(path);
+    const std::string bytes = PathBytes(path);
     const std::string now = ResolvedFolder(bytes);
     if (now == m_folder)
         return true;
@@ -82,7 +82,7 @@ DiskStamp DiskStamp::MovedTo(const wxString& path) const
 {
     DiskStamp moved = *this;
     if (m_known)
-        moved.TakeWay(ToUtf8(path));
+        moved.TakeWay(PathBytes(path));
     return moved;
 }
 
@@ -99,7 +99,7 @@ DiskStamp DiskStamp::Of(const wxString& path, const std::string& bytes)
         stamp.m_device = st.st_dev;
         stamp.m_inode = st.st_ino;
     }
-    stamp.TakeWay(ToUtf8(path));
+    stamp.TakeWay(PathBytes(path));
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     stamp.m_recordedNs = ToNs(now);
@@ -113,13 +113,13 @@ bool DiskStamp::StillOnDisk(const wxString& path) const
         // Gone (or never there): unchanged only for an editor that never
         // read the file.
         struct stat link;
-        return !m_known && lstat(ToUtf8(path).c_str(), &link) != 0;
+        return !m_known && lstat(PathBytes(path).c_str(), &link) != 0;
     }
     if (!m_known || static_cast<unsigned long long>(st.st_size) != m_size)
         return false;
     // Another file at the path, whatever it holds: a link that was not
     // there (or is gone, or leads elsewhere), another device or folder.
-    const std::string bytes = ToUtf8(path);
+    const std::string bytes = PathBytes(path);
     if (IsLink(bytes) != m_link || (m_link && FinalLinkTarget(bytes) != m_linkTarget))
         return false;
     if ((m_device != 0 && st.st_dev != m_device) || !SameWay(path))

@@ -1,5 +1,6 @@
 #include "helpers/FolderWatchSet.h"
 
+#include "helpers/PathNames.h"
 #include "helpers/FileKinds.h"
 #include "helpers/Utf8.h"
 
@@ -22,7 +23,7 @@ wxString WithoutTrailingSeparator(const wxString& folder)
 bool FolderIdentity(const wxString& path, std::pair<unsigned long long, unsigned long long>& id)
 {
     struct stat st;
-    if (stat(ToUtf8(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (stat(PathBytes(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     return true;

@@ -56,7 +56,7 @@ wxString Failed(const wxString& path, const wxString& reason, wxString* error)
 
 bool CreateNewFile(const wxString& path, const std::string& bytes, int mode, wxString* error)
 {
-    const std::string name = ToUtf8(path);
+    const std::string name = PathBytes(path);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         if (error)
@@ -102,7 +102,7 @@ wxString CreateFreshFolder(const wxString& parent, const wxString& name, wxStrin
     const wxString base = folder == "/" ? folder + name : JoinPath(folder, name);
     for (int n = 1; n <= kTries; ++n) {
         const wxString path = n == 1 ? base : base + wxString::Format("-%d", n);
-        const std::string bytes = ToUtf8(path);
+        const std::string bytes = PathBytes(path);
         if (mkdir(bytes.c_str(), 0700) == 0)
             return path;
         if (errno != EEXIST) {

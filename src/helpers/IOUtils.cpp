@@ -41,7 +41,7 @@ bool ReadFileBytes(const wxString& path, std::string& bytes)
 bool IsRegularFile(const wxString& path)
 {
     struct stat st;
-    return !path.empty() && stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && stat(PathBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 namespace {
@@ -233,7 +233,7 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, 
 
 bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mode, wxString* error)
 {
-    const std::string target = FollowLinks(ToUtf8(path));
+    const std::string target = FollowLinks(PathBytes(path));
     if (target.empty()) {
         if (error)
             *error = "cannot follow the links of " + path + ": " + wxString::FromUTF8(std::strerror(ELOOP));
@@ -244,12 +244,12 @@ bool WriteFileAtomically(const wxString& path, const std::string& bytes, int mod
 
 wxString WriteTargetOf(const wxString& path)
 {
-    const std::string bytes = ToUtf8(path);
+    const std::string bytes = PathBytes(path);
     struct stat st;
     if (lstat(bytes.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(bytes.c_str(), nullptr), &std::free);
-    return resolved ? FromUtf8(resolved.get()) : path;
+    return resolved ? PathFromBytes(resolved.get()) : path;
 }
 
 static bool WriteAndReport(const wxString& path, const std::string& bytes, wxString* why = nullptr)
@@ -416,15 +416,6 @@ void QuoteShellCommand(wxString& command)
     command = "/bin/sh -c " + QuoteShellArgument(command);
 }
 
-std::string PathBytes(const wxString& path)
-{
-    // The toolkit reads names that are not UTF-8 into private-use
-    // characters; its file-name conversion gives the original bytes back.
-    const wxCharBuffer bytes = path.fn_str();
-    if (bytes.data() && bytes.length() > 0)
-        return std::string(bytes.data(), bytes.length());
-    return ToUtf8(path);
-}
 
 wxString JoinPath(const wxString& folder, const wxString& name)
 {

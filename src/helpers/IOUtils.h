@@ -1,5 +1,7 @@
 #pragma once
 // Reading, writing, splitting and joining texts; shell quoting.
+#include "helpers/PathNames.h"
+
 #include <string>
 #include <vector>
 #include <wx/arrstr.h>
@@ -49,10 +51,6 @@ bool WriteStringToFile(const wxString& path, const wxString& text, wxString* err
 // The plain writer: the text as it stands, flushed to disk.
 bool WriteTextToFile(const wxString& path, const wxString& text);
 
-// The bytes of a path for the system's file calls, as the toolkit makes
-// them: a name read from disk that is not UTF-8 keeps its raw bytes. UTF-8
-// when the toolkit's conversion cannot encode the path.
-std::string PathBytes(const wxString& path);
 
 // The folder path, the path separator and the name.
 wxString JoinPath(const wxString& folder, const wxString& name);

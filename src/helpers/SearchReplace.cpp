@@ -110,7 +110,7 @@ bool PrepareHitLinesRewrite(const wxString& path, const wxString& root, std::vec
     if (!decoded.writable)
         return fail(path + ": " + decoded.problem);
     const wxFileName name(path);
-    if (access(ToUtf8(path).c_str(), W_OK) != 0 || access(ToUtf8(name.GetPath()).c_str(), W_OK | X_OK) != 0)
+    if (access(PathBytes(path).c_str(), W_OK) != 0 || access(PathBytes(name.GetPath()).c_str(), W_OK | X_OK) != 0)
         return fail("the file or its folder is not writable: " + path);
 
     wxArrayString& lines = rewrite.lines;

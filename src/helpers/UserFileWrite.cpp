@@ -113,7 +113,7 @@ UserFileWriteResult Outcome(UserFileWriteResult::Outcome outcome, const wxString
 
 bool IsInsideProject(const wxString& path, const wxString& root, bool followLast, wxString* why)
 {
-    return IsInsideProjectBytes(ToUtf8(path), path, root, followLast, why);
+    return IsInsideProjectBytes(PathBytes(path), path, root, followLast, why);
 }
 
 bool IsInsideProjectBytes(const std::string& pathBytes, const wxString& path, const wxString& root, bool followLast,
@@ -165,10 +165,10 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
     using O = UserFileWriteResult::Outcome;
     if (request.path.empty() && request.pathBytes.empty())
         return Outcome(O::Refused, "No file name was given.");
-    const std::string asked = Absolute(request.pathBytes.empty() ? ToUtf8(request.path) : request.pathBytes);
+    const std::string asked = Absolute(request.pathBytes.empty() ? PathBytes(request.path) : request.pathBytes);
     const bool followLink = request.atLink == AtLink::WriteTarget;
 
-    const wxString askedPath = FromUtf8(asked);
+    const wxString askedPath = PathFromBytes(asked);
     if (request.place == WritePlace::InProject) {
         wxString why;
         if (!IsInsideProjectBytes(asked, request.path, request.root, followLink, &why))
@@ -254,7 +254,7 @@ UserFileWriteResult WriteUserFile(const UserFileWrite& request)
     result.outcome = O::Written;
     // The real place written: "..", "." and linked folders on the way resolved.
     const std::string real = RealPathOf(target);
-    result.written = FromUtf8(real.empty() ? target : real);
+    result.written = PathFromBytes(real.empty() ? target : real);
     // Stamped under the name the caller knows it by, so the next write's
     // look at the disk sees the link, if it is one, as the caller does.
     result.stamp = DiskStamp::Of(askedPath, request.bytes);
@@ -326,7 +326,7 @@ UserFileWriteResult MoveUserFile(const wxString& from, const wxString& to, const
     const std::string sourcePlace = PlaceOf(source);
     const std::string targetPlace = PlaceOf(target);
     if (sourcePlace == targetPlace)
-        return Done(FromUtf8(targetPlace));
+        return Done(PathFromBytes(targetPlace));
     if (S_ISDIR(st.st_mode) && Below(targetPlace, sourcePlace))
         return Outcome(O::Refused, wxString::Format("Cannot move the folder %s into itself.", from));
     struct stat folder;
@@ -336,7 +336,7 @@ UserFileWriteResult MoveUserFile(const wxString& from, const wxString& to, const
     wxString error;
     if (!RenameWithoutReplacing(from, to, &error))
         return Outcome(O::Failed, wxString::Format("Cannot move %s to %s: %s", from, to, error));
-    return Done(FromUtf8(targetPlace));
+    return Done(PathFromBytes(targetPlace));
 }
 
 UserFileWriteResult RemoveUserFile(const wxString& path, const wxString& root)
@@ -380,5 +380,5 @@ UserFileWriteResult MakeUserFolder(const wxString& path, const wxString& root)
         return Outcome(O::ChangedOnDisk, wxString::Format("Already existed: %s", path));
     if (mkdir(bytes.c_str(), 0777) != 0)
         return Outcome(O::Failed, wxString::Format("Failed to create %s: %s", path, SystemText(errno)));
-    return Done(FromUtf8(PlaceOf(bytes)));
+    return Done(PathFromBytes(PlaceOf(bytes)));
 }

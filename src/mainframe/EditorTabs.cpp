@@ -134,7 +134,7 @@ ScriptEditor* MainFrame::OpenFileInEditor(const wxString& givenPath, bool openWh
     if (m_project && m_project->GetWorkspace())
         m_project->GetWorkspace()->AddRecentFile(path);
 
-    m_editorNotebook->AddPage(editor, wxFileName(path).GetFullName(), true, editor->GetTabIcon());
+    m_editorNotebook->AddPage(editor, PathLabel(wxFileName(path).GetFullName()), true, editor->GetTabIcon());
     editor->SetModificationTracking(true);
 
     if (m_config && m_config->showLineNumbers && m_menuBar && m_menuBar->FindItem(kShowLineNumbersId))
@@ -228,7 +228,7 @@ void MainFrame::SetEditorTabTitle(ScriptEditor* editor, const wxString& title)
         return;
     const int page = m_editorNotebook->GetPageIndex(editor);
     if (page != wxNOT_FOUND)
-        m_editorNotebook->SetPageText(static_cast<size_t>(page), title);
+        m_editorNotebook->SetPageText(static_cast<size_t>(page), PathLabel(title));
 }
 
 void MainFrame::ShowCaretPosition(int line, int column)

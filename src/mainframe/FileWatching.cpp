@@ -260,7 +260,13 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
     if (!exists) {
         // The close check offers to save an editor with unsaved edits. A
         // folder moved out of the project takes the files below it along.
-        CloseEditors(EditorsAtOrBelow(path));
+        // A tab whose user already answered about this deletion (and kept
+        // it) is not asked again.
+        std::vector<ScriptEditor*> closing = EditorsAtOrBelow(path);
+        closing.erase(std::remove_if(closing.begin(), closing.end(),
+                                     [](ScriptEditor* tab) { return tab->OutsideChangeAnswered(); }),
+                      closing.end());
+        CloseEditors(closing);
         if (m_projectPanel && m_projectPanel->GetNode(path).IsOk())
             m_projectPanel->RemoveFileNode(path, false);
         return;
@@ -296,6 +302,11 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
         return;
     }
 
+    // The user has answered about exactly what is on disk now (a save's
+    // question) and kept the tab's text.
+    if (editor->OutsideChangeAnswered())
+        return;
+
     if (editor->HasUnsavedChanges()) {
         const wxDateTime queuedAt(notification.queuedAtMs);
         wxLogMessage("%s", " {Notifier} Detect File modified externally notification. File: " + path +
@@ -318,6 +329,7 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
             editor->SetExternalChangeGuard(false);
         } else if ((editor = FindEditorByFilePath(path))) {
             editor->SetExternalChangeGuard(true);
+            editor->NoteOutsideChangeAnswered();
         }
         return;
     }

@@ -163,7 +163,7 @@ void ForEachText(F&& each)
 bool EntryExists(const wxString& path)
 {
     struct stat st;
-    return lstat(ToUtf8(path).c_str(), &st) == 0;
+    return lstat(PathBytes(path).c_str(), &st) == 0;
 }
 
 } // namespace

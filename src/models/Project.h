@@ -250,6 +250,15 @@ public:
     // every model at or below `path` follows the disk, and files now below
     // a folder there are added.
     void FollowPathOnDisk(const wxString& path);
+    // The same in two steps, for a folder whose files are parsed on the
+    // caching worker: ForgetModelsAt drops every model at or below `path`
+    // at once; FilesToFollowAt lists the files there now that have no
+    // model; AdoptFollowedModels takes in the models the worker built for
+    // them, dropping each whose file is gone meanwhile (moved again), lies
+    // outside the project or has a model already.
+    void ForgetModelsAt(const wxString& path);
+    wxArrayString FilesToFollowAt(const wxString& path);
+    void AdoptFollowedModels(Project& staged);
     // Grows with every change the lookups must see.
     unsigned long GetCacheRevision() const { return m_cacheRevision; }
     // ---- end of file-model cache ----

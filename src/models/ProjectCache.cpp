@@ -38,6 +38,8 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <iterator>
+#include <set>
 #include <thread>
 
 namespace {
@@ -367,7 +369,7 @@ void Project::FollowPathOnDisk(const wxString& path)
         FollowFileOnDisk(file);
     // A link to a folder is not entered: what it leads to may lie outside.
     struct stat st;
-    if (lstat(ToUtf8(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (lstat(PathBytes(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (IsRegularFile(path))
             FollowFileOnDisk(path);
         return;
@@ -377,6 +379,106 @@ void Project::FollowPathOnDisk(const wxString& path)
     for (const wxString& file : files)
         if (!FindProjectFile(file))
             FollowFileOnDisk(file);
+}
+
+void Project::ForgetModelsAt(const wxString& path)
+{
+    if (path.empty())
+        return;
+    const wxString folder = path + wxFILE_SEP_PATH;
+    const auto atPath = [&](const wxString& file) { return file == path || file.StartsWith(folder); };
+    std::set<ProjectFile*> gone;
+    std::vector<wxString> previous;
+    bool core = false;
+    for (ProjectFile* model : projectFiles) {
+        if (!model || !atPath(model->m_path))
+            continue;
+        gone.insert(model);
+        core = core || IsPageOrHelperModel(model);
+        const wxString prefix = model->m_path + ":";
+        for (const wxString& name : TestNamesOf(*model)) {
+            const auto it = testCases.find(name);
+            if (it != testCases.end() && it->second.StartsWith(prefix))
+                testCases.erase(it);
+            previous.push_back(name);
+        }
+    }
+    wxArrayString kept;
+    for (const wxString& file : scannedFiles)
+        if (!atPath(file))
+            kept.Add(file);
+    scannedFiles.swap(kept);
+    if (gone.empty())
+        return;
+    projectFiles.erase(std::remove_if(projectFiles.begin(), projectFiles.end(),
+                                      [&](ProjectFile* model) { return gone.count(model) != 0; }),
+                       projectFiles.end());
+    RestoreTestNames(previous, nullptr);
+    for (ProjectFile* model : gone)
+        delete model;
+    ReindexProjectFiles();
+    if (core)
+        CacheCoreProjectFiles();
+}
+
+wxArrayString Project::FilesToFollowAt(const wxString& path)
+{
+    wxArrayString files;
+    const wxString dir = GetProjectDir();
+    if (path.empty() || dir.empty() || !path.StartsWith(dir))
+        return files;
+    const auto wanted = [&](const wxString& file) {
+        return !IsExcludedFile(file) && !IsExcludedDir(wxFileName(file).GetPath()) && !FindProjectFile(file);
+    };
+    // A link to a folder is not entered: what it leads to may lie outside.
+    struct stat st;
+    if (lstat(PathBytes(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (IsRegularFile(path) && wanted(path))
+            files.Add(path);
+        return files;
+    }
+    wxArrayString found;
+    wxDir::GetAllFiles(path, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_NO_FOLLOW);
+    for (const wxString& file : found)
+        if (wanted(file))
+            files.Add(file);
+    return files;
+}
+
+void Project::AdoptFollowedModels(Project& staged)
+{
+    const wxString dir = GetProjectDir();
+    std::set<wxString> known(scannedFiles.begin(), scannedFiles.end());
+    std::vector<ProjectFile*> adopted;
+    bool core = false;
+    for (ProjectFile* model : staged.projectFiles) {
+        const wxString path = model->m_path;
+        // Page and helper models are built again below from the scan, so
+        // every index of them stays whole.
+        const bool fits = !dir.empty() && path.StartsWith(dir) && IsRegularFile(path) && !IsExcludedFile(path) &&
+                          !IsExcludedDir(wxFileName(path).GetPath()) && !FindProjectFile(path);
+        if (fits && known.insert(path).second)
+            scannedFiles.Add(path);
+        if (fits && IsPageOrHelperModel(model)) {
+            core = true;
+            delete model;
+        } else if (fits) {
+            adopted.push_back(model);
+        } else {
+            const wxString prefix = path + ":";
+            for (auto it = staged.testCases.begin(); it != staged.testCases.end();)
+                it = it->second.StartsWith(prefix) ? staged.testCases.erase(it) : std::next(it);
+            delete model;
+        }
+    }
+    staged.projectFiles = adopted;
+    staged.pageClasses.clear();
+    staged.helperFunctions.clear();
+    staged.helperFiles.Clear();
+    AppendModelSet(staged);
+    ReindexProjectFiles();
+    if (core)
+        CacheCoreProjectFiles();
 }
 
 void Project::RestoreTestNames(const std::vector<wxString>& names, const ProjectFile* except)

@@ -1,5 +1,6 @@
 #include "models/SkeletonFiles.h"
 
+#include "helpers/PathNames.h"
 #include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
 
@@ -17,7 +18,7 @@ namespace {
 bool Taken(const wxString& path)
 {
     struct stat st;
-    return lstat(ToUtf8(path).c_str(), &st) == 0;
+    return lstat(PathBytes(path).c_str(), &st) == 0;
 }
 
 } // namespace

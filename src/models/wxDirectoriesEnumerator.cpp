@@ -1,5 +1,7 @@
 #include "models/wxDirectoriesEnumerator.h"
 
+#include "helpers/PathNames.h"
+
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -13,7 +15,7 @@ namespace {
 bool FolderIdentity(const wxString& path, std::pair<dev_t, ino_t>& id)
 {
     struct stat st;
-    if (::stat(ToUtf8(path).c_str(), &st) != 0)
+    if (::stat(PathBytes(path).c_str(), &st) != 0)
         return false;
     id = {st.st_dev, st.st_ino};
     return true;

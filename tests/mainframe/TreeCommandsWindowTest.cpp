@@ -6,7 +6,9 @@
 #include "SolvantaApp.h"
 
 #include "executors/TestExecution.h"
+#include "helpers/PathNames.h"
 #include "helpers/Utf8.h"
+#include "models/GotoRows.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "models/ProjectTreeCommands.h"
@@ -15,6 +17,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MainWindowFixture.h"
+#include "support/StallMeter.h"
 #include "support/StderrCapture.h"
 #include "support/UiDriver.h"
 #include "views/panes/ProjectPanel.h"
@@ -470,4 +473,158 @@ TEST_F(TreeCommandsWindow, ACommandOnANodeDeletedOutsideWhileItsMenuIsOpenDoesNo
     // The tree goes on working.
     WriteBytes(path("docs/NEW.md"), "# new\n");
     EXPECT_TRUE(PumpEventsUntil([&] { return Node("docs/NEW.md").IsOk(); }, 5000));
+}
+
+// Names that are not UTF-8 (Latin-1 and Shift-JIS bytes), beside a valid
+// UTF-8 name whose character lies where carried bytes would, and a
+// look-alike: each shows with a readable label of its own, and opening,
+// saving, renaming and deleting act on exactly its bytes, never on a file
+// with a similar name. The watcher follows such names as well.
+TEST_F(TreeCommandsWindow, NamesThatAreNotUtf8AreActedOnByTheirBytes)
+{
+    YesToBoxes dialogs; // the delete question is answered Yes
+    const std::string latin1 = "spec/caf\xe9_spec.rb";
+    const std::string sjis = "spec/\x83\x65\x83\x58\x83\x67_spec.rb";
+    const std::string pua = "spec/caf\xf4\x80\x83\xa9_spec.rb"; // U+1000E9, valid UTF-8
+    const std::string utf8 = "spec/caf\xc3\xa9_spec.rb";
+    const std::string folder = "d\xe9j\xe0";
+    const std::string names[] = {latin1, sjis, pua, utf8, folder + "/inner_spec.rb"};
+    auto text = [](const std::string& name) { return "describe '" + std::to_string(name.size()) + "' do\nend\n"; };
+    testsupport::MakeDirs(path(folder));
+    for (const std::string& name : names)
+        WriteBytes(path(name), text(name));
+    tree()->LoadProjectTree(frame()->GetProject());
+    tree()->GetTree()->ExpandAll();
+    PumpEvents(100);
+    auto wp = [&](const std::string& name) { return PathFromBytes(path(name)); };
+    auto node = [&](const std::string& name) { return tree()->GetNode(wp(name)); };
+    auto label = [&](const std::string& name) { return tree()->GetTree()->GetItemText(node(name)); };
+
+    for (const std::string& name : names)
+        ASSERT_TRUE(node(name).IsOk()) << name;
+    EXPECT_EQ(label(latin1), "caf\\xE9_spec.rb");
+    EXPECT_EQ(label(sjis), "\\x83e\\x83X\\x83g_spec.rb");
+    EXPECT_EQ(label(pua), FromUtf8("caf\xf4\x80\x83\xa9_spec.rb"));
+    EXPECT_EQ(label(utf8), FromUtf8("caf\xc3\xa9_spec.rb"));
+    EXPECT_EQ(label(folder), "d\\xE9j\\xE0");
+
+    // Each opens from the tree with its own text; a save writes its own bytes.
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Click(node(name));
+        ScriptEditor* editor = frame()->GetCurrentEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(PathBytes(editor->GetFilePath()), path(name));
+        EXPECT_EQ(ToUtf8(editor->GetText()), text(name));
+        EXPECT_FALSE(editor->GetReadOnly());
+    }
+    ScriptEditor* edited = frame()->FindEditorByFilePath(wp(latin1));
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(notebook()->GetPageText(notebook()->GetPageIndex(edited)), "caf\\xE9_spec.rb");
+    edited->AppendText("# typed\n");
+    ASSERT_TRUE(edited->Save());
+    EXPECT_EQ(ReadBytes(path(latin1)), text(latin1) + "# typed\n");
+    for (const std::string& name : {sjis, pua, utf8})
+        EXPECT_EQ(ReadBytes(path(name)), text(name)) << name;
+    EXPECT_FALSE(Exists(path("spec/caf\\xE9_spec.rb")));
+    EXPECT_FALSE(Exists(path("spec/caf\xc3\x83\xc2\xa9_spec.rb"))); // the Latin-1 reading of the bytes
+
+    // Renamed in place: that file, and a label left as shown renames nothing.
+    TypeLabel(node(sjis), "renamed_spec.rb");
+    EXPECT_FALSE(Exists(path(sjis)));
+    EXPECT_EQ(ReadBytes(path("spec/renamed_spec.rb")), text(sjis));
+    TypeLabel(node(latin1), "caf\\xE9_spec.rb");
+    EXPECT_TRUE(Exists(path(latin1)));
+    EXPECT_FALSE(Exists(path("spec/caf\\xE9_spec.rb")));
+    TypeLabel(node(folder), "deja");
+    EXPECT_EQ(ReadBytes(path("deja/inner_spec.rb")), text(folder + "/inner_spec.rb"));
+    EXPECT_FALSE(Exists(path(folder)));
+
+    // Deleted: the valid name whose character looks like carried bytes, only.
+    Pick(node(pua), kTreeDeleteId, false);
+    EXPECT_FALSE(Exists(path(pua)));
+    EXPECT_TRUE(Exists(path(latin1)));
+    EXPECT_TRUE(Exists(path(utf8)));
+    EXPECT_FALSE(node(pua).IsOk());
+
+    // Made and deleted outside: the watcher names exactly those files.
+    const std::string made = "spec/new\xff\xfe_spec.rb";
+    WriteBytes(path(made), text(made));
+    EXPECT_TRUE(PumpEventsUntil([&] { return node(made).IsOk(); }, 5000));
+    ASSERT_EQ(std::remove(path(latin1).c_str()), 0);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !frame()->FindEditorByFilePath(wp(latin1)); }, 5000));
+    EXPECT_TRUE(PumpEventsUntil([&] { return !node(latin1).IsOk(); }, 5000));
+    EXPECT_TRUE(frame()->FindEditorByFilePath(wp(utf8)));
+    EXPECT_TRUE(Exists(path(utf8)));
+}
+
+// A folder of 2,000 specs renamed in the tree: the window keeps answering
+// (its timer never stalls past 200 ms) and Go to Test Case lists the new
+// paths once the caching worker is done. Renamed again before the worker
+// is done, only the last paths are listed; a project closed meanwhile gets
+// nothing of it.
+TEST_F(TreeCommandsWindow, RenamingALargeFolderKeepsTheWindowAnsweringAndTheTestsFollow)
+{
+    constexpr int kFiles = 2000;
+    testsupport::MakeDirs(path("big"));
+    for (int i = 0; i < kFiles; ++i)
+        WriteBytes(path("big/s" + std::to_string(i) + "_spec.rb"),
+                   "describe 'big " + std::to_string(i) + "' do\n  it 'case " + std::to_string(i) +
+                       "' do\n    expect(1).to eq 1\n  end\nend\n");
+    const wxString tpr = m_dir.wfile("shop/shop.tpr");
+    frame()->OpenProject(tpr);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !frame()->GetCachingThread(); }, 60000));
+    PumpEvents(100);
+    tree()->GetTree()->ExpandAll();
+    auto rowsBelow = [&](const std::string& folder) {
+        const wxString prefix = wpath(folder) + "/";
+        int n = 0;
+        if (Project* project = frame()->GetProject())
+            for (const wxString& value : TestCaseRows(*project).values)
+                n += value.StartsWith(prefix) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(rowsBelow("big"), kFiles);
+    auto settled = [&] { return PumpEventsUntil([&] { return !tree()->IsFollowingFolders(); }, 60000); };
+
+    {
+        // The meter runs from the Enter that renames: opening the edit box
+        // is the tree's own business.
+        wxTreeCtrl* control = tree()->GetTree();
+        control->EditLabel(Node("big"));
+        PumpEvents(150);
+        wxTextCtrl* edit = control->GetEditControl();
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        edit->SelectAll();
+        wxUIActionSimulator sim;
+        sim.Text("moved");
+        PumpEvents(100);
+        testsupport::StallMeter meter;
+        sim.Char(WXK_RETURN);
+        PumpEvents(200);
+        ASSERT_TRUE(Exists(path("moved/s7_spec.rb")));
+        EXPECT_TRUE(settled());
+        EXPECT_LT(meter.LongestMs(), 200) << "the window stalled";
+    }
+    EXPECT_EQ(rowsBelow("moved"), kFiles);
+    EXPECT_EQ(rowsBelow("big"), 0);
+
+    // Renamed twice, the second before the first worker is done.
+    TypeLabel(Node("moved"), "again");
+    TypeLabel(Node("again"), "last");
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(rowsBelow("last"), kFiles);
+    EXPECT_EQ(rowsBelow("again"), 0);
+    EXPECT_EQ(rowsBelow("moved"), 0);
+
+    // Closed while the worker parses: the next project gets none of it.
+    TypeLabel(Node("last"), "closed");
+    frame()->CloseProject();
+    frame()->OpenProject(tpr);
+    EXPECT_TRUE(settled());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !frame()->GetCachingThread(); }, 60000));
+    PumpEvents(200);
+    EXPECT_EQ(rowsBelow("closed"), kFiles); // from the new project's own caching, once
+    EXPECT_EQ(rowsBelow("last"), 0);
 }

@@ -1,4 +1,5 @@
 // Entry of the core test binaries: wxBase only, no display.
+#include "helpers/PathNames.h"
 #include <gtest/gtest.h>
 #include <wx/init.h>
 #include "support/TestSupport.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "wxWidgets failed to initialise\n");
             return 1;
         }
+        UseExactFileNames();
         rc = RUN_ALL_TESTS();
     }
     testsupport::CleanupTestEnvironment();

@@ -360,7 +360,7 @@ ScriptEditor::ReadOutcome ScriptEditor::ReadFile(EditorFileText& loaded)
 {
     if (m_filePath.empty())
         return ReadOutcome::Missing;
-    const std::string path = ToUtf8(m_filePath);
+    const std::string path = PathBytes(m_filePath);
     // A file that lies in the project (a link's target too) is written back
     // with the project's checks; one opened from elsewhere where it was read.
     const wxString root = m_mainFrame ? m_mainFrame->GetProjectFolder() : wxString();
@@ -390,6 +390,7 @@ ScriptEditor::ReadOutcome ScriptEditor::ReadFile(EditorFileText& loaded)
                 why = "it cannot be read";
         }
         if (why.empty()) {
+            m_outsideAnswered = false;
             m_diskStamp = DiskStamp::Of(m_filePath, bytes);
             loaded = DecodeEditorFile(bytes);
             return ReadOutcome::Read;
@@ -500,7 +501,7 @@ bool ScriptEditor::AskSavePath(wxString& path)
 bool ScriptEditor::ConfirmSaveOverChangedFile()
 {
     struct stat st;
-    if (lstat(ToUtf8(m_filePath).c_str(), &st) != 0) {
+    if (lstat(PathBytes(m_filePath).c_str(), &st) != 0) {
         // Deleted or moved away since: made again only when the user says so.
         wxMessageDialog gone(this,
                              wxString::Format("\"%s\" has been deleted or moved on disk since it was opened or "
@@ -508,7 +509,10 @@ bool ScriptEditor::ConfirmSaveOverChangedFile()
                                               m_filePath),
                              "File Deleted on Disk", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE);
         gone.SetYesNoLabels("Save Again", "Cancel");
-        return gone.ShowModal() == wxID_YES;
+        if (gone.ShowModal() == wxID_YES)
+            return true;
+        NoteOutsideChangeAnswered();
+        return false;
     }
     // Another program wrote the file after we read it: writing now would
     // silently throw its change away.
@@ -526,8 +530,20 @@ bool ScriptEditor::ConfirmSaveOverChangedFile()
         const int caret = GetCurrentPos();
         LoadFile(m_filePath);
         GotoPos(std::min(caret, GetLength()));
+    } else {
+        NoteOutsideChangeAnswered();
     }
     return false;
+}
+
+void ScriptEditor::NoteOutsideChangeAnswered()
+{
+    // The disk as it stands now: no file, or the bytes another program wrote.
+    std::string bytes;
+    wxLogNull quiet;
+    m_answeredDisk = PathExists(m_filePath) && ReadFileBytes(m_filePath, bytes) ? DiskStamp::Of(m_filePath, bytes)
+                                                                               : DiskStamp();
+    m_outsideAnswered = true;
 }
 
 bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
@@ -589,6 +605,7 @@ bool ScriptEditor::SaveFile(bool evenWhenUnmodified)
     if (!result.Ok())
         return fail(result.reason);
     m_diskStamp = result.stamp;
+    m_outsideAnswered = false;
     SetSavePoint();
     UpdateTabTitle();
     UpdateProjectModel();

@@ -233,6 +233,11 @@ public:
     // True when the file on disk holds exactly what this editor last read
     // from it or wrote to it: a change notice of such a file is our own.
     bool DiskHoldsLastReadOrWritten() const { return m_diskStamp.StillOnDisk(m_filePath); }
+    // The user answered a question about the file as it is on disk now
+    // (deleted, or changed outside) and kept the tab's text: the watcher
+    // asks nothing more until the disk changes again, a load or a save.
+    void NoteOutsideChangeAnswered();
+    bool OutsideChangeAnswered() const { return m_outsideAnswered && m_answeredDisk.StillOnDisk(m_filePath); }
     // Set by the main window once a file opened in a new tab is shown.
     bool GetModificationTracking() const { return m_modificationTracking; }
     void SetModificationTracking(bool on) { m_modificationTracking = on; }
@@ -597,6 +602,8 @@ private:
     // first: Overwrite gives true; Reload loads the disk's text, Cancel
     // keeps both as they are, and both give false (nothing is written).
     bool ConfirmSaveOverChangedFile();
+    // The close question of a modified tab whose file is gone from disk.
+    bool CheckSaveOfDeletedFileBeforeClose();
     void ApplyDefaultColours();
     void ApplyIndentationGuideColours(const wxColour& background);
     void DefineMarkers();
@@ -634,6 +641,10 @@ private:
     int m_lineNumberMarginWidth = 0;
     long long m_lastSaveTime = -1;
     DiskStamp m_diskStamp; // what the last load or save saw on disk
+    // The disk as it was when the user last answered about it (see
+    // NoteOutsideChangeAnswered); a default stamp stands for no file.
+    DiskStamp m_answeredDisk;
+    bool m_outsideAnswered = false;
     // The project folder the file lay in when read; empty for a file opened
     // from elsewhere (written as the user chose, where it was read).
     wxString m_projectFolderAtRead;

@@ -10,6 +10,14 @@ CacheProjectFilesThread::CacheProjectFilesThread(CachingThreadHost* host, Projec
         m_files.Add(wxString(path.wc_str()));
 }
 
+CacheProjectFilesThread::CacheProjectFilesThread(CachingThreadHost* host, const wxArrayString& files,
+                                                 unsigned long generation)
+    : wxThread(wxTHREAD_DETACHED), m_host(host), m_project(nullptr), m_generation(generation)
+{
+    for (const wxString& path : files)
+        m_files.Add(wxString(path.wc_str()));
+}
+
 CacheProjectFilesThread::~CacheProjectFilesThread()
 {
     m_host->ForgetCachingThread(this);

@@ -33,6 +33,8 @@ class CacheProjectFilesThread : public wxThread {
 public:
     // Takes a copy of the project's scanned files; starts nothing.
     CacheProjectFilesThread(CachingThreadHost* host, Project* project, unsigned long generation);
+    // The same for a list of files (those below a folder the tree moved).
+    CacheProjectFilesThread(CachingThreadHost* host, const wxArrayString& files, unsigned long generation);
     ~CacheProjectFilesThread() override;
 
 protected:

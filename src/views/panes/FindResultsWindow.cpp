@@ -3,6 +3,7 @@
 #include "helpers/EditorErrorMarks.h"
 #include "helpers/FileKinds.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/PathNames.h"
 #include "helpers/SearchReplace.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
@@ -152,7 +153,7 @@ void FindResultsWindow::FillResultTree(SearchResults results)
         m_replaceAll->Enable();
         const wxString folder = m_mainFrame->GetProjectFolder();
         for (const auto& [path, hits] : results) {
-            const wxString text = folder.empty() ? path : GetRelativePath(folder, path);
+            const wxString text = PathLabel(folder.empty() ? path : GetRelativePath(folder, path));
             const auto icon = m_iconIndexes.find(ToUtf8(GetFileKind(path)));
             const int image = icon == m_iconIndexes.end() ? 0 : icon->second;
             const wxTreeItemId fileNode = m_tree->AppendItem(root, text, image, image, new NodeData(path, 0));

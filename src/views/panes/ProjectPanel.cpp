@@ -1,6 +1,8 @@
 #include "views/panes/ProjectPanel.h"
 
 #include "helpers/BackgroundCommand.h"
+#include "helpers/PathNames.h"
+#include "views/panes/FolderFollowWorkers.h"
 #include "helpers/FileKinds.h"
 #include "helpers/GitStatus.h"
 #include "helpers/Utf8.h"
@@ -57,6 +59,8 @@ ProjectPanel::ProjectPanel(wxWindow* parent, MainFrameServices* mainFrame, wxWin
                                 wxTR_FULL_ROW_HIGHLIGHT | wxBORDER_NONE,
                             wxDefaultValidator, "treeCtrl");
     BuildImageList();
+    m_followWorkers = std::make_unique<FolderFollowWorkers>(
+        [this] { return m_mainFrame ? m_mainFrame->GetProject() : nullptr; });
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
@@ -186,7 +190,7 @@ wxTreeItemId ProjectPanel::AppendFolderNode(const wxString& folder, const wxTree
     wxTreeItemId parent = GetNode(ProjectTreeIndex::ParentOf(folder));
     if (!parent.IsOk())
         parent = fallbackParent;
-    wxTreeItemId node = m_tree->AppendItem(parent, ProjectTreeIndex::NameOf(folder), m_folderImage);
+    wxTreeItemId node = m_tree->AppendItem(parent, PathLabel(ProjectTreeIndex::NameOf(folder)), m_folderImage);
     m_tree->SetItemImage(node, m_openFolderImage, wxTreeItemIcon_Expanded);
     m_index.Record(folder, Key(node));
     return node;
@@ -196,6 +200,10 @@ void ProjectPanel::LoadProjectTree(Project* project)
 {
     if (!project)
         return;
+    if (project != m_followedProject) {
+        m_followWorkers->Drop();
+        m_followedProject = project;
+    }
     project->AnalyseProjectFiles();
     const wxArrayString files = project->scannedFiles;
     const wxArrayString folders = project->scannedDirs;
@@ -260,7 +268,7 @@ void ProjectPanel::AddFileNode(const wxString& path, bool highlight)
         return;
     wxTreeItemId node = GetNode(path);
     if (!node.IsOk()) {
-        node = m_tree->AppendItem(folder, name.GetFullName(), FileImageOf(path));
+        node = m_tree->AppendItem(folder, PathLabel(name.GetFullName()), FileImageOf(path));
         m_index.Record(path, Key(node));
     }
     if (highlight) {
@@ -335,6 +343,9 @@ void ProjectPanel::Clear()
     m_colourTimer.Stop();
     m_colouring = false;
     m_colours.clear();
+    // Models parsed for the closed project never reach another one.
+    m_followWorkers->Drop();
+    m_followedProject = nullptr;
     m_tree->DeleteAllItems();
     Forget();
 }

@@ -18,6 +18,7 @@
 #include "models/ProjectTreeIndex.h"
 
 class BackgroundTask;
+class FolderFollowWorkers;
 class Project;
 class wxBitmapButton;
 class wxMenu;
@@ -95,7 +96,11 @@ public:
     void OnTreeKeyDown(wxTreeEvent& event);
     void OnBeginLabelEdit(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
+    // Tells the project's models about the tree's own change of each path;
+    // the files of a folder are parsed on a caching worker.
     void FollowOwnChange(std::initializer_list<wxString> paths);
+    // True while such a worker runs or its models wait to be taken in.
+    bool IsFollowingFolders() const;
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnDirContextMenuSelected(wxCommandEvent& event);
@@ -147,4 +152,6 @@ private:
     wxTreeItemId m_highlighted;
     wxTreeItemId m_dragged;
     wxTreeItemId m_menuNode;
+    std::unique_ptr<FolderFollowWorkers> m_followWorkers;
+    Project* m_followedProject = nullptr; // the project the workers parse for
 };

@@ -13,6 +13,7 @@
 #include "models/Project.h"
 #include "models/ProjectTreeCommands.h"
 #include "views/dialogs/NewFileDialog.h"
+#include "views/panes/FolderFollowWorkers.h"
 
 #include <wx/filename.h>
 #include <wx/fswatcher.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -30,12 +32,6 @@ namespace {
 ProjectTreeIndex::Node Key(const wxTreeItemId& node)
 {
     return node.GetID();
-}
-
-bool PathExists(const wxString& path)
-{
-    struct stat st;
-    return lstat(PathBytes(path).c_str(), &st) == 0;
 }
 
 // Suspends the main window's file watches for the life of a disk change, so
@@ -122,15 +118,6 @@ void ProjectPanel::OpenNode(const wxTreeItemId& node, wxTreeEvent& event)
         m_mainFrame->SelectEditorByFilePath(path);
     else if (IsRegularFile(path))
         m_mainFrame->OpenFileInEditor(path, false);
-    else if (PathBytes(path) != ToUtf8(path))
-        // The editor reads and writes files by UTF-8 names: one that is not
-        // would be saved under another name, so it is not opened, and the
-        // user is told why rather than nothing happening.
-        ShowWarningMessage(this,
-                           wxString::Format("\"%s\" cannot be opened: its name is not valid UTF-8 text. Rename it "
-                                            "(for example with `mv` in a terminal) and open it again.",
-                                            path),
-                           "Cannot Open File");
 }
 
 void ProjectPanel::OnItemActivated(wxTreeEvent& event)
@@ -302,7 +289,7 @@ void ProjectPanel::DeleteFileOfNode(const wxTreeItemId& node)
     const wxString path = m_index.PathOf(Key(node));
     if (path.empty())
         return;
-    const wxString name = m_tree->GetItemText(node);
+    const wxString name = PathLabel(ProjectTreeIndex::NameOf(path));
     if (IsProjectRoot(node, path)) {
         Warn(_("The project folder cannot be deleted from the project tree."));
         return;
@@ -331,7 +318,7 @@ void ProjectPanel::DeleteFolder(const wxString& folder)
     if (folder.empty())
         return;
     const wxTreeItemId node = GetNode(folder);
-    const wxString name = ProjectTreeIndex::NameOf(folder);
+    const wxString name = PathLabel(ProjectTreeIndex::NameOf(folder));
     if (IsProjectRoot(node, folder)) {
         Warn(_("The project folder cannot be deleted from the project tree."));
         return;
@@ -424,7 +411,8 @@ void ProjectPanel::OnEndLabelEdit(wxTreeEvent& event)
         return;
     }
     const wxString newPath = JoinPath(ProjectTreeIndex::ParentOf(oldPath), label);
-    if (newPath == oldPath) {
+    // A label left as shown keeps the name, whose bytes it may only show.
+    if (newPath == oldPath || label == PathLabel(ProjectTreeIndex::NameOf(oldPath))) {
         event.Veto();
         return;
     }
@@ -449,12 +437,47 @@ void ProjectPanel::OnEndLabelEdit(wxTreeEvent& event)
 }
 
 // The tree's own commands hold the watches, so the project's models (what
-// Go to Test Case and the other look-ups list) are told here.
+// Go to Test Case and the other look-ups list) are told here. A file is
+// parsed at once; what lay below a folder is forgotten at once, and the
+// files below a folder now are parsed on a caching worker, so a folder of
+// thousands of specs moved in the tree never holds the window.
 void ProjectPanel::FollowOwnChange(std::initializer_list<wxString> paths)
 {
-    if (Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr)
-        for (const wxString& path : paths)
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (!project)
+        return;
+    if (project != m_followedProject) {
+        m_followWorkers->Drop();
+        m_followedProject = project;
+    }
+    std::vector<wxString> folders;
+    for (const wxString& path : paths) {
+        if (IsRegularFile(path))
             project->FollowPathOnDisk(path);
+        else
+            folders.push_back(path);
+    }
+    if (folders.empty())
+        return;
+    // After the command's own event: the window answers in between.
+    m_followWorkers->Hold();
+    CallAfter([this, folders, project] {
+        m_followWorkers->Release();
+        if (!m_mainFrame || m_mainFrame->GetProject() != project)
+            return;
+        for (const wxString& folder : folders) {
+            project->ForgetModelsAt(folder);
+            const wxArrayString files = project->FilesToFollowAt(folder);
+            if (!files.empty() && !m_followWorkers->Start(files))
+                for (const wxString& file : files)
+                    project->FollowFileOnDisk(file);
+        }
+    });
+}
+
+bool ProjectPanel::IsFollowingFolders() const
+{
+    return m_followWorkers && m_followWorkers->Busy();
 }
 
 // ---- Drag and drop ----
@@ -482,8 +505,9 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
         target = m_tree->GetItemParent(target);
     if (!target.IsOk() || target == source)
         return;
-    const wxString name = m_tree->GetItemText(source);
     const wxString oldPath = m_index.PathOf(Key(source));
+    // The name by its bytes: the label shows a name that is not UTF-8 escaped.
+    const wxString name = ProjectTreeIndex::NameOf(oldPath);
     const wxString folder = m_index.PathOf(Key(target));
     if (oldPath.empty() || folder.empty())
         return;
@@ -492,7 +516,7 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
         return;
     // Checks before anything changes: a clash closes no editor.
     if (PathExists(newPath)) {
-        Warn(wxString::Format(_("A file or folder named %s already exists."), name));
+        Warn(wxString::Format(_("A file or folder named %s already exists."), PathLabel(name)));
         return;
     }
     if (!CloseEditorsBelow(oldPath))
@@ -514,7 +538,7 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
     if (folderNode) {
         AppendFolderNode(newPath, target);
     } else {
-        const wxTreeItemId node = m_tree->AppendItem(target, name, FileImageOf(newPath));
+        const wxTreeItemId node = m_tree->AppendItem(target, PathLabel(name), FileImageOf(newPath));
         m_index.Record(newPath, Key(node));
     }
     FollowOwnChange({oldPath, newPath});

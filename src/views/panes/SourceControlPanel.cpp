@@ -339,7 +339,7 @@ wxString SourceControlPanel::FileOfRow(const wxString& path) const
     const char* workdir = repository ? git_repository_workdir(repository) : nullptr;
     if (!workdir)
         return wxString();
-    return NormalizeFilePath(FromUtf8(workdir) + path);
+    return NormalizeFilePath(PathFromBytes(workdir) + path);
 }
 
 void SourceControlPanel::OnItemSelected(wxCommandEvent& event)
@@ -426,10 +426,6 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
                       afterwards("1 file un-added"));
         break;
     case kOpenFile: {
-        if (!IsValidUtf8(entry.path)) {
-            m_statusLabel->SetLabelText(_("Cannot open a file whose name is not UTF-8: ") + entry.label);
-            break;
-        }
         // The file below a linked folder lies outside the work tree: git
         // never reads or writes through the link, and neither does Open.
         if (const std::string beyond = GitBeyondLinkReason(repository, entry.path); !beyond.empty()) {
@@ -437,7 +433,8 @@ void SourceControlPanel::OnContextMenuSelected(wxCommandEvent& event)
             break;
         }
         if (m_mainFrame && m_mainFrame->GetProject()) {
-            const wxString file = FileOfRow(FromUtf8(entry.path));
+            // By its bytes: a name that is not UTF-8 opens that very file.
+            const wxString file = FileOfRow(PathFromBytes(entry.path));
             if (!file.empty())
                 m_mainFrame->OpenFileAtLine(file, 1);
         }
