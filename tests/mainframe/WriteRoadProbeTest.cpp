@@ -621,3 +621,22 @@ TEST(WriteRoadProbe, RecoveryKeepsTwoTabsOfTheSameNameApart)
     EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "old\n");
     EXPECT_EQ(ReadBytes(shop.f("lib/a_spec.rb")), "lib\n");
 }
+
+// The same move into a new folder, the watcher's question answered Yes (the
+// question offers to save): expected, the old name is not made again beside
+// the moved file, and the question comes once, not once per event.
+TEST(WriteRoadProbe, AMoveIntoANewFolderAnsweredYesDoesNotMakeTheOldNameAgain)
+{
+    Shop shop;
+    Window window(shop);
+    ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), "typed\n");
+    ASSERT_NE(tab, nullptr);
+    testsupport::PumpEvents(1200);
+    testsupport::ModalBoxRecorder boxes(wxID_YES);
+    testsupport::MakeDirs(shop.f("spec/deep/er"));
+    ASSERT_EQ(rename(shop.f("spec/a_spec.rb").c_str(), shop.f("spec/deep/er/a_spec.rb").c_str()), 0);
+    testsupport::PumpEvents(3000);
+    EXPECT_LE(boxes.boxes().size(), 1u) << Shown(boxes);
+    EXPECT_FALSE(Exists(shop.f("spec/a_spec.rb"))) << "the old name made again beside the moved file\n"
+                                                   << Shown(boxes);
+}
