@@ -640,3 +640,73 @@ TEST(WriteRoadProbe, AMoveIntoANewFolderAnsweredYesDoesNotMakeTheOldNameAgain)
     EXPECT_FALSE(Exists(shop.f("spec/a_spec.rb"))) << "the old name made again beside the moved file\n"
                                                    << Shown(boxes);
 }
+
+// A file with an open tab dragged in the tree onto a folder that is a link
+// out of the project: the move is refused, and a refusal changes nothing,
+// so the tab (clean, or with typed text and the close question answered
+// "don't save") must still be open with its text.
+TEST(WriteRoadProbe, ARefusedDragIntoALinkOutOfTheProjectClosesNoTab)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a modified tab, its question answered No" : "a clean tab");
+        Shop shop;
+        ASSERT_EQ(symlink(shop.out("").c_str(), shop.f("ext").c_str()), 0);
+        Window window(shop);
+        window.frame->SetSize(1400, 1000);
+        ProjectPanel* panel = window.frame->GetProjectPanel();
+        wxTreeCtrl* tree = panel->GetTree();
+        tree->ExpandAll();
+        window.frame->Raise();
+        testsupport::PumpEvents(300);
+        ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), typed ? "typed\n" : "");
+        ASSERT_NE(tab, nullptr);
+        const wxTreeItemId from = panel->GetNode(FromUtf8(shop.f("spec/a_spec.rb")));
+        const wxTreeItemId onto = panel->GetNode(FromUtf8(shop.f("ext")));
+        ASSERT_TRUE(from.IsOk());
+        ASSERT_TRUE(onto.IsOk()) << "the linked folder is not in the tree";
+        auto point = [&](const wxTreeItemId& node) {
+            wxRect rect;
+            EXPECT_TRUE(tree->GetBoundingRect(node, rect, true));
+            return testsupport::ScreenCentre(tree, rect);
+        };
+        testsupport::ModalBoxRecorder boxes(wxID_NO);
+        testsupport::DragMouse(point(from), point(onto), 8);
+        testsupport::PumpEvents(300);
+        EXPECT_FALSE(Exists(shop.out("a_spec.rb")));
+        EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "old\n");
+        ASSERT_FALSE(boxes.boxes().empty()) << "no refusal shown";
+        EXPECT_TRUE(window.Open(tab)) << "the tab was closed for a move that was refused\n" << Shown(boxes);
+        if (window.Open(tab)) {
+            EXPECT_EQ(ToUtf8(tab->GetText()), typed ? "typed\nold\n" : "old\n");
+        }
+    }
+}
+
+// The project folder itself renamed, then deleted, outside while a tab has
+// typed text: the program stays up, a save says why, and neither the save
+// nor closing the project makes the old folder (or its workspace) again.
+TEST(WriteRoadProbe, TheProjectFolderRenamedOrDeletedOutsideIsNotMadeAgain)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "renamed");
+        Shop shop;
+        Window window(shop);
+        ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), "typed\n");
+        ASSERT_NE(tab, nullptr);
+        testsupport::PumpEvents(1200);
+        testsupport::ModalBoxRecorder boxes(wxID_YES);
+        if (deleted)
+            testsupport::RemoveTree(shop.root);
+        else
+            ASSERT_EQ(rename(shop.root.c_str(), (shop.root + "2").c_str()), 0);
+        testsupport::PumpEvents(2000);
+        if (window.Open(tab))
+            window.Save(tab);
+        EXPECT_EQ(window.Status().find("saved OK"), std::string::npos) << window.Status();
+        for (ScriptEditor* editor : window.frame->GetEditors())
+            editor->SetSavePoint();
+        window.frame->CloseProject();
+        EXPECT_FALSE(Exists(shop.root)) << "the old project folder made again: " << Entries(shop.root) << "\n"
+                                        << Shown(boxes);
+    }
+}
