@@ -10,10 +10,17 @@
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "views/editor/ScriptEditor.h"
+#include "views/panes/FindInProjectPanel.h"
+#include "views/panes/FindResultsWindow.h"
 #include "views/panes/ProjectPanel.h"
 
 #include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
 #include <wx/evtloop.h>
+#include <wx/srchctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/treectrl.h>
 
 #include <fcntl.h>
@@ -709,4 +716,115 @@ TEST(WriteRoadProbe, TheProjectFolderRenamedOrDeletedOutsideIsNotMadeAgain)
         EXPECT_FALSE(Exists(shop.root)) << "the old project folder made again: " << Entries(shop.root) << "\n"
                                         << Shown(boxes);
     }
+}
+
+// Replace in Project over what changed after the search, and over files
+// reached through links out of the project: only the lines the results
+// showed are replaced, and nothing outside the project is written.
+TEST(WriteRoadProbe, ReplaceAllTouchesOnlyTheListedLinesAndNothingOutside)
+{
+    Shop shop;
+    WriteBytes(shop.f("lib/closed.rb"), "foo = 1\n");
+    WriteBytes(shop.f("lib/open.rb"), "x = foo\n");
+    WriteBytes(shop.out("o.rb"), "foo linked\n");
+    testsupport::MakeDirs(shop.out("ext"));
+    WriteBytes(shop.out("ext/e.rb"), "foo beyond\n");
+    ASSERT_EQ(symlink(shop.out("o.rb").c_str(), shop.f("lib/o.rb").c_str()), 0);
+    ASSERT_EQ(symlink(shop.out("ext").c_str(), shop.f("ext").c_str()), 0);
+    Window window(shop);
+    window.frame->SetSize(1400, 1000);
+    window.frame->Raise();
+    ScriptEditor* open = window.Type(shop.f("lib/open.rb"), "");
+    ASSERT_NE(open, nullptr);
+    open->SetFocus();
+    testsupport::PumpEventsUntil([&] { return wxWindow::FindFocus() == open; }, 2000);
+    {
+        wxUIActionSimulator keys;
+        keys.KeyDown(WXK_SHIFT);
+        keys.Char('r', wxMOD_CONTROL);
+        keys.KeyUp(WXK_SHIFT);
+    }
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return window.frame->IsPaneShown("find_pane"); }, 3000));
+    FindInProjectPanel* find = window.frame->GetFindPanel();
+    ASSERT_TRUE(find->IsReplaceMode());
+    find->GetSearchBox()->ChangeValue("foo");
+    find->GetReplaceBox()->ChangeValue("bar");
+    find->GetSearchBox()->SetFocus();
+    testsupport::PumpEvents(30);
+    wxUIActionSimulator().Char(WXK_RETURN);
+    FindResultsWindow* results = find->GetResultsWindow();
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            return results->GetReplaceAllButton()->IsShown() && results->GetReplaceAllButton()->IsEnabled() &&
+                   results->GetSummaryLabel()->GetLabel().StartsWith("Found");
+        },
+        5000));
+    // After the search: a line typed above the hit in the tab, and a line
+    // written above the hit on disk.
+    open->GotoPos(0);
+    open->AddText("foo typed\n");
+    testsupport::PumpEvents(1200);
+    testsupport::ModalBoxRecorder boxes(wxID_NO);
+    WriteBytes(shop.f("lib/closed.rb"), "keep foo\nfoo = 1\n");
+    testsupport::PumpEvents(1500);
+    const wxPoint centre = results->GetReplaceAllButton()->GetScreenPosition() +
+                           wxPoint(results->GetReplaceAllButton()->GetSize().x / 2,
+                                   results->GetReplaceAllButton()->GetSize().y / 2);
+    wxUIActionSimulator sim;
+    sim.MouseMove(centre);
+    testsupport::PumpEvents(30);
+    sim.MouseClick();
+    testsupport::PumpEvents(1000);
+    EXPECT_EQ(ReadBytes(shop.out("o.rb")), "foo linked\n");
+    EXPECT_EQ(ReadBytes(shop.out("ext/e.rb")), "foo beyond\n");
+    EXPECT_EQ(ReadBytes(shop.f("lib/closed.rb")).find("keep bar"), std::string::npos)
+        << "a line the results never showed was replaced: " << ReadBytes(shop.f("lib/closed.rb"));
+    EXPECT_TRUE(ToUtf8(open->GetText()).find("bar typed") == std::string::npos)
+        << "a line typed after the search was replaced: " << ToUtf8(open->GetText());
+    std::cout << "closed.rb now: " << ReadBytes(shop.f("lib/closed.rb")) << "open tab now: " << ToUtf8(open->GetText())
+              << Shown(boxes);
+    find->GetSearchBox()->ChangeValue("");
+}
+
+// Saving a file another user owns (the program run as root, say by sudo):
+// the replace keeps the file's owner and group, as a write in place would.
+TEST(WriteRoadProbe, ASaveKeepsTheOwnerOfTheFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    Shop shop;
+    ASSERT_EQ(chown(shop.f("spec/a_spec.rb").c_str(), 65534, 65534), 0);
+    Window window(shop);
+    ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), "typed\n");
+    ASSERT_NE(tab, nullptr);
+    testsupport::ModalBoxRecorder boxes(wxID_OK);
+    window.Save(tab);
+    EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "typed\nold\n") << Shown(boxes);
+    struct stat st {};
+    ASSERT_EQ(stat(shop.f("spec/a_spec.rb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "the file now belongs to root";
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+// The project file replaced outside by a link to a project file elsewhere
+// (a checkout of a branch where it is a link): Save Project with an edit
+// must not write the file outside the project through the new link unasked.
+TEST(WriteRoadProbe, SaveProjectNeverWritesThroughAProjectFileTurnedIntoALinkOut)
+{
+    Shop shop;
+    Window window(shop);
+    ASSERT_NE(window.frame->GetProject(), nullptr);
+    testsupport::PumpEvents(1200);
+    const std::string other = shop.out("other.tpr");
+    WriteBytes(other, ReadBytes(shop.f("shop.tpr")));
+    const std::string before = ReadBytes(other);
+    testsupport::ModalBoxRecorder boxes(wxID_CANCEL);
+    unlink(shop.f("shop.tpr").c_str());
+    ASSERT_EQ(symlink(other.c_str(), shop.f("shop.tpr").c_str()), 0);
+    testsupport::PumpEvents(1500);
+    ASSERT_NE(window.frame->GetProject(), nullptr);
+    window.frame->GetProject()->defaultBrowser = "Firefox";
+    window.Menu(kSaveProjectId);
+    EXPECT_EQ(ReadBytes(other), before) << "written outside the project through the new link\n" << Shown(boxes);
+    EXPECT_TRUE(IsLink(shop.f("shop.tpr")));
 }
