@@ -828,3 +828,73 @@ TEST(WriteRoadProbe, SaveProjectNeverWritesThroughAProjectFileTurnedIntoALinkOut
     EXPECT_EQ(ReadBytes(other), before) << "written outside the project through the new link\n" << Shown(boxes);
     EXPECT_TRUE(IsLink(shop.f("shop.tpr")));
 }
+
+// The tree's Rename onto a name held by a link that leads nowhere, and a
+// folder with a modified tab below it renamed onto an existing folder: both
+// are refused with the reason, nothing moves, the tab keeps its path and text.
+TEST(WriteRoadProbe, TreeRenamesOntoTakenNamesAreRefusedAndMoveNothing)
+{
+    Shop shop;
+    ASSERT_EQ(symlink("nowhere.rb", shop.f("spec/ghost.rb").c_str()), 0);
+    Window window(shop);
+    ProjectPanel* panel = window.frame->GetProjectPanel();
+    panel->GetTree()->ExpandAll();
+    testsupport::PumpEvents(200);
+    ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), "typed\n");
+    ASSERT_NE(tab, nullptr);
+    {
+        SCOPED_TRACE("file onto a dangling link's name");
+        testsupport::ModalBoxRecorder boxes(wxID_OK);
+        const wxTreeItemId node = panel->GetNode(FromUtf8(shop.f("spec/a_spec.rb")));
+        ASSERT_TRUE(node.IsOk());
+        ASSERT_TRUE(testsupport::TypeTreeLabel(panel->GetTree(), node, "ghost.rb"));
+        EXPECT_EQ(boxes.boxes().size(), 1u) << Shown(boxes);
+        EXPECT_TRUE(IsLink(shop.f("spec/ghost.rb")));
+        EXPECT_FALSE(Exists(shop.f("spec/nowhere.rb")));
+        EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "old\n");
+        EXPECT_EQ(ToUtf8(tab->GetFilePath()), shop.f("spec/a_spec.rb"));
+    }
+    {
+        SCOPED_TRACE("folder onto an existing folder's name");
+        testsupport::ModalBoxRecorder boxes(wxID_OK);
+        const wxTreeItemId node = panel->GetNode(FromUtf8(shop.f("spec")));
+        ASSERT_TRUE(node.IsOk());
+        ASSERT_TRUE(testsupport::TypeTreeLabel(panel->GetTree(), node, "lib"));
+        EXPECT_EQ(boxes.boxes().size(), 1u) << Shown(boxes);
+        EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "old\n");
+        EXPECT_FALSE(Exists(shop.f("lib/spec")));
+        EXPECT_FALSE(Exists(shop.f("lib/a_spec.rb")));
+        ASSERT_TRUE(window.Open(tab));
+        EXPECT_EQ(ToUtf8(tab->GetFilePath()), shop.f("spec/a_spec.rb"));
+        EXPECT_EQ(ToUtf8(tab->GetText()), "typed\nold\n");
+    }
+}
+
+// A clean tab whose file is replaced outside by a folder, then by a file
+// again: no toolkit assertion (the test main fails on one), the tree shows
+// what is there, and the file made again reaches an open tab or none.
+TEST(WriteRoadProbe, AFileReplacedByAFolderAndBackKeepsTheWindowWhole)
+{
+    Shop shop;
+    Window window(shop);
+    ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), "");
+    ASSERT_NE(tab, nullptr);
+    testsupport::PumpEvents(1200);
+    testsupport::ModalBoxRecorder boxes(wxID_CANCEL);
+    unlink(shop.f("spec/a_spec.rb").c_str());
+    testsupport::MakeDirs(shop.f("spec/a_spec.rb"));
+    WriteBytes(shop.f("spec/a_spec.rb/inner.rb"), "inner\n");
+    testsupport::PumpEvents(1500);
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb/inner.rb"))).IsOk(); },
+        5000))
+        << Shown(boxes);
+    testsupport::RemoveTree(shop.f("spec/a_spec.rb"));
+    WriteBytes(shop.f("spec/a_spec.rb"), "back\n");
+    testsupport::PumpEvents(1500);
+    if (window.Open(tab)) {
+        EXPECT_EQ(ToUtf8(tab->GetText()), "back\n") << Shown(boxes);
+    }
+    EXPECT_TRUE(window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb"))).IsOk());
+    EXPECT_FALSE(window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb/inner.rb"))).IsOk());
+}
