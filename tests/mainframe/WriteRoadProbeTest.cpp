@@ -898,3 +898,43 @@ TEST(WriteRoadProbe, AFileReplacedByAFolderAndBackKeepsTheWindowWhole)
     EXPECT_TRUE(window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb"))).IsOk());
     EXPECT_FALSE(window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb/inner.rb"))).IsOk());
 }
+
+// `git checkout` of another branch under open tabs: a modified tab's file
+// changed by the checkout asks (No keeps the typed text), a clean tab of a
+// changed file takes the new text, a clean tab of a file the branch does not
+// have closes, and nothing is written by the program meanwhile.
+TEST(WriteRoadProbe, AGitCheckoutUnderOpenTabsIsFollowed)
+{
+    Shop shop;
+    WriteBytes(shop.f("lib/clean.rb"), "clean\n");
+    WriteBytes(shop.f("lib/gone.rb"), "gone\n");
+    ASSERT_TRUE(testsupport::RunGit(shop.root, "init -q -b main"));
+    ASSERT_TRUE(testsupport::RunGit(shop.root, "-c user.name=T -c user.email=t@e add -A"));
+    ASSERT_TRUE(testsupport::RunGit(shop.root, "-c user.name=T -c user.email=t@e commit -qm one"));
+    ASSERT_TRUE(testsupport::RunGit(shop.root, "checkout -q -b other"));
+    WriteBytes(shop.f("spec/a_spec.rb"), "other branch\n");
+    WriteBytes(shop.f("lib/clean.rb"), "clean on other\n");
+    unlink(shop.f("lib/gone.rb").c_str());
+    ASSERT_TRUE(testsupport::RunGit(shop.root, "-c user.name=T -c user.email=t@e commit -qam two"));
+    ASSERT_TRUE(testsupport::RunGit(shop.root, "checkout -q main"));
+    Window window(shop);
+    ScriptEditor* typed = window.Type(shop.f("spec/a_spec.rb"), "typed\n");
+    ScriptEditor* clean = window.Type(shop.f("lib/clean.rb"), "");
+    ScriptEditor* gone = window.Type(shop.f("lib/gone.rb"), "");
+    ASSERT_TRUE(typed && clean && gone);
+    testsupport::PumpEvents(1200);
+    testsupport::ModalBoxRecorder boxes(wxID_NO);
+    ASSERT_TRUE(testsupport::RunGit(shop.root, "checkout -q other"));
+    testsupport::PumpEventsUntil([&] { return clean->GetText() == "clean on other\n" && !window.Open(gone); }, 6000);
+    testsupport::PumpEvents(1000);
+    ASSERT_TRUE(window.Open(typed));
+    EXPECT_EQ(ToUtf8(typed->GetText()), "typed\nold\n");
+    EXPECT_TRUE(typed->GetModify());
+    EXPECT_EQ(boxes.boxes().size(), 1u) << Shown(boxes);
+    ASSERT_TRUE(window.Open(clean));
+    EXPECT_EQ(ToUtf8(clean->GetText()), "clean on other\n");
+    EXPECT_FALSE(window.Open(gone));
+    EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "other branch\n");
+    EXPECT_FALSE(Exists(shop.f("lib/gone.rb")));
+    EXPECT_EQ(testsupport::RunCommand("cd '" + shop.root + "' && git status --porcelain -- spec lib"), "");
+}
