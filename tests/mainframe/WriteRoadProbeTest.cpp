@@ -938,3 +938,64 @@ TEST(WriteRoadProbe, AGitCheckoutUnderOpenTabsIsFollowed)
     EXPECT_FALSE(Exists(shop.f("lib/gone.rb")));
     EXPECT_EQ(testsupport::RunCommand("cd '" + shop.root + "' && git status --porcelain -- spec lib"), "");
 }
+
+// A project kept below a folder whose name is not UTF-8 (Latin-1 "café"),
+// with a UTF-8 "café" folder beside it: a save of an open tab writes the
+// file it read, or says why; never the other folder, never "saved OK" for
+// nothing.
+TEST(WriteRoadProbe, AProjectBelowANonUtf8FolderSavesWhereItReadOrSaysWhy)
+{
+    TempDir dir;
+    const std::string latin = dir.file("caf\xe9");
+    const std::string utf8 = dir.file("caf\xc3\xa9");
+    const std::string root = latin + "/shop";
+    // Made under a plain name, then its folder renamed to the Latin-1 one.
+    testsupport::MakeDirs(dir.file("plain/shop/spec"));
+    ASSERT_TRUE(CreateNewProject("shop", dir.wfile("plain/shop/shop.tpr"), "Selenium", "RSpec", "http://127.0.0.1:9/", 1,
+                                 false, false));
+    ASSERT_EQ(rename(dir.file("plain").c_str(), latin.c_str()), 0);
+    testsupport::MakeDirs(utf8 + "/shop/spec");
+    const wxString tpr((root + "/shop.tpr").c_str(), *wxConvFileName);
+    ASSERT_FALSE(tpr.empty());
+    ASSERT_TRUE(Exists(root + "/shop.tpr"));
+    WriteBytes(root + "/spec/a_spec.rb", "old\n");
+    WriteBytes(utf8 + "/shop/spec/a_spec.rb", "twin\n");
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    testsupport::MainWindowFixture fixture;
+    MainFrame* frame = fixture.frame();
+    frame->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    testsupport::ModalBoxRecorder atOpen(wxID_OK);
+    frame->OpenProject(tpr);
+    testsupport::PumpEvents(300);
+    if (!frame->GetProject()) {
+        // Refused at open: said with the path, and nothing written.
+        ASSERT_FALSE(atOpen.boxes().empty());
+        EXPECT_EQ(ReadBytes(root + "/spec/a_spec.rb"), "old\n");
+        EXPECT_EQ(ReadBytes(utf8 + "/shop/spec/a_spec.rb"), "twin\n");
+        EXPECT_FALSE(Exists(utf8 + "/shop/shop.tpr"));
+        return;
+    }
+    const wxString spec((root + "/spec/a_spec.rb").c_str(), *wxConvFileName);
+    ScriptEditor* tab = frame->OpenFileInEditor(spec);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(ToUtf8(tab->GetText()), "old\n");
+    tab->GotoPos(0);
+    tab->AddText("typed\n");
+    testsupport::ModalBoxRecorder boxes(wxID_OK);
+    frame->SelectEditorByFilePath(tab->GetFilePath());
+    wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+    frame->GetEventHandler()->ProcessEvent(save);
+    testsupport::PumpEvents(200);
+    EXPECT_EQ(ReadBytes(utf8 + "/shop/spec/a_spec.rb"), "twin\n") << "the other folder was written";
+    const bool written = ReadBytes(root + "/spec/a_spec.rb") == "typed\nold\n";
+    const std::string status = ToUtf8(frame->GetStatusBar()->GetStatusText(0));
+    EXPECT_TRUE(written || !boxes.boxes().empty()) << "neither written nor a reason given\n" << status;
+    if (!written) {
+        EXPECT_EQ(status.find("saved OK"), std::string::npos) << status;
+    }
+    std::cout << "non-UTF-8 project: written=" << written << " status=" << status << "\n" << Shown(boxes);
+    EXPECT_EQ(testsupport::RunCommand("find '" + dir.path() + "' -newer '" + root + "/shop.tpr' -type f | grep -v -e '\\.tws$' -e 'a_spec.rb$' || true"), "");
+    tab->SetSavePoint();
+    frame->CloseProject();
+}
