@@ -2,6 +2,7 @@
 // variants a user meets that the first rows did not name. Each row says what
 // the sound behaviour is; a failing row is a fault of the product.
 #include "MainFrame.h"
+#include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -412,7 +414,80 @@ TEST(WriteRoadProbe, TabsFollowAMoveIntoAFolderMadeInTheSameBurst)
              ASSERT_EQ(rename(s.f("spec").c_str(), s.f("lib/new/spec").c_str()), 0);
          },
          "lib/new/spec/a_spec.rb", {"spec"}},
+        {"the file moved five folders deep, all new",
+         [](Shop& s) {
+             testsupport::MakeDirs(s.f("spec/a/b/c/d/e"));
+             ASSERT_EQ(rename(s.f("spec/a_spec.rb").c_str(), s.f("spec/a/b/c/d/e/a_spec.rb").c_str()), 0);
+         },
+         "spec/a/b/c/d/e/a_spec.rb", {"spec/a_spec.rb"}},
+        {"the file moved into a new folder made outside the watched ones' reach by a move",
+         [](Shop& s) {
+             testsupport::MakeDirs(s.dir.file("outside/box"));
+             ASSERT_EQ(rename(s.dir.file("outside/box").c_str(), s.f("lib/box").c_str()), 0);
+             ASSERT_EQ(rename(s.f("spec/a_spec.rb").c_str(), s.f("lib/box/a_spec.rb").c_str()), 0);
+         },
+         "lib/box/a_spec.rb", {"spec/a_spec.rb"}},
     });
+}
+
+// The same burst with something more: the tab follows its own file (by
+// identity), and what else happened is handled as its own change.
+TEST(WriteRoadProbe, AMoveIntoANewFolderWithMoreChangesInTheSameBurst)
+{
+    struct Row {
+        const char* name;
+        bool typed;
+        std::function<void(Shop&)> change;
+        const char* finalName; // empty: the file left the project
+        const char* text;      // the tab's text afterwards
+        size_t questions;
+    };
+    const std::vector<Row> rows = {
+        {"a new different file put at the old name: the tab follows, the new file stays as it is", true,
+         [](Shop& s) {
+             testsupport::MakeDirs(s.f("spec/deep"));
+             ASSERT_EQ(rename(s.f("spec/a_spec.rb").c_str(), s.f("spec/deep/a_spec.rb").c_str()), 0);
+             WriteBytes(s.f("spec/a_spec.rb"), "someone else's\n");
+         },
+         "spec/deep/a_spec.rb", "typed\nold\n", 0},
+        {"a clean tab, its file edited right after the move: it follows and shows the edit", false,
+         [](Shop& s) {
+             testsupport::MakeDirs(s.f("spec/deep"));
+             ASSERT_EQ(rename(s.f("spec/a_spec.rb").c_str(), s.f("spec/deep/a_spec.rb").c_str()), 0);
+             std::ofstream(s.f("spec/deep/a_spec.rb"), std::ios::app) << "edited\n";
+         },
+         "spec/deep/a_spec.rb", "old\nedited\n", 0},
+        {"moved out of the project into a new folder: asked once, Cancel keeps the tab and its text", true,
+         [](Shop& s) {
+             testsupport::MakeDirs(s.out("new/er"));
+             ASSERT_EQ(rename(s.f("spec/a_spec.rb").c_str(), s.out("new/er/a_spec.rb").c_str()), 0);
+         },
+         "", "typed\nold\n", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shop shop;
+        Window window(shop);
+        ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), row.typed ? "typed\n" : "");
+        ASSERT_NE(tab, nullptr);
+        testsupport::PumpEvents(1200);
+        testsupport::ModalBoxRecorder boxes(wxID_CANCEL);
+        row.change(shop);
+        const std::string final = *row.finalName ? shop.f(row.finalName) : shop.f("spec/a_spec.rb");
+        testsupport::PumpEventsUntil([&] { return window.Open(tab) && ToUtf8(tab->GetFilePath()) == final; }, 8000);
+        testsupport::PumpEvents(2500);
+        EXPECT_EQ(boxes.boxes().size(), row.questions) << Shown(boxes);
+        ASSERT_TRUE(window.Open(tab)) << Shown(boxes);
+        EXPECT_EQ(ToUtf8(tab->GetFilePath()), final);
+        EXPECT_EQ(ToUtf8(tab->GetText()), row.text);
+        EXPECT_EQ(tab->GetModify(), row.typed);
+        if (row.typed && *row.finalName) {
+            const std::string atOldName = ReadBytes(shop.f("spec/a_spec.rb"));
+            window.Save(tab);
+            EXPECT_EQ(ReadBytes(final), row.text) << Shown(boxes);
+            EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), atOldName) << "the old name was written";
+        }
+    }
 }
 
 // A project folder below a folder whose name holds ".git" (not a
@@ -648,14 +723,25 @@ TEST(WriteRoadProbe, AMoveIntoANewFolderAnsweredYesDoesNotMakeTheOldNameAgain)
                                                    << Shown(boxes);
 }
 
-// A file with an open tab dragged in the tree onto a folder that is a link
-// out of the project: the move is refused, and a refusal changes nothing,
-// so the tab (clean, or with typed text and the close question answered
-// "don't save") must still be open with its text.
-TEST(WriteRoadProbe, ARefusedDragIntoALinkOutOfTheProjectClosesNoTab)
+// A file with an open tab dragged in the tree onto a folder: every refusal
+// comes before anything changes, so a drag onto a link out of the project
+// is refused with the tab still open with its text (a clean one, or one
+// with typed text whose close question would be answered "don't save");
+// a drag that moves the file takes the tab along with its text, as the
+// tree's Rename does.
+TEST(WriteRoadProbe, ADragInTheTreeMovesTheTabWithTheFileOrRefusesBeforeAnythingChanges)
 {
-    for (const bool typed : {false, true}) {
-        SCOPED_TRACE(typed ? "a modified tab, its question answered No" : "a clean tab");
+    struct Row {
+        const char* name;
+        const char* onto; // the folder node dropped on
+        bool typed;
+        bool moves;
+    };
+    for (const Row& row : {Row{"a clean tab, onto a link out of the project", "ext", false, false},
+                           Row{"a modified tab, onto a link out of the project", "ext", true, false},
+                           Row{"a clean tab, onto a folder of the project", "lib", false, true},
+                           Row{"a modified tab, onto a folder of the project", "lib", true, true}}) {
+        SCOPED_TRACE(row.name);
         Shop shop;
         ASSERT_EQ(symlink(shop.out("").c_str(), shop.f("ext").c_str()), 0);
         Window window(shop);
@@ -665,12 +751,13 @@ TEST(WriteRoadProbe, ARefusedDragIntoALinkOutOfTheProjectClosesNoTab)
         tree->ExpandAll();
         window.frame->Raise();
         testsupport::PumpEvents(300);
-        ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), typed ? "typed\n" : "");
+        ScriptEditor* tab = window.Type(shop.f("spec/a_spec.rb"), row.typed ? "typed\n" : "");
         ASSERT_NE(tab, nullptr);
+        const std::string text = row.typed ? "typed\nold\n" : "old\n";
         const wxTreeItemId from = panel->GetNode(FromUtf8(shop.f("spec/a_spec.rb")));
-        const wxTreeItemId onto = panel->GetNode(FromUtf8(shop.f("ext")));
+        const wxTreeItemId onto = panel->GetNode(FromUtf8(shop.f(row.onto)));
         ASSERT_TRUE(from.IsOk());
-        ASSERT_TRUE(onto.IsOk()) << "the linked folder is not in the tree";
+        ASSERT_TRUE(onto.IsOk()) << "the folder is not in the tree";
         auto point = [&](const wxTreeItemId& node) {
             wxRect rect;
             EXPECT_TRUE(tree->GetBoundingRect(node, rect, true));
@@ -680,11 +767,18 @@ TEST(WriteRoadProbe, ARefusedDragIntoALinkOutOfTheProjectClosesNoTab)
         testsupport::DragMouse(point(from), point(onto), 8);
         testsupport::PumpEvents(300);
         EXPECT_FALSE(Exists(shop.out("a_spec.rb")));
-        EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "old\n");
-        ASSERT_FALSE(boxes.boxes().empty()) << "no refusal shown";
-        EXPECT_TRUE(window.Open(tab)) << "the tab was closed for a move that was refused\n" << Shown(boxes);
-        if (window.Open(tab)) {
-            EXPECT_EQ(ToUtf8(tab->GetText()), typed ? "typed\nold\n" : "old\n");
+        const std::string now = row.moves ? shop.f("lib/a_spec.rb") : shop.f("spec/a_spec.rb");
+        EXPECT_EQ(ReadBytes(now), "old\n");
+        EXPECT_EQ(Exists(shop.f("spec/a_spec.rb")), !row.moves);
+        EXPECT_EQ(boxes.boxes().empty(), row.moves) << Shown(boxes);
+        ASSERT_TRUE(window.Open(tab)) << "the tab was closed\n" << Shown(boxes);
+        EXPECT_EQ(ToUtf8(tab->GetFilePath()), now);
+        EXPECT_EQ(ToUtf8(tab->GetText()), text);
+        EXPECT_EQ(tab->GetModify(), row.typed);
+        if (row.typed) {
+            window.Save(tab);
+            EXPECT_EQ(ReadBytes(now), text) << Shown(boxes);
+            EXPECT_EQ(Exists(shop.f("spec/a_spec.rb")), !row.moves) << "the old name made again";
         }
     }
 }
@@ -969,8 +1063,12 @@ TEST(WriteRoadProbe, AProjectBelowANonUtf8FolderSavesWhereItReadOrSaysWhy)
     frame->OpenProject(tpr);
     testsupport::PumpEvents(300);
     if (!frame->GetProject()) {
-        // Refused at open: said with the path, and nothing written.
+        // Refused at open: the real reason, naming the folder, and nothing
+        // written.
         ASSERT_FALSE(atOpen.boxes().empty());
+        const wxString said = atOpen.boxes()[0].message;
+        EXPECT_TRUE(said.Contains("not valid UTF-8")) << Shown(atOpen);
+        EXPECT_NE(PathBytes(said).find(latin), std::string::npos) << Shown(atOpen);
         EXPECT_EQ(ReadBytes(root + "/spec/a_spec.rb"), "old\n");
         EXPECT_EQ(ReadBytes(utf8 + "/shop/spec/a_spec.rb"), "twin\n");
         EXPECT_FALSE(Exists(utf8 + "/shop/shop.tpr"));

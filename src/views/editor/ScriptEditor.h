@@ -233,6 +233,9 @@ public:
     // True when the file on disk holds exactly what this editor last read
     // from it or wrote to it: a change notice of such a file is our own.
     bool DiskHoldsLastReadOrWritten() const { return m_diskStamp.StillOnDisk(m_filePath); }
+    // True when `path` is the very file this tab last read or wrote (device
+    // and inode), whatever its name or bytes now.
+    bool IsFileAt(const wxString& path) const { return m_diskStamp.SameIdentity(path); }
     // Set by the main window once a file opened in a new tab is shown.
     bool GetModificationTracking() const { return m_modificationTracking; }
     void SetModificationTracking(bool on) { m_modificationTracking = on; }
