@@ -608,6 +608,9 @@ public:
 private:
     // Tabs of a file or folder renamed outside take the new name.
     void FollowOutsideRename(const wxString& from, const wxString& to);
+    // Tabs whose files vanished follow them into folders that appeared in
+    // the same pass (moved before their folder was watched), by identity.
+    void FollowFilesMovedInto(const std::vector<wxString>& folders);
     std::vector<ScriptEditor*> EditorsAtOrBelow(const wxString& path);
 
     // Members in the order the rest of the window relies on.
@@ -633,6 +636,8 @@ private:
     FileChangeQueue m_changeQueue;
     // A pass is inside its reload question: a tick then does nothing.
     bool m_inChangePass = false;
+    // Tabs of vanished files already asked about in this pass: asked once.
+    std::vector<ScriptEditor*> m_askedGoneInPass;
     bool m_watchFailureLogged = false;
     // Every watch is added through the set: one per folder on disk.
     std::unique_ptr<FolderWatchSet::Backend> m_watchBackend;

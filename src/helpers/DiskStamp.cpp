@@ -78,6 +78,12 @@ bool DiskStamp::SameWay(const wxString& path, wxString* why) const
     return false;
 }
 
+bool DiskStamp::SameIdentity(const wxString& path) const
+{
+    struct stat st;
+    return m_known && m_inode != 0 && StatFile(path, st) && st.st_ino == m_inode && st.st_dev == m_device;
+}
+
 DiskStamp DiskStamp::MovedTo(const wxString& path) const
 {
     DiskStamp moved = *this;

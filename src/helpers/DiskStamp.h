@@ -30,6 +30,10 @@ public:
     // stamp was taken (or when that was not known). Else false, and *why
     // names the folder and where it leads now.
     bool SameWay(const wxString& path, wxString* why = nullptr) const;
+    // True when the file at `path` (links followed) is the very file the
+    // stamp was taken of, by device and inode, whatever it holds now: a
+    // file moved outside is found again under its new name.
+    bool SameIdentity(const wxString& path) const;
     // The same file, found under `path` after a rename we followed: the way
     // to it is taken anew, what it holds is kept.
     DiskStamp MovedTo(const wxString& path) const;

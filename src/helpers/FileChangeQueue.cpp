@@ -307,12 +307,16 @@ FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
         if (IsAtOrBelowAny(entry.path, taken)) {
             if (!entry.isDirectory)
                 pass.editorFiles.push_back(entry);
+            else if (wxFileName::DirExists(entry.path))
+                pass.presentFolders.push_back(entry.path);
             continue;
         }
         if (entry.isDirectory) {
             if (entry.kind == Modified || entry.kind == Access || entry.kind == Attributes)
                 continue;
             folders.push_back(entry);
+            if (wxFileName::DirExists(entry.path))
+                pass.presentFolders.push_back(entry.path);
             const wxString key = FolderKey(entry.path);
             if (!key.empty())
                 ++taken[key];

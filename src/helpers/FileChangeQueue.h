@@ -64,6 +64,9 @@ public:
         // File changes inside the folder re-read: it covers their tree
         // nodes, but an editor open on one still has to follow it.
         std::vector<FileChangeNotification> editorFiles;
+        // Folders changed in this pass that exist now (made or moved in):
+        // what was moved into them before they were watched sent no event.
+        std::vector<wxString> presentFolders;
     };
     // One pass over the queue. `projectFolder` is empty when no project (or
     // no project tree) exists; folder changes then lead nowhere.

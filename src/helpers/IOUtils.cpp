@@ -19,7 +19,9 @@
 #include <memory>
 #include <regex>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 bool ReadFileBytes(const wxString& path, std::string& bytes)
 {
@@ -164,6 +166,40 @@ std::string FinalLinkTarget(const std::string& path)
     return FollowLinks(path);
 }
 
+namespace {
+
+// Best effort: a user who may not give the file to its owner (only root
+// may) still keeps its group when a member of it; an attribute the file
+// system refuses is passed over, as the bytes matter most.
+void KeepOwnerAndAttributes(int fd, const std::string& target, const struct stat& was)
+{
+    if (was.st_uid != geteuid() || was.st_gid != getegid()) {
+        if (fchown(fd, was.st_uid, was.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), was.st_gid) != 0) {
+            // Neither is allowed: the file becomes the writer's, as before.
+        }
+    }
+    const ssize_t listSize = llistxattr(target.c_str(), nullptr, 0);
+    if (listSize <= 0)
+        return;
+    std::vector<char> names(static_cast<size_t>(listSize));
+    const ssize_t got = llistxattr(target.c_str(), names.data(), names.size());
+    if (got <= 0)
+        return;
+    for (size_t at = 0; at < static_cast<size_t>(got);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t size = lgetxattr(target.c_str(), name, nullptr, 0);
+        if (size < 0)
+            continue;
+        std::vector<char> value(static_cast<size_t>(size));
+        const ssize_t read = lgetxattr(target.c_str(), name, value.data(), value.size());
+        if (read >= 0)
+            fsetxattr(fd, name, value.data(), static_cast<size_t>(read), 0);
+    }
+}
+
+} // namespace
+
 bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, int mode, wxString* error)
 {
     auto fail = [&](const wxString& what) {
@@ -192,7 +228,8 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, 
 
     struct stat st;
     mode_t finalMode;
-    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const bool replacing = lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (replacing) {
         finalMode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
@@ -220,6 +257,10 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, 
         p += w;
         left -= static_cast<size_t>(w);
     }
+    // The replaced file's owner, group and extended attributes (its ACL
+    // among them) stay, as a write in place would keep them.
+    if (replacing)
+        KeepOwnerAndAttributes(fd, target, st);
     if (fchmod(fd, finalMode) != 0 || fsync(fd) != 0)
         return undo("cannot write " + shown);
     const int closed = ::close(fd);

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -190,8 +191,10 @@ void MainFrame::BackgroundCheckIONotifications()
 
     const wxString root = m_project && m_projectPanel ? m_project->GetProjectDir() : wxString();
     const FileChangeQueue::Pass pass = m_changeQueue.RunPass(root);
+    m_askedGoneInPass.clear();
     for (const FileChangeQueue::Rename& rename : pass.renames)
         FollowOutsideRename(rename.from, rename.to);
+    FollowFilesMovedInto(pass.presentFolders);
     if (pass.hasFolderChange && m_project && m_projectPanel) {
         if (pass.reloadWholeTree)
             m_projectPanel->LoadProjectTree(m_project.get());
@@ -240,6 +243,67 @@ void MainFrame::FollowOutsideRename(const wxString& from, const wxString& to)
     RetargetEditors(from, to);
 }
 
+void MainFrame::FollowFilesMovedInto(const std::vector<wxString>& folders)
+{
+    std::vector<ScriptEditor*> lost;
+    for (ScriptEditor* editor : GetEditors())
+        if (!editor->GetFilePath().empty() && !editor->IsFileAt(editor->GetFilePath()))
+            lost.push_back(editor);
+    if (lost.empty() || folders.empty())
+        return;
+    // A bounded walk of the new folders only (links never entered): a move
+    // lands in them, and nothing else in the project is read.
+    constexpr size_t kMostEntries = 20000;
+    size_t seen = 0;
+    std::vector<wxString> followed;
+    std::vector<wxString> pending(folders.begin(), folders.end());
+    while (!pending.empty() && !lost.empty() && seen < kMostEntries) {
+        const wxString folder = pending.back();
+        pending.pop_back();
+        wxDir dir;
+        {
+            wxLogNull quiet; // a folder gone meanwhile is passed over
+            if (!dir.Open(folder))
+                continue;
+        }
+        wxString name;
+        for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
+             more && seen < kMostEntries; more = dir.GetNext(&name)) {
+            ++seen;
+            const wxString path = JoinPath(folder, name);
+            struct stat st;
+            if (lstat(PathBytes(path).c_str(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                if (!m_project || !m_project->IsExcludedDir(path))
+                    pending.push_back(path);
+                continue;
+            }
+            if (!S_ISREG(st.st_mode))
+                continue;
+            for (auto it = lost.begin(); it != lost.end(); ++it) {
+                if (!(*it)->IsFileAt(path))
+                    continue;
+                FollowOutsideRename((*it)->GetFilePath(), path);
+                followed.push_back(path);
+                lost.erase(it);
+                break;
+            }
+        }
+    }
+    // An edit made there before the folder was watched sent no event
+    // either: the followed tab takes it (or asks) as any outside change.
+    for (const wxString& path : followed) {
+        const ScriptEditor* editor = FindEditorByFilePath(path);
+        if (!editor || editor->DiskHoldsLastReadOrWritten())
+            continue;
+        FileChangeNotification change;
+        change.path = path;
+        change.isDirectory = false;
+        HandleSingleFileChangeNotifier(change);
+    }
+}
+
 void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& notification)
 {
     const wxString& path = notification.path;
@@ -261,12 +325,15 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
         // The close check offers to save an editor with unsaved edits. A
         // folder moved out of the project takes the files below it along.
         // A tab whose user already answered about this deletion (and kept
-        // it) is not asked again.
-        std::vector<ScriptEditor*> closing = EditorsAtOrBelow(path);
-        closing.erase(std::remove_if(closing.begin(), closing.end(),
-                                     [](ScriptEditor* tab) { return tab->OutsideChangeAnswered(); }),
-                      closing.end());
-        CloseEditors(closing);
+        // it) is not asked again, and each tab is asked once a pass, however
+        // many of its paths vanished.
+        std::vector<ScriptEditor*> gone;
+        for (ScriptEditor* editor : EditorsAtOrBelow(path))
+            if (!editor->OutsideChangeAnswered()
+                && std::find(m_askedGoneInPass.begin(), m_askedGoneInPass.end(), editor) == m_askedGoneInPass.end())
+                gone.push_back(editor);
+        m_askedGoneInPass.insert(m_askedGoneInPass.end(), gone.begin(), gone.end());
+        CloseEditors(gone);
         if (m_projectPanel && m_projectPanel->GetNode(path).IsOk())
             m_projectPanel->RemoveFileNode(path, false);
         return;

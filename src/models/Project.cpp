@@ -74,6 +74,20 @@ wxString SecretKey(const wxString& projectFilePath)
     return NormalizeFilePath(projectFilePath);
 }
 
+// The first folder on the path whose name on disk is not UTF-8 (shown as
+// the toolkit read it), or empty when every name is.
+wxString FolderNotUtf8(const wxString& path)
+{
+    const std::string bytes = PathBytes(path);
+    if (IsValidUtf8(bytes))
+        return wxString();
+    size_t end = 0;
+    while ((end = bytes.find('/', end + 1)) != std::string::npos)
+        if (!IsValidUtf8(bytes.data(), end))
+            return wxString(bytes.substr(0, end).c_str(), *wxConvFileName);
+    return path;
+}
+
 } // namespace
 
 Project::Project() : m_document(NewDocument())
@@ -269,8 +283,14 @@ bool Project::LoadProjectFile(wxString* error)
     };
 
     std::string bytes;
-    if (!IsRegularFile(projectFilePath) || !ReadQuietly(projectFilePath, bytes))
+    if (!IsRegularFile(projectFilePath) || !ReadQuietly(projectFilePath, bytes)) {
+        const wxString odd = FolderNotUtf8(projectFilePath);
+        if (!odd.empty())
+            return fail("Cannot open the project " + projectFilePath + ": the name of the folder " + odd +
+                        " is not valid UTF-8, and Solvanta keeps project paths as UTF-8. Rename the folder, then "
+                        "open the project again.");
         return fail("Cannot read the project file " + projectFilePath);
+    }
     FileFields fields = FieldsInMemory();
     std::unique_ptr<XMLDocument> doc;
     bool hasJira = false;
@@ -288,6 +308,9 @@ bool Project::LoadProjectFile(wxString* error)
     m_onDisk = fields;
     m_diskBytes = bytes;
     m_fileStamp = DiskStamp::Of(projectFilePath, bytes);
+    m_openedOutside.clear();
+    if (!IsInsideProject(projectFilePath, GetProjectDir(), true))
+        m_openedOutside = FinalLinkTarget(ToUtf8(projectFilePath));
 
     UpdateExcludeDirs();
     UpdateExcludeFiles();
@@ -320,6 +343,18 @@ ProjectFileSync Project::SyncWithDisk(ProjectConflictChoice choice)
         sync.outcome = O::Failed;
         sync.reason = "The project file " + projectFilePath + " already exists; it is not replaced.";
         return sync;
+    }
+    // A project file that now leads out of the project folder (replaced by
+    // a link elsewhere) is another file: neither taken in nor written.
+    {
+        UserFileWrite place;
+        PlaceProjectFileWrite(place);
+        wxString why;
+        if (place.place == WritePlace::InProject && !IsInsideProject(projectFilePath, place.root, true, &why)) {
+            sync.outcome = O::Failed;
+            sync.reason = "The project file " + projectFilePath + " is not followed: " + why;
+            return sync;
+        }
     }
     std::string bytes;
     if (!IsRegularFile(projectFilePath) || !ReadQuietly(projectFilePath, bytes)) {
@@ -412,9 +447,7 @@ ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
 
     UserFileWrite write;
     write.path = projectFilePath;
-    // The user chose the project file by opening or creating it; a link
-    // keeps being a link and its target is written.
-    write.place = WritePlace::Chosen;
+    PlaceProjectFileWrite(write);
     write.atLink = AtLink::WriteTarget;
     write.onDisk = OnDisk::AsStamped;
     bool mustWrite = false;
@@ -451,7 +484,8 @@ ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
         UserFileWrite copy;
         copy.path = projectFilePath + ".bak";
         copy.bytes = bytes;
-        copy.place = WritePlace::Chosen;
+        copy.place = WritePlace::InProject;
+        copy.root = GetProjectDir();
         copy.onDisk = OnDisk::Absent;
         UserFileWriteResult kept = WriteUserFile(copy);
         for (int n = 1; kept.outcome == UserFileWriteResult::Outcome::ChangedOnDisk && n < 100; ++n) {
@@ -503,6 +537,17 @@ ProjectSaveResult Project::SaveProjectFile(ProjectSaveMode mode)
         return finish(O::Failed, "The project was saved, but the issue-tracker password was not: " + why);
     m_storedSecret = secret;
     return result;
+}
+
+void Project::PlaceProjectFileWrite(UserFileWrite& write) const
+{
+    // A link keeps being a link and its target is written, inside the
+    // project folder; outside it only the very file the user opened, so a
+    // link put there later (a checkout, a teammate) is refused, named.
+    write.place = WritePlace::InProject;
+    write.root = projectDir.empty() ? wxFileName(projectFilePath).GetPath(wxPATH_GET_VOLUME) : projectDir;
+    if (!m_openedOutside.empty() && FinalLinkTarget(ToUtf8(projectFilePath)) == m_openedOutside)
+        write.place = WritePlace::Chosen;
 }
 
 bool Project::Save(wxString* error)

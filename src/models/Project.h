@@ -16,6 +16,8 @@
 #include "helpers/SourceLocation.h"
 #include "models/ProjectFileMerge.h"
 
+struct UserFileWrite;
+
 class CucumberStepFile;
 class ProjectFile;
 
@@ -291,6 +293,13 @@ private:
     FileFields m_onDisk;
     std::string m_diskBytes; // the project file as last read or written
     DiskStamp m_fileStamp; // of the project file as last read or written
+    // The file the project file led to when the user opened it, when that
+    // lies outside the project folder (a link the user opened): the one
+    // place outside the folder a save may write. Empty when inside.
+    std::string m_openedOutside;
+    // The write of the project file (or a file beside it): inside the
+    // project folder, or exactly where the user opened it.
+    void PlaceProjectFileWrite(UserFileWrite& write) const;
     std::unique_ptr<Workspace> m_workspace;
     git_repository* m_repository = nullptr;
     wxString m_loadError;

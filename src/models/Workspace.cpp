@@ -60,6 +60,11 @@ void Workspace::Load()
         return;
     std::string bytes;
     XMLDocument doc;
+    if (!IsInsideProject(m_path, ProjectFolder(), true)) {
+        std::cout << "[WARN] The workspace file is a link out of the project folder; not read: " << ToUtf8(m_path)
+                  << std::endl;
+        return;
+    }
     if (!ReadQuietly(m_path, bytes) || doc.Parse(bytes.data(), bytes.size()) != XML_SUCCESS) {
         std::cout << "Could Not Load XML Document : " << ToUtf8(m_path) << std::endl;
         return;
@@ -80,7 +85,11 @@ bool Workspace::Save(wxString* error)
     };
     UserFileWrite write;
     write.path = m_path;
-    write.place = WritePlace::Chosen; // beside the project file the user opened
+    // The program's own file beside the project file: written only inside
+    // the project folder, so a link there (a cloned repository may hold
+    // one) never leads the write to a file elsewhere.
+    write.place = WritePlace::InProject;
+    write.root = ProjectFolder();
     write.onDisk = OnDisk::AsStamped;
     write.stamp = m_stamp;
     // The file as it is now: only the lists that differ from it are written
@@ -160,6 +169,11 @@ bool Workspace::Save(wxString* error)
     m_stamp = written.stamp;
     std::cout << "SAVE ... OK " << std::endl;
     return true;
+}
+
+wxString Workspace::ProjectFolder() const
+{
+    return wxPathOnly(m_path);
 }
 
 void Workspace::AddRecentFile(const wxString& path)

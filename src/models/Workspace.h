@@ -13,7 +13,9 @@ public:
 
     // Reads the file; a missing or malformed file leaves the lists unchanged.
     void Load();
-    // Writes the file through the user-file road. When another program (a
+    // Writes the file through the user-file road, only inside the project
+    // folder: a workspace path that is a link out of it is neither read nor
+    // written, and the refusal names it. When another program (a
     // second window, git) changed it since it was read or written, its
     // recent files are kept behind ours; a file that cannot be read then is
     // not replaced. False (and *error) when nothing was written; the old
@@ -29,6 +31,9 @@ public:
     wxArrayString recentFiles;  // most recent first, no limit
 
 private:
+    // The folder of the project file, which the workspace sits beside: its
+    // reads and writes stay inside it.
+    wxString ProjectFolder() const;
     wxString m_path;
     DiskStamp m_stamp; // of the file as last read or written
 };

@@ -9,7 +9,9 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using testsupport::MakeDirs;
 using testsupport::TempDir;
@@ -343,4 +345,22 @@ TEST_F(FileChangeQueueTest, RenamesWithBothNamesReachThePassInOrder)
     EXPECT_EQ(queue.Entries()[1].kind, FileChangeQueue::Deleted);
     EXPECT_FALSE(queue.Entries()[1].isDirectory);
     EXPECT_TRUE(queue.RunPass(root).renames.empty());
+}
+
+// A move into a folder made in the same burst sends no event from inside
+// that folder (it is not watched yet): the pass names every folder that
+// changed and exists now, so the window can look there for the files its
+// tabs lost. Folders gone and plain files are not named.
+TEST_F(FileChangeQueueTest, ThePassNamesTheFoldersThatAppeared)
+{
+    MakeDirs(dir.file("spec/deep/er"));
+    MakeDirs(dir.file("lib/new/spec"));
+    Add(P("spec/deep"), FileChangeQueue::Created);
+    Add(P("spec/login_spec.rb"), FileChangeQueue::Deleted);
+    Add(P("lib/new"), FileChangeQueue::Created);
+    Add(P("gone"), FileChangeQueue::Deleted);
+    const FileChangeQueue::Pass pass = queue.RunPass(root);
+    std::vector<wxString> present = pass.presentFolders;
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, (std::vector<wxString>{P("lib/new"), P("spec/deep")}));
 }

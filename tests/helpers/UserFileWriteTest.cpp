@@ -15,8 +15,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -823,4 +825,75 @@ TEST(UserFileWrite, MovesRemovalsAndNewFoldersChangeOnlyWhatTheyShould)
         for (const char* name : row.absent)
             EXPECT_FALSE(Exists(at.p(name))) << name;
     }
+}
+
+// A rewrite replaces the file by a new one: what a write in place would
+// have kept stays, the owner and group (the program run by root through
+// sudo, over a teammate's file), the mode and the extended attributes
+// (where an ACL lives). Rows: who owns the file before the save.
+TEST(UserFileWrite, ARewriteKeepsTheOwnerGroupModeAndAttributesOfTheFile)
+{
+    struct Row {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+    };
+    const bool root = geteuid() == 0;
+    std::vector<Row> rows = {{"the writer's own file", geteuid(), getegid()}};
+    if (root) {
+        rows.push_back({"another user's file", 65534, 65534});
+        rows.push_back({"another user's file in the writer's group", 65534, 0});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Place at;
+        const std::string file = at.p("proj/spec/a_spec.rb");
+        WriteBytes(file, "old\n");
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        if (root) {
+            ASSERT_EQ(chown(file.c_str(), row.uid, row.gid), 0);
+        }
+        const bool tagged = setxattr(file.c_str(), "user.origin", "teammate", 8, 0) == 0;
+        const ino_t before = [&] {
+            struct stat st {};
+            stat(file.c_str(), &st);
+            return st.st_ino;
+        }();
+        const UserFileWriteResult result = WriteUserFile(at.Rewrite("proj/spec/a_spec.rb", "typed\nold\n"));
+        ASSERT_TRUE(result.Ok()) << ToUtf8(result.reason);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_NE(st.st_ino, before) << "written in place, not replaced";
+        EXPECT_EQ(ReadBytes(file), "typed\nold\n");
+        EXPECT_EQ(st.st_uid, row.uid);
+        EXPECT_EQ(st.st_gid, row.gid);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (tagged) {
+            char value[32] = {};
+            EXPECT_EQ(getxattr(file.c_str(), "user.origin", value, sizeof value), 8);
+            EXPECT_STREQ(value, "teammate");
+        }
+    }
+}
+
+// A file is known by its identity after an outside move: the stamp taken
+// at read finds it under the new name, edited in place or not, and not a
+// new file put at the old name.
+TEST(UserFileWrite, AStampKnowsItsFileByIdentityAfterAMove)
+{
+    Place at;
+    WriteBytes(at.p("proj/spec/a_spec.rb"), "old\n");
+    const DiskStamp stamp = DiskStamp::Of(at.w("proj/spec/a_spec.rb"), "old\n");
+    EXPECT_TRUE(stamp.SameIdentity(at.w("proj/spec/a_spec.rb")));
+    MakeDirs(at.p("proj/spec/deep/er"));
+    ASSERT_EQ(rename(at.p("proj/spec/a_spec.rb").c_str(), at.p("proj/spec/deep/er/a_spec.rb").c_str()), 0);
+    WriteBytes(at.p("proj/spec/a_spec.rb"), "old\n"); // a new file, same bytes, at the old name
+    EXPECT_FALSE(stamp.SameIdentity(at.w("proj/spec/a_spec.rb")));
+    EXPECT_TRUE(stamp.SameIdentity(at.w("proj/spec/deep/er/a_spec.rb")));
+    {
+        std::ofstream append(at.p("proj/spec/deep/er/a_spec.rb"), std::ios::app);
+        append << "edited\n";
+    }
+    EXPECT_TRUE(stamp.SameIdentity(at.w("proj/spec/deep/er/a_spec.rb")));
+    EXPECT_FALSE(DiskStamp().SameIdentity(at.w("proj/spec/deep/er/a_spec.rb")));
 }

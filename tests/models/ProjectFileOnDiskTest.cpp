@@ -315,3 +315,82 @@ TEST(ProjectFileOnDisk, TheWorkspaceKeepsRecentFilesWrittenByAnotherWindow)
     EXPECT_TRUE(mine.Save());
     EXPECT_TRUE(wxFileExists(dir.wfile("shop.tws")));
 }
+
+// The project file and the workspace beside it are written only inside the
+// project folder, or exactly where the user opened them: a link out of the
+// folder put there later (a checkout, a teammate) is neither taken in nor
+// written through, and the refusal names the path. Each row: the project
+// folder and how its project file is reached at open, then the change
+// outside.
+TEST(ProjectFileOnDisk, AProjectFileThatNowLeadsOutOfTheProjectIsNeverWrittenThrough)
+{
+    struct Row {
+        const char* name;
+        bool openedAsLinkOut; // the project file was a link to shared/shop.tpr at open
+    };
+    for (const Row& row : {Row{"opened in the folder, then replaced by a link out", false},
+                           Row{"opened as a link out, then linked elsewhere out", true}}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        MakeDirs(dir.file("shared"));
+        MakeDirs(dir.file("elsewhere"));
+        MakeDirs(dir.file("shop"));
+        if (row.openedAsLinkOut) {
+            WriteBytes(dir.file("shared/shop.tpr"), kOpened);
+            ASSERT_EQ(symlink("../shared/shop.tpr", dir.file("shop/shop.tpr").c_str()), 0);
+        } else {
+            WriteBytes(dir.file("shop/shop.tpr"), kOpened);
+        }
+        Project p(dir.wfile("shop/shop.tpr"));
+        ASSERT_TRUE(p.GetLoadError().empty());
+        // The very bytes the project holds, so only the place differs.
+        WriteBytes(dir.file("elsewhere/shop.tpr"), kOpened);
+        unlink(dir.file("shop/shop.tpr").c_str());
+        ASSERT_EQ(symlink("../elsewhere/shop.tpr", dir.file("shop/shop.tpr").c_str()), 0);
+
+        const ProjectFileSync sync = p.SyncWithDisk();
+        EXPECT_EQ(sync.outcome, ProjectFileSync::Outcome::Failed);
+        EXPECT_NE(sync.reason.Find("outside the project folder"), wxNOT_FOUND) << sync.reason;
+        p.defaultBrowser = "Firefox";
+        wxString error;
+        EXPECT_FALSE(p.Save(&error));
+        EXPECT_NE(error.Find("shop.tpr"), wxNOT_FOUND) << error;
+        EXPECT_EQ(ReadBytes(dir.file("elsewhere/shop.tpr")), kOpened);
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.file("shop/shop.tpr").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+}
+
+// The workspace is the program's own file beside the project file: a link
+// there out of the project folder is not read (its lists would open files
+// the user never chose) and not written; the refusal names it. A link to a
+// file inside the folder is read and its target written.
+TEST(ProjectFileOnDisk, TheWorkspaceIsReadAndWrittenOnlyInsideTheProjectFolder)
+{
+    const std::string theirs = "<workspace><opened_files><entry name=\"/etc/passwd\"/></opened_files>"
+                               "<recent_files/><test_suites/></workspace>\n";
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "a link inside the folder" : "a link out of the folder");
+        TempDir dir;
+        MakeDirs(dir.file("shop/conf"));
+        MakeDirs(dir.file("outside"));
+        const std::string target = inside ? dir.file("shop/conf/real.tws") : dir.file("outside/victim.xml");
+        WriteBytes(target, theirs);
+        ASSERT_EQ(symlink(target.c_str(), dir.file("shop/shop.tws").c_str()), 0);
+        Workspace workspace(dir.wfile("shop/shop.tws"));
+        EXPECT_EQ(workspace.openedFiles.size(), inside ? 1u : 0u);
+        workspace.SetOpenedFiles(wxArrayString(1, std::vector<wxString>{"/p/a.rb"}.data()));
+        wxString error;
+        EXPECT_EQ(workspace.Save(&error), inside) << error;
+        if (inside) {
+            EXPECT_NE(ReadBytes(target).find("/p/a.rb"), std::string::npos);
+        } else {
+            EXPECT_EQ(ReadBytes(target), theirs);
+            EXPECT_NE(error.Find("shop.tws"), wxNOT_FOUND) << error;
+        }
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.file("shop/shop.tws").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+}

@@ -29,7 +29,8 @@ for plant in \
     'RemoveFileOrLink(path);' \
     'RemoveDirectory(folder);' \
     'RenameWithoutReplacing(from, to);' \
-    'symlink(target.c_str(), path.c_str());'
+    'symlink(target.c_str(), path.c_str());' \
+    'write.place = WritePlace::Chosen;'
 do
     rm -rf "$work/src" && cp -R "$repo/src" "$work/src"
     printf '\nvoid Planted() { %s }\n' "$plant" >> "$work/src/views/panes/ProjectPanel.cpp"

@@ -238,6 +238,9 @@ public:
     // asks nothing more until the disk changes again, a load or a save.
     void NoteOutsideChangeAnswered();
     bool OutsideChangeAnswered() const { return m_outsideAnswered && m_answeredDisk.StillOnDisk(m_filePath); }
+    // True when `path` is the very file this tab last read or wrote (device
+    // and inode), whatever its name or bytes now.
+    bool IsFileAt(const wxString& path) const { return m_diskStamp.SameIdentity(path); }
     // Set by the main window once a file opened in a new tab is shown.
     bool GetModificationTracking() const { return m_modificationTracking; }
     void SetModificationTracking(bool on) { m_modificationTracking = on; }

@@ -296,6 +296,13 @@ void ProjectPanel::DeleteFileOfNode(const wxTreeItemId& node)
     }
     if (!AskYesNoDefaultNo(this, wxString::Format(_("Delete %s?"), name), _("Delete")))
         return;
+    // Every refusal comes before a tab closes: a path the removal would
+    // refuse (a link out of the project on the way) closes nothing.
+    wxString refused;
+    if (!IsInsideProject(path, ProjectRoot(), false, &refused)) {
+        Warn(wxString::Format(_("Could not delete %s: %s"), path, refused));
+        return;
+    }
     if (!CloseEditorsBelow(path))
         return;
     UserFileWriteResult removed;
@@ -326,6 +333,13 @@ void ProjectPanel::DeleteFolder(const wxString& folder)
     if (!AskYesNoDefaultNo(this, wxString::Format(_("Delete the folder %s and everything in it?"), name),
                            _("Delete Folder")))
         return;
+    // Every refusal comes before a tab closes: a path the removal would
+    // refuse (a link out of the project on the way) closes nothing.
+    wxString refused;
+    if (!IsInsideProject(folder, ProjectRoot(), false, &refused)) {
+        Warn(wxString::Format(_("Could not delete %s: %s"), folder, refused));
+        return;
+    }
     if (!CloseEditorsBelow(folder))
         return;
     UserFileWriteResult removed;
@@ -519,8 +533,6 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
         Warn(wxString::Format(_("A file or folder named %s already exists."), PathLabel(name)));
         return;
     }
-    if (!CloseEditorsBelow(oldPath))
-        return;
     const bool folderNode = IsFolderNode(source);
     UserFileWriteResult moved;
     {
@@ -541,5 +553,8 @@ void ProjectPanel::OnEndDrag(wxTreeEvent& event)
         const wxTreeItemId node = m_tree->AppendItem(target, PathLabel(name), FileImageOf(newPath));
         m_index.Record(newPath, Key(node));
     }
+    // As with Rename, the tabs follow the move with their text.
+    if (m_mainFrame)
+        m_mainFrame->RetargetEditors(oldPath, newPath);
     FollowOwnChange({oldPath, newPath});
 }

@@ -329,7 +329,8 @@ TEST(ProjectPanelCommands, SteppedDragAndDropMovesFiles)
     drag("spec/login_spec.rb", "docs", 1);
     EXPECT_TRUE(Exists(f.root + "/spec/login_spec.rb"));
 
-    // Into a folder, the file open: its editor closes first.
+    // Into a folder, the file open: its editor follows the move, as with
+    // Rename, and nothing is closed.
     f.fake.openFiles.push_back(f.Path("spec/login_spec.rb"));
     size_t watched = f.fake.watchedFolders.size();
     drag("spec/login_spec.rb", "docs", 8);
@@ -337,8 +338,10 @@ TEST(ProjectPanelCommands, SteppedDragAndDropMovesFiles)
     EXPECT_FALSE(Exists(f.root + "/spec/login_spec.rb"));
     EXPECT_TRUE(f.Node("docs/login_spec.rb").IsOk());
     EXPECT_FALSE(f.Node("spec/login_spec.rb").IsOk());
-    ASSERT_EQ(f.fake.closeRequests.size(), 1u);
-    EXPECT_EQ(f.fake.closeRequests[0], f.Path("spec/login_spec.rb"));
+    EXPECT_TRUE(f.fake.closeRequests.empty());
+    ASSERT_EQ(f.fake.retargeted.size(), 1u);
+    EXPECT_EQ(f.fake.retargeted[0].first, f.Path("spec/login_spec.rb"));
+    EXPECT_EQ(f.fake.retargeted[0].second, f.Path("docs/login_spec.rb"));
     f.ExpectWatchedAgain(watched);
 
     // Onto a file: into that file's folder.
@@ -363,11 +366,15 @@ TEST(ProjectPanelCommands, SteppedDragAndDropMovesFiles)
     EXPECT_EQ(ReadBytes(f.root + "/docs/other_spec.rb"), "a different file\n");
     EXPECT_TRUE(f.fake.IsFileOpen(f.Path("spec/other_spec.rb")));
 
-    // A close check that keeps the editor open cancels the move.
+    // An open editor that would refuse to close is never asked: it moves
+    // along with its file.
     f.fake.refuseClose.push_back(f.Path("spec/other_spec.rb"));
     drag("spec/other_spec.rb", "empty", 8);
-    EXPECT_TRUE(Exists(f.root + "/spec/other_spec.rb"));
-    EXPECT_TRUE(f.Node("spec/other_spec.rb").IsOk());
+    EXPECT_TRUE(Exists(f.root + "/empty/other_spec.rb"));
+    EXPECT_TRUE(f.Node("empty/other_spec.rb").IsOk());
+    EXPECT_TRUE(f.fake.closeRequests.empty());
+    ASSERT_FALSE(f.fake.retargeted.empty());
+    EXPECT_EQ(f.fake.retargeted.back().second, f.Path("empty/other_spec.rb"));
 }
 
 TEST(ProjectPanelCommands, DeleteAsksThroughARealMessageBox)
