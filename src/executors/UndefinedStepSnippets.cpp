@@ -5,6 +5,7 @@
 #include "helpers/FreshPaths.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TimedCommand.h"
+#include "helpers/TimedCommandCap.h"
 #include "helpers/Utf8.h"
 
 #include <wx/log.h>
@@ -109,6 +110,12 @@ wxString GetUndefinedStepSnippets(const wxString& folder, const wxString& featur
     if (!run.started) {
         SetFailure(failure, "cucumber could not be started; is it on the test execution PATH (" +
                                 GetChildPath(dryRun) + ")?",
+                   std::string());
+        return wxString();
+    }
+    if (PrintedPastTheCap(run)) {
+        SetFailure(failure, wxString::Format("cucumber printed more than %zu MiB and was stopped.",
+                                             kTimedCommandOutputCap >> 20),
                    std::string());
         return wxString();
     }

@@ -1,6 +1,7 @@
 #include "helpers/GitLibrary.h"
 
 #include "helpers/Folders.h"
+#include "helpers/GitTransfers.h"
 #include "helpers/IOUtils.h"
 
 #include <git2.h>
@@ -61,6 +62,7 @@ void EnsureGitLibrary()
     static std::once_flag once;
     std::call_once(once, [] {
         git_libgit2_init();
+        InstallBoundedGitTransfers();
         std::atexit(ShutdownGitLibrary);
     });
 }

@@ -10,6 +10,7 @@
 #include "helpers/MarkupLayout.h"
 #include "helpers/RegexEscape.h"
 #include "helpers/TimedCommand.h"
+#include "helpers/TimedCommandCap.h"
 #include "helpers/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -112,6 +113,9 @@ SyntaxCheckResult RunCheckTool(const std::vector<wxString>& argv, const wxExecut
         *allOutput = run.output + run.errors;
     if (!run.started)
         return ToolFailure(argv[0] + " not found in the test execution PATH");
+    if (PrintedPastTheCap(run))
+        return ToolFailure(argv[0] + wxString::Format(" printed more than %zu MiB and was stopped",
+                                                      kTimedCommandOutputCap >> 20));
     if (run.timedOut)
         return ToolFailure(argv[0] + wxString::Format(" did not finish within %ld seconds", timeoutMs / 1000));
     SyntaxCheckResult result = ParseSyntaxCheckOutput(run.exitCode, OutputLines(run.output), OutputLines(run.errors),

@@ -2,6 +2,7 @@
 
 #include "helpers/BackgroundCommand.h"
 #include "helpers/ChildProcess.h"
+#include "helpers/TimedCommandCap.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
 
@@ -12,11 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// How long output held open by what an ended command left running is still read.
+constexpr std::chrono::milliseconds kLeftOutputGrace(1000);
 
 long RemainingMs(SteadyClock::time_point deadline)
 {
@@ -112,14 +117,23 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
     std::string* sinks[2] = {&result.output, &result.errors};
     int status = 0;
     bool reaped = false;
+    SteadyClock::time_point reapedAt;
     char buffer[65536];
-    while (true) {
+    bool flooded = false;
+    while (!flooded) {
         if (!reaped) {
             const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid)
+            if (done == pid) {
                 reaped = true;
+                reapedAt = SteadyClock::now();
+            }
         }
         if (fds[0] < 0 && fds[1] < 0 && reaped)
+            break;
+        // The command has ended but something it started holds its output
+        // open: what was written has been read by now, and the rest of the
+        // group is ended below rather than waited for.
+        if (reaped && SteadyClock::now() - reapedAt > kLeftOutputGrace)
             break;
         const long left = RemainingMs(deadline);
         if (left == 0) {
@@ -150,17 +164,22 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
                 continue;
             const int i = which[k];
             const ssize_t n = read(fds[i], buffer, sizeof buffer);
-            if (n > 0)
-                sinks[i]->append(buffer, static_cast<size_t>(n));
-            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            if (n > 0) {
+                const size_t room = kTimedCommandOutputCap - sinks[i]->size();
+                sinks[i]->append(buffer, std::min(room, static_cast<size_t>(n)));
+                if (static_cast<size_t>(n) > room)
+                    flooded = result.timedOut = true;
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN))
                 CloseFd(fds[i]);
         }
     }
 
-    if (result.timedOut) {
-        kill(-pid, SIGKILL);
+    if (result.timedOut)
         kill(pid, SIGKILL);
-    }
+    // Whatever is left in its group goes too: a tool run for its answer
+    // leaves nothing behind. While one member lives the group's number
+    // cannot be handed to another process.
+    kill(-pid, SIGKILL);
     CloseFd(fds[0]);
     CloseFd(fds[1]);
     if (!reaped) {

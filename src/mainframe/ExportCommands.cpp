@@ -9,6 +9,7 @@
 #include "helpers/FreshPaths.h"
 #include "helpers/IOUtils.h"
 #include "helpers/TimedCommand.h"
+#include "helpers/TimedCommandCap.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "mainframe/ProjectExport.h"
@@ -141,7 +142,11 @@ void MainFrame::ShowTestAsText(const TimedCommandResult& run)
         return;
     }
     wxString errors = JoinStreamLines(run.errors);
-    if (run.timedOut)
+    if (PrintedPastTheCap(run))
+        errors = wxString::Format(_("The converter printed more than %d MiB and was stopped."),
+                                  static_cast<int>(kTimedCommandOutputCap >> 20)) +
+                 "\n" + errors;
+    else if (run.timedOut)
         errors = wxString::Format(_("The converter did not finish within %d seconds and was stopped."),
                                   static_cast<int>(kTextConverterTimeoutMs / 1000)) +
                  "\n" + errors;

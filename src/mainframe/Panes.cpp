@@ -247,8 +247,19 @@ void MainFrame::TogglePane(const wxString& name)
 
 void MainFrame::ShowBottomPanes()
 {
-    ShowPane("run_pane", true);
-    ShowPane("console_pane", true);
+    // Every run start comes here: a relayout of the whole frame costs a
+    // tenth of a second or more, so it is done once, and only when a pane
+    // was hidden.
+    bool changed = false;
+    for (const char* name : {"run_pane", "console_pane"}) {
+        wxAuiPaneInfo& pane = m_paneManager.GetPane(name);
+        if (pane.IsOk() && !pane.IsShown()) {
+            pane.Show(true);
+            changed = true;
+        }
+    }
+    if (changed)
+        m_paneManager.Update();
 }
 
 void MainFrame::ShowLibraryPane(bool show)

@@ -2,6 +2,7 @@
 // the child's environment and folder, and a time-out that kills everything
 // the child started.
 #include "helpers/TimedCommand.h"
+#include "helpers/TimedCommandCap.h"
 
 #include "support/TestSupport.h"
 
@@ -93,4 +94,72 @@ TEST(TimedCommand, TimeOutKillsTheChildAndWhatItStarted)
             usleep(10000);
     }
     EXPECT_TRUE(gone);
+}
+
+namespace {
+// True once the process is gone (or a zombie of init, about to go).
+bool GoneSoon(int pid)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (kill(pid, 0) != 0 || ReadBytes("/proc/" + std::to_string(pid) + "/stat").find(") Z") != std::string::npos)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+} // namespace
+
+// A tool that prints without end (a check whose loader loops, `yes` as a
+// formatter): memory stays bounded, and the command ends long before its
+// time limit instead of filling memory until then.
+TEST(TimedCommand, AFloodOfOutputIsCutAtTheCapAndStopsTheCommand)
+{
+    wxExecuteEnv env;
+    const auto start = std::chrono::steady_clock::now();
+    const TimedCommandResult run = RunTimedCommand({"/bin/sh", "-c", "echo begins >&2; exec yes flood"}, env, 60000);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(PrintedPastTheCap(run));
+    EXPECT_TRUE(run.timedOut);
+    EXPECT_EQ(run.output.size(), kTimedCommandOutputCap);
+    EXPECT_EQ(run.output.substr(0, 12), "flood\nflood\n");
+    EXPECT_EQ(run.errors, "begins\n");
+    EXPECT_LT(spent, std::chrono::seconds(static_cast<long>(testsupport::TimeBound(20.0))));
+}
+
+// What a tool leaves running when it ends is ended with it: a server it
+// forgot (its output elsewhere) and a child that holds the output pipe
+// open. The tool's own answer and exit status stand, and the wait is not
+// the time limit's.
+TEST(TimedCommand, WhatAnEndedCommandLeftRunningEndsWithIt)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        const char* leave; // how the sleeper is left behind
+    } rows[] = {
+        {"output elsewhere", "sleep 300 >/dev/null 2>&1 </dev/null &"},
+        {"output held open", "sleep 300 &"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string pidFile = dir.file(std::string("left-") + std::to_string(&row - rows) + ".pid");
+        wxExecuteEnv env;
+        const auto start = std::chrono::steady_clock::now();
+        const TimedCommandResult run = RunTimedCommand(
+            {"/bin/sh", "-c",
+             wxString::FromUTF8(std::string(row.leave) + " echo $! > '" + pidFile + "'; echo answer; exit 4")},
+            env, 60000);
+        const auto spent = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(run.started);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_EQ(run.output, "answer\n");
+        EXPECT_LT(spent, std::chrono::seconds(static_cast<long>(testsupport::TimeBound(10.0))));
+        const int sleeper = std::atoi(ReadBytes(pidFile).c_str());
+        ASSERT_GT(sleeper, 0);
+        EXPECT_TRUE(GoneSoon(sleeper));
+        if (kill(sleeper, 0) == 0)
+            kill(sleeper, SIGKILL);
+    }
 }

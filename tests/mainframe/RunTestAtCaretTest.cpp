@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 #include "executors/ExecutionProcess.h"
 #include "executors/TestExecution.h"
+#include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
@@ -22,6 +23,8 @@
 #include <wx/notebook.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <iostream>
 #include <regex>
 #include <unistd.h>
 
@@ -243,3 +246,83 @@ TEST_F(RunTestAtCaret, PlaywrightSpecInASubfolderRunsWithTheProjectsConfiguratio
     }
 }
 
+// With the syntax check before a run, the Playwright listing runs on a
+// worker and without this IDE's trace settings (a listing that reported to
+// the window would wait for it): the window never stalls while it checks,
+// and the run starts about as soon as the same listing ends in a terminal.
+TEST_F(RunTestAtCaret, PlaywrightRunWithTheSyntaxCheckStartsSoonAndNeverStallsTheWindow)
+{
+    ASSERT_EQ(access((ToolsDir() + "/@playwright/test/package.json").c_str(), R_OK), 0)
+        << "run scripts/install-deps to install @playwright/test into tools/";
+    testsupport::LoopbackHttpServer site(testsupport::SampleSitePage);
+    const std::string project = m_dir.file("shop");
+    MakeDirs(project);
+    ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(project + "/shop.tpr"), "Playwright", "PlaywrightTest",
+                                 FromUtf8(site.url("/")), 1, false, false));
+    ASSERT_EQ(symlink(ToolsDir().c_str(), (project + "/node_modules").c_str()), 0);
+    const std::string spec = project + "/tests/new.spec.ts";
+    WriteBytes(spec, "import { test, expect } from '../fixtures';\n"
+                     "test('opens', { tag: '@smoke' }, async ({ page }) => {\n"
+                     "  await page.goto('/');\n"
+                     "  await expect(page).toHaveTitle('Sample Site');\n"
+                     "});\n");
+    frame()->GetConfig()->validateSyntaxBeforeExecution = true;
+    frame()->OpenProject(FromUtf8(project + "/shop.tpr"));
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(spec), false);
+    ASSERT_NE(editor, nullptr);
+    frame()->SelectEditorByFilePath(FromUtf8(spec));
+    editor->GotoLine(2);
+    editor->SetFocus();
+    PumpEvents(50);
+    const size_t tabs = frame()->GetRunNotebook()->GetPageCount();
+
+    // The same listing from a terminal, on this machine as loaded now: the
+    // check before the run costs that, and the run may start a little after.
+    wxExecuteEnv terminal;
+    terminal.cwd = FromUtf8(project);
+    terminal.env["PATH"] = FromUtf8(ToolsDir() + "/.bin:/usr/bin:/bin");
+    terminal.env["HOME"] = FromUtf8(m_dir.path());
+    const wxLongLong listingStart = wxGetUTCTimeMillis();
+    const TimedCommandResult listing =
+        RunTimedCommand({"npx", "--no", "playwright", "test", "--list", FromUtf8(spec)}, terminal, 60000);
+    const long listingMs = (wxGetUTCTimeMillis() - listingStart).ToLong();
+    ASSERT_EQ(listing.exitCode, 0) << listing.output << listing.errors;
+    ASSERT_NE(listing.output.find("opens"), std::string::npos) << listing.output;
+
+    testsupport::StallMeter stalls;
+    const wxLongLong pressed = wxGetUTCTimeMillis();
+    wxUIActionSimulator keys;
+    testsupport::StallMeter::AsTestInput([&] { keys.Char(WXK_F9, wxMOD_CONTROL | wxMOD_SHIFT); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabs; }, 30000))
+        << "no run started";
+    const long startedAfter = (wxGetUTCTimeMillis() - pressed).ToLong();
+    // Up to the check's answer the window went on; the handler that takes
+    // the answer and starts the run (the tab built, the panes laid out) is
+    // the one gap still open when the tab shows.
+    const long whileChecking = stalls.LongestEndedMs();
+    const long runStart = stalls.LongestMs();
+    EXPECT_LT(whileChecking, testsupport::TimeBound(200.0))
+        << "the window stalled during the check, until " << (stalls.LongestEndedAt() - pressed).ToLong()
+        << " ms after the key";
+    EXPECT_LT(runStart, testsupport::TimeBound(1000.0)) << "starting the run held the window";
+    EXPECT_LT(startedAfter, testsupport::TimeBound(std::max(3000.0, listingMs + 1800.0)))
+        << "the listing takes " << listingMs << " ms from a terminal";
+    std::cout << "Run started " << startedAfter << " ms after the key (the listing alone: " << listingMs
+              << " ms); longest stall while checking " << whileChecking << " ms, starting the run " << runStart
+              << " ms" << std::endl;
+
+    RunPanel* tab = frame()->GetCurrentRun();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !tab->IsExecuting(); }, 180000)) << "the run did not end";
+    PumpEvents(200);
+    TestExecution* run = tab->GetExecution();
+    const std::string report = ReadBytes(ToUtf8(run->m_resultFile));
+    const std::vector<std::string> reported = ReportedTests(report);
+    ASSERT_EQ(reported.size(), 1u) << report << ToUtf8(run->m_command);
+    EXPECT_NE(reported[0].find("opens"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<failure"), std::string::npos) << report;
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    frame()->CloseProject();
+    PumpEvents(50);
+}

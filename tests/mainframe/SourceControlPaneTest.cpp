@@ -20,6 +20,8 @@
 #include "views/panes/ProjectPanel.h"
 #include "views/editor/ScriptEditor.h"
 #include "views/panes/SourceControlPanel.h"
+#include "helpers/GitTransfers.h"
+#include "support/StallMeter.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
@@ -29,6 +31,11 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -855,4 +862,37 @@ TEST_F(SourceControlPane, OpenBelowALinkedFolderIsRefusedWithTheReasonRevertGive
     EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "linkdir/secret.txt is beyond the symbolic link linkdir");
     EXPECT_EQ(frame()->GetEditors().size(), editors);
     EXPECT_EQ(testsupport::ReadBytes(out + "/secret.txt"), "outside secret\n");
+}
+
+// Push to a remote that takes the connection and then says nothing: the
+// window goes on while the transfer waits on the pane's worker, the pane says
+// it is pushing, and then why the push failed.
+TEST_F(SourceControlPane, APushToASilentRemoteKeepsTheWindowAnsweringAndSaysWhy)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    ASSERT_EQ(listen(listener, 8), 0); // the kernel takes the connections; nobody answers
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/r.git";
+    OpenShop();
+    ShowPane();
+    Git("remote add origin '" + url + "'");
+    SetGitTransferLimits(std::chrono::milliseconds(5000), std::chrono::milliseconds(1500));
+
+    wxBitmapButton* push = pane()->GetPushButton();
+    testsupport::StallMeter stalls;
+    wxCommandEvent click(wxEVT_BUTTON, push->GetId());
+    click.SetEventObject(push);
+    push->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(pane()->GetStatusLabel()->GetLabel(), "Pushing...");
+    EXPECT_TRUE(
+        PumpEventsUntil([&] { return pane()->GetStatusLabel()->GetLabel().Contains("sent nothing"); }, 15000))
+        << ToUtf8(pane()->GetStatusLabel()->GetLabel());
+    EXPECT_LT(stalls.LongestMs(), testsupport::TimeBound(200.0)) << "the window stalled";
+    close(listener);
+    SetGitTransferLimits(std::chrono::milliseconds(30000), std::chrono::milliseconds(60000));
 }

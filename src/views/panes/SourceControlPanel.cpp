@@ -6,6 +6,7 @@
 #include "helpers/GitLibrary.h"
 #include "helpers/GitOperations.h"
 #include "helpers/GitStatus.h"
+#include "helpers/GitTransfers.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
@@ -120,6 +121,9 @@ SourceControlPanel::~SourceControlPanel()
     m_watcher.Stop();
     if (m_reader.joinable())
         m_reader.join();
+    // A transfer waiting on a silent remote gives up at once.
+    if (m_commandCancel)
+        *m_commandCancel = true;
     if (m_command.joinable())
         m_command.join();
 }
@@ -459,7 +463,10 @@ bool SourceControlPanel::RunGitCommand(std::function<void(git_repository*)> work
         m_command.join(); // done: its result has been queued
     m_commandRunning = true;
     const unsigned long generation = m_generation;
-    m_command = std::thread([this, workdir, work = std::move(work), done = std::move(done), generation] {
+    m_commandCancel = std::make_shared<std::atomic<bool>>(false);
+    m_command = std::thread([this, workdir, work = std::move(work), done = std::move(done), generation,
+                             cancel = m_commandCancel] {
+        const GitTransferCancelScope giveUp(cancel.get());
         EnsureGitLibrary();
         git_repository* repository = nullptr;
         if (git_repository_open_ext(&repository, workdir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
@@ -501,12 +508,28 @@ void SourceControlPanel::OnRefresh(wxCommandEvent&)
 
 void SourceControlPanel::OnPull(wxCommandEvent&)
 {
-    GitPull(ProjectRepository());
+    RunGitTransfer(_("Pulling..."), _("Pull OK"), GitPull);
 }
 
 void SourceControlPanel::OnPush(wxCommandEvent&)
 {
-    GitPush(ProjectRepository());
+    RunGitTransfer(_("Pushing..."), _("Push OK"), GitPush);
+}
+
+void SourceControlPanel::RunGitTransfer(const wxString& going, const wxString& done,
+                                        GitOperationResult (*transfer)(git_repository*))
+{
+    // The remote may take long or never answer: the window goes on, and
+    // the outcome (a refusal with its reason) shows when it ends.
+    auto outcome = std::make_shared<GitOperationResult>();
+    const bool started = RunGitCommand([outcome, transfer](git_repository* own) { *outcome = transfer(own); },
+                                       [this, outcome, done] {
+                                           ShowOutcome(outcome->success, outcome->message, done);
+                                           if (outcome->success)
+                                               RefreshStatus(ProjectRepository());
+                                       });
+    if (started)
+        m_statusLabel->SetLabelText(going);
 }
 
 void SourceControlPanel::OnCommit(wxCommandEvent&)

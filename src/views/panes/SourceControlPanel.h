@@ -18,6 +18,9 @@
 #include "helpers/GitStatus.h"
 #include "views/controls/CheckImageListBox.h"
 
+struct GitOperationResult;
+
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +97,9 @@ private:
     // the project changed meanwhile). One command at a time: false, and the
     // reason shown, while another runs.
     bool RunGitCommand(std::function<void(git_repository*)> work, std::function<void()> done);
+    // Pull or Push through RunGitCommand, saying so while it goes.
+    void RunGitTransfer(const wxString& going, const wxString& done,
+                        GitOperationResult (*transfer)(git_repository*));
     std::string ProjectWorkdir() const;
     // The entry of the context row as the menu showed it.
     bool ContextEntry(GitStatusEntry* entry) const;
@@ -130,6 +136,7 @@ private:
     bool m_rowsSeen = false;
     std::thread m_command;
     bool m_commandRunning = false;
+    std::shared_ptr<std::atomic<bool>> m_commandCancel; // set: the command's transfer gives up
     GitChangeWatcher m_watcher;
     // Counts project changes: a read started before one is dropped.
     unsigned long m_generation = 0;
