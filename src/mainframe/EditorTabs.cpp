@@ -55,7 +55,9 @@ ScriptEditor* MainFrame::GetCurrentEditor()
     if (!m_editorNotebook)
         return nullptr;
     const int page = m_editorNotebook->GetSelection();
-    if (page == wxNOT_FOUND)
+    // While a tab is being removed the selection can name a page already
+    // gone (a paint of another tab asks then).
+    if (page == wxNOT_FOUND || static_cast<size_t>(page) >= m_editorNotebook->GetPageCount())
         return nullptr;
     return dynamic_cast<ScriptEditor*>(m_editorNotebook->GetPage(static_cast<size_t>(page)));
 }
