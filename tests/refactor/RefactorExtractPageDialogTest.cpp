@@ -491,6 +491,7 @@ TEST_F(ExtractPage, ANewClassWithADigitGetsAFileOfItsOwn)
         dialog.GetPageField()->SetValue("LoginPage2");
         dialog.GetNameField()->SetValue("sign_in");
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
     }
     EXPECT_EQ(ReadBytes(Path("pages/login_page.rb")), loginPage);
     const std::string page = ReadBytes(Path("pages/login_page2.rb"));

@@ -379,6 +379,7 @@ TEST_F(MoveToHook, HooksGoWhereTheStepsRunAndOtherTestsMatchWholeLines)
             RefactorMoveDialog dialog(editor, frame(), steps, TestFile::BeforeEach, hook);
             EXPECT_TRUE(dialog.GetOtherTests().empty());
             ASSERT_TRUE(dialog.ApplyRefactoring());
+            testsupport::WaitForRewrites();
         }
         const std::string now = Text(editor);
         const size_t header = now.find(c.header);

@@ -243,6 +243,7 @@ TEST_F(MoveToHelper, TheLastFunctionMovesWholeWithOrWithoutAFinalLineEnd)
         wxCommandEvent move(wxEVT_MENU, 2164);
         frame()->GetEventHandler()->ProcessEvent(move);
         PumpEventsUntil([&] { return okClicked && !modal.Current(); }, 15000);
+        testsupport::WaitForRewrites();
         ASSERT_EQ(modal.Count(), 1);
 
         EXPECT_EQ(Text(m_editor), std::string(kSpec) + c.after);

@@ -388,6 +388,8 @@ TEST_F(Rename, RefusedNewNamesSayWhyByOkAndAltR)
         if (dialog.IsModal())
             dialog.EndModal(wxID_CANCEL);
     });
+    // The rename lands once the rewrite check has read every file.
+    testsupport::WaitForRewrites();
     ASSERT_EQ(shown.size(), std::size(refused));
     for (size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE(refused[i].name);
