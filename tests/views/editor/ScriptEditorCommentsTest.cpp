@@ -1,5 +1,6 @@
 // Line and block comments of a real editor, with the shipped bundles.
 #include "views/editor/EditorFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include "language/Bundle.h"
 
@@ -36,6 +37,7 @@ TEST(ScriptEditorComments, LineCommentsPerBundle)
         LoadedEditor file(c.file, c.text);
         file.Select(c.fromLine, c.fromColumn, c.toLine, c.toColumn);
         file.editor->ToggleLineComment();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.result);
         EXPECT_EQ(file.editor->GetCurrentLine(), c.caretLine);
         if (std::string(c.text) != c.result) { // a toggle ends the selection
@@ -65,6 +67,7 @@ TEST(ScriptEditorComments, BlockCommentAndBackGiveTheSameText)
         LoadedEditor file(c.file, c.text);
         file.Select(c.fromLine, c.fromColumn, c.toLine, c.toColumn);
         file.editor->CommentBlock();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.commented);
 
         // The whole block selected again: the same bytes as before.
@@ -74,6 +77,7 @@ TEST(ScriptEditorComments, BlockCommentAndBackGiveTheSameText)
         const size_t stop = commented.rfind(end) + end.size();
         file.editor->SetSelection(static_cast<int>(begin), static_cast<int>(stop));
         file.editor->CommentBlock();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.text);
     }
 }
@@ -95,9 +99,11 @@ TEST(ScriptEditorComments, NothingWithoutASelectionOrMarkers)
         LoadedEditor file(c.file, c.text);
         file.editor->SetSelection(c.from, c.to);
         file.editor->CommentBlock();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.text);
         if (std::string(c.file) == "f.txt") {
             file.editor->ToggleLineComment();
+            testsupport::WaitForRewrites();
             EXPECT_EQ(file.Text(), c.text);
         }
     }

@@ -1,0 +1,275 @@
+#include "views/editor/CheckedRewrite.h"
+
+#include "helpers/BackgroundCommand.h"
+#include "helpers/ProgramFileChange.h"
+#include "helpers/IOUtils.h"
+#include "helpers/LoggedReasons.h"
+#include "helpers/MainFrameServices.h"
+#include "helpers/StringTextTarget.h"
+#include "helpers/UserFileWrite.h"
+#include "helpers/Utf8.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "models/CodeInsertionIntoFiles.h"
+#include "models/Project.h"
+#include "views/editor/ScriptEditor.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+void SortLastFirst(std::vector<EditorSplice>& splices)
+{
+    std::stable_sort(splices.begin(), splices.end(),
+                     [](const EditorSplice& a, const EditorSplice& b) { return a.start > b.start; });
+}
+
+wxExecuteEnv EnvironmentOf(MainFrameServices* mainFrame)
+{
+    return mainFrame ? mainFrame->GetExecutionEnvironment() : wxExecuteEnv();
+}
+
+} // namespace
+
+std::string EditorBytes(ScriptEditor& editor)
+{
+    const wxCharBuffer text = editor.GetTextRaw();
+    return std::string(text.data(), text.length());
+}
+
+CheckedRewrite::CheckedRewrite(const wxString& command, MainFrameServices* mainFrame)
+    : m_command(command), m_mainFrame(mainFrame)
+{
+}
+
+void CheckedRewrite::EditEditor(ScriptEditor* editor, std::vector<EditorSplice> splices)
+{
+    if (!editor)
+        return;
+    SortLastFirst(splices);
+    EditorChange change;
+    change.editor = editor;
+    change.before = EditorBytes(*editor);
+    change.splices = std::move(splices);
+    change.file = m_files.size();
+    m_files.push_back({editor->GetFilePath(), change.before, Predict(change.before, change.splices)});
+    m_editors.push_back(std::move(change));
+}
+
+void CheckedRewrite::ReplaceEditorText(ScriptEditor* editor)
+{
+    if (!editor)
+        return;
+    EditorChange change;
+    change.editor = editor;
+    change.before = EditorBytes(*editor);
+    change.file = m_files.size();
+    change.produced = true;
+    m_files.push_back({editor->GetFilePath(), change.before, change.before});
+    m_editors.push_back(std::move(change));
+}
+
+void CheckedRewrite::RewriteFile(const wxString& path, std::string before, std::string after)
+{
+    m_files.push_back({path, std::move(before), std::move(after)});
+}
+
+void CheckedRewrite::RewriteFileInProject(const wxString& path, std::string before, const DiskStamp& stamp,
+                                          const wxString& root, std::string after)
+{
+    if (after.empty())
+        after = before;
+    AddRoadFile(path, std::move(before), std::move(after), root, OnDisk::AsStamped, stamp);
+}
+
+void CheckedRewrite::CreateFileInProject(const wxString& path, std::string bytes, const wxString& root)
+{
+    AddRoadFile(path, std::string(), std::move(bytes), root, OnDisk::Absent, DiskStamp());
+}
+
+void CheckedRewrite::AddRoadFile(const wxString& path, std::string before, std::string after, const wxString& root,
+                                 OnDisk onDisk, const DiskStamp& stamp)
+{
+    const size_t index = m_files.size();
+    const bool create = onDisk == OnDisk::Absent;
+    m_files.push_back({path, std::move(before), std::move(after)});
+    m_writers.push_back([index, path, stamp, root, onDisk, create](const std::vector<::RewriteFile>& files,
+                                                                    wxString* why) {
+        const ::RewriteFile& file = files[index];
+        if (file.after == file.before && !create)
+            return true;
+        const UserFileWriteResult written = WriteUserFile(InProjectWrite(path, file.after, root, onDisk, stamp));
+        if (!written.Ok())
+            *why = written.reason;
+        return written.Ok();
+    });
+}
+
+void CheckedRewrite::AddFileWriter(std::function<bool(wxString* why)> writer)
+{
+    m_writers.push_back([writer = std::move(writer)](const std::vector<::RewriteFile>&, wxString* why) {
+        return writer(why);
+    });
+}
+
+std::string CheckedRewrite::Predict(const std::string& text, std::vector<EditorSplice> splices)
+{
+    SortLastFirst(splices);
+    std::string result = text;
+    for (const EditorSplice& splice : splices) {
+        const size_t start = static_cast<size_t>(std::clamp(splice.start, 0, static_cast<int>(result.size())));
+        const size_t end = static_cast<size_t>(std::clamp(splice.end, static_cast<int>(start), static_cast<int>(result.size())));
+        result.replace(start, end - start, ToUtf8(splice.text));
+    }
+    return result;
+}
+
+void CheckedRewrite::SetStatus(const wxString& text) const
+{
+    if (m_mainFrame && !text.empty())
+        m_mainFrame->SetMainStatusText(text);
+}
+
+void CheckedRewrite::Run(std::function<void()> landed, std::function<void(const wxString&)> refused)
+{
+    KeepRewriteTask(Start(std::move(landed), std::move(refused)));
+}
+
+std::unique_ptr<BackgroundTask> CheckedRewrite::Start(std::function<void()> landed,
+                                                      std::function<void(const wxString&)> refused)
+{
+    // The worker gets copies of the texts; this value waits on the GUI
+    // thread for the answer.
+    auto self = std::make_shared<CheckedRewrite>(std::move(*this));
+    // The main window may be gone when the answer comes: its status line
+    // is reached only while it still exists.
+    auto* frameWindow = dynamic_cast<wxWindow*>(self->m_mainFrame);
+    wxWeakRef<wxWindow> window(frameWindow);
+    return StartRewriteJudgement(self->m_command, self->m_files, EnvironmentOf(self->m_mainFrame), self->m_produce,
+                                 [self, frameWindow, window, landed, refused](const RewriteJudgement& judgement) {
+                                     if (frameWindow && !window)
+                                         self->m_mainFrame = nullptr;
+                                     self->Land(judgement, landed, refused);
+                                 });
+}
+
+void CheckedRewrite::Land(const RewriteJudgement& judgement, const std::function<void()>& landed,
+                          const std::function<void(const wxString&)>& refused)
+{
+    const auto refuse = [&](const wxString& why) {
+        SetStatus(why);
+        if (refused)
+            refused(why);
+    };
+    const RewriteVerdict& verdict = judgement.verdict;
+    if (judgement.unchanged || !verdict.land)
+        return refuse(verdict.status);
+    // The files' writers work through the main window.
+    if (!m_mainFrame && !m_writers.empty())
+        return;
+    for (const EditorChange& change : m_editors) {
+        // The command's own follow-up belongs to the closed editor: only
+        // the status line hears of it.
+        if (!change.editor)
+            return SetStatus(m_command + " did nothing: its editor was closed while the result was checked");
+        if (EditorBytes(*change.editor) != change.before)
+            return refuse(m_command + " did nothing: the text changed while the result was checked");
+    }
+    for (const Writer& writer : m_writers) {
+        wxString why;
+        if (!writer(judgement.files, &why)) {
+            // The disk refused (a file changed meanwhile, no permission):
+            // said in a box as well, since nothing on screen shows it.
+            const wxString said = m_command + " did nothing: " + why;
+            refuse(said);
+            ShowWarningMessage(dynamic_cast<wxWindow*>(m_mainFrame), said, _("Warning"));
+            return;
+        }
+    }
+    for (const EditorChange& change : m_editors) {
+        std::vector<EditorSplice> splices = change.splices;
+        if (change.produced && change.file < judgement.files.size() &&
+            judgement.files[change.file].after != change.before)
+            splices = {SpliceBetween(change.before, judgement.files[change.file].after)};
+        if (splices.empty())
+            continue;
+        ScriptEditor& editor = *change.editor;
+        editor.BeginUndoAction();
+        for (const EditorSplice& splice : splices) {
+            editor.SetTargetRange(splice.start, splice.end);
+            editor.ReplaceTarget(splice.text);
+        }
+        editor.EndUndoAction();
+    }
+    if (landed)
+        landed();
+    SetStatus(verdict.status);
+}
+
+EditorSplice SpliceBetween(const std::string& before, const std::string& after)
+{
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    while (head > 0 && ((head < before.size() && continuation(before[head])) ||
+                        (head < after.size() && continuation(after[head]))))
+        --head;
+    size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    // The first byte kept after the change starts a character in both.
+    while (tail > 0 && continuation(before[before.size() - tail]))
+        --tail;
+    EditorSplice splice;
+    splice.start = static_cast<int>(head);
+    splice.end = static_cast<int>(before.size() - tail);
+    splice.text = FromUtf8(after.substr(head, after.size() - tail - head));
+    return splice;
+}
+
+bool PlanFunctionInsertion(CheckedRewrite& rewrite, MainFrameServices& mainFrame, const wxString& kind,
+                           const wxString& helper, const wxString& functionText, const wxString& functionName,
+                           wxString* reason)
+{
+    if (auto* open = dynamic_cast<ScriptEditor*>(mainFrame.FindEditorByFilePath(helper))) {
+        if (open->GetReadOnly()) {
+            if (reason)
+                *reason = _("The file ") + helper + _(" is open read-only.");
+            return false;
+        }
+        // Worked out on a copy of the tab's text, caret where the tab has it.
+        const std::string before = EditorBytes(*open);
+        StringTextTarget copy(helper, before, static_cast<size_t>(open->GetCurrentPos()));
+        InsertFunctionIntoEditor(copy, kind, functionText, functionName);
+        rewrite.EditEditor(open, {SpliceBetween(before, copy.Bytes())});
+        return true;
+    }
+    Project* project = mainFrame.GetProject();
+    if (!project)
+        return false;
+    PlannedInsertion plan;
+    {
+        LoggedReasons logged;
+        if (!PlanFunctionInsertionIntoFile(*project, kind, functionText, helper, functionName, plan)) {
+            if (reason)
+                *reason = logged.Text();
+            return false;
+        }
+    }
+    rewrite.RewriteFile(helper, plan.before, plan.after);
+    rewrite.AddFileWriter([&mainFrame, plan](wxString* why) {
+        Project* project = mainFrame.GetProject();
+        if (!project) {
+            *why = _("the project was closed while the result was checked");
+            return false;
+        }
+        // Written only over the file as it was read.
+        if (!WritePlannedInsertion(*project, plan, why))
+            return false;
+        mainFrame.QueueFileChangeNotification(ProgramFileChange(plan.path, false));
+        return true;
+    });
+    return true;
+}
