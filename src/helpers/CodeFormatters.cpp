@@ -854,7 +854,7 @@ RewriteProducer ReformatProducer(const wxExecuteEnv& env, int indent, bool whole
             // An editor's text is UTF-8 as it stands; a file may open with a byte-order mark.
             const wxString text = wholeFile ? DecodeFileBytes(file.before) : FromUtf8(file.before);
             wxString reason;
-            wxString result = ReformatForPath(file.path, text, own, indent, &reason);
+            wxString result = ReformatForPath(file.path, text, own, indent, &reason); // on a worker thread
             if (said.empty())
                 said = reason;
             file.after = file.before;

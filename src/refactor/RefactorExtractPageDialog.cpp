@@ -330,6 +330,8 @@ bool RefactorExtractPageDialog::PlanPageSide(CheckedRewrite& rewrite, const wxSt
 
 bool RefactorExtractPageDialog::ApplyRefactoring()
 {
+    if (m_landing)
+        return false;
     const wxString functionName = GetFunctionName();
     const wxString pageClass = m_pageField ? m_pageField->GetValue() : wxString();
     const wxString variable = ToSnakeCase(pageClass);
@@ -475,7 +477,14 @@ bool RefactorExtractPageDialog::ApplyRefactoring()
     wxWeakRef<ScriptEditor> landedIn(&editor);
     wxWeakRef<ScriptEditor> pageTab(dynamic_cast<ScriptEditor*>(m_mainFrame->FindEditorByFilePath(pageFile)));
     MainFrameServices* mainFrame = m_mainFrame;
-    rewrite.Run([mainFrame, pageFile, pagesDir, pageTab, landedIn, callLine, importAt] {
+    wxWeakRef<RefactorExtractPageDialog> dialog(this);
+    const bool goOn = m_continueAfterLanding;
+    m_landing = true;
+    const auto refused = [dialog](const wxString&) {
+        if (dialog)
+            dialog->m_landing = false;
+    };
+    rewrite.Run([mainFrame, pageFile, pagesDir, pageTab, landedIn, callLine, importAt, dialog, goOn] {
         mainFrame->QueueFileChangeNotification(ProgramFileChange(pagesDir, true));
         if (Project* project = mainFrame->GetProject()) {
             project->AddProjectFilePath(pageFile);
@@ -500,15 +509,27 @@ bool RefactorExtractPageDialog::ApplyRefactoring()
         tab.GotoPos(tab.PositionFromLine(std::min(line + 1, tab.GetLineCount() - 1)));
         if (line + 1 >= tab.GetLineCount())
             tab.GotoPos(tab.GetLineEndPosition(line));
-        tab.SetFocus();
-    });
+        if (dialog)
+            dialog->m_landing = false;
+        if (dialog && goOn)
+            dialog->ContinueWithTheNextLines();
+        else
+            tab.SetFocus();
+    }, refused);
     return true;
 }
 
 void RefactorExtractPageDialog::OnRefactorAndContinue(wxCommandEvent&)
 {
-    if (!ApplyRefactoring())
+    if (m_landing)
         return;
+    m_continueAfterLanding = true;
+    ApplyRefactoring();
+    m_continueAfterLanding = false;
+}
+
+void RefactorExtractPageDialog::ContinueWithTheNextLines()
+{
     m_selectedLines.clear();
     m_nameField->ChangeValue(wxString());
     CreateControls();

@@ -72,5 +72,11 @@ private:
     std::vector<wxString> m_pageClassNames;
     wxString m_filterText;
     bool m_bound = false;
+    // Refactor and Continue: the dialog goes on once the change has landed
+    // (the next lines are read from the text as it then is); meanwhile
+    // another application would work on the old text, so none starts.
+    void ContinueWithTheNextLines();
+    bool m_continueAfterLanding = false;
+    bool m_landing = false;
 };
 

@@ -320,13 +320,14 @@ TEST_F(RewriteCommands, ReformatLandsOnlyACheckedResultOnTheTextItWasGiven)
     }
 
     // The real command: typing before its answer keeps the typing.
-    ScriptEditor* typed = Open("typed.py", "x=1\ny  =  2\n");
+    // (a text the formatter does change: its block is re-indented)
+    ScriptEditor* typed = Open("typed.py", "if True:\n        y = 2\n");
     ASSERT_NE(typed, nullptr);
     Send(kReformat);
     typed->DocumentEnd();
     typed->AddText("z = 3\n");
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !typed->IsWaitingForCommand(); }, 60000));
-    EXPECT_EQ(Text(typed), "x=1\ny  =  2\nz = 3\n");
+    EXPECT_EQ(Text(typed), "if True:\n        y = 2\nz = 3\n");
     EXPECT_NE(frame()->GetStatusBar()->GetStatusText(0).Find("the text changed while the result was checked"),
               wxNOT_FOUND)
         << frame()->GetStatusBar()->GetStatusText(0);
@@ -438,5 +439,28 @@ TEST_F(RewriteCommands, ReformatPassesTheCheckerOrSaysWhy)
             EXPECT_TRUE(Accepted(std::string("formatted-") + f.name)) << after;
         }
         editor->SetSavePoint();
+    }
+}
+
+// Replacements worked out on one text land as that text's positions say,
+// whatever order the command lists them in: a new block put in where the
+// lines it replaces start stays, and those lines go.
+TEST(CheckedRewritePredict, ReplacementsAtOnePositionKeepTheInsertion)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<EditorSplice> splices;
+        const char* result;
+    } rows[] = {
+        {"insertion listed before the removal at its start", "a\nsteps\nb\n", {{2, 2, "hook\n"}, {2, 8, ""}},
+         "a\nhook\nb\n"},
+        {"removal listed first", "a\nsteps\nb\n", {{2, 8, ""}, {2, 2, "hook\n"}}, "a\nhook\nb\n"},
+        {"apart, in any order", "0123456789", {{1, 2, "x"}, {8, 9, "y"}}, "0x234567y9"},
+        {"non-ASCII before the change", "\xC3\xA9\xC3\xA9x", {{4, 5, "z"}}, "\xC3\xA9\xC3\xA9z"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CheckedRewrite::Predict(row.text, row.splices), row.result);
     }
 }

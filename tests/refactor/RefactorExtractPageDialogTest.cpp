@@ -456,6 +456,8 @@ TEST_F(ExtractPage, AltKGoesOnWithTheNextLineAndAltRCloses)
             dialog.EndModal(wxID_CANCEL);
     });
     EXPECT_EQ(code, wxID_OK);
+    // Alt+R's extraction lands once the rewrite check has read it.
+    testsupport::WaitForRewrites();
     EXPECT_EQ(nameAfterContinue, "");
     EXPECT_EQ(rowsAfterContinue, 0);
     ASSERT_EQ(secondLines.size(), 1u);

@@ -13,15 +13,125 @@
 #include "models/Project.h"
 #include "views/editor/ScriptEditor.h"
 
+#include <wx/app.h>
+#include <wx/timer.h>
+
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 
+// Keys typed into an editor while a rewrite of it is being checked wait,
+// and are replayed in order once it has landed or was refused: the rewrite
+// was worked out on the text as it stood, and a key typed meanwhile (the
+// name typed after a snippet's Tab, Down and Ctrl+/ again) then goes where
+// the user meant it instead of making the rewrite give up. A check that
+// takes longer than a moment lets the keys go: the rewrite then finds its
+// text changed and does nothing, and says so.
+constexpr int kKeyHoldMs = 1500;
+
+class KeyHold : public wxEvtHandler {
+public:
+    explicit KeyHold(ScriptEditor* editor) : m_editor(editor)
+    {
+        Bind(wxEVT_KEY_DOWN, &KeyHold::OnKey, this);
+        Bind(wxEVT_CHAR, &KeyHold::OnKey, this);
+        // The editor must not go with a handler still pushed on it.
+        Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() == m_editor)
+                Drop();
+        });
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Replay(); });
+        m_timer.StartOnce(kKeyHoldMs);
+        editor->PushEventHandler(this);
+    }
+
+    static KeyHold* Of(ScriptEditor* editor)
+    {
+        for (wxEvtHandler* handler = editor->GetEventHandler(); handler && handler != editor;
+             handler = handler->GetNextHandler())
+            if (auto* hold = dynamic_cast<KeyHold*>(handler))
+                return hold;
+        return nullptr;
+    }
+
+    static int Start(ScriptEditor* editor)
+    {
+        static int last = 0;
+        KeyHold* hold = Of(editor);
+        if (!hold)
+            hold = new KeyHold(editor);
+        hold->m_rewrites.insert(++last);
+        return last;
+    }
+
+    // The rewrite `id` has answered: the keys go once no other holds them.
+    static void Finish(ScriptEditor* editor, int id)
+    {
+        KeyHold* hold = editor ? Of(editor) : nullptr;
+        if (!hold || !hold->m_rewrites.erase(id) || !hold->m_rewrites.empty())
+            return;
+        hold->Replay();
+    }
+
+private:
+    void OnKey(wxKeyEvent& event)
+    {
+        if (m_gone) {
+            event.Skip();
+            return;
+        }
+        m_keys.emplace_back(event);
+    }
+
+    // Off the editor, deleted once the current event is handled.
+    void Drop()
+    {
+        if (m_gone)
+            return;
+        m_gone = true;
+        m_timer.Stop();
+        m_editor->RemoveEventHandler(this);
+        wxTheApp->ScheduleForDestruction(this);
+    }
+
+    void Replay()
+    {
+        if (m_gone)
+            return;
+        ScriptEditor* editor = m_editor;
+        std::vector<wxKeyEvent> keys = std::move(m_keys);
+        Drop();
+        // A key that starts another rewrite pushes a new hold: the keys
+        // after it wait there.
+        for (wxKeyEvent& key : keys) {
+            key.Skip(false);
+            key.SetEventObject(editor);
+            const bool handled = editor->GetEventHandler()->ProcessEvent(key);
+            // A key down nobody took becomes its character, as the toolkit does.
+            if (key.GetEventType() == wxEVT_KEY_DOWN && !handled) {
+                wxKeyEvent typed(wxEVT_CHAR, key);
+                editor->GetEventHandler()->ProcessEvent(typed);
+            }
+        }
+    }
+
+    ScriptEditor* m_editor;
+    wxTimer m_timer;
+    std::set<int> m_rewrites;
+    std::vector<wxKeyEvent> m_keys;
+    bool m_gone = false;
+};
+
 void SortLastFirst(std::vector<EditorSplice>& splices)
 {
-    std::stable_sort(splices.begin(), splices.end(),
-                     [](const EditorSplice& a, const EditorSplice& b) { return a.start > b.start; });
+    // At one position a replacement of text goes before an insertion there:
+    // the insertion would otherwise stand in the range the other removes.
+    std::stable_sort(splices.begin(), splices.end(), [](const EditorSplice& a, const EditorSplice& b) {
+        return a.start != b.start ? a.start > b.start : a.end > b.end;
+    });
 }
 
 wxExecuteEnv EnvironmentOf(MainFrameServices* mainFrame)
@@ -145,11 +255,17 @@ std::unique_ptr<BackgroundTask> CheckedRewrite::Start(std::function<void()> land
     // is reached only while it still exists.
     auto* frameWindow = dynamic_cast<wxWindow*>(self->m_mainFrame);
     wxWeakRef<wxWindow> window(frameWindow);
+    std::vector<int> holds;
+    for (const EditorChange& change : self->m_editors)
+        holds.push_back(change.editor ? KeyHold::Start(change.editor) : 0);
     return StartRewriteJudgement(self->m_command, self->m_files, EnvironmentOf(self->m_mainFrame), self->m_produce,
-                                 [self, frameWindow, window, landed, refused](const RewriteJudgement& judgement) {
+                                 [self, frameWindow, window, landed, refused, holds](const RewriteJudgement& judgement) {
                                      if (frameWindow && !window)
                                          self->m_mainFrame = nullptr;
                                      self->Land(judgement, landed, refused);
+                                     // The keys typed meanwhile, onto the text as it now is.
+                                     for (size_t i = 0; i < holds.size(); ++i)
+                                         KeyHold::Finish(self->m_editors[i].editor, holds[i]);
                                  });
 }
 
@@ -162,6 +278,8 @@ void CheckedRewrite::Land(const RewriteJudgement& judgement, const std::function
             refused(why);
     };
     const RewriteVerdict& verdict = judgement.verdict;
+    if (judgement.unchanged && verdict.status.empty())
+        return refuse(m_command + _(" had nothing to change"));
     if (judgement.unchanged || !verdict.land)
         return refuse(verdict.status);
     // The files' writers work through the main window.

@@ -82,12 +82,19 @@ void ScriptEditor::ToggleLineComment()
 
 void ScriptEditor::CommentBlock()
 {
-    if (!m_bundle || m_bundle->GetBlockCommentStart().empty())
+    // A command that does nothing says why, in the status line.
+    if (!m_bundle || m_bundle->GetBlockCommentStart().empty()) {
+        SetMainStatusText(_("Comment Block: ") + (m_bundle ? m_bundle->GetName() : wxString(_("this file"))) +
+                          _(" has no block comments"));
         return;
+    }
     const int selectionStart = GetSelectionStart();
     const int selectionEnd = GetSelectionEnd();
-    if (selectionStart == selectionEnd || IsBlank(GetSelectedText()))
+    if (selectionStart == selectionEnd || IsBlank(GetSelectedText())) {
+        SetMainStatusText(selectionStart == selectionEnd ? _("Comment Block: select the lines to comment")
+                                                         : _("Comment Block: the selection holds only blank lines"));
         return;
+    }
     const int from = PositionFromLine(LineFromPosition(selectionStart));
     const int to = LineStartOrEnd(LineFromPosition(selectionEnd) + 1);
     const wxString lines = GetTextRange(from, to);

@@ -218,5 +218,11 @@ bool ScriptEditor::HandleTabKey()
     // The expansion lands after the rewrite check, then walks to its first stop.
     if (ExpandSnippet())
         return true;
+    // Inside an expanded snippet Tab walks to the next stop (or ends the
+    // snippet when the caret left it).
+    if (m_currentSnippet) {
+        GoToNextTabStop();
+        return true;
+    }
     return IndentBlankLineOnTab();
 }
