@@ -224,6 +224,11 @@ TEST_F(EditorKeys, KeyTable)
          "describe \"~subject~\" do\n  \nend\n"},
         {"Tab again goes through the stops", "desc|\n", {{WXK_TAB, 0}, {WXK_TAB, 0}},
          "describe \"subject\" do\n  |\nend\n"},
+        // Keys typed while a rewrite is checked land after it, in order.
+        {"keys typed right after Tab land in the first stop", "desc|\n", {{WXK_TAB, 0}, {'a', 0}, {'b', 0}},
+         "describe \"ab|\" do\n  \nend\n"},
+        {"Ctrl+/ twice comments two lines", "a = 1|\nb = 2\nc = 3\n", {{'/', C}, {'/', C}},
+         "#a = 1\n#b = 2\n|c = 3\n"},
         {"Tab on a blank line under an indented one", "  a = 1\n|\n", {{WXK_TAB, 0}}, "  a = 1\n  |\n"},
         {"Tab elsewhere is the control's own", "a|b\n", {{WXK_TAB, 0}}, "a |b\n"},
         {"Escape twice cycles the words, nearest first", "user = 1\nusername = 2\nus|\n",
