@@ -113,6 +113,15 @@ private:
             // A key down nobody took becomes its character, as the toolkit does.
             if (key.GetEventType() == wxEVT_KEY_DOWN && !handled) {
                 wxKeyEvent typed(wxEVT_CHAR, key);
+                // The key down names the key ('A'); the character comes from
+                // the keyboard's symbol, as GTK translates it ('a', '(').
+                const unsigned long symbol = key.GetRawKeyCode();
+                if ((symbol >= 0x20 && symbol <= 0x7e) || (symbol >= 0xa0 && symbol <= 0xff))
+                    typed.m_uniChar = static_cast<wxChar>(symbol);
+                else if ((symbol & 0xff000000UL) == 0x01000000UL)
+                    typed.m_uniChar = static_cast<wxChar>(symbol & 0x00ffffffUL);
+                if (typed.m_uniChar < 0x80)
+                    typed.m_keyCode = typed.m_uniChar;
                 editor->GetEventHandler()->ProcessEvent(typed);
             }
         }
