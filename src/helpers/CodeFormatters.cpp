@@ -1,6 +1,5 @@
 #include "helpers/CodeFormatters.h"
 #include "helpers/TimedCommand.h"
-#include "helpers/BackgroundCommand.h"
 
 #include "helpers/ChildProcess.h"
 #include "helpers/FileKinds.h"
@@ -846,15 +845,30 @@ wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEn
     return wxString();
 }
 
-std::unique_ptr<BackgroundTask> StartReformat(const wxString& path, const wxString& text, const wxExecuteEnv& env,
-                                              int indent, std::function<void(const ReformatAnswer&)> done)
+RewriteProducer ReformatProducer(const wxExecuteEnv& env, int indent, bool wholeFile)
 {
-    return BackgroundTask::Start<ReformatAnswer>(
-        [path, text, env, indent] {
+    return [env, indent, wholeFile](std::vector<RewriteFile>& files) {
+        wxString said;
+        for (RewriteFile& file : files) {
             wxExecuteEnv own = env;
-            ReformatAnswer answer;
-            answer.text = ReformatForPath(path, text, own, indent, &answer.reason);
-            return answer;
-        },
-        std::move(done));
+            // An editor's text is UTF-8 as it stands; a file may open with a byte-order mark.
+            const wxString text = wholeFile ? DecodeFileBytes(file.before) : FromUtf8(file.before);
+            wxString reason;
+            wxString result = ReformatForPath(file.path, text, own, indent, &reason); // on a worker thread
+            if (said.empty())
+                said = reason;
+            file.after = file.before;
+            if (result.empty() || result == text)
+                continue;
+            if (!wholeFile) {
+                file.after = ToUtf8(result);
+                continue;
+            }
+            while (result.EndsWith("\n"))
+                result.RemoveLast();
+            const bool byteOrderMark = file.before.compare(0, 3, "\xEF\xBB\xBF") == 0;
+            file.after = (byteOrderMark ? std::string("\xEF\xBB\xBF") : std::string()) + ToUtf8(result) + "\n";
+        }
+        return said;
+    };
 }

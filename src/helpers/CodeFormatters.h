@@ -7,11 +7,11 @@
 #include <wx/string.h>
 #include <wx/utils.h>
 
-class BackgroundTask;
+#include "helpers/RewriteCheckWorker.h"
 
 // Ruby, Python, JavaScript and SQL run the scripts under the resources'
 // "Bundles" folder as child processes with the given environment, blocking
-// their thread (from the window: StartReformat). Ruby, Python and SQL set
+// their thread (from the window: ReformatProducer in a checked rewrite). Ruby, Python and SQL set
 // INDENT_SIZE in it first.
 wxString ReformatRuby(const wxString& text, wxExecuteEnv& env, int indent);
 wxString ReformatPython(const wxString& text, wxExecuteEnv& env, int indent);
@@ -48,14 +48,11 @@ wxString ReformatFeature(const wxString& text, int indent);
 wxString ReformatForPath(const wxString& path, const wxString& text, wxExecuteEnv& env, int indent,
                          wxString* reason = nullptr);
 
-struct ReformatAnswer {
-    wxString text;   // empty: nothing to apply
-    wxString reason; // why the text was not reformatted, when it was not
-};
-
-// ReformatForPath on a worker, over a copy of `env`: `done` gets the answer
-// on the GUI thread, unless the task is cancelled (the formatter is killed)
-// or destroyed first. The caller applies it only where the text is still
-// the one it gave.
-std::unique_ptr<BackgroundTask> StartReformat(const wxString& path, const wxString& text, const wxExecuteEnv& env,
-                                              int indent, std::function<void(const ReformatAnswer&)> done);
+// The formatter as the producer of a checked rewrite (see
+// RewriteCheckWorker.h): on the worker, in the same task as the check, each
+// text's `after` becomes the formatter's result for its path; a text the
+// formatter refuses or leaves as it is stays, and the reason is returned.
+// With `wholeFile` (a file on disk) the result ends with exactly one line
+// feed, so a second run gives the same file, and a UTF-8 byte-order mark
+// stays.
+RewriteProducer ReformatProducer(const wxExecuteEnv& env, int indent, bool wholeFile);

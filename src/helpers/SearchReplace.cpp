@@ -15,17 +15,23 @@ namespace {
 
 UserFileWriteResult WriteLines(UserFileWrite write, const wxArrayString& lines)
 {
-    write.bytes.clear();
-    std::string line;
-    for (const wxString& text : lines) {
-        AssignUtf8(line, text);
-        write.bytes += line;
-        write.bytes += '\n';
-    }
+    write.bytes = LinesBytes(lines);
     return WriteUserFile(write);
 }
 
 } // namespace
+
+std::string LinesBytes(const wxArrayString& lines)
+{
+    std::string bytes;
+    std::string line;
+    for (const wxString& text : lines) {
+        AssignUtf8(line, text);
+        bytes += line;
+        bytes += '\n';
+    }
+    return bytes;
+}
 
 bool WriteLinesToFile(UserFileWrite write, const wxArrayString& lines, wxString* error)
 {

@@ -17,6 +17,8 @@
 // ends and encoding the file had. On failure the result is false, *error
 // says why and the old file is intact.
 bool WriteLinesToFile(UserFileWrite write, const wxArrayString& lines, wxString* error = nullptr);
+// The bytes those writes give: each line in UTF-8 followed by a line feed.
+std::string LinesBytes(const wxArrayString& lines);
 
 // Highest line first, so replacing one line never moves another. Hits of the
 // same line keep their order.

@@ -4,10 +4,9 @@
 
 #include "helpers/CodeFormatters.h"
 #include "helpers/IOUtils.h"
-#include "helpers/UserFileWrite.h"
 #include "helpers/Utf8.h"
-#include "helpers/ui/MessageBoxes.h"
 #include "models/ProjectTreeCommands.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <wx/filename.h>
@@ -36,25 +35,13 @@ void MainFrame::ReformatFile(const wxString& path)
         PrintLine("[WARN] not reformatted, the file is not UTF-8: " + path);
         return;
     }
-    const wxString text = DecodeFileBytes(bytes);
-    // The formatter runs on a worker; its answer is written only over the
-    // bytes it was given, through the write road.
-    m_reformatTask = StartReformat(path, text, GetExecutionEnvironment(), indent,
-                                   [this, path, text, stamp](const ReformatAnswer& answer) {
-                                       if (!answer.reason.empty())
-                                           SetStatusText(answer.reason, 0);
-                                       if (answer.text.empty() || answer.text == text)
-                                           return;
-                                       // One line end, so a second run gives the same file.
-                                       wxString result = answer.text;
-                                       while (result.EndsWith("\n"))
-                                           result.RemoveLast();
-                                       const UserFileWriteResult written =
-                                           WriteUserFile(InProjectWrite(path, ToUtf8(result) + "\n",
-                                                                        GetProjectFolder(), OnDisk::AsStamped, stamp));
-                                       if (!written.Ok())
-                                           ShowWarningMessage(this, "Not reformatted: " + written.reason, "Reformat");
-                                   });
+    // The formatter and the rewrite check run on a worker in one task; the
+    // result is written only over the bytes it was given, through the write
+    // road, and only when the file's language still accepts it.
+    CheckedRewrite rewrite(_("Reformat"), this);
+    rewrite.RewriteFileInProject(path, bytes, stamp, GetProjectFolder());
+    rewrite.ProduceOnWorker(ReformatProducer(GetExecutionEnvironment(), indent, true));
+    m_reformatTask = rewrite.Start();
 }
 
 bool MainFrame::IsWaitingForReformat() const

@@ -32,17 +32,18 @@ void InsertFunctionIntoEditor(TextEditorTarget& editor, const wxString& kind, co
     }
 }
 
-bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxString& functionText,
-                            const wxString& path, const wxString& functionName)
+bool PlanFunctionInsertionIntoFile(Project& project, const wxString& kind, const wxString& functionText,
+                                   const wxString& path, const wxString& functionName, PlannedInsertion& plan)
 {
+    plan = PlannedInsertion();
+    plan.path = path;
     const wxString marker = GetClosingMarker(path, kind);
     // Rewriting decodes and re-encodes the whole file: a file that is not
     // UTF-8 would come back with other bytes, so it is left as it is.
-    std::string bytes;
-    const bool read = ReadFileBytes(path, bytes);
+    const bool read = ReadFileBytes(path, plan.before);
     // What was read: the file is rewritten only while it still holds it.
-    const DiskStamp stamp = read ? DiskStamp::Of(path, bytes) : DiskStamp();
-    if (read && !IsValidUtf8(bytes)) {
+    plan.stamp = read ? DiskStamp::Of(path, plan.before) : DiskStamp();
+    if (read && !IsValidUtf8(plan.before)) {
         wxLogWarning("%s", "Nothing was inserted: " + path + " is not UTF-8 text and is left unchanged.");
         return false;
     }
@@ -84,13 +85,30 @@ bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxStri
     if (!exportLine.empty())
         text += "\n\n" + exportLine;
     // The file ends with one line feed.
-    const UserFileWriteResult written =
-        WriteUserFile(InProjectWrite(path, ToUtf8(text) + "\n", project.GetProjectDir(), OnDisk::AsStamped, stamp));
-    if (temporary)
-        model->Load();
-    else
+    plan.after = ToUtf8(text) + "\n";
+    return true;
+}
+
+bool WritePlannedInsertion(Project& project, const PlannedInsertion& plan, wxString* reason)
+{
+    const UserFileWriteResult written = WriteUserFile(
+        InProjectWrite(plan.path, plan.after, project.GetProjectDir(), OnDisk::AsStamped, plan.stamp));
+    if (ProjectFile* model = project.FindProjectFile(plan.path))
         project.ReloadProjectFile(*model);
-    if (!written.Ok())
-        wxLogWarning("%s", "Nothing was inserted: " + written.reason);
+    if (!written.Ok()) {
+        const wxString why = "Nothing was inserted: " + written.reason;
+        if (reason)
+            *reason = why;
+        else
+            wxLogWarning("%s", why);
+    }
     return written.Ok();
+}
+
+bool InsertFunctionIntoFile(Project& project, const wxString& kind, const wxString& functionText,
+                            const wxString& path, const wxString& functionName)
+{
+    PlannedInsertion plan;
+    return PlanFunctionInsertionIntoFile(project, kind, functionText, path, functionName, plan) &&
+           WritePlannedInsertion(project, plan);
 }

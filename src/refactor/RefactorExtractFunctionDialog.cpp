@@ -6,12 +6,14 @@
 #include "helpers/LoggedReasons.h"
 #include "helpers/MainFrameServices.h"
 #include "helpers/ProgramFileChange.h"
+#include "helpers/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "models/GeneratedFunction.h"
 #include "models/Project.h"
 #include "refactor/ParameterListCtrl.h"
 #include "refactor/RefactorSupport.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
@@ -128,7 +130,7 @@ void RefactorExtractFunctionDialog::Warn(const wxString& message)
     ShowWarningMessage(this, message, _("Warning"));
 }
 
-bool RefactorExtractFunctionDialog::InsertIntoHelper(const wxString& definition)
+bool RefactorExtractFunctionDialog::InsertIntoHelper(CheckedRewrite& rewrite, const wxString& definition)
 {
     Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
     const wxString helper = project ? project->DefaultHelperFile() : wxString();
@@ -137,8 +139,8 @@ bool RefactorExtractFunctionDialog::InsertIntoHelper(const wxString& definition)
         return false;
     }
     wxString reason;
-    if (!InsertIntoHelperFile(*m_mainFrame, *project, helper, wxString(definition).Trim(true), GetFunctionName(),
-                              &reason)) {
+    if (!PlanHelperInsertion(rewrite, *m_mainFrame, helper, wxString(definition).Trim(true),
+                             GetFunctionName(), &reason)) {
         Warn(_("The function was not extracted.") + (reason.empty() ? wxString() : "\n" + reason));
         return false;
     }
@@ -230,19 +232,28 @@ bool RefactorExtractFunctionDialog::ApplyRefactoring()
         replacement += "\n";
     definition += "\n\n";
 
-    // A helper file that cannot take the definition leaves this file as it is.
-    if (language == FunctionLanguage::JavaScript && !InsertIntoHelper(definition))
+    // The helper file (JavaScript) and this file change together, once the
+    // rewrite check has read both.
+    CheckedRewrite rewrite(_("Extract Function"), m_mainFrame);
+    if (language == FunctionLanguage::JavaScript && !InsertIntoHelper(rewrite, definition))
         return false;
 
-    editor.BeginUndoAction();
-    editor.SetTargetRange(start, end);
-    editor.ReplaceTarget(replacement);
+    std::vector<EditorSplice> splices{{start, end, replacement}};
+    // The insertion point lies before the replaced text.
+    int caret = -1;
     if (language != FunctionLanguage::JavaScript) {
-        // The insertion point lies before the replaced text: it has not moved.
-        editor.GotoPos(IsStepDefinitionFile(path) ? 0 : insertionPos);
-        editor.AddText(definition);
+        const int at = IsStepDefinitionFile(path) ? 0 : insertionPos;
+        splices.push_back({at, at, definition});
+        caret = at + static_cast<int>(ToUtf8(definition).size());
     }
-    editor.EndUndoAction();
-    editor.SetFocus();
+    rewrite.EditEditor(&editor, std::move(splices));
+    wxWeakRef<ScriptEditor> landedIn(&editor);
+    rewrite.Run([landedIn, caret] {
+        if (!landedIn)
+            return;
+        if (caret >= 0)
+            landedIn->GotoPos(caret);
+        landedIn->SetFocus();
+    });
     return true;
 }

@@ -5,6 +5,8 @@
 // the current file; JavaScript ones into the project's helper file.
 #include "refactor/BaseRefactorDialog.h"
 
+class CheckedRewrite;
+
 class wxPanel;
 class wxStaticText;
 class wxTextCtrl;
@@ -32,7 +34,7 @@ public:
 private:
     // The helper file takes the JavaScript definition; false, after a
     // warning that says why, when it cannot.
-    bool InsertIntoHelper(const wxString& definition);
+    bool InsertIntoHelper(CheckedRewrite& rewrite, const wxString& definition);
     void Warn(const wxString& message);
 
     wxTextCtrl* m_nameField = nullptr;

@@ -17,8 +17,11 @@
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "refactor/ParameterListCtrl.h"
+#include "helpers/StringTextTarget.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
@@ -70,19 +73,6 @@ wxString ContextLanguage(Project* project)
 }
 
 } // namespace
-
-void InsertPageImportLine(ScriptEditor* editor, const wxString& line)
-{
-    if (!editor)
-        return;
-    const wxString path = editor->GetFilePath();
-    const wxString marker = IsJavaScriptFile(path) || IsTypeScriptFile(path) ? wxString(kImportMarker) : wxString();
-    if (line.empty() || marker.empty())
-        return;
-    editor->GotoLastLineMatching(marker);
-    editor->AddText(line);
-    editor->AddText("\n");
-}
 
 RefactorExtractPageDialog::RefactorExtractPageDialog(ScriptEditor* editor, MainFrameServices* mainFrame)
     : BaseRefactorDialog(editor, mainFrame)
@@ -300,39 +290,23 @@ void RefactorExtractPageDialog::Warn(const wxString& message)
     ShowWarningMessage(GetMainWindow(), message, _("Warning"));
 }
 
-bool RefactorExtractPageDialog::WritePageSide(const wxString& pageFile, bool existed, const wxString& functionText,
-                                              const wxString& windowTitle)
+bool RefactorExtractPageDialog::PlanPageSide(CheckedRewrite& rewrite, const wxString& pageFile, bool existed,
+                                             const wxString& functionText, const wxString& windowTitle)
 {
     Project* project = m_mainFrame->GetProject();
     const wxString name = GetFunctionName();
     if (existed) {
-        if (auto* open = dynamic_cast<ScriptEditor*>(m_mainFrame->FindEditorByFilePath(pageFile))) {
-            if (open->GetReadOnly()) {
-                Warn(_("The function was not extracted: the page file ") + pageFile + _(" is open read-only."));
-                return false;
-            }
-            InsertFunctionIntoEditor(*open, "page", functionText, name);
-            if (!open->Save()) {
-                Warn(_("The function was not extracted: the page file ") + pageFile + _(" could not be saved."));
-                open->Undo();
-                return false;
-            }
-            return true;
-        }
-        if (!wxFileName::FileExists(pageFile)) {
+        const bool open = m_mainFrame->FindEditorByFilePath(pageFile) != nullptr;
+        if (!open && !wxFileName::FileExists(pageFile)) {
             Warn(_("The function was not extracted: the page file ") + pageFile + _(" no longer exists."));
             return false;
         }
-        bool inserted = false;
         wxString reason;
-        {
-            LoggedReasons logged;
-            inserted = InsertFunctionIntoFile(*project, "page", functionText, pageFile, name);
-            reason = logged.Text();
-        }
-        if (!inserted)
+        if (!PlanFunctionInsertion(rewrite, *m_mainFrame, "page", pageFile, functionText, name, &reason)) {
             Warn(_("The function was not extracted.") + (reason.empty() ? wxString() : "\n" + reason));
-        return inserted;
+            return false;
+        }
+        return true;
     }
 
     const wxString folder = wxFileName(pageFile).GetPath();
@@ -340,7 +314,6 @@ bool RefactorExtractPageDialog::WritePageSide(const wxString& pageFile, bool exi
         Warn(_("The function was not extracted: the pages folder ") + folder + _(" does not exist."));
         return false;
     }
-    std::cout << "New Page => create new => " << pageFile.utf8_string() << std::endl;
     NewPageInput input;
     input.pageTemplate = project->pageTemplate;
     input.pageClass = m_pageField->GetValue();
@@ -348,18 +321,17 @@ bool RefactorExtractPageDialog::WritePageSide(const wxString& pageFile, bool exi
     input.frameworks = PageFrameworksOf(project->syntaxFramework, project->testFramework);
     input.appType = project->appType;
     input.windowTitle = windowTitle;
+    const std::string text = ToUtf8(BuildNewPageText(input)) + "\n";
+    const wxString root = project->GetProjectDir();
     // A new page never replaces a file that appeared meanwhile.
-    const UserFileWriteResult written = WriteUserFile(
-        InProjectWrite(pageFile, ToUtf8(BuildNewPageText(input)) + "\n", project->GetProjectDir(), OnDisk::Absent));
-    if (!written.Ok()) {
-        Warn(_("The function was not extracted: ") + written.reason);
-        return false;
-    }
+    rewrite.CreateFileInProject(pageFile, text, root);
     return true;
 }
 
 bool RefactorExtractPageDialog::ApplyRefactoring()
 {
+    if (m_landing)
+        return false;
     const wxString functionName = GetFunctionName();
     const wxString pageClass = m_pageField ? m_pageField->GetValue() : wxString();
     const wxString variable = ToSnakeCase(pageClass);
@@ -464,60 +436,100 @@ bool RefactorExtractPageDialog::ApplyRefactoring()
     if (end != editor.GetLineEndPosition(editor.LineFromPosition(end)))
         replacement += "\n";
 
-    // The page side first: when it cannot be written the test stays as it is.
-    if (!WritePageSide(pageFile, existed, functionText, windowTitle))
+    // The page side and the test side land together, once the rewrite
+    // check has read both: when either cannot, both stay as they are.
+    CheckedRewrite rewrite(_("Extract Page Function"), m_mainFrame);
+    if (!PlanPageSide(rewrite, pageFile, existed, functionText, windowTitle))
         return false;
 
-    editor.BeginUndoAction();
+    // The test's side: the call and the import line, in positions of the
+    // text as it is now, land together once the rewrite check has read them.
     const int firstLine = editor.LineFromPosition(start);
-    editor.SetTargetRange(start, end);
-    editor.ReplaceTarget(replacement);
-
-    m_mainFrame->QueueFileChangeNotification(ProgramFileChange(pagesDir, true));
-    project->AddProjectFilePath(pageFile);
-    // A page that had a model keeps it, read again: a second one would
-    // list its class twice.
-    if (ProjectFile* model = project->FindProjectFile(pageFile))
-        project->ReloadProjectFile(*model);
-    else
-        project->CacheProjectFile(pageFile, false);
-
-    const int callLine = firstLine + (createPage ? 1 : 0);
-    editor.GotoPos(editor.PositionFromLine(std::min(callLine + 1, editor.GetLineCount() - 1)));
-    if (callLine + 1 >= editor.GetLineCount())
-        editor.GotoPos(editor.GetLineEndPosition(callLine));
-
+    std::vector<EditorSplice> splices{{start, end, replacement}};
     const wxString importLine = PageImportLine(frameworks, wxFileName(pageFile).GetName(), pageClass);
     if (!importLine.empty() && !editor.GetText().Contains(importLine)) {
-        const int caret = editor.GetCurrentPos();
-        int insertedAt = -1;
+        EditorSplice import{-1, -1, importLine + "\n"};
         if (frameworks.IsPython()) {
-            std::cout << "[DEBUG] !! the test file does not have import page line: " << importLine.utf8_string()
-                      << std::endl;
             const int classLine = FindTestClassLine(editor.GetAllLines());
             if (classLine >= 0) {
                 const bool blankAbove =
                     classLine > 0 && wxString(editor.GetLine(classLine - 1)).Trim(true).Trim(false).empty();
-                insertedAt = editor.PositionFromLine(blankAbove ? classLine - 1 : classLine);
-                editor.InsertText(insertedAt, importLine + "\n");
+                import.start = import.end = editor.PositionFromLine(blankAbove ? classLine - 1 : classLine);
             }
         } else {
-            editor.GotoLastLineMatching(kImportMarker);
-            insertedAt = editor.GetCurrentPos();
-            InsertPageImportLine(&editor, importLine);
+            const std::string before = EditorBytes(editor);
+            StringTextTarget copy(editor.GetFilePath(), before, static_cast<size_t>(editor.GetCurrentPos()));
+            copy.GotoLastLineMatching(kImportMarker);
+            const wxString marker = IsJavaScriptFile(editor.GetFilePath()) || IsTypeScriptFile(editor.GetFilePath())
+                                        ? wxString(kImportMarker)
+                                        : wxString();
+            if (!marker.empty()) {
+                copy.AddText(importLine + "\n");
+                import = SpliceBetween(before, copy.Bytes());
+            }
         }
-        // The caret stays on the text it was on.
-        editor.GotoPos(insertedAt >= 0 && insertedAt <= caret ? caret + ByteLength(importLine) + 1 : caret);
+        if (import.start >= 0 && (import.start <= start || import.start >= end))
+            splices.push_back(import);
     }
-    editor.EndUndoAction();
-    editor.SetFocus();
+    const int importAt = splices.size() > 1 ? splices[1].start : -1;
+    const int callLine = firstLine + (createPage ? 1 : 0);
+    rewrite.EditEditor(&editor, std::move(splices));
+    wxWeakRef<ScriptEditor> landedIn(&editor);
+    wxWeakRef<ScriptEditor> pageTab(dynamic_cast<ScriptEditor*>(m_mainFrame->FindEditorByFilePath(pageFile)));
+    MainFrameServices* mainFrame = m_mainFrame;
+    wxWeakRef<RefactorExtractPageDialog> dialog(this);
+    const bool goOn = m_continueAfterLanding;
+    m_landing = true;
+    const auto refused = [dialog](const wxString&) {
+        if (dialog)
+            dialog->m_landing = false;
+    };
+    rewrite.Run([mainFrame, pageFile, pagesDir, pageTab, landedIn, callLine, importAt, dialog, goOn] {
+        mainFrame->QueueFileChangeNotification(ProgramFileChange(pagesDir, true));
+        if (Project* project = mainFrame->GetProject()) {
+            project->AddProjectFilePath(pageFile);
+            // A page that had a model keeps it, read again: a second one
+            // would list its class twice.
+            if (ProjectFile* model = project->FindProjectFile(pageFile))
+                project->ReloadProjectFile(*model);
+            else
+                project->CacheProjectFile(pageFile, false);
+        }
+        // The page's open tab is saved with its new function; a failed save
+        // says why and the tab keeps it, unsaved.
+        if (pageTab && !pageTab->Save())
+            ShowWarningMessage(wxTheApp->GetTopWindow(),
+                               _("The page file ") + pageFile + _(" could not be saved: its tab keeps the new function."),
+                               _("Warning"));
+        if (!landedIn)
+            return;
+        ScriptEditor& tab = *landedIn;
+        const int importLines = importAt >= 0 && importAt <= tab.PositionFromLine(callLine) ? 1 : 0;
+        const int line = callLine + importLines;
+        tab.GotoPos(tab.PositionFromLine(std::min(line + 1, tab.GetLineCount() - 1)));
+        if (line + 1 >= tab.GetLineCount())
+            tab.GotoPos(tab.GetLineEndPosition(line));
+        if (dialog)
+            dialog->m_landing = false;
+        if (dialog && goOn)
+            dialog->ContinueWithTheNextLines();
+        else
+            tab.SetFocus();
+    }, refused);
     return true;
 }
 
 void RefactorExtractPageDialog::OnRefactorAndContinue(wxCommandEvent&)
 {
-    if (!ApplyRefactoring())
+    if (m_landing)
         return;
+    m_continueAfterLanding = true;
+    ApplyRefactoring();
+    m_continueAfterLanding = false;
+}
+
+void RefactorExtractPageDialog::ContinueWithTheNextLines()
+{
     m_selectedLines.clear();
     m_nameField->ChangeValue(wxString());
     CreateControls();

@@ -7,6 +7,8 @@
 // Python tests also get the page's import line.
 #include "refactor/BaseRefactorDialog.h"
 
+class CheckedRewrite;
+
 #include <vector>
 
 class wxComboBox;
@@ -52,11 +54,11 @@ public:
 
 private:
     void Warn(const wxString& message);
-    // Writes the page side: the function into the page's editor or file, or
-    // the new page file. False, after a warning that says why, when nothing
-    // was written.
-    bool WritePageSide(const wxString& pageFile, bool existed, const wxString& functionText,
-                       const wxString& windowTitle);
+    // Adds the page side to the rewrite: the function into the page's
+    // editor or file, or the new page file. False, after a warning that says
+    // why, when it cannot go in.
+    bool PlanPageSide(CheckedRewrite& rewrite, const wxString& pageFile, bool existed, const wxString& functionText,
+                      const wxString& windowTitle);
     // Puts the text back into the page field without a text event, caret at
     // its end.
     void RestorePageText(const wxString& text);
@@ -70,8 +72,11 @@ private:
     std::vector<wxString> m_pageClassNames;
     wxString m_filterText;
     bool m_bound = false;
+    // Refactor and Continue: the dialog goes on once the change has landed
+    // (the next lines are read from the text as it then is); meanwhile
+    // another application would work on the old text, so none starts.
+    void ContinueWithTheNextLines();
+    bool m_continueAfterLanding = false;
+    bool m_landing = false;
 };
 
-// Inserts the import line directly above the last "// END: import pages"
-// line of a JavaScript or TypeScript test (at the caret when there is none).
-void InsertPageImportLine(ScriptEditor* editor, const wxString& line);

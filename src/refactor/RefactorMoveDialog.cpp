@@ -7,6 +7,7 @@
 #include "helpers/ui/MessageBoxes.h"
 #include "models/RSpecFile.h"
 #include "refactor/RefactorSupport.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
@@ -17,6 +18,7 @@
 #include <wx/stc/stc.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -155,9 +157,11 @@ void RefactorMoveDialog::FindOtherTests()
         m_replaceOthers->Enable(!m_otherTests.empty());
 }
 
-void RefactorMoveDialog::RemoveStepsFromTest(const wxString& name, const wxString& steps)
+void RefactorMoveDialog::RemoveStepsFromTest(const wxString& name, const wxString& steps,
+                                             std::vector<EditorSplice>& removals)
 {
-    // The text changes with every removal: each test is found in a fresh parse.
+    // Worked out on the text as it is before the move: every removal is a
+    // replacement in those positions.
     std::unique_ptr<TestFile> model = m_editor->CreateTestFileModel();
     if (!model)
         return;
@@ -183,8 +187,7 @@ void RefactorMoveDialog::RemoveStepsFromTest(const wxString& name, const wxStrin
     }
     if (at <= 0)
         return;
-    m_editor->SetTargetRange(at, at + static_cast<int>(ToUtf8(steps).size()));
-    m_editor->ReplaceTarget(wxString());
+    removals.push_back({at, at + static_cast<int>(ToUtf8(steps).size()), wxString()});
 }
 
 bool RefactorMoveDialog::ApplyRefactoring()
@@ -203,27 +206,36 @@ bool RefactorMoveDialog::ApplyRefactoring()
                            _("Warning"));
         return false;
     }
-    editor.BeginUndoAction();
     const wxString hook = m_preview ? wxString(m_preview->GetText()).Trim(true) : m_hookBlock;
     wxString replacement = hook;
     if (IsPythonFile(editor.GetFilePath())) {
         replacement = "\n" + hook + "\n";
-    } else if (editor.GetTargetStart() == editor.GetTargetEnd() &&
-               editor.GetTargetEnd() == editor.PositionFromLine(editor.LineFromPosition(editor.GetTargetEnd()))) {
+    } else if (targetStart == targetEnd && targetEnd == editor.PositionFromLine(editor.LineFromPosition(targetEnd))) {
         // A new hook in front of a line keeps that line its own.
         replacement += "\n";
     }
-    const int inserted = editor.ReplaceTarget(replacement);
-    // A hook in front of the steps moves them by the length it changed.
-    const int shift = targetEnd <= stepsStart ? inserted - (targetEnd - targetStart) : 0;
-    editor.SetTargetRange(stepsStart + shift, stepsEnd + shift);
-    editor.ReplaceTarget(wxString());
+    // Every change in positions of the text as it is now; the hook, the
+    // steps and the other tests' copies land together once checked.
+    std::vector<EditorSplice> splices{{targetStart, targetEnd, replacement}, {stepsStart, stepsEnd, wxString()}};
     if (m_replaceOthers && m_replaceOthers->IsChecked()) {
         const wxString steps = Stripped(m_stepsText);
+        std::vector<EditorSplice> removals;
         for (const wxString& name : m_otherTests)
-            RemoveStepsFromTest(name, steps);
+            RemoveStepsFromTest(name, steps, removals);
+        for (const EditorSplice& removal : removals) {
+            const bool overlaps = std::any_of(splices.begin(), splices.end(), [&](const EditorSplice& kept) {
+                return removal.start < kept.end && kept.start < removal.end;
+            });
+            if (!overlaps)
+                splices.push_back(removal);
+        }
     }
-    editor.EndUndoAction();
-    editor.SetFocus();
+    CheckedRewrite rewrite(_("Move to Hook"), m_mainFrame);
+    rewrite.EditEditor(&editor, std::move(splices));
+    wxWeakRef<ScriptEditor> landedIn(&editor);
+    rewrite.Run([landedIn] {
+        if (landedIn)
+            landedIn->SetFocus();
+    });
     return true;
 }

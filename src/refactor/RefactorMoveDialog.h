@@ -9,6 +9,7 @@
 
 class wxCheckBox;
 class wxStaticText;
+struct EditorSplice;
 
 class RefactorMoveDialog : public BaseRefactorDialog {
 public:
@@ -31,7 +32,9 @@ public:
 private:
     bool IsBeforeHook() const { return m_hookKind == 0 || m_hookKind == 1; }
     // Deletes the steps from the named test where the listing found them.
-    void RemoveStepsFromTest(const wxString& name, const wxString& steps);
+    // The steps' removal from the named test, in positions of the text as it
+    // is now, added to `removals` when the test's body begins (or ends) with them.
+    void RemoveStepsFromTest(const wxString& name, const wxString& steps, std::vector<EditorSplice>& removals);
 
     int m_hookKind = 0;
     wxString m_stepsText;

@@ -8,6 +8,7 @@
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "refactor/RefactorSupport.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
@@ -137,17 +138,19 @@ bool RefactorMoveToHelperDialog::ApplyRefactoring()
         Warn(_("The function was not moved: this project has no default helper file."));
         return false;
     }
-    // The helper takes the function first: a failure leaves this script as
-    // it is.
+    // The helper takes the function and this script loses it together, once
+    // the rewrite check has read both: a failure leaves both as they are.
+    CheckedRewrite rewrite(_("Move Function to Helper"), m_mainFrame);
     wxString reason;
-    if (!InsertIntoHelperFile(*m_mainFrame, *project, helper, m_functionText, wxString(), &reason)) {
+    if (!PlanHelperInsertion(rewrite, *m_mainFrame, helper, m_functionText, wxString(), &reason)) {
         Warn(_("The function was not moved.") + (reason.empty() ? wxString() : "\n" + reason));
         return false;
     }
-    m_editor->BeginUndoAction();
-    m_editor->SetTargetRange(m_start, m_end);
-    m_editor->ReplaceTarget(wxString());
-    m_editor->EndUndoAction();
-    m_editor->SetFocus();
+    rewrite.EditEditor(m_editor, {{m_start, m_end, wxString()}});
+    wxWeakRef<ScriptEditor> editor(m_editor);
+    rewrite.Run([editor] {
+        if (editor)
+            editor->SetFocus();
+    });
     return true;
 }

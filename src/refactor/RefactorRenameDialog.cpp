@@ -6,6 +6,7 @@
 #include "helpers/MainFrameServices.h"
 #include "helpers/SearchReplace.h"
 #include "helpers/Utf8.h"
+#include "views/editor/CheckedRewrite.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "helpers/WordSearch.h"
 #include "helpers/ui/ResourceBitmap.h"
@@ -599,19 +600,30 @@ std::map<int, wxString> RefactorRenameDialog::PlanEditorLines(ScriptEditor& edit
 
 namespace {
 
-// Writes the planned lines into the editor as one undo step.
+// The planned lines as replacements of their text (line ends stay).
+void AddEditorLines(CheckedRewrite& rewrite, ScriptEditor& editor, const std::map<int, wxString>& lines)
+{
+    std::vector<EditorSplice> splices;
+    for (const auto& [line, text] : lines)
+        splices.push_back({editor.PositionFromLine(line), editor.GetLineEndPosition(line), text});
+    rewrite.EditEditor(&editor, std::move(splices));
+}
+
+// Writes the planned lines into the editor as one undo step, once the
+// rewrite check lets them land.
 int ApplyEditorLines(ScriptEditor& editor, const std::map<int, wxString>& lines)
 {
     if (lines.empty())
         return 0;
-    editor.BeginUndoAction();
-    for (const auto& [line, text] : lines)
-        editor.ReplaceLine(line, text, false);
-    editor.EndUndoAction();
-    if (!editor.IsModified()) {
-        editor.MarkDirty();
-        editor.UpdateTabTitle();
-    }
+    CheckedRewrite rewrite(_("Rename"), editor.GetMainFrame());
+    AddEditorLines(rewrite, editor, lines);
+    wxWeakRef<ScriptEditor> weak(&editor);
+    rewrite.Run([weak] {
+        if (weak && !weak->IsModified()) {
+            weak->MarkDirty();
+            weak->UpdateTabTitle();
+        }
+    });
     return static_cast<int>(lines.size());
 }
 
@@ -650,35 +662,38 @@ bool RefactorRenameDialog::RenameInProject(char sigil, bool recache)
         WarnNotRenamed(problems);
         return false;
     }
-    wxString why;
-    if (!WriteHitLinesRewrites(files, &why)) {
-        WarnNotRenamed(wxArrayString(1, &why));
-        return false;
-    }
+    // Every file and tab the rename touches is checked by its language
+    // first; one that would break keeps all of them as they are.
+    CheckedRewrite rewrite(_("Rename"), m_mainFrame);
     int total = 0;
     int changedFiles = 0;
     for (const HitLinesRewrite& file : files) {
+        rewrite.RewriteFile(file.path, file.original, LinesBytes(file.lines));
         total += file.changed;
         ++changedFiles;
     }
+    rewrite.AddFileWriter([files](wxString* why) { return WriteHitLinesRewrites(files, why); });
+    std::vector<wxWeakRef<ScriptEditor>> touched;
     for (auto& [editor, lines] : editors) {
-        total += ApplyEditorLines(*editor, lines);
+        AddEditorLines(rewrite, *editor, lines);
+        touched.emplace_back(editor);
+        total += static_cast<int>(lines.size());
         ++changedFiles;
     }
-    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
-    if (recache && project)
-        project->CacheCoreProjectFiles();
-    if (m_mainFrame)
-        m_mainFrame->SetMainStatusText(wxString::Format("Replaced %d occurrences in %d files", total, changedFiles));
+    MainFrameServices* mainFrame = m_mainFrame;
+    rewrite.Run([mainFrame, recache, touched, total, changedFiles] {
+        for (const wxWeakRef<ScriptEditor>& editor : touched)
+            if (editor && !editor->IsModified()) {
+                editor->MarkDirty();
+                editor->UpdateTabTitle();
+            }
+        Project* project = mainFrame ? mainFrame->GetProject() : nullptr;
+        if (recache && project)
+            project->CacheCoreProjectFiles();
+        if (mainFrame)
+            mainFrame->SetMainStatusText(wxString::Format("Replaced %d occurrences in %d files", total, changedFiles));
+    });
     return true;
-}
-
-int RefactorRenameDialog::ReplaceUsagesInFile(const wxString& path, std::vector<SearchHit> usages)
-{
-    SortHitsHighestFirst(usages);
-    if (auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame ? m_mainFrame->FindEditorByFilePath(path) : nullptr))
-        return ReplaceUsagesInEditor(editor, usages);
-    return ReplaceUsagesOnDisk(path, usages);
 }
 
 int RefactorRenameDialog::ReplaceUsagesInEditor(ScriptEditor* editor, const std::vector<SearchHit>& usages)
@@ -733,15 +748,4 @@ bool RefactorRenameDialog::PrepareOnDisk(const wxString& path, const std::vector
             return result;
         },
         rewrite, why);
-}
-
-int RefactorRenameDialog::ReplaceUsagesOnDisk(const wxString& path, const std::vector<SearchHit>& usages)
-{
-    HitLinesRewrite rewrite;
-    wxString why;
-    if (!PrepareOnDisk(path, usages, rewrite, &why) || !WriteHitLinesRewrites({rewrite}, &why)) {
-        WarnNotRenamed(wxArrayString(1, &why));
-        return -1;
-    }
-    return rewrite.changed;
 }

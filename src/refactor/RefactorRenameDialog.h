@@ -58,9 +58,7 @@ public:
     bool RenameClass();
     // The number of lines changed, or -1 (nothing changed, the user told)
     // when the tab is read-only or the file cannot be rewritten.
-    int ReplaceUsagesInFile(const wxString& path, std::vector<SearchHit> usages);
     int ReplaceUsagesInEditor(ScriptEditor* editor, const std::vector<SearchHit>& usages);
-    int ReplaceUsagesOnDisk(const wxString& path, const std::vector<SearchHit>& usages);
 
     const wxString& GetKind() const { return m_kind; }
     const wxString& GetOldName() const { return m_oldName; }

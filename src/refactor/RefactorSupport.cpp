@@ -5,6 +5,7 @@
 #include "helpers/MainFrameServices.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "refactor/BaseRefactorDialog.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <wx/dialog.h>
@@ -33,34 +34,8 @@ bool LoadRefactorLayout(BaseRefactorDialog* dialog, const char* name, const char
     return false;
 }
 
-bool InsertIntoHelperFile(MainFrameServices& mainFrame, Project& project, const wxString& helper,
-                          const wxString& functionText, const wxString& functionName, wxString* reason)
+bool PlanHelperInsertion(CheckedRewrite& rewrite, MainFrameServices& mainFrame, const wxString& helper,
+                         const wxString& functionText, const wxString& functionName, wxString* reason)
 {
-    if (auto* open = dynamic_cast<ScriptEditor*>(mainFrame.FindEditorByFilePath(helper))) {
-        if (open->GetReadOnly()) {
-            if (reason)
-                *reason = _("The helper file ") + helper + _(" is open read-only.");
-            return false;
-        }
-        InsertFunctionIntoEditor(*open, "helper", functionText, functionName);
-        open->UpdateTabTitle();
-        return true;
-    }
-    bool inserted = false;
-    {
-        LoggedReasons logged;
-        inserted = InsertFunctionIntoFile(project, "helper", functionText, helper, functionName);
-        if (!inserted && reason)
-            *reason = logged.Text();
-    }
-    if (!inserted)
-        return false;
-    FileChangeNotification change;
-    change.path = helper;
-    change.madeByProgram = true;
-    change.isDirectory = false;
-    change.kind = -1;
-    change.queuedAtMs = wxGetUTCTimeMillis();
-    mainFrame.QueueFileChangeNotification(change);
-    return true;
+    return PlanFunctionInsertion(rewrite, mainFrame, "helper", helper, functionText, functionName, reason);
 }

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 class BaseRefactorDialog;
+class CheckedRewrite;
 class MainFrameServices;
 class Project;
 class wxDialog;
@@ -20,7 +21,8 @@ bool LoadRefactorLayout(wxDialog* dialog, wxWindow* parent, wxXmlResource* resou
 bool LoadRefactorLayout(BaseRefactorDialog* dialog, const char* name, const char* file, const wxString& title);
 
 // The function goes into the helper's open editor, or into the file on disk
-// (queued as the program's own change, so no reload is offered). False, with
-// the reason in *reason, when it could not go in: nothing was changed then.
-bool InsertIntoHelperFile(MainFrameServices& mainFrame, Project& project, const wxString& helper,
-                          const wxString& functionText, const wxString& functionName, wxString* reason);
+// (queued as the program's own change, so no reload is offered), as part of
+// the rewrite: nothing changes before its check. False, with the reason in
+// *reason, when it cannot go in.
+bool PlanHelperInsertion(CheckedRewrite& rewrite, MainFrameServices& mainFrame, const wxString& helper,
+                         const wxString& functionText, const wxString& functionName, wxString* reason);

@@ -2,16 +2,23 @@
 // real main window over small files of each language they serve: the file
 // is saved with Save File and checked by the language's own tool.
 #include "MainFrame.h"
+#include "helpers/BackgroundCommand.h"
+#include "helpers/CodeFormatters.h"
 #include "helpers/IOUtils.h"
+#include "helpers/JsonNesting.h"
 #include "helpers/Utf8.h"
 #include "support/FileFixtures.h"
+#include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 using testsupport::ReadBytes;
 using testsupport::RunCommand;
@@ -20,6 +27,7 @@ namespace {
 
 constexpr int kCommentBlock = 2139;
 constexpr int kIndentSelected = 2119;
+constexpr int kReformat = 2117;
 
 // The checker of the file's language: exit status 0 when it accepts it.
 std::string CheckerFor(const std::string& name)
@@ -129,6 +137,7 @@ TEST_F(RewriteCommands, CommentBlockAndBackInEachLanguage)
         ASSERT_TRUE(Accepted(c.name));
         SelectLines(editor, c.first, c.last);
         Send(kCommentBlock);
+        testsupport::WaitForRewrites();
         if (Text(editor) != c.commented) {
             ADD_FAILURE() << "commented:\n" << Text(editor);
             continue;
@@ -143,6 +152,7 @@ TEST_F(RewriteCommands, CommentBlockAndBackInEachLanguage)
         // The block the command wrote, selected whole: its lines come back.
         SelectLines(editor, c.first, c.last + 2);
         Send(kCommentBlock);
+        testsupport::WaitForRewrites();
         EXPECT_EQ(Text(editor), c.text);
         SaveAndCheck(editor, c.name);
     }
@@ -175,6 +185,7 @@ TEST_F(RewriteCommands, CommentBlockNeverBreaksWhatItCannotWrap)
         frame()->SetMainStatusText(wxString());
         SelectLines(editor, c.first, c.last);
         Send(kCommentBlock);
+        testsupport::WaitForRewrites();
         EXPECT_EQ(Text(editor), c.text);
         EXPECT_FALSE(editor->IsModified());
         const wxString status = frame()->GetStatusBar()->GetStatusText(0);
@@ -201,7 +212,255 @@ TEST_F(RewriteCommands, IndentSelectedKeepsEverythingButTheIndentation)
         ASSERT_NE(editor, nullptr);
         editor->SetSelection(0, editor->GetLength());
         Send(kIndentSelected);
+        testsupport::WaitForRewrites();
         EXPECT_EQ(Text(editor), c.indented);
         SaveAndCheck(editor, c.name);
+    }
+}
+
+// A rewrite whose result the language's checker refuses, of a text it
+// accepted, changes nothing: not the text, not the undo history; the status
+// line names the command and the checker's first error line. With the
+// checker missing from PATH the command goes on and says the result was not
+// checked.
+TEST_F(RewriteCommands, ResultTheCheckerRefusesChangesNothing)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int first, last;
+        bool noChecker;     // the checker is not on the execution PATH
+        const char* result; // the text afterwards; null: unchanged
+        const char* status; // the status line holds this
+    } cases[] = {
+        // Lines inside brackets: the markers would sit in the tuple.
+        {"brackets.py", "x = (1,\n     2)\nprint(x)\n", 1, 1, false, nullptr, "Comment Block"},
+        {"crlf.py", "x = (1,\r\n     2)\r\nprint(x)\r\n", 1, 1, false, nullptr, "Comment Block"},
+        // The normal path stays: a block that passes lands.
+        {"fine.rb", "x = 1\ny = 2\n", 1, 1, false, "x = 1\n=begin\ny = 2\n=end\n", ""},
+        {"nochecker.rb", "x = 1\ny = 2", 1, 1, true, "x = 1\n=begin\ny = 2\n=end", "not checked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptEditor* editor = Open(c.name, c.text);
+        ASSERT_NE(editor, nullptr);
+        wxExecuteEnv& env = frame()->GetExecutionEnvironment();
+        const wxExecuteEnv saved = env;
+        if (c.noChecker)
+            env.env["PATH"] = m_dir.wpath();
+        frame()->SetMainStatusText(wxString());
+        SelectLines(editor, c.first, c.last);
+        Send(kCommentBlock);
+        EXPECT_TRUE(testsupport::WaitForRewrites());
+        env = saved;
+        const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+        EXPECT_NE(status.Find(c.status), wxNOT_FOUND) << status;
+        if (!c.result) {
+            EXPECT_EQ(Text(editor), c.text);
+            EXPECT_FALSE(editor->IsModified());
+            EXPECT_FALSE(editor->CanUndo());
+            EXPECT_NE(status.Find(":"), wxNOT_FOUND) << status;
+            continue;
+        }
+        EXPECT_EQ(Text(editor), c.result);
+        SaveAndCheck(editor, c.name);
+    }
+}
+
+// The text changed while the check ran: the command does nothing and says so.
+TEST_F(RewriteCommands, TextChangedDuringTheCheckIsLeftAlone)
+{
+    ScriptEditor* editor = Open("typed.rb", "x = 1\ny = 2\n");
+    ASSERT_NE(editor, nullptr);
+    SelectLines(editor, 1, 1);
+    Send(kCommentBlock);
+    editor->DocumentEnd();
+    editor->AddText("z = 3\n");
+    EXPECT_TRUE(testsupport::WaitForRewrites());
+    EXPECT_EQ(Text(editor), "x = 1\ny = 2\nz = 3\n");
+    const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+    EXPECT_NE(status.Find("the text changed while the result was checked"), wxNOT_FOUND) << status;
+}
+
+// Reformat works out its result and checks it in one background step: a
+// result the checker refuses (here a planted formatter through the same
+// road) changes nothing; a text typed while it ran is kept; a kind with no
+// checker installed lands and says the result was not checked.
+TEST_F(RewriteCommands, ReformatLandsOnlyACheckedResultOnTheTextItWasGiven)
+{
+    const std::string text = "x = (1,\n     2)\nprint(x)\n";
+    ScriptEditor* editor = Open("planted.py", text);
+    ASSERT_NE(editor, nullptr);
+    const struct {
+        const char* after; // what the planted formatter gives
+        const char* said;  // and says
+        const char* status;
+    } rows[] = {
+        {"x = (1,\n", "", "Reformat changed nothing: the result would not pass python3 compile()"},
+        {nullptr, "Not reformatted: planted refusal", "Not reformatted: planted refusal"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status);
+        frame()->SetMainStatusText(wxString());
+        CheckedRewrite rewrite("Reformat", frame());
+        rewrite.ReplaceEditorText(editor);
+        const std::string after = row.after ? row.after : "";
+        const wxString said = row.said;
+        rewrite.ProduceOnWorker([after, said](std::vector<RewriteFile>& files) {
+            if (!after.empty())
+                files[0].after = after;
+            return said;
+        });
+        std::unique_ptr<BackgroundTask> task = rewrite.Start();
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !task->IsRunning(); }, 30000));
+        EXPECT_EQ(Text(editor), text);
+        EXPECT_FALSE(editor->CanUndo());
+        const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+        EXPECT_TRUE(status.StartsWith(row.status)) << status;
+    }
+
+    // The real command: typing before its answer keeps the typing.
+    // (a text the formatter does change: its block is re-indented)
+    ScriptEditor* typed = Open("typed.py", "if True:\n        y = 2\n");
+    ASSERT_NE(typed, nullptr);
+    Send(kReformat);
+    typed->DocumentEnd();
+    typed->AddText("z = 3\n");
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !typed->IsWaitingForCommand(); }, 60000));
+    EXPECT_EQ(Text(typed), "if True:\n        y = 2\nz = 3\n");
+    EXPECT_NE(frame()->GetStatusBar()->GetStatusText(0).Find("the text changed while the result was checked"),
+              wxNOT_FOUND)
+        << frame()->GetStatusBar()->GetStatusText(0);
+
+    // TypeScript has no checker here: the result lands, said to be unchecked.
+    ScriptEditor* ts = Open("a.ts", "let   a:number=1\n");
+    ASSERT_NE(ts, nullptr);
+    frame()->SetMainStatusText(wxString());
+    Send(kReformat);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !ts->IsWaitingForCommand(); }, 60000));
+    EXPECT_NE(Text(ts), "let   a:number=1\n");
+    EXPECT_NE(frame()->GetStatusBar()->GetStatusText(0).Find("the result was not checked"), wxNOT_FOUND)
+        << frame()->GetStatusBar()->GetStatusText(0);
+}
+
+namespace {
+
+// Small real files of each language in the forms that trip rewrites: CRLF
+// line ends, tabs, non-ASCII text, no last line end.
+struct Fixture {
+    const char* name;
+    std::string text;
+};
+
+bool IsJson(const std::string& name)
+{
+    return name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
+}
+
+std::vector<Fixture> PropertyFixtures()
+{
+    return {
+        {"p1.rb", "# café\ndef greet(name)\n  puts \"héllo #{name}\"\n  name.size\nend\n\ngreet('x')\n"},
+        {"p2.rb", "class A\r\n  def f\r\n    [1,\r\n     2]\r\n  end\r\nend"},
+        {"p3.py", "def f():\n\ta = 1\n\tb = (a,\n\t     2)\n\treturn b\n"},
+        {"p4.py", "# -*- coding: utf-8 -*-\r\nx = 'ñ'\r\ny = [1,\r\n     2]\r\nprint(x, y)"},
+        {"p5.js", "function f() {\n\tconst s = \"a => b\";\n\treturn `é${s}`;\n}\nf();"},
+        {"p6.js", "const a = [1,\r\n  2];\r\n/* note */\r\nconsole.log(a);\r\n"},
+        {"p7.xml", "<root>\n\t<b>é</b>\n\t<!-- c -->\n\t<c/>\n</root>"},
+        {"p8.xml", "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b x=\"1\"/>\r\n  <c>t</c>\r\n</a>\r\n"},
+        {"p9.json", "{\"a\": [1,\n  2], \"é\": \"x\"}"},
+    };
+}
+
+} // namespace
+
+// Comment Block toggled twice gives the bytes back, or the first toggle is
+// refused and says why; what it writes passes the language's own checker.
+TEST_F(RewriteCommands, CommentBlockTwiceGivesTheBytesBackOrIsRefused)
+{
+    for (const Fixture& f : PropertyFixtures()) {
+        ScriptEditor* editor = Open(f.name, f.text);
+        ASSERT_NE(editor, nullptr);
+        const int lines = editor->GetLineCount();
+        std::vector<std::pair<int, int>> ranges{{0, lines - 1}, {0, 1}};
+        for (int line = 0; line < lines; ++line)
+            ranges.emplace_back(line, line);
+        for (const auto& [first, last] : ranges) {
+            SCOPED_TRACE(std::string(f.name) + " lines " + std::to_string(first) + ".." + std::to_string(last));
+            editor->SetText(FromUtf8(f.text));
+            editor->EmptyUndoBuffer();
+            frame()->SetMainStatusText(wxString());
+            SelectLines(editor, first, last);
+            Send(kCommentBlock);
+            ASSERT_TRUE(testsupport::WaitForRewrites());
+            const std::string once = Text(editor);
+            if (once == f.text) {
+                EXPECT_FALSE(frame()->GetStatusBar()->GetStatusText(0).empty()) << "refused without a reason";
+                continue;
+            }
+            if (!IsJson(f.name)) {
+                testsupport::WriteFixture(m_dir, std::string("once-") + f.name, once);
+                EXPECT_TRUE(Accepted(std::string("once-") + f.name)) << once;
+            }
+            const int added = editor->GetLineCount() - lines;
+            SelectLines(editor, first, last + added);
+            Send(kCommentBlock);
+            ASSERT_TRUE(testsupport::WaitForRewrites());
+            EXPECT_EQ(Text(editor), f.text) << "after one toggle:\n" << once;
+        }
+        editor->SetSavePoint();
+    }
+}
+
+// Reformat's result passes the language's own checker, or the text stays as
+// it was and the status line says why (or the formatter had nothing to do).
+TEST_F(RewriteCommands, ReformatPassesTheCheckerOrSaysWhy)
+{
+    for (const Fixture& f : PropertyFixtures()) {
+        SCOPED_TRACE(f.name);
+        ScriptEditor* editor = Open(f.name, f.text);
+        ASSERT_NE(editor, nullptr);
+        frame()->SetMainStatusText(wxString());
+        Send(kReformat);
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !editor->IsWaitingForCommand(); }, 60000));
+        const std::string after = Text(editor);
+        const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+        if (after == f.text) {
+            wxExecuteEnv env = frame()->GetExecutionEnvironment();
+            const wxString formatted = ReformatForPath(editor->GetFilePath(), FromUtf8(f.text), env, 2);
+            EXPECT_TRUE(!status.empty() || formatted.empty() || formatted == FromUtf8(f.text))
+                << "unchanged without a reason: " << ToUtf8(formatted);
+            continue;
+        }
+        if (IsJson(f.name)) {
+            EXPECT_FALSE(JsonSyntaxError(after, true).size()) << after;
+        } else {
+            testsupport::WriteFixture(m_dir, std::string("formatted-") + f.name, after);
+            EXPECT_TRUE(Accepted(std::string("formatted-") + f.name)) << after;
+        }
+        editor->SetSavePoint();
+    }
+}
+
+// Replacements worked out on one text land as that text's positions say,
+// whatever order the command lists them in: a new block put in where the
+// lines it replaces start stays, and those lines go.
+TEST(CheckedRewritePredict, ReplacementsAtOnePositionKeepTheInsertion)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<EditorSplice> splices;
+        const char* result;
+    } rows[] = {
+        {"insertion listed before the removal at its start", "a\nsteps\nb\n", {{2, 2, "hook\n"}, {2, 8, ""}},
+         "a\nhook\nb\n"},
+        {"removal listed first", "a\nsteps\nb\n", {{2, 8, ""}, {2, 2, "hook\n"}}, "a\nhook\nb\n"},
+        {"apart, in any order", "0123456789", {{1, 2, "x"}, {8, 9, "y"}}, "0x234567y9"},
+        {"non-ASCII before the change", "\xC3\xA9\xC3\xA9x", {{4, 5, "z"}}, "\xC3\xA9\xC3\xA9z"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CheckedRewrite::Predict(row.text, row.splices), row.result);
     }
 }

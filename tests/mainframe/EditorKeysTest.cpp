@@ -220,6 +220,10 @@ TEST_F(EditorKeys, KeyTable)
         {"Backspace between () removes both", "x = foo(|)\n", {{WXK_BACK, 0}}, "x = foo|\n"},
         {"Backspace elsewhere removes one", "x = foo(|a)\n", {{WXK_BACK, 0}}, "x = foo|a)\n"},
         {"Tab with a selection indents it", "~a = 1\nb = 2~\n", {{WXK_TAB, 0}}, "~  a = 1\n  b = 2\n~"},
+        // Keys typed while a rewrite is checked land after it, in order.
+        {"Ctrl+/ twice comments two lines", "a = 1|\nb = 2\n\n", {{'/', C}, {'/', C}}, "#a = 1\n#b = 2\n|\n"},
+        {"keys typed right after Tab land in the first stop", "desc|\n", {{WXK_TAB, 0}, {'a', 0}, {'b', 0}},
+         "describe \"ab|\" do\n  \nend\n"},
         {"Tab after a prefix expands the snippet", "desc|\n", {{WXK_TAB, 0}},
          "describe \"~subject~\" do\n  \nend\n"},
         {"Tab again goes through the stops", "desc|\n", {{WXK_TAB, 0}, {WXK_TAB, 0}},

@@ -43,6 +43,8 @@ TEST(EditorMenuCommands, CommandsActOnTheSelectedEditor)
         editor->SetText("x_value = 1\nyValue = 2\n");
         editor->SetSelection(c.from, c.to);
         send(c.id);
+        // Comment commands land once the rewrite check has read the result.
+        testsupport::WaitForRewrites();
         EXPECT_EQ(editor->GetText(), c.after);
     }
 }

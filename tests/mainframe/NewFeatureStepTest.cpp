@@ -101,7 +101,10 @@ protected:
             PumpEvents(150);
             drive();
         });
-        return dialog.ShowModal();
+        const int code = dialog.ShowModal();
+        // The steps land once their file's language has read them.
+        testsupport::WaitForRewrites();
+        return code;
     }
 
     std::unique_ptr<NewFeatureStepDialog> MakeDialog()

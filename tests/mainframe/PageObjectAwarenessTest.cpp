@@ -374,6 +374,7 @@ TEST_F(ShopProject, ShowAutocompleteOffersTheHelpersOfTheTypedWord)
     // reset_db is left out; the two login helpers and logout stay, sorted.
     EXPECT_EQ(Rows(picker), (std::vector<std::string>{"login(user)", "login(user)", "logout"}));
     picker->InsertSelected();
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Text(editor), "  x = login()\n");
 }
 
@@ -388,6 +389,7 @@ TEST_F(ShopProject, IntroducePageObjectOffersThePageClassesOfTheTypedWord)
     EXPECT_EQ(picker->GetStartPosition(), 2);
     EXPECT_EQ(Rows(picker), (std::vector<std::string>{"ShoppingCartPage"}));
     picker->InsertSelected();
+    testsupport::WaitForRewrites();
     const std::string text = Text(editor);
     EXPECT_EQ(text.rfind("  shopping_cart_page = ShoppingCartPage.new(", 0), 0u) << text;
     EXPECT_EQ(text.find("Shop"), text.find("ShoppingCartPage")) << text; // the typed word was replaced

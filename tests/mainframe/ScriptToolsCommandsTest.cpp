@@ -48,6 +48,8 @@ protected:
         ScriptEditor* editor = frame()->GetCurrentEditor();
         EXPECT_TRUE(testsupport::PumpEventsUntil(
             [&] { return (!editor || !editor->IsWaitingForCommand()) && !frame()->IsWaitingForReformat(); }, 60000));
+        // Comment and indent commands land once the rewrite check has answered.
+        EXPECT_TRUE(testsupport::WaitForRewrites());
     }
     ScriptEditor* Open(const std::string& name, const std::string& text)
     {

@@ -45,7 +45,9 @@ TEST(TreeCommands, ReformatFileRewritesAFileThatIsNotOpen)
     }
     // A folder or a missing path is left alone.
     frame->ReformatFile(dir.wpath());
+    testsupport::WaitForRewrites();
     frame->ReformatFile(dir.wfile("missing.json"));
+    testsupport::WaitForRewrites();
 }
 
 // The tree's Reformat leaves a file it cannot reformat whole as it is and

@@ -117,6 +117,7 @@ TEST_P(ExtractFunctionRoad, ExtractedTestStillCompilesAndPasses)
         ASSERT_EQ(dialog.GetParameterList()->GetItemCount(), 1);
         dialog.GetNameField()->SetValue("login_as");
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
     }
     EXPECT_TRUE(boxes.boxes().empty());
     ASSERT_TRUE(editor->SaveFile());

@@ -129,6 +129,7 @@ TEST_P(ExtractPageRoad, TestPassesThroughTheNewPageFunction)
         if (!dialog.GetParameters().empty())
             dialog.UpdateParameter(0, "name", dialog.GetParameters()[0].value);
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
     }
     EXPECT_TRUE(boxes.boxes().empty());
     ASSERT_TRUE(editor->SaveFile());

@@ -229,6 +229,7 @@ TEST_F(CopyFile, RefusedNamesAndTargetsKeepTheDialogOpen)
         dialog.GetNameField()->ChangeValue(row.name);
         testsupport::ModalBoxRecorder boxes;
         EXPECT_FALSE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, "Warning");
         EXPECT_EQ(ToUtf8(boxes.boxes()[0].message), row.message);

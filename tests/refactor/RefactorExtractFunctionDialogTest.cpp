@@ -187,18 +187,10 @@ TEST_F(ExtractFunction, CallAndDefinitionByLanguageSelectionAndParameters)
          "    driver.find_element(:id, \"go\").click\n"
          "  end\n"
          "end\n"},
+        // Cut inside lines the result would not compile (its "def" never
+        // ends): ruby -c refuses it, so nothing changes.
         {"ruby, after other text, ending inside a line", "spec/a_spec.rb", kRuby, {2, 11, 3, 11, false},
-         Parameters::AllRemoved, "typed",
-         "describe \"login\" do\n"
-         "  def typed\n"
-         "    find_element(:id, \"username\").send_keys(\"alice\")\n"
-         "    driver.\n"
-         "  end\n\n"
-         "  it \"works\" do\n"
-         "    driver.    typed\n"
-         "find_element(:id, \"go\").click\n"
-         "  end\n"
-         "end\n"},
+         Parameters::AllRemoved, "typed", kRuby},
         {"python 4-blank class, whole line, detected", "tests/a_test.py", kPython, {3, 0, 3, 68, false},
          Parameters::AsDetected, "fill_user",
          "class TestA:\n"
@@ -240,6 +232,7 @@ TEST_F(ExtractFunction, CallAndDefinitionByLanguageSelectionAndParameters)
             list->DeleteAllItems();
         dialog.GetNameField()->SetValue(row.name); // the text event refreshes the preview
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
         EXPECT_EQ(Text(editor), row.expected);
         editor->Undo();
         EXPECT_EQ(Text(editor), row.text) << "one undo restores the text";
@@ -363,6 +356,8 @@ TEST_F(ExtractFunction, KeysApplyOrTypeAndAnEmptyNameIsRefused)
             if (openAfter)
                 dialog.EndModal(wxID_CANCEL);
         });
+        // The change lands once the rewrite check has read it.
+        testsupport::WaitForRewrites();
         EXPECT_EQ(code, row.applies ? wxID_OK : wxID_CANCEL);
         EXPECT_EQ(openAfter, !row.applies);
         EXPECT_EQ(field, row.fieldAfter);
@@ -400,6 +395,7 @@ TEST_F(ExtractFunction, MochaDefinitionGoesToTheHelperOnDiskOrInItsTab)
             RefactorExtractFunctionDialog dialog(editor, frame());
             dialog.GetNameField()->SetValue("fill_name");
             ASSERT_TRUE(dialog.ApplyRefactoring());
+            testsupport::WaitForRewrites();
         }
         EXPECT_EQ(Text(editor), expectedCall);
         const std::string definition = "async function fill_name(driver, first_name) {";
@@ -468,7 +464,11 @@ TEST_F(ExtractFunction, AHelperThatCannotTakeTheDefinitionChangesNothing)
         {
             RefactorExtractFunctionDialog dialog(editor, frame());
             dialog.GetNameField()->SetValue("fill_name");
-            EXPECT_FALSE(dialog.ApplyRefactoring());
+            // A file that cannot be read as text is refused at once; one the
+            // disk refuses to write, when the checked change lands.
+            const bool planned = dialog.ApplyRefactoring();
+            EXPECT_EQ(planned, std::string(row.what) == "not writable");
+            testsupport::WaitForRewrites();
         }
         chmod(m_project.c_str(), 0700);
         chmod(m_helper.c_str(), 0600);
@@ -492,6 +492,7 @@ TEST_F(ExtractFunction, JavaScriptWithoutAHelperIsRefused)
     RefactorExtractFunctionDialog dialog(editor, frame());
     dialog.GetNameField()->SetValue("fill_name");
     EXPECT_FALSE(dialog.ApplyRefactoring());
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Text(editor), kMocha);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Warning");
@@ -506,5 +507,6 @@ TEST_F(ExtractFunction, StepDefinitionsGoToTheTopOfTheFile)
     RefactorExtractFunctionDialog dialog(editor, frame());
     dialog.GetNameField()->SetValue("log_in");
     ASSERT_TRUE(dialog.ApplyRefactoring());
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Text(editor), "  def log_in\n    login(\"a\")\n  end\n\nGiven(/^I log in$/) do\n    log_in\nend\n");
 }

@@ -254,6 +254,7 @@ TEST_F(ExtractPage, WritesCallCreationImportAndPageFunction)
                         if (className == "NewsPage")
                             renamed.replace(renamed.find("login_page"), 10, "news_page");
                         ASSERT_TRUE(dialog.ApplyRefactoring());
+                        testsupport::WaitForRewrites();
                         const std::string text = Text(editor);
                         // The call, with the creation line once.
                         std::string creation = f.creation;
@@ -353,6 +354,7 @@ TEST_F(ExtractPage, RefusalsChangeNothing)
             dialog.GetPageField()->SetValue(row.pageClass);
             dialog.GetNameField()->SetValue("sign_in");
             EXPECT_FALSE(dialog.ApplyRefactoring());
+            testsupport::WaitForRewrites();
         }
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_TRUE(boxes.boxes()[0].message.StartsWith(row.warning)) << ToUtf8(boxes.boxes()[0].message);
@@ -454,6 +456,8 @@ TEST_F(ExtractPage, AltKGoesOnWithTheNextLineAndAltRCloses)
             dialog.EndModal(wxID_CANCEL);
     });
     EXPECT_EQ(code, wxID_OK);
+    // Alt+R's extraction lands once the rewrite check has read it.
+    testsupport::WaitForRewrites();
     EXPECT_EQ(nameAfterContinue, "");
     EXPECT_EQ(rowsAfterContinue, 0);
     ASSERT_EQ(secondLines.size(), 1u);
@@ -489,6 +493,7 @@ TEST_F(ExtractPage, ANewClassWithADigitGetsAFileOfItsOwn)
         dialog.GetPageField()->SetValue("LoginPage2");
         dialog.GetNameField()->SetValue("sign_in");
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
     }
     EXPECT_EQ(ReadBytes(Path("pages/login_page.rb")), loginPage);
     const std::string page = ReadBytes(Path("pages/login_page2.rb"));

@@ -144,6 +144,7 @@ TEST_F(MoveToHook, EachKindMovesTheStepsOutOfEveryTestInOneUndoStep)
             ASSERT_TRUE(dialog.GetReplaceOthers()->IsEnabled());
             dialog.GetReplaceOthers()->SetValue(true);
             ASSERT_TRUE(dialog.ApplyRefactoring());
+            testsupport::WaitForRewrites();
         }
         EXPECT_TRUE(boxes.boxes().empty());
 
@@ -195,6 +196,7 @@ TEST_F(MoveToHook, AnAfterHookRemovesOnlyTheLastStepsOfAnotherTest)
     EXPECT_EQ(dialog.GetOtherTests(), (std::vector<wxString>{"buys"}));
     dialog.GetReplaceOthers()->SetValue(true);
     ASSERT_TRUE(dialog.ApplyRefactoring());
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Text(editor), "describe \"Popup\" do\n"
                             "  after(:each) do\n"
                             "    close_popup\n"
@@ -222,6 +224,7 @@ TEST_F(MoveToHook, AnEditedPreviewLandsAndAnUncheckedBoxLeavesTheOthers)
     dialog.GetPreview()->SetText(edited + "\n\n");
     ASSERT_FALSE(dialog.GetReplaceOthers()->IsChecked());
     ASSERT_TRUE(dialog.ApplyRefactoring());
+    testsupport::WaitForRewrites();
     std::string expected = kCart;
     expected.erase(expected.find("    @items = []\n", expected.find("  it \"keeps\"")),
                    std::string("    @items = []\n    @items << \"bob\"\n").size());
@@ -270,6 +273,7 @@ TEST_F(MoveToHook, MochaAndPytestFilesNeverListOtherTests)
         EXPECT_FALSE(dialog.GetReplaceOthers()->IsEnabled());
         const wxString hook = wxString(dialog.GetPreview()->GetText()).Trim(true);
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
         const std::string now = Text(editor);
         const std::string firstLine = std::string(c.text).substr(0, std::string(c.text).find('\n') + 1);
         // A Python hook stands on lines of its own.
@@ -375,6 +379,7 @@ TEST_F(MoveToHook, HooksGoWhereTheStepsRunAndOtherTestsMatchWholeLines)
             RefactorMoveDialog dialog(editor, frame(), steps, TestFile::BeforeEach, hook);
             EXPECT_TRUE(dialog.GetOtherTests().empty());
             ASSERT_TRUE(dialog.ApplyRefactoring());
+            testsupport::WaitForRewrites();
         }
         const std::string now = Text(editor);
         const size_t header = now.find(c.header);

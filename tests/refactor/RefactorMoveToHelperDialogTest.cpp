@@ -163,6 +163,7 @@ TEST_F(MoveToHelper, TheHelperTakesTheFunctionInItsTabOrOnDiskAndOneUndoRestores
             RefactorMoveToHelperDialog dialog(m_editor, frame(), Model(), kDefLine);
             ASSERT_TRUE(dialog.IsApplicable());
             ASSERT_TRUE(dialog.ApplyRefactoring());
+            testsupport::WaitForRewrites();
         }
         EXPECT_EQ(Text(m_editor), moved);
         if (helperOpen) {
@@ -203,6 +204,7 @@ TEST_F(MoveToHelper, TheLastFunctionOfTheFileMoves)
     ASSERT_TRUE(dialog.IsApplicable());
     EXPECT_EQ(ToUtf8(dialog.GetFunctionText()), last);
     ASSERT_TRUE(dialog.ApplyRefactoring());
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Text(m_editor), std::string(kSpec) + "\n");
     EXPECT_NE(ReadBytes(m_helper).find(last + "\nend"), std::string::npos);
     EXPECT_TRUE(boxes.boxes().empty());
@@ -241,6 +243,7 @@ TEST_F(MoveToHelper, TheLastFunctionMovesWholeWithOrWithoutAFinalLineEnd)
         wxCommandEvent move(wxEVT_MENU, 2164);
         frame()->GetEventHandler()->ProcessEvent(move);
         PumpEventsUntil([&] { return okClicked && !modal.Current(); }, 15000);
+        testsupport::WaitForRewrites();
         ASSERT_EQ(modal.Count(), 1);
 
         EXPECT_EQ(Text(m_editor), std::string(kSpec) + c.after);
@@ -276,6 +279,7 @@ TEST_F(MoveToHelper, WithoutAHelperFileNothingChanges)
         row.spoil(*frame()->GetProject());
         testsupport::ModalBoxRecorder boxes;
         EXPECT_FALSE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
         frame()->GetProject()->helperFiles = helperFiles;
         frame()->GetProject()->syntaxFramework = framework;
         EXPECT_EQ(Text(m_editor), kSpec);
@@ -292,6 +296,7 @@ TEST_F(MoveToHelper, TheMovedFunctionStillCompilesAndTheTestPasses)
     {
         RefactorMoveToHelperDialog dialog(m_editor, frame(), Model(), kDefLine);
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
     }
     ASSERT_TRUE(m_editor->SaveFile());
     for (const std::string& path : {m_spec, m_helper}) {

@@ -11,6 +11,7 @@
 #include "refactor/RefactorExtractPageDialog.h"
 #include "refactor/RefactorRenameDialog.h"
 #include "settings/AppConfig.h"
+#include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 
@@ -208,6 +209,8 @@ TEST_F(NameChecks, ExtractFunctionRefusesNamesThatAreNotIdentifiersOfTheFile)
                 dialog.GetNameField()->SetValue(row.name);
                 open = PressOK(dialog, dialog.GetOkButton(), &boxes);
             });
+            // An accepted name lands once the rewrite check has read the result.
+            testsupport::WaitForRewrites();
             if (row.accepted) {
                 EXPECT_EQ(code, wxID_OK);
                 EXPECT_TRUE(boxes.empty());
@@ -263,6 +266,8 @@ TEST_F(NameChecks, AddParameterRefusesNamesThatAreNotVariablesOfTheFile)
             std::vector<testsupport::ModalBoxRecorder::Box> extractBoxes;
             extractOpen = PressOK(dialog, dialog.GetOkButton(), &extractBoxes);
         });
+        // An accepted name lands once the rewrite check has read the result.
+        testsupport::WaitForRewrites();
         if (row.accepted) {
             EXPECT_FALSE(parameterOpen);
             EXPECT_TRUE(boxes.empty());
@@ -301,6 +306,8 @@ TEST_F(NameChecks, RenameRefusesNamesThatAreNotRubyNamesOfTheKind)
             dialog.GetNewNameField()->SetValue(row.name);
             open = PressOK(dialog, dialog.GetOkButton(), &boxes);
         });
+        // An accepted name lands once the rewrite check has read the result.
+        testsupport::WaitForRewrites();
         if (row.accepted) {
             EXPECT_EQ(code, wxID_OK);
             EXPECT_TRUE(boxes.empty());
@@ -348,6 +355,8 @@ TEST_F(NameChecks, ExtractPageRefusesPageClassesAndFunctionsThatAreNotRubyNames)
             dialog.GetNameField()->SetValue(row.function);
             open = PressOK(dialog, dialog.GetOkButton(), &boxes);
         });
+        // An accepted name lands once the rewrite check has read the result.
+        testsupport::WaitForRewrites();
         if (row.accepted) {
             EXPECT_EQ(code, wxID_OK);
             EXPECT_TRUE(boxes.empty());

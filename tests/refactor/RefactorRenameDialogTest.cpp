@@ -270,6 +270,7 @@ TEST_F(Rename, FindsUsagesPerKindAndRenamesTheCheckedOnes)
         dialog.GetNewNameField()->SetValue(row.newName);
         EXPECT_TRUE(dialog.GetOkButton()->IsEnabled());
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
 
         const std::string text = Text(editor);
         for (int line = 1; line <= 26; ++line) {
@@ -325,6 +326,7 @@ TEST_F(Rename, ChangedLinesAndUncheckedFilesKeepTheirBytes)
         WriteBytes(Path("support_helper.rb"), changed);
         dialog.GetNewNameField()->SetValue("sign_up");
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
         EXPECT_EQ(ReadBytes(Path("support_helper.rb")), changed);
         EXPECT_EQ(Line(Text(editor), 18), "    sign_up(\"bob\")");
         // Only the line that changed is counted.
@@ -339,6 +341,7 @@ TEST_F(Rename, ChangedLinesAndUncheckedFilesKeepTheirBytes)
         Uncheck(dialog.GetUsagesTree(), "spec/other_spec.rb:   2: puts $count");
         dialog.GetNewNameField()->SetValue("total");
         ASSERT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
         EXPECT_EQ(ReadBytes(Path("spec/other_spec.rb")), crlf);
         EXPECT_EQ(ToUtf8(frame()->GetStatusBar()->GetStatusText(0)), "Replaced 2 occurrences in 1 files");
     }
@@ -385,6 +388,8 @@ TEST_F(Rename, RefusedNewNamesSayWhyByOkAndAltR)
         if (dialog.IsModal())
             dialog.EndModal(wxID_CANCEL);
     });
+    // The rename lands once the rewrite check has read every file.
+    testsupport::WaitForRewrites();
     ASSERT_EQ(shown.size(), std::size(refused));
     for (size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE(refused[i].name);
@@ -447,6 +452,7 @@ TEST_F(Rename, AFileThatCannotBeChangedStopsTheWholeRenameWithOneWarning)
         dialog.GetNewNameField()->SetValue("sign_up");
         const size_t shown = boxes.boxes().size();
         EXPECT_FALSE(dialog.ApplyRefactoring()) << "the dialog stays open";
+        testsupport::WaitForRewrites();
 
         // Nothing changed anywhere, and one warning names the helper.
         EXPECT_EQ(Text(editor), kSpec);
@@ -462,6 +468,7 @@ TEST_F(Rename, AFileThatCannotBeChangedStopsTheWholeRenameWithOneWarning)
         // With the helper's usage unchecked the rest is renamed.
         Uncheck(dialog.GetUsagesTree(), tree[1]);
         EXPECT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
         EXPECT_EQ(Line(Text(editor), 18), "    sign_up(\"bob\")");
         EXPECT_EQ(ReadBytes(Path("support_helper.rb")), helperBefore);
         EXPECT_EQ(ToUtf8(frame()->GetStatusBar()->GetStatusText(0)), "Replaced 1 occurrences in 1 files");
@@ -504,6 +511,7 @@ TEST_F(Rename, ALocalVariableIsRenamedPastRubyLiteralsAndNotInKeysOrWordLists)
     ASSERT_EQ(dialog.GetKind(), "local variable");
     dialog.GetNewNameField()->SetValue("total");
     ASSERT_TRUE(dialog.ApplyRefactoring());
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Text(editor), after);
     ASSERT_TRUE(editor->SaveFile());
     int rc = -1;
@@ -531,6 +539,7 @@ TEST_F(Rename, AVariableInAReadOnlyTabIsNotRenamedAndTheUserIsTold)
     dialog.GetNewNameField()->SetValue("total");
     const size_t shown = boxes.boxes().size();
     EXPECT_FALSE(dialog.ApplyRefactoring());
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Text(editor), text);
     EXPECT_FALSE(editor->CanUndo());
     EXPECT_EQ(ReadBytes(Path("spec/latin1_spec.rb")), latin1);

@@ -4,6 +4,8 @@
 #include "support/FakeMainFrame.h"
 #include "support/TestSupport.h"
 
+#include "helpers/RewriteCheckWorker.h"
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/time.h>
@@ -41,6 +43,13 @@ inline void PumpEvents(int milliseconds = 50)
     PumpEventsUntil([&] { return wxGetLocalTimeMillis() >= end; }, milliseconds + 1000);
     if (wxTheApp)
         wxTheApp->ProcessIdle();
+}
+
+// Until every rewrite check has given its verdict and the command has
+// landed its change or said why not.
+inline bool WaitForRewrites(int timeoutMs = 30000)
+{
+    return PumpEventsUntil([] { return PendingRewriteJudgements() == 0; }, timeoutMs);
 }
 
 } // namespace testsupport

@@ -232,8 +232,8 @@ void InsertSnippetDialog::InsertSelected()
         m_editor->SetTargetEnd(m_editor->GetCurrentPos());
         m_editor->ReplaceTarget(prefix);
         m_editor->GotoPos(m_startPosition + static_cast<int>(ToUtf8(prefix).size()));
-        if (m_editor->ExpandSnippet())
-            m_editor->GoToNextTabStop();
+        // The first stop follows once the expansion has landed.
+        m_editor->ExpandSnippet();
     }
     Dismiss();
 }

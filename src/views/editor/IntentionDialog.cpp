@@ -10,6 +10,7 @@
 #include "models/CodeInsertionIntoFiles.h"
 #include "models/Project.h"
 #include "views/controls/ImageListBox.h"
+#include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <wx/filename.h>
@@ -71,20 +72,25 @@ void IntentionDialog::CreatePageClass(const std::string& className)
         from = m_editor->PositionFromLine(line);
         to = m_editor->GetLineEndPosition(line);
     }
-    m_editor->SetTargetStart(from);
-    m_editor->SetTargetEnd(to);
-    m_editor->ReplaceTarget("    " + creationLine);
-
-    // A page file that exists already is the user's: it opens as it is.
-    if (wxFileName::FileExists(path)) {
-        if (!m_mainFrame->SelectEditorByFilePath(path))
-            m_mainFrame->OpenFileInEditor(path, false);
-        return;
-    }
-    wxString error;
-    if (!m_mainFrame->CreateFileAndOpen(path, project.RenderPageTemplate(name), &error))
-        ShowWarningMessage(m_editor, wxString::Format("The page file \"%s\" was not written: %s", path, error),
-                           "Warning");
+    // The creation line lands once the rewrite check has read the result;
+    // the page file follows it.
+    CheckedRewrite rewrite(_("Create Page Class"), m_mainFrame);
+    rewrite.EditEditor(m_editor, {{from, to, "    " + creationLine}});
+    MainFrameServices* mainFrame = m_mainFrame;
+    wxWeakRef<ScriptEditor> editor(m_editor);
+    rewrite.Run([mainFrame, editor, path, name] {
+        Project* project = mainFrame->GetProject();
+        // A page file that exists already is the user's: it opens as it is.
+        if (wxFileName::FileExists(path)) {
+            if (!mainFrame->SelectEditorByFilePath(path))
+                mainFrame->OpenFileInEditor(path, false);
+            return;
+        }
+        wxString error;
+        if (project && !mainFrame->CreateFileAndOpen(path, project->RenderPageTemplate(name), &error))
+            ShowWarningMessage(editor.get(), wxString::Format("The page file \"%s\" was not written: %s", path, error),
+                               "Warning");
+    });
 }
 
 void IntentionDialog::CreatePageFunction(const std::string& functionName, const std::string& className)
@@ -113,19 +119,19 @@ void IntentionDialog::CreatePageFunction(const std::string& functionName, const 
     std::cout << "====> current_function_arguments " << parameters << std::endl;
     const wxString stub = FromUtf8(PageFunctionStub(functionName, parameters));
     const wxString name = FromUtf8(functionName);
-    if (pageEditor) {
-        InsertFunctionIntoEditor(*pageEditor, "page", stub, name);
-        pageEditor->Save(); // a failed save warns; the tab stays modified
-    } else if (wxFileName::FileExists(path)) {
-        wxString reason;
-        bool inserted = false;
-        {
-            LoggedReasons logged;
-            inserted = InsertFunctionIntoFile(project, "page", stub, path, name);
-            reason = logged.Text();
-        }
-        if (!inserted)
-            ShowWarningMessage(m_editor, wxString::Format("The function %s was not added to %s.\n%s", name, path, reason),
-                               "Warning");
+    // Neither an open page tab nor a page file on disk: nothing to add to.
+    if (!pageEditor && !wxFileName::FileExists(path))
+        return;
+    CheckedRewrite rewrite(_("Create Page Function"), m_mainFrame);
+    wxString reason;
+    if (!PlanFunctionInsertion(rewrite, *m_mainFrame, "page", path, stub, name, &reason)) {
+        ShowWarningMessage(m_editor, wxString::Format("The function %s was not added to %s.\n%s", name, path, reason),
+                           "Warning");
+        return;
     }
+    wxWeakRef<ScriptEditor> pageTab(pageEditor);
+    rewrite.Run([pageTab] {
+        if (pageTab)
+            pageTab->Save(); // a failed save warns; the tab stays modified
+    });
 }

@@ -11,6 +11,8 @@
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "settings/Theme.h"
+#include "views/editor/CheckedRewrite.h"
+#include "views/editor/ScriptEditor.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -154,9 +156,6 @@ void NewFeatureStepDialog::OnOK(wxCommandEvent&)
     const wxString path = GetStepFilePath();
     if (!WriteSteps(path))
         return;
-    // The scan list does not know a file made since the project opened.
-    project->AddProjectFilePath(path);
-    project->RefreshProjectFiles();
     EndModal(wxID_OK);
 }
 
@@ -172,22 +171,37 @@ bool NewFeatureStepDialog::WriteSteps(const wxString& path)
     if (!wxFileName::DirExists(folder))
         return refuse(_("the folder ") + folder + _(" does not exist."));
     const wxString snippets = m_preview->GetText();
+    // The steps land once the file's language has read the result; the
+    // project learns of the file then.
+    CheckedRewrite rewrite(_("Create feature steps"), m_mainFrame);
+    MainFrameServices* mainFrame = m_mainFrame;
+    const auto known = [mainFrame, path] {
+        if (Project* project = mainFrame->GetProject()) {
+            // The scan list does not know a file made since the project opened.
+            project->AddProjectFilePath(path);
+            project->RefreshProjectFiles();
+        }
+    };
     try {
         if (!wxFileName::Exists(path)) {
             const wxString word = StepTemplateWord(project->testFramework);
             const wxString templ = word.empty() ? wxString() : ReadFileContent(GetTemplatePath("cucumber_step_" + word + ".inja"));
-            const UserFileWriteResult written = WriteUserFile(
-                InProjectWrite(path, ToUtf8(templ + "\n" + snippets + "\n"), project->GetProjectDir(), OnDisk::Absent));
-            if (!written.Ok())
-                return refuse(written.reason);
-            if (m_addFileNode)
-                m_addFileNode(path);
+            const std::string text = ToUtf8(templ + "\n" + snippets + "\n");
+            const wxString root = project->GetProjectDir();
+            rewrite.CreateFileInProject(path, text, root);
+            rewrite.Run([known, addFileNode = m_addFileNode, path] {
+                known();
+                if (addFileNode)
+                    addFileNode(path);
+            });
             return true;
         }
         if (m_mainFrame->IsFileOpen(path)) {
             // The tab keeps the change unsaved; the file on disk is left alone.
-            if (auto* editor = dynamic_cast<wxStyledTextCtrl*>(m_mainFrame->SelectEditorByFilePath(path))) {
-                editor->AppendText("\n" + snippets);
+            if (auto* editor = dynamic_cast<ScriptEditor*>(m_mainFrame->SelectEditorByFilePath(path))) {
+                const int end = editor->GetLength();
+                rewrite.EditEditor(editor, {{end, end, "\n" + snippets}});
+                rewrite.Run(known);
                 return true;
             }
         }
@@ -198,11 +212,9 @@ bool NewFeatureStepDialog::WriteSteps(const wxString& path)
         const DiskStamp stamp = DiskStamp::Of(path, bytes);
         if (!IsValidUtf8(bytes) || HasWideByteOrderMark(bytes))
             return refuse(_("the file is not UTF-8 text."));
-        const UserFileWriteResult written =
-            WriteUserFile(InProjectWrite(path, bytes + "\n" + ToUtf8(snippets) + "\n", project->GetProjectDir(),
-                                         OnDisk::AsStamped, stamp));
-        if (!written.Ok())
-            return refuse(written.reason);
+        rewrite.RewriteFileInProject(path, bytes, stamp, project->GetProjectDir(),
+                                     bytes + "\n" + ToUtf8(snippets) + "\n");
+        rewrite.Run(known);
         return true;
     } catch (const std::exception& error) {
         return refuse(FromUtf8(error.what()));

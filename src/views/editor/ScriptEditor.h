@@ -20,6 +20,7 @@
 #include <wx/weakref.h>
 #include <wx/stc/stc.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class wxMenu;
 class wxBookCtrlBase;
 class ProjectFile;
 struct AutoCompleteItem;
+struct EditorSplice;
 struct Intention;
 struct ModelMember;
 struct SourceLocation;
@@ -298,9 +300,19 @@ public:
     // Occurrences of the character on the caret line.
     int CountCharOnCaretLine(wxUniChar c);
 
+    // ---- Rewrites ----
+    // The command's replacements (positions of the text as it is now) land
+    // as one undo step once the rewrite check lets them (CheckedRewrite),
+    // then `after` runs; otherwise nothing changes and the status line says
+    // why.
+    void LandCheckedRewrite(const wxString& command, std::vector<EditorSplice> splices,
+                            std::function<void()> after = {});
+
     // ---- Comments ----
     void ToggleLineComment();
     void ToggleLineCommentAt(int line);
+    // The line's comment toggled, as a replacement; false when it stays.
+    bool LineCommentSplice(int line, EditorSplice& splice);
     void CommentBlock();
 
     // ---- Indentation and bracket pairs ----
@@ -420,12 +432,12 @@ public:
 
     // ---- Reformatting and re-indentation ----
     // The whole text through the formatter the file's kind chooses, in one
-    // undo step, the caret kept on its line number. False (nothing changed)
-    // when no formatter fits or it gives nothing back.
-    // Reformats on a worker; the answer lands when it comes (see
-    // IsWaitingForCommand), on the text as it was when asked.
+    // undo step, the caret kept on its line number. The formatter and the
+    // rewrite check run on a worker (see IsWaitingForCommand); the result
+    // lands only on the text as it was when asked, and only when the check
+    // lets it. Nothing changes when no formatter fits or it gives nothing
+    // back.
     void Reformat();
-    bool ApplyReformat(const wxString& before, const ReformatAnswer& answer);
     // The selected lines re-indented by the bundle's rules; blank lines and
     // line ends stay. Nothing without a bundle or a selection.
     void IndentSelectedLines();
@@ -440,8 +452,9 @@ public:
     // control's own Tab.
     bool HandleTabKey();
     // Replaces the snippet prefix before the caret (two or more characters
-    // ending in a letter) by the snippet's expanded body and enters snippet
-    // mode, caret at the start of the body; true when one was expanded.
+    // ending in a letter) by the snippet's expanded body once the rewrite
+    // check lets it land, then walks to its first tab stop (snippet mode);
+    // true when a snippet was found and its expansion went to the check.
     bool ExpandSnippet();
     // Caret to the next tab stop of the active snippet, its default text
     // selected; the last stop runs the snippet's after-expand command and
@@ -496,6 +509,9 @@ private:
     int m_snippetEnd = -1;
     // The default text the last tab stop selected: Tab over it walks on.
     std::pair<int, int> m_stopSelection{-1, -1};
+    // Tab pressed while an expansion waits for its check: each walks one
+    // stop once it has landed.
+    int m_tabsWhileExpanding = 0;
     int m_lastKeyCode = -1;
     int m_wordCycleIndex = 0;
     std::vector<std::string> m_wordCycleCandidates;

@@ -3,7 +3,9 @@
 
 #include "helpers/CodeFormatters.h"
 #include "helpers/MainFrameServices.h"
+#include "helpers/Utf8.h"
 #include "language/ReindentText.h"
+#include "views/editor/CheckedRewrite.h"
 
 #include <algorithm>
 
@@ -11,32 +13,14 @@ void ScriptEditor::Reformat()
 {
     wxExecuteEnv ours;
     const wxExecuteEnv& env = m_mainFrame ? m_mainFrame->GetExecutionEnvironment() : ours;
-    const wxString text = GetText();
-    // The formatters are other programs: they run on a worker, and the
-    // answer lands only on the text they were given.
-    m_reformatTask = StartReformat(m_filePath, text, env, GetIndentSize(),
-                                   [this, text](const ReformatAnswer& answer) { ApplyReformat(text, answer); });
-}
-
-bool ScriptEditor::ApplyReformat(const wxString& before, const ReformatAnswer& answer)
-{
-    if (!answer.reason.empty() && m_mainFrame)
-        m_mainFrame->SetMainStatusText(answer.reason);
-    // A formatter that refuses leaves the text, and the undo history, alone.
-    if (answer.text.empty() || answer.text == before)
-        return false;
-    if (GetText() != before) {
-        // Typed while the formatter ran: applying would lose the typing.
-        if (m_mainFrame)
-            m_mainFrame->SetMainStatusText(_("Not reformatted: the text changed while the formatter ran"));
-        return false;
-    }
+    // The formatters are other programs: they run on a worker, the rewrite
+    // check reads their result in the same task, and it lands only on the
+    // text they were given, in one undo step, the caret kept on its line.
     const int line = GetCurrentLine();
-    BeginUndoAction();
-    SetText(answer.text);
-    EndUndoAction();
-    GotoPos(PositionFromLine(std::min(line, GetLineCount() - 1)));
-    return true;
+    CheckedRewrite rewrite(_("Reformat"), m_mainFrame);
+    rewrite.ReplaceEditorText(this);
+    rewrite.ProduceOnWorker(ReformatProducer(env, GetIndentSize(), false));
+    m_reformatTask = rewrite.Start([this, line] { GotoPos(PositionFromLine(std::min(line, GetLineCount() - 1))); });
 }
 
 void ScriptEditor::IndentSelectedLines()
@@ -50,10 +34,8 @@ void ScriptEditor::IndentSelectedLines()
     const wxString result = ReindentText(*m_bundle, selected);
     if (result == selected)
         return;
-    BeginUndoAction();
-    SetTargetRange(start, GetSelectionEnd());
-    const int length = ReplaceTarget(result);
-    EndUndoAction();
+    const int length = static_cast<int>(ToUtf8(result).size());
     // The new lines stay selected, so the command can be repeated.
-    SetSelection(start, start + length);
+    LandCheckedRewrite(_("Indent Selected"), {{start, GetSelectionEnd(), result}},
+                       [this, start, length] { SetSelection(start, start + length); });
 }

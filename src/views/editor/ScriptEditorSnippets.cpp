@@ -5,6 +5,7 @@
 #include "helpers/DebugLog.h"
 #include "helpers/Utf8.h"
 #include "language/Bundle.h"
+#include "views/editor/CheckedRewrite.h"
 
 #include <iostream>
 #include <map>
@@ -91,6 +92,7 @@ bool ScriptEditor::ExpandSnippet()
     if (!snippet)
         return false;
     m_currentSnippet = std::move(snippet);
+    m_tabsWhileExpanding = 0;
     m_snippetStart = -1;
     m_snippetEnd = -1;
     m_stopSelection = {-1, -1};
@@ -107,19 +109,34 @@ bool ScriptEditor::ExpandSnippet()
     m_currentSnippet->RestorePlainText(standIn, "$");
 
     const wxString replacement = m_currentSnippet->GetText();
-    SetTargetStart(start);
-    SetTargetEnd(takesLine ? lineEnd : caret);
-    ReplaceTarget(replacement);
-    m_snippetStart = start;
-    m_snippetEnd = GetTargetEnd();
-    GotoPos(start);
-
-    if (m_currentSnippet->GetAfterExpand() == "indent_last_line") {
-        const int lastLine = LineFromPosition(start + static_cast<int>(ToUtf8(replacement).size()));
-        GotoPos(PositionFromLine(lastLine));
-        IndentNewLine(lastLine);
-        GotoPos(start);
-    }
+    const int length = static_cast<int>(ToUtf8(replacement).size());
+    const bool indentLastLine = m_currentSnippet->GetAfterExpand() == "indent_last_line";
+    const Snippet* expanding = m_currentSnippet.get();
+    // Snippet mode starts once the body is in; the first stop follows.
+    CheckedRewrite rewrite(_("Snippet"), m_mainFrame);
+    rewrite.EditEditor(this, {{start, takesLine ? lineEnd : caret, replacement}});
+    rewrite.Run(
+        [this, start, length, indentLastLine, expanding] {
+            if (m_currentSnippet.get() != expanding)
+                return;
+            m_snippetStart = start;
+            m_snippetEnd = start + length;
+            GotoPos(start);
+            if (indentLastLine) {
+                const int lastLine = LineFromPosition(start + length);
+                GotoPos(PositionFromLine(lastLine));
+                IndentNewLine(lastLine);
+                GotoPos(start);
+            }
+            GoToNextTabStop();
+            for (; m_tabsWhileExpanding > 0 && m_currentSnippet; --m_tabsWhileExpanding)
+                GoToNextTabStop();
+            m_tabsWhileExpanding = 0;
+        },
+        [this, expanding](const wxString&) {
+            if (m_currentSnippet.get() == expanding)
+                EndSnippetMode();
+        });
     return true;
 }
 
@@ -129,7 +146,9 @@ void ScriptEditor::GoToNextTabStop()
         const int caretLine = GetCurrentLine();
         if (caretLine < LineFromPosition(m_snippetStart) || caretLine > LineFromPosition(m_snippetEnd)) {
             EndSnippetMode();
-            ExpandSnippet();
+            // A new expansion walks to its first stop once it has landed.
+            if (ExpandSnippet())
+                return;
         }
     }
     if (!m_currentSnippet)
@@ -191,9 +210,16 @@ bool ScriptEditor::HandleTabKey()
         GoToNextTabStop();
         return true;
     }
-    BeginUndoAction();
-    ExpandSnippet();
-    EndUndoAction();
+    // An expansion waiting for its check takes the Tab as one more stop.
+    if (m_currentSnippet && m_snippetStart < 0) {
+        ++m_tabsWhileExpanding;
+        return true;
+    }
+    // The expansion lands after the rewrite check, then walks to its first stop.
+    if (ExpandSnippet())
+        return true;
+    // Inside an expanded snippet Tab walks to the next stop (or ends the
+    // snippet when the caret left it).
     if (m_currentSnippet) {
         GoToNextTabStop();
         return true;

@@ -125,6 +125,8 @@ protected:
     {
         if (!editor->HandleTabKey())
             editor->Tab();
+        // A snippet's expansion lands once the rewrite check has read it.
+        testsupport::WaitForRewrites();
     }
 
     static std::vector<wxString> Rows(BaseAutoCompleteDialog* popup)

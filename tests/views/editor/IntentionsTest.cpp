@@ -11,6 +11,7 @@
 namespace {
 
 using testsupport::PumpEvents;
+using testsupport::WaitForRewrites;
 
 const char kCartPage[] = "class CartPage < AbstractPage\n\n  def open\n  end\nend\n";
 const char kLoginPage[] = "class LoginPage < AbstractPage\n\n  def open\n  end\nend\n";
@@ -30,6 +31,8 @@ protected:
         enter.m_keyCode = WXK_RETURN;
         EXPECT_FALSE(popup->HandleKey(enter, ""));
         PumpEvents(10);
+        // The inserted code lands once the rewrite check has read it.
+        WaitForRewrites();
     }
 
     // `ruby -c` on a written file.

@@ -1,5 +1,6 @@
 // Line and block comments of a real editor, with the shipped bundles.
 #include "views/editor/EditorFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include "language/Bundle.h"
 
@@ -25,7 +26,10 @@ TEST(ScriptEditorComments, LineCommentsPerBundle)
         {"a.rb", "a\nb\nc\n", 0, 0, 1, 0, "#a\n#b\nc\n", 2},
         {"a.rb", "a\n   \nb\n", 0, 0, 2, 1, "#a\n   \n#b\n", 3}, // blank lines stay
         {"a.rb", "a\n   \nb\n", 1, 0, 1, 3, "a\n   \nb\n", 1},   // a blank selection: nothing
-        {"b.py", "def a():\n    return 1\n", 1, 0, 1, 0, "def a():\n    #return 1\n", 2},
+        {"b.py", "def a():\n    x = 1\n    return x\n", 1, 0, 1, 0, "def a():\n    #x = 1\n    return x\n", 2},
+        // The function's only statement: Python refuses the result, nothing
+        // changes and the caret stays.
+        {"b.py", "def a():\n    return 1\n", 1, 0, 1, 0, "def a():\n    return 1\n", 1},
         {"c.js", "  await page.click()\n", 0, 0, 0, 0, "  //await page.click()\n", 1},
         {"c.js", "  //await page.click()\n", 0, 0, 0, 0, "  await page.click()\n", 1},
         {"d.feature", "  Given a page\n", 0, 0, 0, 0, "  #Given a page\n", 1},
@@ -36,6 +40,7 @@ TEST(ScriptEditorComments, LineCommentsPerBundle)
         LoadedEditor file(c.file, c.text);
         file.Select(c.fromLine, c.fromColumn, c.toLine, c.toColumn);
         file.editor->ToggleLineComment();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.result);
         EXPECT_EQ(file.editor->GetCurrentLine(), c.caretLine);
         if (std::string(c.text) != c.result) { // a toggle ends the selection
@@ -58,13 +63,14 @@ TEST(ScriptEditorComments, BlockCommentAndBackGiveTheSameText)
         // Python's markers are a statement: they take the lines' indentation.
         {"b.py", "  a()\n  b()\n", 0, 2, 1, 5, "  \"\"\"\n  a()\n  b()\n  \"\"\"\n"},
         {"c.js", "a();\nb();\n", 0, 0, 1, 0, "/*\na();\nb();\n*/\n"},
-        {"e.xml", "<a/>\n", 0, 0, 0, 4, "<!--\n<a/>\n-->\n"},
+        {"e.xml", "<r>\n<a/>\n</r>\n", 1, 0, 1, 4, "<r>\n<!--\n<a/>\n-->\n</r>\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.text);
         LoadedEditor file(c.file, c.text);
         file.Select(c.fromLine, c.fromColumn, c.toLine, c.toColumn);
         file.editor->CommentBlock();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.commented);
 
         // The whole block selected again: the same bytes as before.
@@ -74,6 +80,7 @@ TEST(ScriptEditorComments, BlockCommentAndBackGiveTheSameText)
         const size_t stop = commented.rfind(end) + end.size();
         file.editor->SetSelection(static_cast<int>(begin), static_cast<int>(stop));
         file.editor->CommentBlock();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.text);
     }
 }
@@ -95,9 +102,11 @@ TEST(ScriptEditorComments, NothingWithoutASelectionOrMarkers)
         LoadedEditor file(c.file, c.text);
         file.editor->SetSelection(c.from, c.to);
         file.editor->CommentBlock();
+        testsupport::WaitForRewrites();
         EXPECT_EQ(file.Text(), c.text);
         if (std::string(c.file) == "f.txt") {
             file.editor->ToggleLineComment();
+            testsupport::WaitForRewrites();
             EXPECT_EQ(file.Text(), c.text);
         }
     }

@@ -9,6 +9,7 @@
 #include "refactor/RefactorMoveToHelperDialog.h"
 #include "refactor/RefactorRenameDialog.h"
 #include "support/UiDriver.h"
+#include "support/GuiTestSupport.h"
 #include "support/LogCapture.h"
 #include "views/editor/EditorProjectFixture.h"
 
@@ -339,6 +340,8 @@ int MoveFromThePopUp(ScriptEditor* editor, int downKeys)
     }, &modal);
     editor->start_refactor_move();
     PumpEventsUntil([&] { return okClicked && !modal.Current(); }, 15000);
+    // The move lands once the rewrite check has read its result.
+    testsupport::WaitForRewrites();
     return modal.Count();
 }
 
@@ -466,7 +469,7 @@ TEST_F(RefactoringEntries, MoveIntoANewHookWhereTheStepsStartKeepsEveryLine)
         // The steps stand once, inside the new hook.
         const size_t header = moved.find(c.header);
         const size_t at = moved.find(steps);
-        ASSERT_NE(header, std::string::npos) << moved;
+        ASSERT_NE(header, std::string::npos) << moved << frame()->GetStatusBar()->GetStatusText(0);
         EXPECT_GT(at, header) << moved;
         EXPECT_EQ(moved.find(steps, at + 1), std::string::npos) << moved;
 

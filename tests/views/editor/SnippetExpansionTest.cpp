@@ -7,6 +7,8 @@
 #include "models/Project.h"
 #include "views/editor/InsertDialogs.h"
 
+#include <wx/statusbr.h>
+
 #include <algorithm>
 
 namespace {
@@ -39,6 +41,7 @@ TEST_F(SnippetExpansion, TabTable)
         int tabs;
         std::string expected; // empty: what the control's own Tab gives
         bool snippetMode;
+        const char* status = ""; // the status line holds this afterwards
     } cases[] = {
         {"two-letter prefix of the bundle", "spec/a_spec.rb", "describe \"x\" do\n  it|\nend\n", 1,
          "describe \"x\" do\n  it \"[does something]\" do\n    \n  end\nend\n", true},
@@ -63,8 +66,13 @@ TEST_F(SnippetExpansion, TabTable)
          "    wait|" + std::string(5000, 'y') + "\n", 2,
          "    wait = Selenium::WebDriver::Wait.new(timeout: 10)\n    wait.until { " + std::string(5000, 'y') + " }|\n",
          false},
-        {"indent_last_line indents the body's last line", "spec/a_spec.rb", "blk|\n", 1,
-         "browser.within do\n|  \n", false},
+        // The body opens a block whose end already stands below.
+        {"indent_last_line indents the body's last line", "spec/a_spec.rb", "blk|\nend\n", 1,
+         "browser.within do\n|  \nend\n", false},
+        // The same body where nothing closes it: Ruby refuses the result
+        // of a file it accepted, so nothing changes.
+        {"a body that breaks the file is refused", "spec/a_spec.rb", "blk|\n", 1, "blk|\n", false,
+         "Snippet changed nothing: the result would not pass ruby -c"},
         {"page file: the Ruby bundle", "pages/cart_page.rb", "class CartPage\n  def|\nend\n", 1,
          "class CartPage\n  def [method_name]\n    \n  end\nend\n", true},
         {"Python test: the framework's Python snippets", "tests/cart_test.py", "fe|", 1,
@@ -81,10 +89,13 @@ TEST_F(SnippetExpansion, TabTable)
         editor->SetSnippets(snippets);
         const std::string expected = c.expected.empty() ? PlainTab(editor, c.marked) : c.expected;
         Put(editor, c.marked);
+        frame()->SetMainStatusText(wxString());
         for (int i = 0; i < c.tabs; ++i)
             PressTab(editor);
         EXPECT_EQ(Render(editor), expected);
         EXPECT_EQ(editor->IsInSnippetMode(), c.snippetMode);
+        const wxString status = frame()->GetStatusBar()->GetStatusText(0);
+        EXPECT_TRUE(status.StartsWith(c.status)) << status;
         // The expansion is one undo step.
         if (c.snippetMode && c.tabs == 1) {
             editor->Undo();
@@ -245,6 +256,7 @@ TEST_F(SnippetExpansion, SnippetPopupListsTheFrameworkSnippets)
     wxKeyEvent enter(wxEVT_KEY_DOWN);
     enter.m_keyCode = WXK_RETURN;
     EXPECT_FALSE(popup->HandleKey(enter, ""));
+    testsupport::WaitForRewrites();
     EXPECT_EQ(Render(editor),
               "describe \"x\" do\n  browser.text_field([name]: \"field_name\").set(\"text\")\nend\n");
     EXPECT_TRUE(editor->IsInSnippetMode());
@@ -267,6 +279,7 @@ TEST_F(SnippetExpansion, SnippetPopupPrefixHoldingADash)
     wxKeyEvent enter(wxEVT_KEY_DOWN);
     enter.m_keyCode = WXK_RETURN;
     popup->HandleKey(enter, "");
+    testsupport::WaitForRewrites();
     // The part before the "-" is the prefix that expands.
     EXPECT_EQ(Render(editor), "  browser.goto([site_url])\n");
     Close(editor);
