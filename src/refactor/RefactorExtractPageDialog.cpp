@@ -55,12 +55,6 @@ wxString LeadingWhiteSpace(const wxString& line)
     return line.Left(n);
 }
 
-// Editor positions count UTF-8 bytes.
-int ByteLength(const wxString& text)
-{
-    return static_cast<int>(ToUtf8(text).size());
-}
-
 // The language of the page-object lines, from the project's syntax framework.
 wxString ContextLanguage(Project* project)
 {
