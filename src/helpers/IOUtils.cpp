@@ -26,17 +26,32 @@
 bool ReadFileBytes(const wxString& path, std::string& bytes)
 {
     bytes.clear();
-    wxFFile file(path, "rb");
-    if (!file.IsOpened())
+    // Only a regular file is read: a pipe would block the caller and a
+    // device such as /dev/zero never ends. Opening without blocking and
+    // checking the opened file leaves no gap for a swap in between.
+    const int fd = open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    char buf[65536];
-    size_t n;
-    while ((n = file.Read(buf, sizeof buf)) > 0)
-        bytes.append(buf, n);
-    if (file.Error()) {
-        bytes.clear();
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
         return false;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            bytes.clear();
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
     return true;
 }
 

@@ -12,7 +12,9 @@
 // there is no such file.
 wxString ReadFileContent(const wxString& path);
 // The two halves of ReadFileContent. ReadFileBytes leaves `bytes` empty and
-// returns false when the file cannot be opened or read.
+// returns false when the file cannot be opened or read, or is not a regular
+// file (a pipe, a device or a folder, links followed): such a read would
+// block or never end.
 bool ReadFileBytes(const wxString& path, std::string& bytes);
 // A UTF-16 or UTF-32 byte-order mark decides as well: what is whole
 // decodes, the rest (a cut unit, a lone surrogate, a value past U+10FFFF)

@@ -206,6 +206,38 @@ TEST(IOUtils, ReadFileContentDetectsEncodingAndMissingFiles)
     EXPECT_EQ(ReadFileContent(dir.wpath()), ""); // a folder is no file
 }
 
+// Only a regular file is read, links followed: a pipe with no writer would
+// block the caller for ever and a device such as /dev/zero never ends.
+TEST(IOUtils, ReadFileBytesReadsOnlyRegularFiles)
+{
+    TempDir dir;
+    WriteBytes(dir.file("plain.rb"), "puts 1\n");
+    ASSERT_EQ(symlink("plain.rb", dir.file("to_plain.rb").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe.rb").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.rb").c_str()), 0);
+    ASSERT_EQ(symlink("pipe.rb", dir.file("to_pipe.rb").c_str()), 0);
+    MakeDirs(dir.file("folder.rb"));
+    struct Case { const char* name; bool read; std::string bytes; } cases[] = {
+        {"plain.rb", true, "puts 1\n"},
+        {"to_plain.rb", true, "puts 1\n"},
+        {"pipe.rb", false, ""},
+        {"to_pipe.rb", false, ""},
+        {"zero.rb", false, ""},
+        {"folder.rb", false, ""},
+        {"missing.rb", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "stale";
+        EXPECT_EQ(ReadFileBytes(dir.wfile(c.name), bytes), c.read);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+    // The pipe is still there for a real writer: nothing was consumed.
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("pipe.rb").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // Behind a UTF-16 or UTF-32 mark, what is whole decodes and the rest is
 // U+FFFD, never dropped with the whole text.
 TEST(IOUtils, DecodeFileBytesAfterAWideByteOrderMark)
