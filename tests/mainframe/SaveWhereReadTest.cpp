@@ -7,6 +7,7 @@
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
+#include "support/ShopWindow.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "views/editor/ScriptEditor.h"
@@ -30,18 +31,6 @@ namespace {
 constexpr int kSaveAllId = 2005;
 constexpr int kCloseProjectId = 2031;
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool IsLink(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 void Shell(const std::string& command)
 {
     int rc = 0;
@@ -49,78 +38,12 @@ void Shell(const std::string& command)
     ASSERT_EQ(rc, 0) << command << "\n" << out;
 }
 
-// A project "shop" with spec/a_spec.rb, and a folder "outside" beside it.
-struct Shop {
-    TempDir dir;
-    std::string root = dir.file("shop");
-    Shop()
-    {
-        testsupport::MakeDirs(root + "/spec");
-        testsupport::MakeDirs(dir.file("outside"));
-        EXPECT_TRUE(CreateNewProject("shop", dir.wfile("shop/shop.tpr"), "Selenium", "RSpec", "http://127.0.0.1:9/", 1,
-                                     false, false));
-        WriteBytes(f("spec/a_spec.rb"), "old\n");
-    }
-    std::string f(const std::string& name) const { return root + "/" + name; }
-    std::string out(const std::string& name) const { return dir.file("outside/" + name); }
-};
+using Shop = testsupport::ShopProject;
+using Window = testsupport::ShopWindow;
+using testsupport::PathExists;
+using testsupport::PathIsLink;
 
-// The window as the program runs it: an active loop, so its watcher starts.
-struct Window {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active{&loop};
-    testsupport::MainWindowFixture window;
-    MainFrame* frame = window.frame();
-
-    explicit Window(const Shop& shop)
-    {
-        frame->OpenProject(shop.dir.wfile("shop/shop.tpr"));
-        testsupport::PumpEvents(300);
-    }
-    ~Window()
-    {
-        for (ScriptEditor* editor : frame->GetEditors())
-            editor->SetSavePoint();
-        frame->CloseProject();
-    }
-    ScriptEditor* Type(const std::string& path, const std::string& typed)
-    {
-        ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(path));
-        if (!editor)
-            return nullptr;
-        frame->SelectEditorByFilePath(FromUtf8(path));
-        testsupport::PumpEvents(100);
-        editor->GotoPos(0);
-        editor->AddText(FromUtf8(typed));
-        return editor;
-    }
-    bool Open(ScriptEditor* editor)
-    {
-        for (ScriptEditor* e : frame->GetEditors())
-            if (e == editor)
-                return true;
-        return false;
-    }
-    void Menu(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->GetEventHandler()->ProcessEvent(event);
-        testsupport::PumpEvents(200);
-    }
-    void Save(ScriptEditor* editor)
-    {
-        frame->SelectEditorByFilePath(editor->GetFilePath());
-        Menu(wxID_SAVE);
-    }
-};
-
-std::string Shown(const testsupport::ModalBoxRecorder& boxes)
-{
-    std::string text;
-    for (const auto& box : boxes.boxes())
-        text += "[" + ToUtf8(box.caption) + "] " + ToUtf8(box.message) + "\n";
-    return text;
-}
+using testsupport::BoxesShown;
 
 } // namespace
 
@@ -152,7 +75,7 @@ TEST(SaveWhereRead, EachSaveWritesWhereItsFileWasReadOrAsks)
          },
          [](Shop&) {}, wxID_OK, false,
          [](Shop& s, ScriptEditor* tab) {
-             EXPECT_TRUE(IsLink(s.f("spec/o.rb")));
+             EXPECT_TRUE(PathIsLink(s.f("spec/o.rb")));
              EXPECT_EQ(ReadBytes(s.out("o.rb")), "typed\nold\n");
              ASSERT_NE(tab, nullptr);
              EXPECT_FALSE(tab->GetModify());
@@ -174,7 +97,7 @@ TEST(SaveWhereRead, EachSaveWritesWhereItsFileWasReadOrAsks)
                            s.f("spec") + "'"); },
          wxID_OK, true,
          [](Shop& s, ScriptEditor* tab) {
-             EXPECT_FALSE(Exists(s.out("a_spec.rb"))) << "written outside through a linked folder";
+             EXPECT_FALSE(PathExists(s.out("a_spec.rb"))) << "written outside through a linked folder";
              EXPECT_EQ(ReadBytes(s.dir.file("moved/a_spec.rb")), "old\n");
              EXPECT_TRUE(!tab || tab->GetModify());
          }},
@@ -191,7 +114,7 @@ TEST(SaveWhereRead, EachSaveWritesWhereItsFileWasReadOrAsks)
          },
          wxID_OK, true,
          [](Shop& s, ScriptEditor* tab) {
-             EXPECT_FALSE(Exists(s.out("else/m.rb")));
+             EXPECT_FALSE(PathExists(s.out("else/m.rb")));
              ASSERT_NE(tab, nullptr); // not watched: nothing closes it
              EXPECT_TRUE(tab->GetModify());
          }},
@@ -210,7 +133,7 @@ TEST(SaveWhereRead, EachSaveWritesWhereItsFileWasReadOrAsks)
          [](Shop& s) { return s.f("spec/a_spec.rb"); }, [](Shop& s) { unlink(s.f("spec/a_spec.rb").c_str()); },
          wxID_CANCEL, true,
          [](Shop& s, ScriptEditor* tab) {
-             EXPECT_FALSE(Exists(s.f("spec/a_spec.rb")));
+             EXPECT_FALSE(PathExists(s.f("spec/a_spec.rb")));
              EXPECT_TRUE(!tab || tab->GetModify());
          }},
     };
@@ -228,7 +151,7 @@ TEST(SaveWhereRead, EachSaveWritesWhereItsFileWasReadOrAsks)
         const bool open = window.Open(tab);
         if (open)
             window.Save(tab);
-        EXPECT_EQ(!boxes.boxes().empty(), row.asks) << Shown(boxes);
+        EXPECT_EQ(!boxes.boxes().empty(), row.asks) << BoxesShown(boxes);
         if (row.asks) {
             EXPECT_EQ(ToUtf8(window.frame->GetStatusBar()->GetStatusText(0)).find("saved OK"), std::string::npos);
         }
@@ -255,8 +178,8 @@ TEST(SaveWhereRead, SaveAllSavesOnlyTypedText)
         if (watcherFirst)
             testsupport::PumpEvents(1500);
         window.Menu(kSaveAllId);
-        EXPECT_FALSE(Exists(shop.f("spec/a_spec.rb"))) << Shown(boxes);
-        EXPECT_FALSE(Exists(shop.out("o.rb"))) << Shown(boxes);
+        EXPECT_FALSE(PathExists(shop.f("spec/a_spec.rb"))) << BoxesShown(boxes);
+        EXPECT_FALSE(PathExists(shop.out("o.rb"))) << BoxesShown(boxes);
         EXPECT_EQ(ReadBytes(shop.f("spec/b_spec.rb")), "xbee\n");
     }
 }
@@ -281,19 +204,19 @@ TEST(SaveWhereRead, ATabRenamedOutsideOntoAnotherOpenFileFollowsIt)
         testsupport::PumpEventsUntil([&] { return window.Open(a) && ToUtf8(a->GetFilePath()) == shop.f("spec/b_spec.rb"); },
                                      5000);
         testsupport::PumpEvents(500);
-        ASSERT_TRUE(window.Open(a)) << Shown(boxes);
+        ASSERT_TRUE(window.Open(a)) << BoxesShown(boxes);
         EXPECT_EQ(ToUtf8(a->GetFilePath()), shop.f("spec/b_spec.rb"));
         EXPECT_EQ(ToUtf8(a->GetText()), "typedA\naaa\n");
         EXPECT_TRUE(a->GetModify());
         EXPECT_EQ(window.frame->GetEditors().size(), 1u);
-        EXPECT_FALSE(Exists(shop.f("spec/a_spec.rb"))) << "the old name made again\n" << Shown(boxes);
+        EXPECT_FALSE(PathExists(shop.f("spec/a_spec.rb"))) << "the old name made again\n" << BoxesShown(boxes);
         EXPECT_EQ(ReadBytes(shop.f("spec/b_spec.rb")), "aaa\n");
         // Its save writes the new name only, asking nothing.
         testsupport::ModalBoxRecorder none(wxID_CANCEL);
         window.Save(a);
-        EXPECT_TRUE(none.boxes().empty()) << Shown(none);
+        EXPECT_TRUE(none.boxes().empty()) << BoxesShown(none);
         EXPECT_EQ(ReadBytes(shop.f("spec/b_spec.rb")), "typedA\naaa\n");
-        EXPECT_FALSE(Exists(shop.f("spec/a_spec.rb")));
+        EXPECT_FALSE(PathExists(shop.f("spec/a_spec.rb")));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
+#include "support/ShopWindow.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
@@ -44,18 +45,6 @@ namespace {
 
 constexpr int kSaveAllId = 2005;
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool IsLink(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 int Sh(const std::string& command)
 {
     int rc = 0;
@@ -69,83 +58,12 @@ std::string Leftovers(const std::string& folder)
     return testsupport::RunCommand("ls -A '" + folder + "' | grep -E '^\\..*\\.[A-Za-z0-9]{6}$' || true");
 }
 
-// A project "shop" (under `parent` inside the temporary folder) with
-// spec/a_spec.rb and lib/, and a folder "outside" beside it.
-struct Shop {
-    TempDir dir;
-    std::string root;
-    explicit Shop(const std::string& parent = "")
-    {
-        root = dir.file(parent.empty() ? "shop" : parent + "/shop");
-        testsupport::MakeDirs(root + "/spec");
-        testsupport::MakeDirs(root + "/lib");
-        testsupport::MakeDirs(dir.file("outside"));
-        EXPECT_TRUE(CreateNewProject("shop", FromUtf8(root + "/shop.tpr"), "Selenium", "RSpec", "http://127.0.0.1:9/",
-                                     1, false, false));
-        WriteBytes(f("spec/a_spec.rb"), "old\n");
-    }
-    std::string f(const std::string& name) const { return root + "/" + name; }
-    std::string out(const std::string& name) const { return dir.file("outside/" + name); }
-};
+using Shop = testsupport::ShopProject;
+using Window = testsupport::ShopWindow;
+using testsupport::PathExists;
+using testsupport::PathIsLink;
 
-// The window as the program runs it: an active loop, so its watcher starts.
-struct Window {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active{&loop};
-    testsupport::MainWindowFixture window;
-    MainFrame* frame = window.frame();
-
-    explicit Window(const Shop& shop)
-    {
-        frame->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
-        frame->OpenProject(FromUtf8(shop.f("shop.tpr")));
-        testsupport::PumpEvents(300);
-    }
-    ~Window()
-    {
-        for (ScriptEditor* editor : frame->GetEditors())
-            editor->SetSavePoint();
-        frame->CloseProject();
-    }
-    ScriptEditor* Type(const std::string& path, const std::string& typed)
-    {
-        ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(path));
-        if (!editor)
-            return nullptr;
-        frame->SelectEditorByFilePath(FromUtf8(path));
-        testsupport::PumpEvents(100);
-        editor->GotoPos(0);
-        editor->AddText(FromUtf8(typed));
-        return editor;
-    }
-    bool Open(ScriptEditor* editor)
-    {
-        for (ScriptEditor* e : frame->GetEditors())
-            if (e == editor)
-                return true;
-        return false;
-    }
-    void Menu(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->GetEventHandler()->ProcessEvent(event);
-        testsupport::PumpEvents(200);
-    }
-    void Save(ScriptEditor* editor)
-    {
-        frame->SelectEditorByFilePath(editor->GetFilePath());
-        Menu(wxID_SAVE);
-    }
-    std::string Status() { return ToUtf8(frame->GetStatusBar()->GetStatusText(0)); }
-};
-
-std::string Shown(const testsupport::ModalBoxRecorder& boxes)
-{
-    std::string text;
-    for (const auto& box : boxes.boxes())
-        text += "[" + ToUtf8(box.caption) + "] " + ToUtf8(box.message) + "\n";
-    return text;
-}
+using testsupport::BoxesShown;
 
 } // namespace
 
@@ -184,8 +102,8 @@ TEST(WriteRoadProbe, SavesAfterOutsideChangesWriteWhereTheyShouldOrSayWhy)
          },
          [](Shop&) {}, wxID_OK, false,
          [](Shop& s, ScriptEditor* tab) {
-             EXPECT_TRUE(IsLink(s.f("spec/l1.rb")));
-             EXPECT_TRUE(IsLink(s.f("spec/l2.rb")));
+             EXPECT_TRUE(PathIsLink(s.f("spec/l1.rb")));
+             EXPECT_TRUE(PathIsLink(s.f("spec/l2.rb")));
              EXPECT_EQ(ReadBytes(s.f("lib/real.rb")), "typed\nold\n");
              ASSERT_NE(tab, nullptr);
              EXPECT_FALSE(tab->GetModify());
@@ -246,7 +164,7 @@ TEST(WriteRoadProbe, SavesAfterOutsideChangesWriteWhereTheyShouldOrSayWhy)
         const bool open = window.Open(tab);
         if (open)
             window.Save(tab);
-        EXPECT_EQ(!boxes.boxes().empty(), row.asks) << Shown(boxes);
+        EXPECT_EQ(!boxes.boxes().empty(), row.asks) << BoxesShown(boxes);
         if (row.asks) {
             EXPECT_EQ(window.Status().find("saved OK"), std::string::npos);
         }
@@ -294,7 +212,7 @@ TEST(WriteRoadProbe, AFileReplacedByAPipeNeverBlocksTheWindow)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         stop = true;
         unblock.join();
-        EXPECT_FALSE(freed) << "the window blocked on the pipe for " << seconds << " s\n" << Shown(boxes);
+        EXPECT_FALSE(freed) << "the window blocked on the pipe for " << seconds << " s\n" << BoxesShown(boxes);
         EXPECT_LT(seconds, 5.0);
         EXPECT_EQ(window.Status().find("saved OK"), std::string::npos);
         unlink(pipe.c_str());
@@ -323,7 +241,7 @@ TEST(WriteRoadProbe, TwoTabsOfOneFileByALinkNeverOverwriteEachOther)
         window.Save(direct);
     EXPECT_FALSE(boxes.boxes().empty()) << "the second save asked nothing";
     EXPECT_EQ(ReadBytes(shop.f("lib/real.rb")), "by link\nold\n") << "the first save was overwritten unasked";
-    EXPECT_TRUE(IsLink(shop.f("spec/l.rb")));
+    EXPECT_TRUE(PathIsLink(shop.f("spec/l.rb")));
 }
 
 namespace {
@@ -352,15 +270,15 @@ void FollowEachRename(const std::vector<RenameRow>& rows)
         testsupport::PumpEventsUntil(
             [&] { return window.Open(tab) && ToUtf8(tab->GetFilePath()) == shop.f(row.finalName); }, 8000);
         testsupport::PumpEvents(1500);
-        ASSERT_TRUE(window.Open(tab)) << Shown(boxes);
-        EXPECT_EQ(ToUtf8(tab->GetFilePath()), shop.f(row.finalName)) << Shown(boxes);
+        ASSERT_TRUE(window.Open(tab)) << BoxesShown(boxes);
+        EXPECT_EQ(ToUtf8(tab->GetFilePath()), shop.f(row.finalName)) << BoxesShown(boxes);
         EXPECT_TRUE(tab->GetModify());
         EXPECT_EQ(ToUtf8(tab->GetText()), "typed\nold\n");
-        EXPECT_TRUE(boxes.boxes().empty()) << Shown(boxes);
+        EXPECT_TRUE(boxes.boxes().empty()) << BoxesShown(boxes);
         window.Save(tab);
-        EXPECT_EQ(ReadBytes(shop.f(row.finalName)), "typed\nold\n") << Shown(boxes);
+        EXPECT_EQ(ReadBytes(shop.f(row.finalName)), "typed\nold\n") << BoxesShown(boxes);
         for (const char* gone : row.absent)
-            EXPECT_FALSE(Exists(shop.f(gone))) << gone << " made again\n" << Shown(boxes);
+            EXPECT_FALSE(PathExists(shop.f(gone))) << gone << " made again\n" << BoxesShown(boxes);
     }
 }
 
@@ -476,15 +394,15 @@ TEST(WriteRoadProbe, AMoveIntoANewFolderWithMoreChangesInTheSameBurst)
         const std::string final = *row.finalName ? shop.f(row.finalName) : shop.f("spec/a_spec.rb");
         testsupport::PumpEventsUntil([&] { return window.Open(tab) && ToUtf8(tab->GetFilePath()) == final; }, 8000);
         testsupport::PumpEvents(2500);
-        EXPECT_EQ(boxes.boxes().size(), row.questions) << Shown(boxes);
-        ASSERT_TRUE(window.Open(tab)) << Shown(boxes);
+        EXPECT_EQ(boxes.boxes().size(), row.questions) << BoxesShown(boxes);
+        ASSERT_TRUE(window.Open(tab)) << BoxesShown(boxes);
         EXPECT_EQ(ToUtf8(tab->GetFilePath()), final);
         EXPECT_EQ(ToUtf8(tab->GetText()), row.text);
         EXPECT_EQ(tab->GetModify(), row.typed);
         if (row.typed && *row.finalName) {
             const std::string atOldName = ReadBytes(shop.f("spec/a_spec.rb"));
             window.Save(tab);
-            EXPECT_EQ(ReadBytes(final), row.text) << Shown(boxes);
+            EXPECT_EQ(ReadBytes(final), row.text) << BoxesShown(boxes);
             EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), atOldName) << "the old name was written";
         }
     }
@@ -529,7 +447,7 @@ TEST(WriteRoadProbe, ClosingADeletedFilesTabWithSaveKeepsTheText)
     window.frame->CloseEditor(tab);
     testsupport::PumpEvents(300);
     const bool kept = window.Open(tab);
-    EXPECT_TRUE(kept || ReadBytes(shop.f("spec/a_spec.rb")) == "typed\nold\n") << Shown(yes);
+    EXPECT_TRUE(kept || ReadBytes(shop.f("spec/a_spec.rb")) == "typed\nold\n") << BoxesShown(yes);
 }
 
 // Save All over several tabs where one cannot be written: the others are
@@ -579,7 +497,7 @@ TEST(WriteRoadProbe, AFullDiskAndAReadOnlyMountRefuseWithTheReasonAndLeaveNothin
         EXPECT_EQ(ReadBytes(mnt + "/m.rb"), "old\n");
         EXPECT_TRUE(window.Open(tab) && tab->GetModify());
         ASSERT_FALSE(boxes.boxes().empty());
-        EXPECT_TRUE(boxes.boxes()[0].message.Contains(full ? "No space" : "Read-only")) << Shown(boxes);
+        EXPECT_TRUE(boxes.boxes()[0].message.Contains(full ? "No space" : "Read-only")) << BoxesShown(boxes);
         EXPECT_EQ(window.Status().find("saved OK"), std::string::npos);
         EXPECT_EQ(Leftovers(mnt), "");
         for (ScriptEditor* editor : window.frame->GetEditors())
@@ -611,8 +529,8 @@ TEST(WriteRoadProbe, ANonUtf8NameInTheTreeCanBeRenamed)
     testsupport::ModalBoxRecorder boxes(wxID_OK);
     ASSERT_TRUE(testsupport::TypeTreeLabel(tree, node, "cafe.rb"));
     testsupport::PumpEvents(300);
-    EXPECT_EQ(ReadBytes(shop.f("lib/cafe.rb")), "odd\n") << Shown(boxes);
-    EXPECT_FALSE(Exists(odd)) << Shown(boxes);
+    EXPECT_EQ(ReadBytes(shop.f("lib/cafe.rb")), "odd\n") << BoxesShown(boxes);
+    EXPECT_FALSE(PathExists(odd)) << BoxesShown(boxes);
 }
 
 namespace {
@@ -666,9 +584,9 @@ TEST(WriteRoadProbe, SaveProjectKeepsAProjectFileLinkAndAsksBeforeMakingADeleted
         testsupport::ModalBoxRecorder boxes(wxID_OK);
         window.frame->GetProject()->defaultBrowser = "Firefox";
         window.Menu(kSaveProjectId);
-        EXPECT_TRUE(IsLink(shop.f("shop.tpr")));
+        EXPECT_TRUE(PathIsLink(shop.f("shop.tpr")));
         EXPECT_NE(ReadBytes(shop.f("conf/real.tpr")).find("<default_browser>Firefox<"), std::string::npos)
-            << Shown(boxes);
+            << BoxesShown(boxes);
     }
     for (const int answer : {wxID_NO, wxID_CANCEL}) {
         SCOPED_TRACE("deleted outside, answered " + std::to_string(answer));
@@ -682,7 +600,7 @@ TEST(WriteRoadProbe, SaveProjectKeepsAProjectFileLinkAndAsksBeforeMakingADeleted
         window.frame->GetProject()->defaultBrowser = "Firefox";
         window.Menu(kSaveProjectId);
         EXPECT_FALSE(boxes.boxes().empty());
-        EXPECT_FALSE(Exists(shop.f("shop.tpr"))) << Shown(boxes);
+        EXPECT_FALSE(PathExists(shop.f("shop.tpr"))) << BoxesShown(boxes);
     }
 }
 
@@ -718,9 +636,9 @@ TEST(WriteRoadProbe, AMoveIntoANewFolderAnsweredYesDoesNotMakeTheOldNameAgain)
     testsupport::MakeDirs(shop.f("spec/deep/er"));
     ASSERT_EQ(rename(shop.f("spec/a_spec.rb").c_str(), shop.f("spec/deep/er/a_spec.rb").c_str()), 0);
     testsupport::PumpEvents(3000);
-    EXPECT_LE(boxes.boxes().size(), 1u) << Shown(boxes);
-    EXPECT_FALSE(Exists(shop.f("spec/a_spec.rb"))) << "the old name made again beside the moved file\n"
-                                                   << Shown(boxes);
+    EXPECT_LE(boxes.boxes().size(), 1u) << BoxesShown(boxes);
+    EXPECT_FALSE(PathExists(shop.f("spec/a_spec.rb"))) << "the old name made again beside the moved file\n"
+                                                   << BoxesShown(boxes);
 }
 
 // A file with an open tab dragged in the tree onto a folder: every refusal
@@ -766,19 +684,19 @@ TEST(WriteRoadProbe, ADragInTheTreeMovesTheTabWithTheFileOrRefusesBeforeAnything
         testsupport::ModalBoxRecorder boxes(wxID_NO);
         testsupport::DragMouse(point(from), point(onto), 8);
         testsupport::PumpEvents(300);
-        EXPECT_FALSE(Exists(shop.out("a_spec.rb")));
+        EXPECT_FALSE(PathExists(shop.out("a_spec.rb")));
         const std::string now = row.moves ? shop.f("lib/a_spec.rb") : shop.f("spec/a_spec.rb");
         EXPECT_EQ(ReadBytes(now), "old\n");
-        EXPECT_EQ(Exists(shop.f("spec/a_spec.rb")), !row.moves);
-        EXPECT_EQ(boxes.boxes().empty(), row.moves) << Shown(boxes);
-        ASSERT_TRUE(window.Open(tab)) << "the tab was closed\n" << Shown(boxes);
+        EXPECT_EQ(PathExists(shop.f("spec/a_spec.rb")), !row.moves);
+        EXPECT_EQ(boxes.boxes().empty(), row.moves) << BoxesShown(boxes);
+        ASSERT_TRUE(window.Open(tab)) << "the tab was closed\n" << BoxesShown(boxes);
         EXPECT_EQ(ToUtf8(tab->GetFilePath()), now);
         EXPECT_EQ(ToUtf8(tab->GetText()), text);
         EXPECT_EQ(tab->GetModify(), row.typed);
         if (row.typed) {
             window.Save(tab);
-            EXPECT_EQ(ReadBytes(now), text) << Shown(boxes);
-            EXPECT_EQ(Exists(shop.f("spec/a_spec.rb")), !row.moves) << "the old name made again";
+            EXPECT_EQ(ReadBytes(now), text) << BoxesShown(boxes);
+            EXPECT_EQ(PathExists(shop.f("spec/a_spec.rb")), !row.moves) << "the old name made again";
         }
     }
 }
@@ -807,8 +725,8 @@ TEST(WriteRoadProbe, TheProjectFolderRenamedOrDeletedOutsideIsNotMadeAgain)
         for (ScriptEditor* editor : window.frame->GetEditors())
             editor->SetSavePoint();
         window.frame->CloseProject();
-        EXPECT_FALSE(Exists(shop.root)) << "the old project folder made again: " << Entries(shop.root) << "\n"
-                                        << Shown(boxes);
+        EXPECT_FALSE(PathExists(shop.root)) << "the old project folder made again: " << Entries(shop.root) << "\n"
+                                        << BoxesShown(boxes);
     }
 }
 
@@ -876,7 +794,7 @@ TEST(WriteRoadProbe, ReplaceAllTouchesOnlyTheListedLinesAndNothingOutside)
     EXPECT_TRUE(ToUtf8(open->GetText()).find("bar typed") == std::string::npos)
         << "a line typed after the search was replaced: " << ToUtf8(open->GetText());
     std::cout << "closed.rb now: " << ReadBytes(shop.f("lib/closed.rb")) << "open tab now: " << ToUtf8(open->GetText())
-              << Shown(boxes);
+              << BoxesShown(boxes);
     find->GetSearchBox()->ChangeValue("");
 }
 
@@ -893,7 +811,7 @@ TEST(WriteRoadProbe, ASaveKeepsTheOwnerOfTheFile)
     ASSERT_NE(tab, nullptr);
     testsupport::ModalBoxRecorder boxes(wxID_OK);
     window.Save(tab);
-    EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "typed\nold\n") << Shown(boxes);
+    EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "typed\nold\n") << BoxesShown(boxes);
     struct stat st {};
     ASSERT_EQ(stat(shop.f("spec/a_spec.rb").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u) << "the file now belongs to root";
@@ -919,8 +837,8 @@ TEST(WriteRoadProbe, SaveProjectNeverWritesThroughAProjectFileTurnedIntoALinkOut
     ASSERT_NE(window.frame->GetProject(), nullptr);
     window.frame->GetProject()->defaultBrowser = "Firefox";
     window.Menu(kSaveProjectId);
-    EXPECT_EQ(ReadBytes(other), before) << "written outside the project through the new link\n" << Shown(boxes);
-    EXPECT_TRUE(IsLink(shop.f("shop.tpr")));
+    EXPECT_EQ(ReadBytes(other), before) << "written outside the project through the new link\n" << BoxesShown(boxes);
+    EXPECT_TRUE(PathIsLink(shop.f("shop.tpr")));
 }
 
 // The tree's Rename onto a name held by a link that leads nowhere, and a
@@ -942,9 +860,9 @@ TEST(WriteRoadProbe, TreeRenamesOntoTakenNamesAreRefusedAndMoveNothing)
         const wxTreeItemId node = panel->GetNode(FromUtf8(shop.f("spec/a_spec.rb")));
         ASSERT_TRUE(node.IsOk());
         ASSERT_TRUE(testsupport::TypeTreeLabel(panel->GetTree(), node, "ghost.rb"));
-        EXPECT_EQ(boxes.boxes().size(), 1u) << Shown(boxes);
-        EXPECT_TRUE(IsLink(shop.f("spec/ghost.rb")));
-        EXPECT_FALSE(Exists(shop.f("spec/nowhere.rb")));
+        EXPECT_EQ(boxes.boxes().size(), 1u) << BoxesShown(boxes);
+        EXPECT_TRUE(PathIsLink(shop.f("spec/ghost.rb")));
+        EXPECT_FALSE(PathExists(shop.f("spec/nowhere.rb")));
         EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "old\n");
         EXPECT_EQ(ToUtf8(tab->GetFilePath()), shop.f("spec/a_spec.rb"));
     }
@@ -954,10 +872,10 @@ TEST(WriteRoadProbe, TreeRenamesOntoTakenNamesAreRefusedAndMoveNothing)
         const wxTreeItemId node = panel->GetNode(FromUtf8(shop.f("spec")));
         ASSERT_TRUE(node.IsOk());
         ASSERT_TRUE(testsupport::TypeTreeLabel(panel->GetTree(), node, "lib"));
-        EXPECT_EQ(boxes.boxes().size(), 1u) << Shown(boxes);
+        EXPECT_EQ(boxes.boxes().size(), 1u) << BoxesShown(boxes);
         EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "old\n");
-        EXPECT_FALSE(Exists(shop.f("lib/spec")));
-        EXPECT_FALSE(Exists(shop.f("lib/a_spec.rb")));
+        EXPECT_FALSE(PathExists(shop.f("lib/spec")));
+        EXPECT_FALSE(PathExists(shop.f("lib/a_spec.rb")));
         ASSERT_TRUE(window.Open(tab));
         EXPECT_EQ(ToUtf8(tab->GetFilePath()), shop.f("spec/a_spec.rb"));
         EXPECT_EQ(ToUtf8(tab->GetText()), "typed\nold\n");
@@ -982,12 +900,12 @@ TEST(WriteRoadProbe, AFileReplacedByAFolderAndBackKeepsTheWindowWhole)
     EXPECT_TRUE(testsupport::PumpEventsUntil(
         [&] { return window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb/inner.rb"))).IsOk(); },
         5000))
-        << Shown(boxes);
+        << BoxesShown(boxes);
     testsupport::RemoveTree(shop.f("spec/a_spec.rb"));
     WriteBytes(shop.f("spec/a_spec.rb"), "back\n");
     testsupport::PumpEvents(1500);
     if (window.Open(tab)) {
-        EXPECT_EQ(ToUtf8(tab->GetText()), "back\n") << Shown(boxes);
+        EXPECT_EQ(ToUtf8(tab->GetText()), "back\n") << BoxesShown(boxes);
     }
     EXPECT_TRUE(window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb"))).IsOk());
     EXPECT_FALSE(window.frame->GetProjectPanel()->GetNode(FromUtf8(shop.f("spec/a_spec.rb/inner.rb"))).IsOk());
@@ -1024,12 +942,12 @@ TEST(WriteRoadProbe, AGitCheckoutUnderOpenTabsIsFollowed)
     ASSERT_TRUE(window.Open(typed));
     EXPECT_EQ(ToUtf8(typed->GetText()), "typed\nold\n");
     EXPECT_TRUE(typed->GetModify());
-    EXPECT_EQ(boxes.boxes().size(), 1u) << Shown(boxes);
+    EXPECT_EQ(boxes.boxes().size(), 1u) << BoxesShown(boxes);
     ASSERT_TRUE(window.Open(clean));
     EXPECT_EQ(ToUtf8(clean->GetText()), "clean on other\n");
     EXPECT_FALSE(window.Open(gone));
     EXPECT_EQ(ReadBytes(shop.f("spec/a_spec.rb")), "other branch\n");
-    EXPECT_FALSE(Exists(shop.f("lib/gone.rb")));
+    EXPECT_FALSE(PathExists(shop.f("lib/gone.rb")));
     EXPECT_EQ(testsupport::RunCommand("cd '" + shop.root + "' && git status --porcelain -- spec lib"), "");
 }
 
@@ -1051,7 +969,7 @@ TEST(WriteRoadProbe, AProjectBelowANonUtf8FolderSavesWhereItReadOrSaysWhy)
     testsupport::MakeDirs(utf8 + "/shop/spec");
     const wxString tpr((root + "/shop.tpr").c_str(), *wxConvFileName);
     ASSERT_FALSE(tpr.empty());
-    ASSERT_TRUE(Exists(root + "/shop.tpr"));
+    ASSERT_TRUE(PathExists(root + "/shop.tpr"));
     WriteBytes(root + "/spec/a_spec.rb", "old\n");
     WriteBytes(utf8 + "/shop/spec/a_spec.rb", "twin\n");
     wxGUIEventLoop loop;
@@ -1067,11 +985,11 @@ TEST(WriteRoadProbe, AProjectBelowANonUtf8FolderSavesWhereItReadOrSaysWhy)
         // written.
         ASSERT_FALSE(atOpen.boxes().empty());
         const wxString said = atOpen.boxes()[0].message;
-        EXPECT_TRUE(said.Contains("not valid UTF-8")) << Shown(atOpen);
-        EXPECT_NE(PathBytes(said).find(latin), std::string::npos) << Shown(atOpen);
+        EXPECT_TRUE(said.Contains("not valid UTF-8")) << BoxesShown(atOpen);
+        EXPECT_NE(PathBytes(said).find(latin), std::string::npos) << BoxesShown(atOpen);
         EXPECT_EQ(ReadBytes(root + "/spec/a_spec.rb"), "old\n");
         EXPECT_EQ(ReadBytes(utf8 + "/shop/spec/a_spec.rb"), "twin\n");
-        EXPECT_FALSE(Exists(utf8 + "/shop/shop.tpr"));
+        EXPECT_FALSE(PathExists(utf8 + "/shop/shop.tpr"));
         return;
     }
     const wxString spec((root + "/spec/a_spec.rb").c_str(), *wxConvFileName);
@@ -1092,7 +1010,7 @@ TEST(WriteRoadProbe, AProjectBelowANonUtf8FolderSavesWhereItReadOrSaysWhy)
     if (!written) {
         EXPECT_EQ(status.find("saved OK"), std::string::npos) << status;
     }
-    std::cout << "non-UTF-8 project: written=" << written << " status=" << status << "\n" << Shown(boxes);
+    std::cout << "non-UTF-8 project: written=" << written << " status=" << status << "\n" << BoxesShown(boxes);
     EXPECT_EQ(testsupport::RunCommand("find '" + dir.path() + "' -newer '" + root + "/shop.tpr' -type f | grep -v -e '\\.tws$' -e 'a_spec.rb$' || true"), "");
     tab->SetSavePoint();
     frame->CloseProject();
