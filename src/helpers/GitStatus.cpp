@@ -202,11 +202,24 @@ bool ListStatus(git_repository* repository, const std::string* only, std::vector
         return false;
     const size_t count = git_status_list_entrycount(list);
     entries->reserve(entries->size() + count);
+    git_index* index = nullptr;
     for (size_t i = 0; i < count; ++i) {
         const git_status_entry* entry = git_status_byindex(list, i);
-        if (entry && entry->status != GIT_STATUS_CURRENT)
-            entries->push_back(MakeEntry(entry));
+        if (!entry || entry->status == GIT_STATUS_CURRENT)
+            continue;
+        entries->push_back(MakeEntry(entry));
+        // A file marked to be added (`git add -N`) is not staged yet: git
+        // lists it " A", the library as added empty and changed.
+        GitStatusEntry& row = entries->back();
+        if (row.status == "AM" && (index || git_repository_index(&index, repository) == 0)) {
+            const git_index_entry* staged = git_index_get_bypath(index, row.path.c_str(), 0);
+            if (staged && (staged->flags_extended & GIT_INDEX_ENTRY_INTENT_TO_ADD)) {
+                row.status = "A";
+                row.line = " A " + row.label + "\n";
+            }
+        }
     }
+    git_index_free(index);
     git_status_list_free(list);
     return true;
 }
