@@ -298,10 +298,14 @@ bool GitStatusReader::Read(const std::string& workdir, std::vector<GitStatusEntr
         return false;
     git_repository* first = m_repositories.front();
     size_t tracked = 0;
+    // An index that cannot be read again (corrupt, cut short) fails the
+    // read, as it fails git: the copy the handle kept is no longer the truth.
     if (git_index* index = nullptr; git_repository_index(&index, first) == 0) {
-        git_index_read(index, 0);
+        const int rc = git_index_read(index, 0);
         tracked = git_index_entrycount(index);
         git_index_free(index);
+        if (rc != 0)
+            return false;
     }
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
     if (tracked < m_splitFrom || threads < 2)

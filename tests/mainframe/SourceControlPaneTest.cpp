@@ -952,3 +952,27 @@ TEST_F(SourceControlPane, MarksFollowRowsThroughAddUndoAddAndTerminalCommands)
     EXPECT_EQ(Lines(GitOut(m_repo, "status --porcelain -uall")),
               (std::set<std::string>{" M spec/login_spec.rb", " M spec/cart_spec.rb", "?? .env"}));
 }
+
+// A status git cannot read (a corrupt index) is said with git's reason,
+// and a commit then changes nothing.
+TEST_F(SourceControlPane, AStatusThatCannotBeReadSaysWhy)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    ASSERT_EQ(list()->GetItemCount(), 1u);
+    const std::string head = GitOut(m_repo, "rev-parse HEAD");
+    testsupport::WriteBytes(m_repo + "/.git/index", "not an index");
+    testsupport::ClickOn(pane()->GetRefreshButton());
+    WaitForStatus();
+    EXPECT_TRUE(pane()->GetStatusLabel()->GetLabel().StartsWith("The git status cannot be read: "))
+        << pane()->GetStatusLabel()->GetLabel();
+    EXPECT_NE(pane()->GetStatusLabel()->GetLabel().Lower().Find("index"), wxNOT_FOUND)
+        << pane()->GetStatusLabel()->GetLabel();
+    TypeMessage("corrupt");
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_TRUE(m_boxes.boxes()[0].message.StartsWith("Commit failed with error: ")) << m_boxes.boxes()[0].message;
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
+    EXPECT_EQ(testsupport::ReadBytes(m_repo + "/.git/index"), "not an index");
+}
