@@ -67,20 +67,25 @@ void EnsureGitLibrary()
     });
 }
 
+bool GitConfigFlag(git_repository* repository, const char* name, bool unset)
+{
+    git_config* config = nullptr;
+    int value = unset ? 1 : 0;
+    if (git_repository_config(&config, repository) == 0) {
+        if (git_config_get_bool(&value, config, name) != 0)
+            value = unset ? 1 : 0;
+        git_config_free(config);
+    }
+    git_error_clear();
+    return value != 0;
+}
+
 void TakePathsExactly(git_repository* repository)
 {
     if (!repository)
         return;
     EnsureGitLibrary();
-    git_config* current = nullptr;
-    int folds = 0;
-    if (git_repository_config(&current, repository) == 0) {
-        if (git_config_get_bool(&folds, current, "core.ignorecase") != 0)
-            folds = 0;
-        git_config_free(current);
-    }
-    git_error_clear();
-    if (!folds)
+    if (!GitConfigFlag(repository, "core.ignorecase", false))
         return;
     const std::string& exact = ExactCaseConfigFile();
     git_config* config = nullptr;

@@ -6,6 +6,10 @@ struct git_index;
 
 void EnsureGitLibrary();
 
+// A yes/no setting of the repository's configuration; `unset` when it is
+// not set or cannot be read.
+bool GitConfigFlag(git_repository* repository, const char* name, bool unset);
+
 // Paths on this system are told apart by every byte, case included. With
 // core.ignorecase set, the library would fold case (a revert of "notes.rb"
 // restoring "Notes.rb", a diff of one printing both); the handle is given

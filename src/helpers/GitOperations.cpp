@@ -8,6 +8,7 @@
 #include "helpers/Utf8.h"
 
 #include <git2.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/filename.h>
@@ -127,7 +128,11 @@ bool UntrackedFilesBelow(git_repository* repository, std::string folder, std::ve
         if (!entry || !(entry->status & GIT_STATUS_WT_NEW) || !entry->index_to_workdir)
             continue;
         const std::string path = entry->index_to_workdir->new_file.path;
-        if (path.compare(0, prefix.size(), prefix) == 0)
+        // The folder listed as itself is a repository inside: git stages
+        // it as one entry (its HEAD), never the files in it.
+        if (path == prefix)
+            files->push_back(folder);
+        else if (path.compare(0, prefix.size(), prefix) == 0)
             files->push_back(path);
     }
     return true;
@@ -204,6 +209,39 @@ std::string BeyondLinkMessage(const std::string& path, const std::string& link)
 {
     return path + " is beyond the symbolic link " + link;
 }
+
+// Holds the repository's index lock as git does while it changes the work
+// tree and the index together: a restore never starts while another git
+// command holds it (git refuses with this reason), and none starts midway.
+class IndexLock {
+public:
+    explicit IndexLock(git_repository* repository)
+        : m_path(std::string(git_repository_path(repository)) + "index.lock")
+    {
+        m_fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            m_reason = "Unable to create '" + m_path + "': " + std::strerror(errno) +
+                       ". Another git process seems to be running in this repository";
+    }
+    ~IndexLock() { Release(); }
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+    const std::string& Reason() const { return m_reason; }
+    // Lets the library take the lock to write the index.
+    void Release()
+    {
+        if (m_fd < 0)
+            return;
+        close(m_fd);
+        unlink(m_path.c_str());
+        m_fd = -1;
+    }
+
+private:
+    std::string m_path;
+    std::string m_reason;
+    int m_fd = -1;
+};
 
 // A path of HEAD's tree by its exact bytes.
 int HeadEntry(git_repository* repository, const std::string& path, TreeEntryPtr* out)
@@ -312,11 +350,15 @@ bool IsFolderOnDisk(git_repository* repository, const std::string& path)
     return workdir && lstat((workdir + path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A file of a commit that git sees as gone: missing, or beyond a symbolic
-// link (whatever the link leads to is not part of the work tree).
+// A file of a commit that git sees as gone: missing, beyond a symbolic
+// link (whatever the link leads to is not part of the work tree), or a
+// folder now (not a repository, which git stages as one entry): its files
+// are rows of their own.
 bool IsGone(git_repository* repository, const std::string& path)
 {
-    return !IsFolderPath(path) && (!LinkAbove(repository, path).empty() || !ExistsInWorkdir(repository, path));
+    return !IsFolderPath(path) &&
+           (!LinkAbove(repository, path).empty() || !ExistsInWorkdir(repository, path) ||
+            (IsFolderOnDisk(repository, path) && !ExistsInWorkdir(repository, path + "/.git")));
 }
 
 // Stages one listed path of a commit: a folder's untracked files, a file
@@ -554,10 +596,15 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
     // a folder at the path goes, then a new file (or link) is renamed over
     // it, so a link there is replaced, not followed, and a hard link
     // elsewhere keeps its bytes. Nothing beyond the work tree is touched.
+    IndexLock lock(repository);
+    if (!lock.Reason().empty())
+        return Refused(lock.Reason(), false);
     const std::string full = workdir + path;
     if (std::string why; !ClearWayForRestore(workdir, path, &why))
         return Refused("Cannot write " + path + ": " + why, false);
-    if (mode == GIT_FILEMODE_LINK) {
+    // Without links (core.symlinks off) git writes a link as a file
+    // holding its target.
+    if (mode == GIT_FILEMODE_LINK && GitConfigFlag(repository, "core.symlinks", true)) {
         const std::string target(static_cast<const char*>(git_blob_rawcontent(blob.get())),
                                  static_cast<size_t>(git_blob_rawsize(blob.get())));
         std::string why;
@@ -585,6 +632,7 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
             return Refused(ToUtf8(written.reason), false);
     }
     // The index holds HEAD's entry again, with the new file's stat.
+    lock.Release();
     if (git_index_add_bypath(index.get(), path.c_str()) != 0 || git_index_write(index.get()) != 0) {
         GitOperationResult failure = FailureOnStderr();
         git_index_read(index.get(), 1);

@@ -202,11 +202,24 @@ bool ListStatus(git_repository* repository, const std::string* only, std::vector
         return false;
     const size_t count = git_status_list_entrycount(list);
     entries->reserve(entries->size() + count);
+    git_index* index = nullptr;
     for (size_t i = 0; i < count; ++i) {
         const git_status_entry* entry = git_status_byindex(list, i);
-        if (entry && entry->status != GIT_STATUS_CURRENT)
-            entries->push_back(MakeEntry(entry));
+        if (!entry || entry->status == GIT_STATUS_CURRENT)
+            continue;
+        entries->push_back(MakeEntry(entry));
+        // A file marked to be added (`git add -N`) is not staged yet: git
+        // lists it " A", the library as added empty and changed.
+        GitStatusEntry& row = entries->back();
+        if (row.status == "AM" && (index || git_repository_index(&index, repository) == 0)) {
+            const git_index_entry* staged = git_index_get_bypath(index, row.path.c_str(), 0);
+            if (staged && (staged->flags_extended & GIT_INDEX_ENTRY_INTENT_TO_ADD)) {
+                row.status = "A";
+                row.line = " A " + row.label + "\n";
+            }
+        }
     }
+    git_index_free(index);
     git_status_list_free(list);
     return true;
 }
@@ -285,10 +298,14 @@ bool GitStatusReader::Read(const std::string& workdir, std::vector<GitStatusEntr
         return false;
     git_repository* first = m_repositories.front();
     size_t tracked = 0;
+    // An index that cannot be read again (corrupt, cut short) fails the
+    // read, as it fails git: the copy the handle kept is no longer the truth.
     if (git_index* index = nullptr; git_repository_index(&index, first) == 0) {
-        git_index_read(index, 0);
+        const int rc = git_index_read(index, 0);
         tracked = git_index_entrycount(index);
         git_index_free(index);
+        if (rc != 0)
+            return false;
     }
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
     if (tracked < m_splitFrom || threads < 2)

@@ -60,6 +60,10 @@ std::map<std::string, std::string> Snapshot(const std::string& dir)
             if (name == "." || name == ".." || (at.empty() && name == ".git"))
                 continue;
             const std::string path = at + name;
+            if (name == ".git") { // a repository inside: its own history differs
+                seen[path] = "repository";
+                continue;
+            }
             const std::string full = dir + "/" + path;
             struct stat info;
             if (lstat(full.c_str(), &info) != 0)
@@ -88,6 +92,10 @@ struct Scenario {
     std::function<bool(const std::string& root, const std::string& out)> build;
     const char* gitConfig = "";                                          // for the oracle's command
     bool diff = true;                                                    // compare Diff too
+    // Run on both sides once the row was listed (a file written later).
+    std::function<bool(const std::string& root)> afterListing = nullptr;
+    // The paths a commit of the row takes (a rename: both); else the path.
+    std::vector<std::string> commitPaths = {};
 };
 
 bool Init(const std::string& root)
@@ -109,6 +117,26 @@ bool CommitFiles(const std::string& root, const std::map<std::string, std::strin
         AgePath(root + "/" + path);
     }
     return Git(root, "add -A") && Git(root, "commit -q -m base");
+}
+
+// Commits `theirs` on a branch and `ours` on master, then merges the branch,
+// which stops on a conflict.
+bool StopOnConflict(const std::string& root, const std::function<bool()>& theirs, const std::function<bool()>& ours)
+{
+    if (!Git(root, "checkout -q -b theirs") || !theirs() || !Git(root, "add -A") || !Git(root, "commit -q -m theirs") ||
+        !Git(root, "checkout -q master") || !ours() || !Git(root, "add -A") || !Git(root, "commit -q -m ours"))
+        return false;
+    Git(root, "merge -q theirs");
+    return ReadBytes(root + "/.git/MERGE_HEAD").size() > 0;
+}
+
+// A row whose name only is hard: committed, then changed.
+Scenario ChangedFile(const std::string& name)
+{
+    return {"a name git could take as more than one file", name, [name](const std::string& root, const std::string&) {
+                return CommitFiles(root, {{name, "old\n"}, {"a.rb", "a\n"}}) &&
+                       (WriteBytes(root + "/" + name, "new\n"), true);
+            }};
 }
 
 const std::vector<Scenario>& Scenarios()
@@ -175,7 +203,9 @@ const std::vector<Scenario>& Scenarios()
              MakeDirs(root + "/fresh");
              WriteBytes(root + "/fresh/a.rb", "a\n");
              return true;
-         }},
+         },
+         "", true,
+         [](const std::string& root) { return WriteBytes(root + "/fresh/.env", "PASSWORD=hunter2\n"), true; }},
         {"a deleted file in a deleted folder", "gone/deep/a.rb",
          [](const std::string& root, const std::string&) {
              return CommitFiles(root, {{"gone/deep/a.rb", "a\n"}, {"keep.rb", "k\n"}}) &&
@@ -270,6 +300,163 @@ const std::vector<Scenario>& Scenarios()
              return symlink("../../out", (root + "/a.rb/deep/out").c_str()) == 0;
          },
          "", false},
+        {"line ends converted by core.autocrlf", "crlf.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"crlf.rb", "one\ntwo\n"}}) || !Git(root, "config core.autocrlf true"))
+                 return false;
+             WriteBytes(root + "/crlf.rb", "one\r\nchanged\r\n");
+             return true;
+         }},
+        {"an ident attribute", "id.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{".gitattributes", "*.rb ident\n"}, {"id.rb", "# $Id$\nx\n"}}))
+                 return false;
+             WriteBytes(root + "/id.rb", "# $Id$\nchanged\n");
+             return true;
+         }},
+        {"a plain file made executable", "run.sh",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"run.sh", "#!/bin/sh\n"}}) && chmod((root + "/run.sh").c_str(), 0755) == 0;
+         }},
+        {"a staged rename", "b.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\nlong enough to be seen as the same file\n"}}) &&
+                    Git(root, "mv a.rb b.rb");
+         },
+         "", true, nullptr, {"a.rb", "b.rb"}},
+        {"a staged rename changed again", "b.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\nlong enough to be seen as the same file\n"}}) ||
+                 !Git(root, "mv a.rb b.rb"))
+                 return false;
+             WriteBytes(root + "/b.rb", "a\nlong enough to be seen as the same file\nand more\n");
+             return true;
+         },
+         "", true, nullptr, {"a.rb", "b.rb"}},
+        {"an empty repository", "a.rb",
+         [](const std::string& root, const std::string&) { return WriteBytes(root + "/a.rb", "a\n"), true; }},
+        {"a locked index", "a.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}}))
+                 return false;
+             WriteBytes(root + "/a.rb", "changed\n");
+             WriteBytes(root + "/.git/index.lock", "");
+             return true;
+         }},
+        {"a conflict both sides added", "c.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"keep.rb", "k\n"}}) &&
+                    StopOnConflict(root, [&] { return (WriteBytes(root + "/c.rb", "theirs\n"), true); },
+                                   [&] { return (WriteBytes(root + "/c.rb", "ours\n"), true); });
+         },
+         "", false},
+        {"a conflict deleted by them", "c.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"c.rb", "base\n"}, {"keep.rb", "k\n"}}) &&
+                    StopOnConflict(root, [&] { return Git(root, "rm -q c.rb"); },
+                                   [&] { return (WriteBytes(root + "/c.rb", "ours\n"), true); });
+         },
+         "", false},
+        {"a conflict deleted by us", "c.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"c.rb", "base\n"}, {"keep.rb", "k\n"}}) &&
+                    StopOnConflict(root, [&] { return (WriteBytes(root + "/c.rb", "theirs\n"), true); },
+                                   [&] { return Git(root, "rm -q c.rb"); });
+         },
+         "", false},
+        {"a conflict of two renames", "ours.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"c.rb", "a file long enough\nto be seen as renamed\n"}, {"keep.rb", "k\n"}}) &&
+                    StopOnConflict(root, [&] { return Git(root, "mv c.rb theirs.rb"); },
+                                   [&] { return Git(root, "mv c.rb ours.rb"); });
+         },
+         "", false},
+        {"a dot file", ".env",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"keep.rb", "k\n"}}) && (WriteBytes(root + "/.env", "PASSWORD=x\n"), true);
+         }},
+        {"nested untracked folders", "a/b/c/d.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"keep.rb", "k\n"}}))
+                 return false;
+             MakeDirs(root + "/a/b/c");
+             WriteBytes(root + "/a/b/c/d.rb", "d\n");
+             WriteBytes(root + "/a/e.rb", "e\n");
+             return true;
+         }},
+        {"an untracked repository inside", "sub/",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"keep.rb", "k\n"}}) && Init(root + "/sub") &&
+                    CommitFiles(root + "/sub", {{"inner.rb", "i\n"}});
+         },
+         "", false},
+        {"a tracked link replaced by a file", "ln",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}}) || symlink("a.rb", (root + "/ln").c_str()) != 0 ||
+                 !Git(root, "add ln") || !Git(root, "commit -q -m link") || unlink((root + "/ln").c_str()) != 0)
+                 return false;
+             WriteBytes(root + "/ln", "a file now\n");
+             return true;
+         },
+         "", false},
+        {"a deletion staged", "a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}, {"keep.rb", "k\n"}}) && Git(root, "rm -q a.rb");
+         }},
+        {"a change staged, none on disk", "a.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}}))
+                 return false;
+             WriteBytes(root + "/a.rb", "staged\n");
+             return Git(root, "add a.rb");
+         }},
+        {"a file marked intent to add", "new.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}}) && (WriteBytes(root + "/new.rb", "new\n"), true) &&
+                    Git(root, "add -N new.rb");
+         },
+         "", false}, // the pane offers no Diff for an added row
+        {"a tracked link with core.symlinks off", "ln",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}}) || symlink("a.rb", (root + "/ln").c_str()) != 0 ||
+                 !Git(root, "add ln") || !Git(root, "commit -q -m link") || !Git(root, "config core.symlinks false"))
+                 return false;
+             return unlink((root + "/ln").c_str()) == 0;
+         }},
+        {"a tracked file git ignores", "build.log",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"build.log", "a\n"}}))
+                 return false;
+             WriteBytes(root + "/.gitignore", "*.log\n");
+             WriteBytes(root + "/build.log", "changed\n");
+             return Git(root, "add .gitignore") && Git(root, "commit -q -m ignore");
+         }},
+        {"a folder whose name is not UTF-8", "\xFF d/a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"\xFF d/a.rb", "old\n"}}) && (WriteBytes(root + "/\xFF d/a.rb", "new\n"), true);
+         }},
+        {"an untracked case pair under core.ignorecase", "NOTES.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"notes.rb", "lower\n"}}) && Git(root, "config core.ignorecase true") &&
+                    (WriteBytes(root + "/NOTES.rb", "upper\n"), true);
+         },
+         "-c core.ignorecase=false "},
+        {"line ends taken in by core.autocrlf input", "in.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"in.rb", "one\n"}}) || !Git(root, "config core.autocrlf input"))
+                 return false;
+             WriteBytes(root + "/in.rb", "one\r\ntwo\r\n");
+             return true;
+         }},
+        ChangedFile("*"),
+        ChangedFile("[a]"),
+        ChangedFile(":(literal)x"),
+        ChangedFile("a\\b"),
+        ChangedFile("tab\tname.rb"),
+        ChangedFile("--"),
+        ChangedFile("HEAD"),
+        ChangedFile("a'quote.rb"),
+        ChangedFile("-n"),
     };
     return scenarios;
 }
@@ -299,17 +486,27 @@ protected:
         std::string root = dir.file("repo");
         std::string out = dir.file("out");
     };
-    // Builds both sides; the library's handle on ours.
+    // Builds both sides, each a copy of the row's repository (built once
+    // per row: git is slow to start); the library's handle on ours.
     void Build(const Scenario& scenario)
     {
-        ASSERT_TRUE(Init(m_ours.root) && scenario.build(m_ours.root, m_ours.out));
-        ASSERT_TRUE(Init(m_git.root) && scenario.build(m_git.root, m_git.out));
+        static std::map<const Scenario*, std::unique_ptr<Side>> built;
+        std::unique_ptr<Side>& original = built[&scenario];
+        if (!original) {
+            original = std::make_unique<Side>();
+            ASSERT_TRUE(Init(original->root) && scenario.build(original->root, original->out));
+        }
+        for (Side* side : {&m_ours, &m_git}) {
+            int code = -1;
+            RunCommand("cp -a '" + original->dir.path() + "/.' '" + side->dir.path() + "/'", &code);
+            ASSERT_EQ(code, 0);
+        }
         ASSERT_EQ(git_repository_open(&m_repository, m_ours.root.c_str()), 0);
         // Written after the listing: a row stands for what it listed.
-        if (std::string(scenario.name) == "an untracked folder written after the listing") {
+        if (scenario.afterListing) {
             ASSERT_TRUE(Listed(m_ours.root, scenario.path));
             for (Side* side : {&m_ours, &m_git})
-                WriteBytes(side->root + "/fresh/.env", "PASSWORD=hunter2\n");
+                ASSERT_TRUE(scenario.afterListing(side->root));
         }
     }
     void TearDown() override
@@ -332,9 +529,26 @@ protected:
     git_repository* m_repository = nullptr;
 };
 
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// One shell word.
+std::string Word(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The path as one shell word of a literal pathspec.
 std::string Literal(const std::string& path)
 {
-    return "':(literal)" + path + "'";
+    return Word(":(literal)" + path);
 }
 
 } // namespace
@@ -342,7 +556,7 @@ std::string Literal(const std::string& path)
 TEST_P(GitAgainstGit, RevertRestoresThePathAsGitCheckoutDoes)
 {
     const Scenario& scenario = Scenarios()[GetParam()];
-    SCOPED_TRACE(scenario.name);
+    SCOPED_TRACE(std::string(scenario.name) + ": " + scenario.path);
     Build(scenario);
     const GitOperationResult ours = GitRevertFile(m_repository, scenario.path);
     int code = -1;
@@ -354,27 +568,124 @@ TEST_P(GitAgainstGit, RevertRestoresThePathAsGitCheckoutDoes)
 TEST_P(GitAgainstGit, AddStagesThePathAsGitAddDoes)
 {
     const Scenario& scenario = Scenarios()[GetParam()];
-    SCOPED_TRACE(scenario.name);
+    SCOPED_TRACE(std::string(scenario.name) + ": " + scenario.path);
     Build(scenario);
     const GitOperationResult ours = GitAddFile(m_repository, scenario.path);
     int code = -1;
+    const std::string before = GitOut(m_git.root, "ls-files -s");
     GitOut(m_git.root, std::string(scenario.gitConfig) + "add -- " + Literal(scenario.path), &code);
-    EXPECT_EQ(ours.success, code == 0) << ours.message;
+    // Where git stages nothing and says nothing, ours says so.
+    const bool nothing = code == 0 && GitOut(m_git.root, "ls-files -s") == before;
+    if (nothing && !ours.success)
+        EXPECT_EQ(ours.message, "Nothing was staged for " + scenario.path);
+    else
+        EXPECT_EQ(ours.success, code == 0) << ours.message;
     ExpectSame("add");
 }
 
 TEST_P(GitAgainstGit, DiffPrintsThePatchGitDiffPrints)
 {
     const Scenario& scenario = Scenarios()[GetParam()];
-    SCOPED_TRACE(scenario.name);
+    SCOPED_TRACE(std::string(scenario.name) + ": " + scenario.path);
     if (!scenario.diff)
         GTEST_SKIP() << "git prints a combined or type-change patch here";
     Build(scenario);
     const std::string ours = ToUtf8(GitDiffPath(m_repository, scenario.path));
-    const std::string theirs =
-        GitOut(m_git.root, std::string(scenario.gitConfig) + "diff --no-color --no-ext-diff -- " + Literal(scenario.path));
-    EXPECT_EQ(ours, theirs);
+    // git quotes names as the library does (core.quotepath's default).
+    const std::string theirs = RunCommand("cd '" + m_git.root + "' && git " + scenario.gitConfig +
+                                          "diff --no-color --no-ext-diff -- " + Literal(scenario.path) + " 2>/dev/null");
+    // git ends a header name holding a blank with a tab; the library does not.
+    EXPECT_EQ(ours, Replace(theirs, "\t\n", "\n"));
     ExpectSame("diff");
+}
+
+namespace {
+
+// `git status --porcelain -z -uall` as path -> the two letters (a rename
+// keyed by its new path, its old path after a blank).
+std::map<std::string, std::string> GitListing(const std::string& root, const std::string& config)
+{
+    const std::string out = RunCommand("cd '" + root + "' && git " + config + "status --porcelain -z -uall");
+    std::map<std::string, std::string> listed;
+    for (size_t at = 0; at + 3 < out.size();) {
+        const size_t end = out.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        std::string letters = out.substr(at, 2);
+        const std::string path = out.substr(at + 3, end - at - 3);
+        at = end + 1;
+        if (letters[0] == 'R' || letters[0] == 'C') {
+            const size_t old = out.find('\0', at);
+            letters += " " + out.substr(at, old - at);
+            at = old + 1;
+        }
+        // Every unmerged kind is one row "!".
+        static const std::set<std::string> unmerged = {"DD", "AU", "UD", "UA", "DU", "AA", "UU"};
+        listed[path] = unmerged.count(letters) ? "!" : letters;
+    }
+    return listed;
+}
+
+std::map<std::string, std::string> OurListing(const std::string& root)
+{
+    std::vector<GitStatusEntry> entries;
+    std::map<std::string, std::string> listed;
+    if (!ReadGitStatusEntries(root + "/", &entries))
+        return {{"", "no listing"}};
+    for (const GitStatusEntry& entry : entries) {
+        std::string letters = entry.status == "!" ? "!" : entry.status == "?" ? "??" : ToUtf8(entry.line.substr(0, 2));
+        if (!entry.oldPath.empty())
+            letters += " " + entry.oldPath;
+        EXPECT_TRUE(listed.emplace(entry.path, letters).second) << "listed twice: " << entry.path;
+    }
+    return listed;
+}
+
+std::string Tree(const std::string& root)
+{
+    return GitOut(root, "rev-parse -q --verify HEAD^{tree}") + GitOut(root, "rev-list --parents -n 1 HEAD | wc -w");
+}
+
+} // namespace
+
+TEST_P(GitAgainstGit, StatusListsEveryPathAsGitStatusDoes)
+{
+    const Scenario& scenario = Scenarios()[GetParam()];
+    SCOPED_TRACE(std::string(scenario.name) + ": " + scenario.path);
+    Build(scenario);
+    EXPECT_EQ(OurListing(m_ours.root), GitListing(m_git.root, scenario.gitConfig));
+}
+
+TEST_P(GitAgainstGit, CommitOfTheRowCommitsWhatGitCommitOnlyCommits)
+{
+    const Scenario& scenario = Scenarios()[GetParam()];
+    SCOPED_TRACE(std::string(scenario.name) + ": " + scenario.path);
+    Build(scenario);
+    const std::vector<std::string> paths =
+        scenario.commitPaths.empty() ? std::vector<std::string>{scenario.path} : scenario.commitPaths;
+    const GitOperationResult ours = GitCommitPaths(m_repository, paths, "row");
+    // git commits a file it does not know once it is added.
+    std::string literals;
+    for (const std::string& path : paths)
+        literals += " " + Literal(path);
+    // The row stands for what was listed: git commits a file it does not
+    // know once it is added, and a file listed as deleted as a deletion
+    const std::string listed = GitListing(m_git.root, scenario.gitConfig)[scenario.path];
+    if (listed == "??")
+        GitOut(m_git.root, std::string(scenario.gitConfig) + "add --" + literals);
+    // (git alone would read it through a link on the way; these rows have
+    // nothing else staged, so the index is the commit).
+    const bool deleted = listed == " D";
+    if (deleted)
+        GitOut(m_git.root, "update-index --force-remove -- " + Word(scenario.path));
+    int code = -1;
+    GitOut(m_git.root, std::string(scenario.gitConfig) + "commit -q -m row" + (deleted ? "" : " --only --" + literals),
+           &code);
+    EXPECT_EQ(ours.success, code == 0) << ours.message;
+    EXPECT_EQ(Tree(m_ours.root), Tree(m_git.root));
+    EXPECT_EQ(wxFileExists(wxString::FromUTF8(m_ours.root + "/.git/MERGE_HEAD")),
+              wxFileExists(wxString::FromUTF8(m_git.root + "/.git/MERGE_HEAD")));
+    ExpectSame("commit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GitAgainstGit, ::testing::Range<size_t>(0, Scenarios().size()));

@@ -17,6 +17,7 @@
 #include <set>
 
 using testsupport::MakeDirs;
+using testsupport::ReadBytes;
 using testsupport::RunCommand;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -165,6 +166,16 @@ TEST(GitStatus, AReaderKeptBetweenReadsSeesEveryChangeAndFollowsTheFolder)
     std::vector<GitStatusEntry> entries;
     EXPECT_FALSE(reader.Read(second.file("missing"), &entries));
     EXPECT_TRUE(entries.empty());
+    // An index cut short fails the read as it fails git, instead of the
+    // copy the handle kept being listed as the truth.
+    const std::string index = ReadBytes(first.file(".git/index"));
+    WriteBytes(first.file(".git/index"), index.substr(0, 20));
+    int code = 0;
+    RunCommand("cd '" + first.path() + "' && git status --porcelain 2>/dev/null", &code);
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(reader.Read(first.path(), &entries));
+    WriteBytes(first.file(".git/index"), index);
+    EXPECT_EQ(paths(reader, first.path()), (std::set<std::string>{"A  b.rb\n", " M a.rb\n"}));
 }
 
 TEST(GitStatus, ASplitReadListsWhatOneReadLists)

@@ -896,3 +896,83 @@ TEST_F(SourceControlPane, APushToASilentRemoteKeepsTheWindowAnsweringAndSaysWhy)
     close(listener);
     SetGitTransferLimits(std::chrono::milliseconds(30000), std::chrono::milliseconds(60000));
 }
+
+// Marks through the pane's own Add and Undo Add and through terminal
+// commands the watcher reports: a row keeps its mark while it is listed,
+// and a row that goes (stashed) and comes back arrives unticked, as a new
+// one. The commit holds exactly the rows left ticked.
+TEST_F(SourceControlPane, MarksFollowRowsThroughAddUndoAddAndTerminalCommands)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    testsupport::WriteBytes(m_shop + "/spec/cart_spec.rb", "cart changed\n");
+    testsupport::WriteBytes(m_shop + "/.env", "PASSWORD=hunter2\n");
+    testsupport::WriteBytes(m_shop + "/-new [a].rb", "new\n");
+    ShowPane();
+    Click(RowPoint(Row(".env")));
+    Click(RowPoint(Row("spec/cart_spec.rb")));
+    auto dump = [&] { return Lines(ToUtf8(pane()->DumpStatusItems())); };
+    ASSERT_EQ(dump(), (std::set<std::string>{"true,M,spec/login_spec.rb", "false,M,spec/cart_spec.rb",
+                                             "false,?,.env", "true,?,-new [a].rb"}));
+
+    RightClick(RowPoint(Row("-new [a].rb")), 1); // Add File
+    ASSERT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file added");
+    EXPECT_EQ(dump(), (std::set<std::string>{"true,M,spec/login_spec.rb", "false,M,spec/cart_spec.rb",
+                                             "false,?,.env", "true,A,-new [a].rb"}));
+    RightClick(RowPoint(Row("-new [a].rb")), 1); // Undo Add
+    ASSERT_EQ(pane()->GetStatusLabel()->GetLabel(), "1 file un-added");
+    EXPECT_EQ(dump(), (std::set<std::string>{"true,M,spec/login_spec.rb", "false,M,spec/cart_spec.rb",
+                                             "false,?,.env", "true,?,-new [a].rb"}));
+
+    // A terminal stash takes the tracked rows away; its pop brings them back
+    // as new rows, unticked.
+    Git("stash -q");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 2; }, 8000));
+    WaitForStatus();
+    Git("stash pop -q");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 4; }, 8000));
+    WaitForStatus();
+    const std::set<std::string> back = {"false,M,spec/login_spec.rb", "false,M,spec/cart_spec.rb", "false,?,.env",
+                                        "true,?,-new [a].rb"};
+    EXPECT_EQ(dump(), back);
+    // Staged and unstaged in a terminal: the row keeps its mark.
+    Git("add .env");
+    EXPECT_TRUE(PumpEventsUntil([&] { return Row(".env") >= 0 && list()->GetItem(Row(".env")).value == "A"; }, 8000));
+    WaitForStatus();
+    EXPECT_EQ(list()->GetItem(Row(".env")).checked, false);
+    Git("reset -q");
+    EXPECT_TRUE(PumpEventsUntil([&] { return Row(".env") >= 0 && list()->GetItem(Row(".env")).value == "?"; }, 8000));
+    WaitForStatus();
+    EXPECT_EQ(dump(), back);
+
+    TypeMessage("the new file alone");
+    ClickCommit();
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"-new [a].rb"});
+    EXPECT_EQ(Lines(GitOut(m_repo, "status --porcelain -uall")),
+              (std::set<std::string>{" M spec/login_spec.rb", " M spec/cart_spec.rb", "?? .env"}));
+}
+
+// A status git cannot read (a corrupt index) is said with git's reason,
+// and a commit then changes nothing.
+TEST_F(SourceControlPane, AStatusThatCannotBeReadSaysWhy)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    ShowPane();
+    ASSERT_EQ(list()->GetItemCount(), 1u);
+    const std::string head = GitOut(m_repo, "rev-parse HEAD");
+    testsupport::WriteBytes(m_repo + "/.git/index", "not an index");
+    testsupport::ClickOn(pane()->GetRefreshButton());
+    WaitForStatus();
+    EXPECT_TRUE(pane()->GetStatusLabel()->GetLabel().StartsWith("The git status cannot be read: "))
+        << pane()->GetStatusLabel()->GetLabel();
+    EXPECT_NE(pane()->GetStatusLabel()->GetLabel().Lower().Find("index"), wxNOT_FOUND)
+        << pane()->GetStatusLabel()->GetLabel();
+    TypeMessage("corrupt");
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_TRUE(m_boxes.boxes()[0].message.StartsWith("Commit failed with error: ")) << m_boxes.boxes()[0].message;
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
+    EXPECT_EQ(testsupport::ReadBytes(m_repo + "/.git/index"), "not an index");
+}

@@ -82,7 +82,11 @@ SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
     m_fileList->SetBackgroundColour(wxColour(235, 244, 254));
     if (wxSystemSettings::GetAppearance().IsDark())
         m_fileList->SetForegroundColour(*wxBLACK); // the light background stays
-    m_statusLabel = new wxStaticText(this, wxID_ANY, wxString());
+    // A long reason (a path, git's message) is cut at the pane's edge
+    // instead of widening the pane and pushing the commit button out of view.
+    m_statusLabel = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                     wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
+    m_statusLabel->SetMinSize(wxSize(0, -1));
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(CreatePaneTitle(this, "SOURCE CONTROL: " + m_kind), 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
@@ -97,7 +101,7 @@ SourceControlPanel::SourceControlPanel(wxWindow* parent, const wxString& kind)
     sizer->Add(titleRow, 0, wxEXPAND);
     sizer->Add(commitRow, 0, wxEXPAND);
     sizer->Add(m_fileList, 1, wxEXPAND);
-    sizer->Add(m_statusLabel, 0);
+    sizer->Add(m_statusLabel, 0, wxEXPAND);
     SetSizer(sizer);
 
     m_fileList->Bind(wxEVT_LISTBOX, &SourceControlPanel::OnItemSelected, this);
@@ -155,6 +159,7 @@ struct SourceControlPanel::StatusRead {
     std::string workdir;
     unsigned long generation = 0;
     bool listed = false;
+    std::string reason; // why the status could not be read
     std::vector<GitStatusEntry> entries;
     std::vector<CheckImageListBoxItem> items;
     ProjectTreeIndex::StatusColours colours;
@@ -211,6 +216,10 @@ void SourceControlPanel::StartRead(const std::string& workdir)
             read->oldEntries = {};
             read->oldItems = {};
             read->listed = m_statusReader.Read(read->workdir, &read->entries);
+            if (!read->listed) {
+                const git_error* error = git_error_last();
+                read->reason = error && error->message ? error->message : "unknown git error";
+            }
             if (read->listed) {
                 read->items.reserve(read->entries.size());
                 wxArrayString lines;
@@ -252,6 +261,9 @@ void SourceControlPanel::OnStatusRead(const std::shared_ptr<StatusRead>& read)
         // The project tree's colours follow, a slice at a time.
         if (ProjectPanel* tree = ProjectTree())
             tree->ShowGitColours(std::move(read->colours));
+    } else if (current) {
+        // A corrupt index, say: the rows shown are no longer what git says.
+        m_statusLabel->SetLabelText(_("The git status cannot be read: ") + FromUtf8(read->reason));
     }
     if (m_readAgain) {
         m_readAgain = false;
