@@ -314,9 +314,7 @@ void ProjectPanel::FinishLoad()
             project->scannedFiles.RemoveAt(static_cast<size_t>(listed));
     }
 
-    if (!load->freshTree) {
-        // The nodes kept their expansion and selection.
-    } else if (load->remembered.empty()) {
+    if (load->remembered.empty()) {
         // A first load, or every folder was collapsed: a small project opens
         // fully, a large one shows its test folders.
         if (load->files > 24) {
@@ -330,7 +328,8 @@ void ProjectPanel::FinishLoad()
             m_tree->ExpandAll();
         }
         m_tree->SetFocusedItem(root);
-    } else {
+    } else if (load->freshTree) {
+        // A reload in place kept the nodes' expansion and selection.
         for (const wxString& folder : load->remembered) {
             wxTreeItemId node = GetNode(folder);
             if (node.IsOk() && !m_tree->IsExpanded(node))
