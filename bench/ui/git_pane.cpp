@@ -2,8 +2,8 @@
 // folders (1,000 modified, 200 new), 25,000 files all at the top (500
 // modified, 100 new), and 22,000 files under 2,000 top-level names (500
 // modified, 100 new). Each starts with the project tree's first load: the
-// call (folder scan and nodes, on the window's thread, no git), then its git
-// colours read on a worker and applied in slices. SourceControlPanel::RefreshStatus reads the status on
+// folder scan on a worker, the nodes made in slices on the window's thread,
+// then its git colours read on a worker and applied in slices. SourceControlPanel::RefreshStatus reads the status on
 // a worker and fills the rows and the project tree's colours when it
 // arrives; the window's event loop runs meanwhile. Reports per shape, each
 // the median of 5 runs in this process: the refresh's time from the call to
@@ -283,14 +283,33 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         const auto shown = std::chrono::steady_clock::now();
         while (bench::Seconds(shown) < 0.3)
             loop.DispatchTimeout(5);
-        // The tree's first load: the folder scan and the nodes in one call
-        // (no git), then its git colours from a worker, in slices.
-        double loadCall = 0;
+        // The tree's first load: the folder scan on a worker, the nodes in
+        // slices, then its git colours from a worker, in slices.
+        double loadCall = 0, loaded = 0;
+        const auto loadStart = std::chrono::steady_clock::now();
         const Passes load = MeasurePasses(
-            loop, [tree] { return tree->IsColouring(); },
+            loop,
+            [&] {
+                if (!loaded && !tree->IsLoading())
+                    loaded = bench::Seconds(loadStart);
+                return tree->IsLoading() || tree->IsColouring();
+            },
             [&] { loadCall = Seconds([&] { tree->LoadProjectTree(&project); }); });
-        std::printf("[%s] tree first load: the call (scan and nodes) %.3f s; then coloured by %.2f s, %s\n",
-                    shape.name, loadCall, load.seconds, load.Text().c_str());
+        std::printf("[%s] tree first load: the call %.3f s, every node in by %.2f s, coloured by %.2f s, %s\n",
+                    shape.name, loadCall, loaded, load.seconds, load.Text().c_str());
+        size_t onDisk = 0;
+        for (auto it = std::filesystem::recursive_directory_iterator(root);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->path().filename() == ".git")
+                it.disable_recursion_pending();
+            else
+                ++onDisk;
+        }
+        if (tree->GetIndex().Size() != onDisk + 1) {
+            std::fprintf(stderr, "the tree holds %zu nodes, the disk %zu entries and the root\n",
+                         tree->GetIndex().Size(), onDisk);
+            ok = false;
+        }
         auto* pane = new SourceControlPanel(frame, "git");
         frame->Layout();
         // Showing the pane lists it once; the timed runs start after that,

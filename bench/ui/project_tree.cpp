@@ -118,7 +118,12 @@ int main(int argc, char** argv)
         std::vector<double> scans, loads;
         for (int run = 0; run < kRuns; ++run) {
             scans.push_back(Seconds([&] { project.AnalyseProjectFiles(); }));
-            loads.push_back(Seconds([&] { panel->LoadProjectTree(&project); }));
+            // The nodes are made in slices: the load ends when the last is in.
+            loads.push_back(Seconds([&] {
+                panel->LoadProjectTree(&project);
+                while (panel->IsLoading())
+                    wxYield();
+            }));
         }
         const double scan = Median(scans), load = Median(loads);
         std::printf("files: %zu, folders: %zu, nodes: %zu\n", project.scannedFiles.size(),

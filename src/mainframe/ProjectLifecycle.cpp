@@ -150,6 +150,22 @@ void MainFrame::OnCacheProjectFilesFinished(wxCommandEvent&)
     SetStatusText(_("Ready"), 0);
 }
 
+namespace {
+
+// The project's folder scan, through its tree when there is one (on a
+// worker for a large project); `follow` runs once the scan is in.
+void ScanProjectThen(ProjectPanel* tree, Project* project, std::function<void()> follow)
+{
+    if (tree) {
+        tree->LoadProjectTree(project, std::move(follow));
+        return;
+    }
+    project->AnalyseProjectFiles();
+    follow();
+}
+
+} // namespace
+
 void MainFrame::OpenProject(const wxString& path)
 {
     std::cout << "[INFO] open project :" << ToUtf8(path) << std::endl;
@@ -194,10 +210,17 @@ void MainFrame::LoadProject(Project* project)
     }
     SetTitle(project->name + " - " + GetAppName() + " " + SOLVANTA_VERSION);
 
-    if (m_projectPanel)
-        m_projectPanel->LoadProjectTree(project);
-    else
-        project->AnalyseProjectFiles();
+    // The models are cached from the scan: a large project's tree is
+    // scanned on a worker, and its caching starts when the scan is in.
+    const auto cache = [this, project] {
+        if (m_project.get() != project)
+            return;
+        // An older caching run ends before a new one is recorded: closing
+        // waits for the recorded thread only.
+        StopCachingThread("Can't delete the project caching thread!");
+        StartCaching(project);
+    };
+    ScanProjectThen(m_projectPanel, project, cache);
     // The git pane lists the new project's changes, shown or not, so its
     // rows never belong to the project before.
     if (m_sourceControlPanel)
@@ -205,11 +228,6 @@ void MainFrame::LoadProject(Project* project)
 
     if (m_config && m_config->verifyFrameworkOnLoadProject)
         VerifyProjectFramework(project);
-
-    // An older caching run ends before a new one is recorded: closing waits
-    // for the recorded thread only.
-    StopCachingThread("Can't delete the project caching thread!");
-    StartCaching(project);
 
     m_pickedEnvironment.clear(); // a new project starts on its own default
     LoadEnvironments(project);
@@ -256,10 +274,13 @@ void MainFrame::ShowReloadedProjectSettings(const std::vector<std::string>& chan
     if (changed("exclude_dirs") || changed("exclude_files")) {
         // What the project leaves out changed: the tree, the models and the
         // watches follow.
-        if (m_projectPanel)
-            m_projectPanel->LoadProjectTree(m_project.get());
-        StopCachingThread("Can't delete the project caching thread!");
-        StartCaching(m_project.get());
+        Project* project = m_project.get();
+        ScanProjectThen(m_projectPanel, project, [this, project] {
+            if (m_project.get() != project)
+                return;
+            StopCachingThread("Can't delete the project caching thread!");
+            StartCaching(project);
+        });
         StartWatchingProject();
     }
 }

@@ -206,6 +206,11 @@ public:
     // The page and helper refresh: rebuilds the page and helper models of
     // all three languages; the test-case map and other models stay.
     void CacheCoreProjectFiles();
+    // The same for the given files alone, picked from the scan by
+    // IsCoreFile (off the window's thread when the scan is large).
+    void CacheCoreProjectFiles(const wxArrayString& coreFiles);
+    // True for a page or helper file of any of the three languages.
+    static bool IsCoreFile(const wxString& path);
 
     // For the caching worker: builds a complete model set for `files` in a
     // separate staging project, touching nothing of any other project, so

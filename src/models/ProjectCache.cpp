@@ -261,7 +261,21 @@ void Project::CacheProjectFiles()
 
 void Project::RefreshProjectFiles() { CacheProjectFiles(); }
 
+bool Project::IsCoreFile(const wxString& path)
+{
+    return IsPageFile(path) || IsAnyHelperFile(path);
+}
+
 void Project::CacheCoreProjectFiles()
+{
+    wxArrayString coreFiles;
+    for (const wxString& path : scannedFiles)
+        if (IsCoreFile(path))
+            coreFiles.Add(path);
+    CacheCoreProjectFiles(coreFiles);
+}
+
+void Project::CacheCoreProjectFiles(const wxArrayString& coreFiles)
 {
     const long start = wxGetLocalTime();
     // The test-case map stays: saving a page must not lose the tests.
@@ -276,13 +290,9 @@ void Project::CacheCoreProjectFiles()
     pageClassItems.clear();
     ++m_cacheRevision;
 
-    int count = 0;
-    for (const wxString& path : scannedFiles) {
-        if (!IsPageFile(path) && !IsAnyHelperFile(path))
-            continue;
+    const size_t count = coreFiles.size();
+    for (const wxString& path : coreFiles)
         CacheProjectFile(path, true);
-        ++count;
-    }
     GetPageClassGroups();
     std::cout << "[BENCHMARK] Cache Core Project Files (" << count
               << ") time cost: " << (wxGetLocalTime() - start) << " seconds\n";

@@ -106,22 +106,24 @@ TEST_F(FileWatching, FilesCreatedAndDeletedOutsideFollowInTreeAndTabs)
 
 TEST_F(FileWatching, NewFoldersReloadTheTreeAtTheRootAndTheirParentBelowIt)
 {
-    // A mark on a node the whole-tree reload would rebuild, but a re-read of
-    // spec/ leaves alone.
-    const wxTreeItemId lib = tree()->GetNode(wpath("lib"));
-    ASSERT_TRUE(lib.IsOk());
-    tree()->GetTree()->SetItemBold(lib, true);
+    // A node of no file on disk: the whole-tree reload, which compares the
+    // tree with a scan, removes it; a re-read of spec/ leaves it alone.
+    ASSERT_TRUE(tree()->GetNode(wpath("lib")).IsOk());
+    tree()->AddFileNode(wpath("lib/ghost.rb"), false);
+    ASSERT_TRUE(tree()->GetNode(wpath("lib/ghost.rb")).IsOk());
 
     testsupport::MakeDirs(path("spec/admin"));
     ASSERT_TRUE(PumpEventsUntil([&] { return tree()->GetNode(wpath("spec/admin")).IsOk(); }, 5000));
-    EXPECT_TRUE(tree()->GetTree()->IsBold(tree()->GetNode(wpath("lib"))));
+    EXPECT_TRUE(tree()->GetNode(wpath("lib/ghost.rb")).IsOk());
     // Folders made later are watched too.
     WriteBytes(path("spec/admin/users_spec.rb"), "describe 'users' do\nend\n");
     EXPECT_TRUE(PumpEventsUntil([&] { return tree()->GetNode(wpath("spec/admin/users_spec.rb")).IsOk(); }, 5000));
 
     testsupport::MakeDirs(path("features"));
     ASSERT_TRUE(PumpEventsUntil([&] { return tree()->GetNode(wpath("features")).IsOk(); }, 5000));
-    EXPECT_FALSE(tree()->GetTree()->IsBold(tree()->GetNode(wpath("lib"))));
+    EXPECT_TRUE(PumpEventsUntil([&] { return !tree()->IsLoading(); }, 5000));
+    EXPECT_FALSE(tree()->GetNode(wpath("lib/ghost.rb")).IsOk());
+    EXPECT_TRUE(tree()->GetNode(wpath("lib")).IsOk());
 }
 
 TEST_F(FileWatching, OutsideChangeReloadsAnUnmodifiedEditorAndKeepsTheCaret)

@@ -573,6 +573,9 @@ TEST_F(TreeCommandsWindow, RenamingALargeFolderKeepsTheWindowAnsweringAndTheTest
                        "' do\n    expect(1).to eq 1\n  end\nend\n");
     const wxString tpr = m_dir.wfile("shop/shop.tpr");
     frame()->OpenProject(tpr);
+    // A project this large is scanned on a worker: its caching starts once
+    // the tree is loaded.
+    ASSERT_TRUE(PumpEventsUntil([&] { return !tree()->IsLoading(); }, 60000));
     ASSERT_TRUE(PumpEventsUntil([&] { return !frame()->GetCachingThread(); }, 60000));
     PumpEvents(100);
     tree()->GetTree()->ExpandAll();
@@ -623,6 +626,7 @@ TEST_F(TreeCommandsWindow, RenamingALargeFolderKeepsTheWindowAnsweringAndTheTest
     frame()->CloseProject();
     frame()->OpenProject(tpr);
     EXPECT_TRUE(settled());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !tree()->IsLoading(); }, 60000));
     ASSERT_TRUE(PumpEventsUntil([&] { return !frame()->GetCachingThread(); }, 60000));
     PumpEvents(200);
     EXPECT_EQ(rowsBelow("closed"), kFiles); // from the new project's own caching, once

@@ -1,4 +1,5 @@
 #include "views/panes/ProjectPanel.h"
+#include "views/panes/ProjectTreeLoad.h"
 
 #include "helpers/BackgroundCommand.h"
 #include "helpers/PathNames.h"
@@ -91,12 +92,15 @@ ProjectPanel::ProjectPanel(wxWindow* parent, MainFrameServices* mainFrame, wxWin
     Bind(wxEVT_MENU, &ProjectPanel::OnDirContextMenuSelected, this);
     m_colourTimer.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ColourSlice(); }, m_colourTimer.GetId());
+    m_loadTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { LoadSlice(); }, m_loadTimer.GetId());
 }
 
 ProjectPanel::~ProjectPanel()
 {
-    // A read still running reports to no one.
+    // A read or scan still running reports to no one.
     m_statusRead.reset();
+    DropLoad();
     m_colourTimer.Stop();
     // The tree goes first so that no tree event reaches a half-destroyed pane.
     Forget();
@@ -196,72 +200,9 @@ wxTreeItemId ProjectPanel::AppendFolderNode(const wxString& folder, const wxTree
     return node;
 }
 
-void ProjectPanel::LoadProjectTree(Project* project)
-{
-    if (!project)
-        return;
-    if (project != m_followedProject) {
-        m_followWorkers->Drop();
-        m_followedProject = project;
-    }
-    project->AnalyseProjectFiles();
-    const wxArrayString files = project->scannedFiles;
-    const wxArrayString folders = project->scannedDirs;
-
-    const wxArrayString remembered = GetExpandedFolders(folders);
-    const wxString focusedPath = m_index.PathOf(Key(m_tree->GetFocusedItem()));
-    const wxString selectedPath = m_tree->HasFlag(wxTR_MULTIPLE)
-                                      ? wxString()
-                                      : m_index.PathOf(Key(m_tree->GetSelection()));
-
-    m_tree->DeleteAllItems();
-    Forget();
-
-    const wxFileName projectFile(project->projectFilePath);
-    const wxString rootPath = projectFile.GetPath(wxPATH_GET_VOLUME);
-    wxTreeItemId root = m_tree->AddRoot(projectFile.GetName(), m_rootImage);
-    m_index.Record(rootPath, Key(root));
-
-    for (const wxString& folder : folders)
-        AppendFolderNode(folder, root);
-    for (const wxString& file : files)
-        AddFileNode(file, false);
-    m_tree->Expand(root);
-
-    if (remembered.empty()) {
-        // A first load, or every folder was collapsed: a small project opens
-        // fully, a large one shows its test folders.
-        if (files.size() > 24) {
-            m_tree->Expand(root);
-            for (const char* top : {"spec", "features"}) {
-                wxTreeItemId node = GetNode(rootPath + "/" + top);
-                if (node.IsOk())
-                    m_tree->Expand(node);
-            }
-        } else {
-            m_tree->ExpandAll();
-        }
-        m_tree->SetFocusedItem(root);
-    } else {
-        for (const wxString& folder : remembered) {
-            wxTreeItemId node = GetNode(folder);
-            if (node.IsOk() && !m_tree->IsExpanded(node))
-                m_tree->Expand(node);
-        }
-        if (!focusedPath.empty() && m_index.Has(focusedPath))
-            m_tree->SetFocusedItem(GetNode(focusedPath));
-        if (!selectedPath.empty() && m_index.Has(selectedPath))
-            m_tree->SelectItem(GetNode(selectedPath));
-    }
-
-    project->CacheCoreProjectFiles();
-    AppConfig* config = m_mainFrame ? m_mainFrame->GetConfig() : nullptr;
-    if (!config || config->refreshScmStatusOnLoadProject)
-        ShowGitStatus(project);
-}
-
 void ProjectPanel::AddFileNode(const wxString& path, bool highlight)
 {
+    NoteChangeDuringLoad(path, false);
     const wxFileName name(path);
     wxTreeItemId folder = GetNode(name.GetPath(wxPATH_GET_VOLUME));
     if (!folder.IsOk())
@@ -290,6 +231,7 @@ void ProjectPanel::RemoveFileNode(const wxString& path, bool keepNode)
 {
     if (ProjectTreeIndex::IsKeptOnRemove(path))
         return;
+    NoteChangeDuringLoad(path, false);
     wxTreeItemId node = GetNode(path);
     if (!node.IsOk() || !m_index.Has(wxFileName(path).GetPath(wxPATH_GET_VOLUME)))
         return;
@@ -308,6 +250,7 @@ void ProjectPanel::ReloadDir(const wxString& folderPath)
     std::cout << "TODO: ReloadDir: " << ToUtf8(folder) << std::endl;
     if (ProjectTreeIndex::IsSkippedOnReload(folder))
         return;
+    NoteChangeDuringLoad(folder, true);
     wxTreeItemId node = GetNode(folder);
     if (!node.IsOk())
         return;
@@ -338,6 +281,7 @@ void ProjectPanel::ReloadDir(const wxString& folderPath)
 
 void ProjectPanel::Clear()
 {
+    DropLoad(); // a load under way shows nothing of the project closed
     // No colours of the project closed land in the next one.
     m_statusRead.reset();
     m_colourTimer.Stop();
@@ -353,6 +297,11 @@ void ProjectPanel::Clear()
 void ProjectPanel::RevealFile(const wxString& path)
 {
     wxTreeItemId node = GetNode(path);
+    if (!node.IsOk() && m_load) {
+        m_load->focusRequest = path; // once its node is made
+        m_load->revealRequest = true;
+        return;
+    }
     if (!node.IsOk())
         return;
     FocusFile(path);
@@ -363,6 +312,11 @@ void ProjectPanel::RevealFile(const wxString& path)
 void ProjectPanel::FocusFile(const wxString& path)
 {
     wxTreeItemId node = GetNode(path);
+    if (!node.IsOk() && m_load) {
+        m_load->focusRequest = path; // once its node is made
+        m_load->revealRequest = false;
+        return;
+    }
     if (!node.IsOk())
         return;
     ClearHighlight();
@@ -381,6 +335,10 @@ void ProjectPanel::ClearHighlight()
 
 void ProjectPanel::ShowGitStatus(Project* project)
 {
+    if (m_load) {
+        m_load->statusAsked = true; // read once every node is there to colour
+        return;
+    }
     git_repository* repository = project ? project->GetRepository() : nullptr;
     const char* dir = repository ? git_repository_workdir(repository) : nullptr;
     if (!dir)
@@ -414,6 +372,12 @@ void ProjectPanel::ApplyGitStatus(const wxArrayString& lines, const wxString& pr
 
 void ProjectPanel::ShowGitColours(ProjectTreeIndex::StatusColours colours)
 {
+    if (m_load) {
+        // Applied once every node is made; the newest colours win.
+        m_load->colours = std::move(colours);
+        m_load->coloursGiven = true;
+        return;
+    }
     StartGitColours(std::move(colours));
     ColourSlice();
 }
@@ -478,6 +442,7 @@ void ProjectPanel::OnRefresh(wxCommandEvent&)
     Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
     if (!project)
         return;
+    // The load reads the status once its nodes are made.
     LoadProjectTree(project);
     ShowGitStatus(project);
 }

@@ -9,10 +9,12 @@
 
 #include <wx/timer.h>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "helpers/MainFrameServices.h"
 #include "models/ProjectTreeIndex.h"
@@ -36,7 +38,18 @@ public:
     ~ProjectPanel() override;
 
     // Rebuilds the tree from a fresh scan of the project; null does nothing.
-    void LoadProjectTree(Project* project);
+    // A small project (a few hundred entries) is scanned and shown in the
+    // call. A larger one is scanned on a worker and its nodes are made in
+    // slices of about 20 ms, so the window keeps answering; the tree is
+    // empty meanwhile. `whenScanned` runs on the window's thread once the
+    // project's scannedDirs and scannedFiles hold the new scan (in the call
+    // for a small project), and never when a newer load or Clear dropped
+    // this one. Changes the tree is told of during a load are checked
+    // against the disk once its nodes are made.
+    void LoadProjectTree(Project* project, std::function<void()> whenScanned = {});
+    // True from LoadProjectTree until every node of its scan is in the tree
+    // (and its expansion and selection are restored).
+    bool IsLoading() const { return m_load != nullptr; }
     // The given folders, in order, whose node exists and is expanded.
     wxArrayString GetExpandedFolders(const wxArrayString& folders) const;
     // Adds one file under its folder's node; a path that has a node keeps
@@ -130,6 +143,17 @@ private:
     wxString ProjectRoot() const;
     void Warn(const wxString& message);
     void ColourSlice();
+    // The tree load's steps (ProjectTreeLoad.cpp).
+    struct TreeLoad;
+    struct ScannedEntry;
+    void TakeScan(std::vector<ScannedEntry> entries, std::shared_ptr<Project> scan);
+    bool ContinueLoad(double budgetSeconds);
+    void LoadSlice();
+    void FinishLoad();
+    void DropLoad();
+    // Notes a path the tree was told of while a load runs: once the nodes
+    // are made, it is checked against the disk.
+    void NoteChangeDuringLoad(const wxString& path, bool folder);
 
     MainFrameServices* m_mainFrame;
     wxTreeCtrl* m_tree = nullptr;
@@ -152,6 +176,9 @@ private:
     wxTreeItemId m_highlighted;
     wxTreeItemId m_dragged;
     wxTreeItemId m_menuNode;
+    std::unique_ptr<TreeLoad> m_load; // the load under way
+    std::unique_ptr<BackgroundTask> m_scan; // its folder scan
+    wxTimer m_loadTimer;
     std::unique_ptr<FolderFollowWorkers> m_followWorkers;
     Project* m_followedProject = nullptr; // the project the workers parse for
 };

@@ -469,6 +469,8 @@ TEST(ProjectPanel, StatusColoursInSlicesEndAsOnePassColours)
     Project& project = f.Open(s.Path("web.tpr"));
     s.PadTo(project, 600);
     f.panel->LoadProjectTree(&project);
+    // A project this size is scanned on a worker.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !f.panel->IsLoading(); }, 60000));
     wxTreeCtrl* tree = f.panel->GetTree();
     auto linesFor = [&](const char* letters, int every) {
         wxArrayString lines;
