@@ -356,6 +356,8 @@ int SolvantaApp::OnExit()
     // worker must be done before the application it posts to goes.
     ExecutionProcess::WaitForEndWorkers();
     BackgroundTask::WaitForLeftWorkers();
+    // What a worker started after the window's end ended the runs.
+    EndAllRuns();
     return 0;
 }
 

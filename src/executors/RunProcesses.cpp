@@ -4,11 +4,8 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <map>
 #include <mutex>
-
-const char* const kRunMarkerVariable = "SOLVANTA_RUN_ID";
 
 namespace {
 
@@ -40,24 +37,6 @@ void ForgetEndedRuns()
 }
 
 } // namespace
-
-std::string SessionRunMarkerValue()
-{
-    // The start time makes the pid of an earlier session (before a reboot)
-    // no match.
-    static const std::string session = [] {
-        ProcessEntry self;
-        ReadProcessEntry(getpid(), self);
-        return std::to_string(getpid()) + "-" + std::to_string(self.startTicks) + "-";
-    }();
-    return session;
-}
-
-std::string NewRunMarkerValue()
-{
-    static std::atomic<unsigned> count{0};
-    return SessionRunMarkerValue() + std::to_string(++count);
-}
 
 void NoteRunStarted(long pid, const std::string& markerValue)
 {

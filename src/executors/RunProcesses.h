@@ -3,15 +3,9 @@
 // an entry of its own, which every process started below the runner
 // inherits, so Stop and the program's exit find also what left the
 // runner's process group or its tree.
+#include "helpers/ProcessStart.h"
+
 #include <string>
-
-// The name of the environment entry that marks a run's processes.
-extern const char* const kRunMarkerVariable;
-
-// A marker value no other run of this program gets. Every value of this
-// session begins with SessionRunMarkerValue.
-std::string NewRunMarkerValue();
-std::string SessionRunMarkerValue();
 
 // Notes the runner `pid` of a run started with the marker value. Runs
 // whose runner has ended are forgotten.

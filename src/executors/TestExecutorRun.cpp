@@ -196,8 +196,7 @@ wxString NpxPlaywrightExecutor::RunFolderFor(const wxString& filePath, const wxS
 
 void KillChromeDriver()
 {
-    const wxChar* argv[] = {wxT("killall"), wxT("chromedriver"), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE);
+    StartProcess({"killall", "chromedriver"}, wxEXEC_HIDE_CONSOLE, nullptr, nullptr);
 }
 
 TestExecution* TestExecutor::ExecuteTest(MainFrameServices* owner, const wxString& filePath,

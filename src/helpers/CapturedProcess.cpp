@@ -1,6 +1,6 @@
 #include "helpers/CapturedProcess.h"
 
-#include "helpers/ChildProcess.h"
+#include "helpers/ProcessStart.h"
 #include "helpers/Utf8.h"
 
 #include <wx/stream.h>
@@ -92,15 +92,7 @@ void CapturedProcess::SpoolTo(const wxString& folder, size_t tailBytes)
 long CapturedProcess::Launch(const std::vector<wxString>& argv, int flags, const wxExecuteEnv* env)
 {
     Redirect();
-    // The child's own PATH decides, not ours: look the program up in it.
-    std::vector<wxString> resolved = argv;
-    if (!resolved.empty()) {
-        const wxString program = FindProgramInPath(resolved[0], env ? *env : wxExecuteEnv());
-        if (!program.empty())
-            resolved[0] = program;
-    }
-    Utf8Argv args(resolved);
-    const long result = wxExecute(args.data(), flags | wxEXEC_ASYNC, this, env);
+    const long result = StartProcess(argv, flags, this, env);
     // A child that ends at once can be reported inside wxExecute already.
     if (result > 0 && !m_terminated)
         m_drainTimer.Start(kDrainMilliseconds);

@@ -28,7 +28,8 @@ wxExecuteEnv WithoutTraceSettings(const wxExecuteEnv& env);
 // The PATH the child started with `env` sees.
 wxString GetChildPath(const wxExecuteEnv& env);
 
-// An argument vector as a null-terminated array of UTF-8 strings.
+// An argument vector as a null-terminated array of UTF-8 strings. The bytes
+// are the strings' own: `argv` must outlive it.
 class Utf8Argv {
 public:
     explicit Utf8Argv(const std::vector<wxString>& argv);

@@ -1,7 +1,8 @@
 #include "helpers/TimedCommand.h"
 
 #include "helpers/BackgroundCommand.h"
-#include "helpers/ChildProcess.h"
+#include "helpers/ProcessStart.h"
+#include "helpers/ProcessTree.h"
 #include "helpers/TimedCommandCap.h"
 #include "helpers/IOUtils.h"
 #include "helpers/Utf8.h"
@@ -29,15 +30,6 @@ long RemainingMs(SteadyClock::time_point deadline)
     return left > 0 ? static_cast<long>(left) : 0;
 }
 
-// The environment as "NAME=value" strings; empty when ours is inherited.
-std::vector<std::string> EnvironmentStrings(const wxExecuteEnv& env)
-{
-    std::vector<std::string> out;
-    for (const auto& [name, value] : env.env)
-        out.push_back(ToUtf8(name) + "=" + ToUtf8(value));
-    return out;
-}
-
 void CloseFd(int& fd)
 {
     if (fd >= 0)
@@ -53,21 +45,6 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
     if (argv.empty())
         return result;
 
-    // Everything the child needs is built before the fork: between fork and
-    // exec only async-signal-safe calls are allowed.
-    std::vector<wxString> resolved = argv;
-    const wxString program = FindProgramInPath(argv[0], env);
-    if (program.empty())
-        return result;
-    resolved[0] = program;
-    Utf8Argv args(resolved);
-    std::vector<std::string> envStrings = EnvironmentStrings(env);
-    std::vector<char*> envp;
-    for (std::string& s : envStrings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string folder = ToUtf8(env.cwd);
-
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -78,29 +55,8 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
         return result;
     }
     int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Its own process group, so a time-out kills what it started too.
-        setpgid(0, 0);
-        if (!folder.empty() && chdir(folder.c_str()) != 0)
-            _exit(127);
-        if (devNull >= 0)
-            dup2(devNull, 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        // Nothing else of ours reaches the tool: a socket the program
-        // listens on would stay bound while the tool runs on.
-        if (close_range(3, ~0U, 0) != 0)
-            for (int fd = 3; fd < 1024; ++fd)
-                close(fd);
-        char** argvData = args.data();
-        if (env.env.empty())
-            execv(argvData[0], argvData);
-        else
-            execve(argvData[0], argvData, envp.data());
-        _exit(127);
-    }
+    std::string marker;
+    const pid_t pid = ForkProcess(argv, env, ChildStreams{devNull, out[1], err[1]}, &marker);
     CloseFd(out[1]);
     CloseFd(err[1]);
     CloseFd(devNull);
@@ -109,7 +65,6 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
         CloseFd(err[0]);
         return result;
     }
-    setpgid(pid, pid); // also from here: the child may not have run yet
     result.started = true;
 
     const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
@@ -186,6 +141,9 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    // And what left the group (a daemon that called setsid, a double fork):
+    // it carries the command's marker.
+    EndRunProcesses(ProcessEntry{}, marker, std::chrono::milliseconds(0));
     if (result.timedOut)
         result.exitCode = -1;
     else

@@ -9,6 +9,7 @@
 #include "executors/ExecutionProcess.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
+#include "helpers/BackgroundCommand.h"
 #include "helpers/ProcessTree.h"
 #include "helpers/Utf8.h"
 #include "models/ProjectTemplates.h"
@@ -99,8 +100,20 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
     std::string marker = "none";
     if (mode != "idle") {
         const std::string file = dir + "/shop/spec/new_spec.rb";
+        // A helper program on the window's road (a checker, a formatter)
+        // that left a daemon deaf to SIGTERM in a session of its own, and
+        // goes on itself; the daemon says its marker.
+        const std::string daemon = dir + "/bin/daemon";
+        testsupport::WriteBytes(daemon, "#!/bin/sh\ntrap '' TERM\n" + sayMarker + "exec sleep 300\n");
+        chmod(daemon.c_str(), 0700);
+        const std::string helper =
+            "( setsid '" + daemon + "' >/dev/null 2>&1 </dev/null & ); trap '' TERM; exec sleep 300";
+        static std::unique_ptr<BackgroundTask> helperTask; // goes on until the program ends
         if (mode == "ui")
             NpxPlaywrightExecutor::Instance().ExecuteInUIMode(frame, FromUtf8(file), ToUtf8(frame->GetTestExecutionPath()));
+        else if (mode == "helper")
+            helperTask = StartBackgroundCommand({"/bin/sh", "-c", FromUtf8(helper)}, wxExecuteEnv(), 600000,
+                                                [](const TimedCommandResult&) {});
         else
             frame->RunTestFile(FromUtf8(file));
         ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::ReadBytes(dir + "/marker.part").empty(); }, 10000));
@@ -147,11 +160,12 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
 {
     const struct {
         int signal;
-        const char* mode; // idle, a run going, a run that left a process, Playwright's UI mode
+        const char* mode; // idle, a run going, a run that left a process, Playwright's UI mode, a helper program
         const char* box;  // a modal box open when it comes: ours, or a native one
     } cases[] = {{SIGTERM, "run", ""},  {SIGINT, "run", ""},   {SIGHUP, "run", ""},     {SIGTERM, "idle", ""},
                  {SIGINT, "idle", ""},  {SIGHUP, "idle", ""},  {SIGTERM, "left", ""},   {SIGINT, "left", ""},
-                 {SIGHUP, "ui", ""},    {SIGTERM, "ui", ""},   {SIGTERM, "run", "own"}, {SIGTERM, "run", "native"}};
+                 {SIGHUP, "ui", ""},    {SIGTERM, "ui", ""},   {SIGTERM, "run", "own"}, {SIGTERM, "run", "native"},
+                 {SIGTERM, "helper", ""}, {SIGINT, "helper", ""}, {SIGHUP, "helper", ""}};
     for (const auto& c : cases) {
         const int signal = c.signal;
         SCOPED_TRACE(std::string(strsignal(signal)) + " " + c.mode + " " + c.box);

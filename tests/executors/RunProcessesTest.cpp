@@ -3,6 +3,8 @@
 // a run that has ended.
 #include "executors/RunProcesses.h"
 #include "helpers/ProcessTree.h"
+#include "helpers/TimedCommand.h"
+#include "helpers/Utf8.h"
 
 #include "support/TestSupport.h"
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 using testsupport::ReadBytes;
@@ -117,6 +120,64 @@ TEST(RunProcesses, ExitEndsWhatEndedRunsLeftButNothingOfAnotherSession)
             NoteRunStarted(runner, row.marker);
         int status = 0;
         waitpid(runner, &status, 0);
+        left.push_back(WaitForPid(file));
+        ASSERT_GT(left.back(), 0) << row.name;
+    }
+    EndAllRuns();
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(IsRunning(left[i]), !rows[i].ends) << rows[i].name;
+        kill(left[i], SIGKILL);
+    }
+}
+
+// Whatever road a process was started by (a helper program started without
+// waiting, one whose output is read, a checker run to its end), it carries
+// this session's marker: the program's exit ends what it left running, a
+// daemon that double-forked into a session of its own and ignores SIGTERM
+// included. A document handed to the desktop is the user's and stays.
+TEST(RunProcesses, ExitEndsWhatEveryStartedProgramLeftWhateverRoadStartedIt)
+{
+    TempDir dir;
+    // Leaves a daemon deaf to SIGTERM in a session of its own, which writes
+    // its pid to the file named by its first argument, then keeps going or ends.
+    const std::string leave =
+        "( setsid sh -c 'trap \"\" TERM; echo $$ > \"$1\"; exec sleep 300' sh \"$1\" >/dev/null 2>&1 </dev/null & ); ";
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file)> start;
+        bool ends;
+    } rows[] = {
+        {"a helper started without waiting, ended",
+         [&](const std::string& file) {
+             StartProcess({"/bin/sh", "-c", FromUtf8(leave), "sh", FromUtf8(file)}, 0, nullptr, nullptr);
+         },
+         true},
+        {"a helper started without waiting, still going and deaf to SIGTERM",
+         [&](const std::string& file) {
+             StartProcess({"/bin/sh", "-c", FromUtf8(leave + "trap '' TERM; exec sleep 300"), "sh", FromUtf8(file)}, 0,
+                          nullptr, nullptr);
+         },
+         true},
+        {"a helper run to its end on a worker, whose daemon escaped",
+         [&](const std::string& file) {
+             // The worker's own end ends it too; the exit would otherwise.
+             std::thread([leave, file] {
+                 RunTimedCommand({"/bin/sh", "-c", FromUtf8(leave + "sleep 300"), "sh", FromUtf8(file)}, wxExecuteEnv(),
+                                 60000);
+             }).detach();
+         },
+         true},
+        {"a document handed to the desktop",
+         [&](const std::string& file) {
+             OpenWithDesktop({"/bin/sh", "-c", FromUtf8(leave), "sh", FromUtf8(file)});
+         },
+         false},
+    };
+    std::vector<pid_t> left;
+    int n = 0;
+    for (const auto& row : rows) {
+        const std::string file = dir.file("daemon" + std::to_string(n++));
+        row.start(file);
         left.push_back(WaitForPid(file));
         ASSERT_GT(left.back(), 0) << row.name;
     }

@@ -1,6 +1,7 @@
 // The version probe's command runner: output drained while the child runs,
 // the child's environment and folder, and a time-out that kills everything
 // the child started.
+#include "helpers/ProcessStart.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/TimedCommandCap.h"
 
@@ -128,9 +129,11 @@ TEST(TimedCommand, AFloodOfOutputIsCutAtTheCapAndStopsTheCommand)
 }
 
 // What a tool leaves running when it ends is ended with it: a server it
-// forgot (its output elsewhere) and a child that holds the output pipe
-// open. The tool's own answer and exit status stand, and the wait is not
-// the time limit's.
+// forgot (its output elsewhere), a child that holds the output pipe open,
+// and a daemon that left the tool's group and session (setsid, a double
+// fork), deaf to SIGTERM. The tool's own answer and exit status stand, and
+// the wait is not the time limit's. Each row's leftover writes its own pid
+// to $PIDFILE.
 TEST(TimedCommand, WhatAnEndedCommandLeftRunningEndsWithIt)
 {
     TempDir dir;
@@ -138,18 +141,24 @@ TEST(TimedCommand, WhatAnEndedCommandLeftRunningEndsWithIt)
         const char* name;
         const char* leave; // how the sleeper is left behind
     } rows[] = {
-        {"output elsewhere", "sleep 300 >/dev/null 2>&1 </dev/null &"},
-        {"output held open", "sleep 300 &"},
+        {"output elsewhere", "sleep 300 >/dev/null 2>&1 </dev/null & echo $! > \"$PIDFILE\";"},
+        {"output held open", "sleep 300 & echo $! > \"$PIDFILE\";"},
+        {"a setsid daemon", "setsid sleep 300 >/dev/null 2>&1 </dev/null & echo $! > \"$PIDFILE\";"},
+        {"a setsid daemon holding the output", "setsid sleep 300 & echo $! > \"$PIDFILE\";"},
+        {"a double fork into its own session, deaf to SIGTERM",
+         "( setsid sh -c 'trap \"\" TERM; echo $$ > \"$PIDFILE\"; exec sleep 300' >/dev/null 2>&1 </dev/null & ); "
+         "while [ ! -s \"$PIDFILE\" ]; do sleep 0.01; done;"},
+        {"nothing left", "echo $$ > \"$PIDFILE\";"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string pidFile = dir.file(std::string("left-") + std::to_string(&row - rows) + ".pid");
         wxExecuteEnv env;
+        wxGetEnvMap(&env.env);
+        env.env["PIDFILE"] = wxString::FromUTF8(pidFile);
         const auto start = std::chrono::steady_clock::now();
         const TimedCommandResult run = RunTimedCommand(
-            {"/bin/sh", "-c",
-             wxString::FromUTF8(std::string(row.leave) + " echo $! > '" + pidFile + "'; echo answer; exit 4")},
-            env, 60000);
+            {"/bin/sh", "-c", wxString::FromUTF8(std::string(row.leave) + " echo answer; exit 4")}, env, 60000);
         const auto spent = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(run.started);
         EXPECT_FALSE(run.timedOut);
@@ -162,4 +171,15 @@ TEST(TimedCommand, WhatAnEndedCommandLeftRunningEndsWithIt)
         if (kill(sleeper, 0) == 0)
             kill(sleeper, SIGKILL);
     }
+}
+
+// Every child carries a marker of this session, each its own.
+TEST(TimedCommand, EveryCommandCarriesAMarkerOfThisSessionOfItsOwn)
+{
+    wxExecuteEnv env;
+    const TimedCommandResult first = RunTimedCommand({"/bin/sh", "-c", "printf %s \"$SOLVANTA_RUN_ID\""}, env, 10000);
+    const TimedCommandResult second = RunTimedCommand({"/bin/sh", "-c", "printf %s \"$SOLVANTA_RUN_ID\""}, env, 10000);
+    EXPECT_EQ(first.output.rfind(SessionRunMarkerValue(), 0), 0u) << first.output;
+    EXPECT_EQ(second.output.rfind(SessionRunMarkerValue(), 0), 0u) << second.output;
+    EXPECT_NE(first.output, second.output);
 }

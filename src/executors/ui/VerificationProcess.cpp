@@ -1,6 +1,5 @@
 #include "executors/ui/VerificationProcess.h"
 
-#include "executors/RunProcesses.h"
 #include "helpers/Utf8.h"
 
 #include "helpers/MainFrameServices.h"
@@ -16,14 +15,10 @@ VerificationProcess::VerificationProcess(MainFrameServices* owner) : m_owner(own
 long VerificationProcess::Start(MainFrameServices* owner, const std::vector<wxString>& argv,
                                 const wxExecuteEnv* env)
 {
-    // Carries this session's run marker: nothing else stops it (Playwright's
-    // UI mode runs until closed), and the program's end ends it.
-    wxExecuteEnv marked = env ? *env : wxExecuteEnv();
-    if (marked.env.empty())
-        wxGetEnvMap(&marked.env);
-    marked.env[kRunMarkerVariable] = FromUtf8(NewRunMarkerValue());
+    // Nothing else stops it (Playwright's UI mode runs until closed): the
+    // marker every start gives it lets the program's end end it.
     auto* process = new VerificationProcess(owner);
-    const long result = process->Launch(argv, 0, &marked);
+    const long result = process->Launch(argv, 0, env);
     if (result <= 0) {
         std::cerr << "Process launch error " << result << std::endl;
         delete process; // the toolkit never calls it back after a failed start

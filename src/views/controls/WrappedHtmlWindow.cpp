@@ -1,6 +1,7 @@
 #include "views/controls/WrappedHtmlWindow.h"
 
 #include "helpers/MainFrameServices.h"
+#include "helpers/ProcessStart.h"
 
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
@@ -11,18 +12,9 @@ namespace {
 
 const wxString kLinkPrefix = "solvanta://";
 
-void RunWithoutWaiting(const std::vector<wxString>& argv)
-{
-    std::vector<const wxChar*> args;
-    for (const wxString& a : argv)
-        args.push_back(a.wc_str());
-    args.push_back(nullptr);
-    wxExecute(args.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE);
-}
-
 WrappedHtmlWindow::Opener& WebLinkOpener()
 {
-    static WrappedHtmlWindow::Opener opener = RunWithoutWaiting;
+    static WrappedHtmlWindow::Opener opener = OpenWithDesktop;
     return opener;
 }
 
@@ -57,7 +49,7 @@ WrappedHtmlWindow::WrappedHtmlWindow(wxWindow* parent, MainFrameServices* owner)
 WrappedHtmlWindow::Opener WrappedHtmlWindow::SetWebLinkOpener(Opener opener)
 {
     Opener previous = WebLinkOpener();
-    WebLinkOpener() = opener ? std::move(opener) : Opener(RunWithoutWaiting);
+    WebLinkOpener() = opener ? std::move(opener) : Opener(OpenWithDesktop);
     return previous;
 }
 
