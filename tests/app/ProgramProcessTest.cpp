@@ -45,8 +45,9 @@ struct Result {
 Result RunToExit(const testsupport::TempDir& dir, const std::string& args)
 {
     Result r;
-    testsupport::RunCommand("cd " + Quote(dir.path()) + " && XDG_CONFIG_HOME=" + Quote(dir.file("cfg")) +
-                                " timeout 60 " + Quote(ProgramPath()) + " " + args + " >out 2>err",
+    const std::string limit = std::to_string(testsupport::ScaledMs(60000) / 1000);
+    testsupport::RunCommand("cd " + Quote(dir.path()) + " && XDG_CONFIG_HOME=" + Quote(dir.file("cfg")) + " timeout " +
+                                limit + " " + Quote(ProgramPath()) + " " + args + " >out 2>err",
                             &r.exitCode);
     r.out = testsupport::ReadBytes(dir.file("out"));
     r.err = testsupport::ReadBytes(dir.file("err"));

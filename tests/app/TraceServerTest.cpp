@@ -18,6 +18,8 @@
 #include "support/TraceClient.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <poll.h>
 #include <wx/filename.h>
 #include <wx/socket.h>
@@ -429,9 +431,13 @@ TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
     EXPECT_EQ(*m_frame->PayloadOf("START"), wxString(100000, '['));
     ASSERT_NE(m_frame->PayloadOf("TESTFAIL"), nullptr);
     EXPECT_EQ(*m_frame->PayloadOf("TESTFAIL"), "{\"file_path\":1}");
-    for (const auto& m : m_frame->received)
-        for (wxUniChar c : m.first + m.second)
-            EXPECT_LE(c.GetValue(), 0x10FFFFu); // never a negative code
+    // Never a negative code; one check per message, not per character: the
+    // window's clock runs meanwhile, and 100,000 assertions would hold it.
+    for (const auto& m : m_frame->received) {
+        const wxString text = m.first + m.second;
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c.GetValue() <= 0x10FFFFu; }))
+            << m.first;
+    }
 
     // Peers gone before their DEBUG reply: one resets before the reply, one
     // leaves in the middle of a large reply, whose rest then meets a reset

@@ -64,16 +64,22 @@ TEST(BackgroundCommand, AnswersOnTheGuiThreadWithoutHoldingTheCaller)
     std::optional<TimedCommandResult> answer;
     const std::thread::id gui = std::this_thread::get_id();
     std::thread::id answeredOn;
+    // The command outlasts the bound on starting it five times over, in a
+    // slower build too.
+    const int runsMs = testsupport::ScaledMs(500);
+    const double runs = runsMs / 1000.0;
     const auto start = Clock::now();
-    auto task = StartBackgroundCommand({"/bin/sh", "-c", "sleep 0.5; echo out; echo err >&2; exit 3"}, wxExecuteEnv(),
-                                       10000, [&](const TimedCommandResult& run) {
-                                           answer = run;
-                                           answeredOn = std::this_thread::get_id();
-                                       });
-    EXPECT_LT(SecondsSince(start), 0.1);
+    auto task = StartBackgroundCommand(
+        {"/bin/sh", "-c", wxString::Format("sleep %d.%03d; echo out; echo err >&2; exit 3", runsMs / 1000, runsMs % 1000)},
+        wxExecuteEnv(),
+        testsupport::ScaledMs(10000), [&](const TimedCommandResult& run) {
+            answer = run;
+            answeredOn = std::this_thread::get_id();
+        });
+    EXPECT_LT(SecondsSince(start), testsupport::TimeBound(0.1));
     EXPECT_TRUE(task->IsRunning());
     ASSERT_TRUE(ServeUntil([&] { return answer.has_value(); }, testsupport::TimeBound(10.0)));
-    EXPECT_GE(SecondsSince(start), 0.5);
+    EXPECT_GE(SecondsSince(start), runs);
     EXPECT_EQ(answeredOn, gui);
     EXPECT_TRUE(answer->started);
     EXPECT_FALSE(answer->timedOut);

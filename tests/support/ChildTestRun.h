@@ -50,7 +50,9 @@ inline pid_t StartTestsInChild(const std::string& filter,
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        bool replaced = false;
+        // A sharded run's shard variables would make the child run only its
+        // shard of `filter`, often nothing: the child runs all it selects.
+        bool replaced = entry.rfind("GTEST_SHARD_", 0) == 0 || entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0;
         for (const auto& o : overrides)
             replaced = replaced || entry.compare(0, o.first.size() + 1, o.first + "=") == 0;
         if (!replaced)
@@ -77,14 +79,16 @@ inline pid_t StartTestsInChild(const std::string& filter,
 }
 
 // Waits for the child StartTestsInChild started, killing it after
-// `timeoutSeconds`; its output is read from `outPath`.
+// `timeoutSeconds` (scaled with the build, see TimeBound); its output is
+// read from `outPath`.
 inline ChildTestRun WaitForTestsInChild(pid_t pid, const std::string& outPath, int timeoutSeconds = 120)
 {
     ChildTestRun run;
     if (pid <= 0)
         return run;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(TimeBound(timeoutSeconds) * 1000));
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);

@@ -8,10 +8,12 @@
 namespace testsupport {
 
 // The bound of a check against runaway work, in seconds. Code built with the
-// sanitizers runs several times slower, so there the bound is wider; it
-// still stops work that grows without limit.
+// sanitizers (and without optimisation) runs many times slower: a
+// template's million loop steps take about 13 s of processor time there and
+// the program's own start and end about 50 s, so there the bound is wider;
+// it still stops work that grows without limit.
 #if defined(SOLVANTA_SANITIZED)
-constexpr double kSanitizerSlowdown = 10.0;
+constexpr double kSanitizerSlowdown = 20.0;
 #else
 constexpr double kSanitizerSlowdown = 1.0;
 #endif
