@@ -243,13 +243,17 @@ std::vector<std::string> LinesOf(const std::string& text)
 }
 
 // Whether the bytes [first, end) of the text before, which the edit changes
-// (an insertion when empty), touch a literal's text.
+// (an insertion when empty), cut into a literal's text. A change around a
+// whole literal (a snippet wrapping the rest of a line) moves it intact.
 bool TouchesStringText(const StringTextScan& scan, size_t first, size_t end)
 {
     if (first == end)
         return scan.Inside(first);
-    return std::any_of(scan.ranges.begin(), scan.ranges.end(),
-                       [&](const auto& range) { return range.first < end && first < range.second; });
+    return std::any_of(scan.ranges.begin(), scan.ranges.end(), [&](const auto& range) {
+        const bool overlaps = range.first < end && first < range.second;
+        const bool whole = first <= range.first && range.second <= end;
+        return overlaps && !whole;
+    });
 }
 
 // The first byte of `before` whose text an edit changes inside a literal, or npos.
