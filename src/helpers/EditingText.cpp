@@ -336,10 +336,12 @@ wxString ToggleBlockCommentText(const wxString& lines, const wxString& start, co
             return refuse("The lines are comments already: no line of code tells where the markers would stand. "
                           "Nothing was changed.");
     }
-    wxString wrapped = indent + start + "\n" + lines;
+    // The marker lines end as the lines do: a CRLF file stays CRLF.
+    const wxString eol = lines.Contains("\r\n") ? wxString("\r\n") : wxString("\n");
+    wxString wrapped = indent + start + eol + lines;
     // Lines without a final line end get the closing marker without one too,
     // so that unwrapping gives back the same bytes.
     if (lines.empty() || !IsLineEnd(lines.Last()))
-        return wrapped + "\n" + indent + end;
-    return wrapped + indent + end + "\n";
+        return wrapped + eol + indent + end;
+    return wrapped + indent + end + eol;
 }

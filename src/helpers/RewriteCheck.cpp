@@ -6,6 +6,7 @@
 #include "helpers/FreshPaths.h"
 #include "helpers/IOUtils.h"
 #include "helpers/JsonNesting.h"
+#include "helpers/StringLiteralText.h"
 #include "helpers/TimedCommand.h"
 #include "helpers/Utf8.h"
 
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <mutex>
@@ -213,7 +215,94 @@ wxString FileName(const wxString& path)
     return name.empty() ? path : name;
 }
 
+size_t CommonPrefix(const std::string& a, const std::string& b)
+{
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+size_t CommonSuffix(const std::string& a, const std::string& b, size_t prefix)
+{
+    size_t n = 0;
+    while (n < a.size() - prefix && n < b.size() - prefix && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+        ++n;
+    return n;
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        lines.back() += c;
+        if (c == '\n')
+            lines.emplace_back();
+    }
+    return lines;
+}
+
+// Whether the bytes [first, end) of the text before, which the edit changes
+// (an insertion when empty), cut into a literal's text. A change around a
+// whole literal (a snippet wrapping the rest of a line) moves it intact.
+bool TouchesStringText(const StringTextScan& scan, size_t first, size_t end)
+{
+    if (first == end)
+        return scan.Inside(first);
+    return std::any_of(scan.ranges.begin(), scan.ranges.end(), [&](const auto& range) {
+        const bool overlaps = range.first < end && first < range.second;
+        const bool whole = first <= range.first && range.second <= end;
+        return overlaps && !whole;
+    });
+}
+
+// The first byte of `before` whose text an edit changes inside a literal, or npos.
+size_t StringTextChangedBy(const RewriteEdit& edit, const std::string& before, const StringTextScan& scan)
+{
+    const size_t start = std::min(edit.start, before.size());
+    const std::string old = before.substr(start, std::min(edit.end, before.size()) - start);
+    const std::vector<std::string> oldLines = LinesOf(old);
+    const std::vector<std::string> newLines = LinesOf(edit.text);
+    if (oldLines.size() == newLines.size()) {
+        // Line for line (a comment mark, an indentation, a name): what
+        // differs within each line.
+        size_t lineStart = start;
+        for (size_t i = 0; i < oldLines.size(); ++i) {
+            const std::string& a = oldLines[i];
+            const std::string& b = newLines[i];
+            if (a != b) {
+                const size_t prefix = CommonPrefix(a, b);
+                const size_t suffix = CommonSuffix(a, b, prefix);
+                if (TouchesStringText(scan, lineStart + prefix, lineStart + a.size() - suffix))
+                    return lineStart + prefix;
+            }
+            lineStart += a.size();
+        }
+        return std::string::npos;
+    }
+    // Lines added or taken away (markers around a block, a cut): where the
+    // change begins and where it ends.
+    const size_t prefix = CommonPrefix(old, edit.text);
+    const size_t suffix = CommonSuffix(old, edit.text, prefix);
+    if (scan.Inside(start + prefix))
+        return start + prefix;
+    if (scan.Inside(start + old.size() - suffix))
+        return start + old.size() - suffix;
+    return std::string::npos;
+}
+
 } // namespace
+
+int LineChangingStringText(const std::string& before, const std::vector<RewriteEdit>& edits,
+                           const StringTextScan& scan)
+{
+    size_t first = std::string::npos;
+    for (const RewriteEdit& edit : edits)
+        first = std::min(first, StringTextChangedBy(edit, before, scan));
+    if (first == std::string::npos)
+        return 0;
+    return 1 + static_cast<int>(std::count(before.begin(), before.begin() + static_cast<long>(first), '\n'));
+}
 
 LanguageCheck CheckTextAsLanguage(const wxString& path, const std::string& bytes, const wxExecuteEnv& env,
                                   long timeoutMs)
@@ -250,8 +339,19 @@ RewriteVerdict JudgeRewrite(const wxString& command, const std::vector<RewriteFi
     for (const RewriteFile& file : files) {
         if (file.after == file.before)
             continue;
-        const LanguageCheck after = CheckTextAsLanguage(file.path, file.after, env, left());
         const wxString name = FileName(file.path);
+        // Lines of a heredoc, a triple-quoted string or a template literal
+        // are text: commenting or indenting them would still parse and
+        // change what the string holds.
+        if (!file.edits.empty()) {
+            const StringTextScan scan = ScanStringText(file.path, file.before, env, left());
+            if (const int line = scan.read ? LineChangingStringText(file.before, file.edits, scan) : 0) {
+                verdict.status = command + wxString::Format(" changed nothing: line %d of ", line) + name +
+                                 " is text inside a string literal, which the command would change";
+                return verdict;
+            }
+        }
+        const LanguageCheck after = CheckTextAsLanguage(file.path, file.after, env, left());
         switch (after.outcome) {
         case Outcome::Passed:
         case Outcome::NoChecker:

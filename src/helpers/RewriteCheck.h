@@ -30,12 +30,31 @@ constexpr long kRewriteCheckTimeoutMs = 20000;
 LanguageCheck CheckTextAsLanguage(const wxString& path, const std::string& bytes, const wxExecuteEnv& env,
                                   long timeoutMs = kRewriteCheckTimeoutMs);
 
+// One replacement a command makes in a text: bytes [start, end) by `text`.
+struct RewriteEdit {
+    size_t start = 0;
+    size_t end = 0;
+    std::string text;
+};
+
 // One file a rewrite changes: its bytes now and the bytes it would get.
 struct RewriteFile {
     wxString path;
     std::string before;
     std::string after;
+    // The replacements that make `after`, when the command names them: text
+    // inside a string literal that they would change refuses the rewrite.
+    std::vector<RewriteEdit> edits;
 };
+
+struct StringTextScan;
+
+// The 1-based line of `before` where an edit changes text inside a string
+// literal (a heredoc's or triple-quoted string's line, a template literal),
+// or 0. Within lines an edit keeps, only what differs counts: a name
+// renamed inside an interpolation is code.
+int LineChangingStringText(const std::string& before, const std::vector<RewriteEdit>& edits,
+                           const StringTextScan& scan);
 
 struct RewriteVerdict {
     bool land = false; // the change may replace the text
@@ -47,7 +66,8 @@ struct RewriteVerdict {
 // The rule every rewriting command follows: a result its checker accepts
 // lands; a result it refuses lands only when the text before did not pass
 // either (the command keeps its old behaviour there); a check that does not
-// finish lands nothing; a missing checker lets the change land and says the
+// finish lands nothing; an edit that changes text inside a string literal
+// (LineChangingStringText) lands nothing; a missing checker lets the change land and says the
 // result was not checked. `command` names the command in the status line.
 RewriteVerdict JudgeRewrite(const wxString& command, const std::vector<RewriteFile>& files, const wxExecuteEnv& env,
                             long timeoutMs = kRewriteCheckTimeoutMs);

@@ -33,6 +33,7 @@ void MainFrame::ReformatFile(const wxString& path)
     // Writing back decoded text would change every byte that is not UTF-8.
     if (!IsValidUtf8(bytes)) {
         PrintLine("[WARN] not reformatted, the file is not UTF-8: " + path);
+        SetStatusText("Not reformatted: " + path + " is not UTF-8.", 0);
         return;
     }
     // The formatter and the rewrite check run on a worker in one task; the

@@ -80,7 +80,8 @@ TEST(EditingText, BlockCommentWrapsAndUnwrapsWholeLines)
         {"=begin", "=end", false, "last line", "=begin\nlast line\n=end"},
         {"/*", "*/", false, "  x();\n", "/*\n  x();\n*/\n"},
         {"\"\"\"", "\"\"\"", false, "x = 1\n", "\"\"\"\nx = 1\n\"\"\"\n"},
-        {"<!--", "-->", false, "<a/>\r\n", "<!--\n<a/>\r\n-->\n"},
+        // The marker lines end as the lines do.
+        {"<!--", "-->", false, "<a/>\r\n", "<!--\r\n<a/>\r\n-->\r\n"},
         // Python's markers stand where its first line that is not blank does.
         {"\"\"\"", "\"\"\"", true, "    a()\n        b()\n", "    \"\"\"\n    a()\n        b()\n    \"\"\"\n"},
         {"\"\"\"", "\"\"\"", true, "\n\t\tx = 1\n\ty = 2", "\t\t\"\"\"\n\n\t\tx = 1\n\ty = 2\n\t\t\"\"\""},

@@ -4,18 +4,27 @@
 #include "MainFrame.h"
 #include "helpers/BackgroundCommand.h"
 #include "helpers/CodeFormatters.h"
+#include "helpers/DiskStamp.h"
 #include "helpers/IOUtils.h"
 #include "helpers/JsonNesting.h"
+#include "helpers/RewriteCheckWorker.h"
 #include "helpers/Utf8.h"
+#include "models/Project.h"
+#include "models/ProjectTemplates.h"
+#include "settings/AppConfig.h"
 #include "support/FileFixtures.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
+#include "support/ModalBoxRecorder.h"
 #include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"
 
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -463,4 +472,284 @@ TEST(CheckedRewritePredict, ReplacementsAtOnePositionKeepTheInsertion)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(CheckedRewrite::Predict(row.text, row.splices), row.result);
     }
+}
+
+namespace {
+
+// The same window under the conditions that break rewrites: checkers that
+// hang or are missing, lines inside strings and heredocs, a tab or the
+// project closed while the result is checked.
+class RewriteUnderFire : public RewriteCommands {
+protected:
+    wxString Status() const { return frame()->GetStatusBar()->GetStatusText(0); }
+
+    // A program of that name in a folder of its own that sleeps past the
+    // check's time limit, or none at all; the folder is the window's PATH.
+    void PlantPath(const std::string& folder, const std::string& sleeper)
+    {
+        testsupport::MakeDirs(Path(folder));
+        if (!sleeper.empty()) {
+            const std::string program = Path(folder + "/" + sleeper);
+            testsupport::WriteBytes(program, "#!/bin/sh\nexec /bin/sleep 120\n");
+            chmod(program.c_str(), 0755);
+        }
+        frame()->GetExecutionEnvironment().env["PATH"] = FromUtf8(Path(folder));
+    }
+};
+
+constexpr int kToggleComment = 2138;
+
+// One command on selected lines. The text afterwards must be the expected
+// one (the same bytes when the command is refused), and then the file
+// saved must pass its language's checker.
+struct Row {
+    const char* name;
+    const char* text;
+    int command;
+    int first, last;    // the selected lines
+    const char* result; // null: nothing changes
+    const char* status; // the status line holds this
+};
+
+const Row kRows[] = {
+    // Line comments on lines of a string: the string's text would change.
+    {"heredoc.rb", "sql = <<~SQL\n  SELECT 1\nSQL\nputs sql\n", kToggleComment, 1, 1, nullptr, "string"},
+    {"triple.py", "s = \"\"\"\nSELECT 1\n\"\"\"\nprint(s)\n", kToggleComment, 1, 1, nullptr, "string"},
+    {"template.js", "const s = `\nSELECT 1\n`;\nconsole.log(s);\n", kToggleComment, 1, 1, nullptr, "string"},
+    // The same command on code lines still lands.
+    {"code.rb", "x = 1\ny = 2\n", kToggleComment, 1, 1, "x = 1\n#y = 2\n", ""},
+    // Indentation changed on lines of a multi-line string changes its text.
+    {"indent.py", "def f():\n    s = \"\"\"a\nb\"\"\"\n    return s\n", kIndentSelected, 0, 3, nullptr, "string"},
+    // Re-indenting the code around a heredoc leaves its body alone.
+    {"dash.rb", "def f\ns = <<-EOS\n  keep\n  EOS\nend\n", kIndentSelected, 0, 4,
+     "def f\n  s = <<-EOS\n  keep\n  EOS\nend\n", ""},
+    {"squiggly.rb", "def f\n  s = <<~EOS\n    a\n      b\n  EOS\nend\n", kToggleComment, 3, 3, nullptr, "string"},
+    {"indentcode.rb", "def f\nx = 1\nend\n", kIndentSelected, 0, 2, "def f\n  x = 1\nend\n", ""},
+    // A CRLF file keeps CRLF on the marker lines.
+    {"crlf.rb", "x = 1\r\ny = 2\r\n", kCommentBlock, 1, 1, "x = 1\r\n=begin\r\ny = 2\r\n=end\r\n", ""},
+    {"crlf.js", "a();\r\nb();\r\n", kCommentBlock, 0, 0, "/*\r\na();\r\n*/\r\nb();\r\n", ""},
+    // Tabs and text that is not ASCII.
+    {"tabs.js", "function f() {\n\tconst é = 'ü';\n\treturn é;\n}\n", kCommentBlock, 1, 1,
+     "function f() {\n/*\n\tconst é = 'ü';\n*/\n\treturn é;\n}\n", ""},
+    // A Python comment deeper than the code below it.
+    {"deep.py", "def f():\n        # note\n    return 1\n", kCommentBlock, 1, 2,
+     "def f():\n    \"\"\"\n        # note\n    return 1\n    \"\"\"\n", ""},
+};
+
+} // namespace
+
+TEST_F(RewriteUnderFire, CommandsOnLinesOfEachKind)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        ScriptEditor* editor = Open(row.name, row.text);
+        ASSERT_NE(editor, nullptr);
+        frame()->SetMainStatusText(wxString());
+        editor->SetSelection(editor->PositionFromLine(row.first), editor->GetLineEndPosition(row.last));
+        Send(row.command);
+        EXPECT_TRUE(testsupport::WaitForRewrites());
+        const std::string status = ToUtf8(Status());
+        EXPECT_NE(status.find(row.status), std::string::npos) << status;
+        if (!row.result) {
+            EXPECT_EQ(Text(editor), row.text);
+            EXPECT_FALSE(editor->CanUndo());
+            continue;
+        }
+        EXPECT_EQ(Text(editor), row.result);
+    }
+}
+
+// A checker that hangs: the window keeps answering, nothing lands after the
+// time limit and the status line says the check did not finish; a missing
+// checker lets the change land and says so.
+TEST_F(RewriteUnderFire, HangingAndMissingCheckers)
+{
+    const wxExecuteEnv saved = frame()->GetExecutionEnvironment();
+    struct {
+        const char* name;
+        const char* sleeper; // "" : the checker is missing
+        const char* status;
+    } rows[] = {
+        {"missing.py", "", "not checked"},
+        {"missing.js", "", "not checked"},
+        {"hang.rb", "ruby", "did not finish"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptEditor* editor = Open(row.name, "a = 1\nb = 2\n");
+        ASSERT_NE(editor, nullptr);
+        PlantPath(std::string("bin-") + row.name, row.sleeper);
+        frame()->SetMainStatusText(wxString());
+        editor->SetSelection(editor->PositionFromLine(1), editor->GetLineEndPosition(1));
+        Send(kToggleComment);
+        // The window answers while the checker runs.
+        const wxLongLong start = wxGetLocalTimeMillis();
+        int turns = 0; // counted while a hanging checker runs
+        EXPECT_TRUE(testsupport::PumpEventsUntil(
+            [&] {
+                ++turns;
+                return PendingRewriteJudgements() == 0;
+            },
+            60000));
+        if (*row.sleeper)
+            EXPECT_GT(turns, 10);
+        frame()->GetExecutionEnvironment() = saved;
+        const std::string status = ToUtf8(Status());
+        EXPECT_NE(status.find(row.status), std::string::npos) << status;
+        if (*row.sleeper) {
+            EXPECT_EQ(Text(editor), "a = 1\nb = 2\n");
+            EXPECT_FALSE(editor->CanUndo());
+            EXPECT_LT((wxGetLocalTimeMillis() - start).ToLong(), 40000);
+        } else {
+            EXPECT_NE(Text(editor), "a = 1\nb = 2\n");
+        }
+    }
+}
+
+namespace {
+
+// The DOM Chromium builds from an HTML file.
+std::string Dom(const std::string& path)
+{
+    int rc = -1;
+    return RunCommand("chromium --headless --no-sandbox --disable-gpu --dump-dom " +
+                          ToUtf8(QuoteShellArgument("file://" + FromUtf8(path))) + " 2>/dev/null",
+                      &rc);
+}
+
+bool Checks(const std::string& command, const std::string& path, std::string* said)
+{
+    int rc = -1;
+    *said = RunCommand(command + " " + ToUtf8(QuoteShellArgument(FromUtf8(path))) + " 2>&1", &rc);
+    return rc == 0;
+}
+
+} // namespace
+
+// The tree's Reformat of files that are not open writes only a result the
+// file's checker accepts and that keeps what the file says; otherwise the
+// file keeps its bytes and the status line says why. A file open with
+// unsaved edits is reformatted in its tab, never on disk.
+TEST_F(RewriteUnderFire, TreeReformatOnDisk)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        const char* checker; // the saved result must pass it
+    } rows[] = {
+        {"nul.json", std::string("{\"a\": 1,\0 \"b\": 2}\n", 19), "python3 -m json.tool"},
+        {"crlf.json", "{\"a\":1,\r\n\"b\":[1,2]}\r\n", "python3 -m json.tool"},
+        {"amp.html", "<html><body><p>Fish &amp; Chips & Peas</p><a href=\"p?a=1&amp;b=2&c=3\">x</a></body></html>\n",
+         ""},
+        {"void.html", "<html><body><div id=\"app\"></div><textarea></textarea><script src=\"app.js\"></script></body></html>\n",
+         ""},
+        {"space.xml", "<a xml:space=\"preserve\"><b>  x  </b>\n<sep> </sep></a>\n", "xmllint --noout"},
+        {"crlf.xml", "<a>\r\n<b>x</b>\r\n</a>\r\n", "xmllint --noout"},
+        {"latin1.rb", "puts 'caf\xe9'\n", "ruby -c"},
+        {"tabs.py", "if True:\n\tx = 1\n\tif x:\n\t\tprint('é')", "python3 -m py_compile"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = ToUtf8(testsupport::WriteFixture(m_dir, row.name, row.text));
+        const std::string domBefore = std::string(row.name).find(".html") != std::string::npos ? Dom(path) : "";
+        frame()->SetMainStatusText(wxString());
+        frame()->ReformatFile(FromUtf8(path));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !frame()->IsWaitingForReformat(); }, 60000));
+        const std::string after = ReadBytes(path);
+        const std::string status = ToUtf8(Status());
+        if (after == row.text) {
+            EXPECT_FALSE(status.empty()) << "unchanged without a reason";
+            continue;
+        }
+        std::string said;
+        if (*row.checker)
+            EXPECT_TRUE(Checks(row.checker, path, &said)) << said << after;
+        if (!domBefore.empty())
+            EXPECT_EQ(Dom(path), domBefore) << after;
+        if (row.text.find("\r\n") != std::string::npos)
+            EXPECT_EQ(after.find("\r\n") == std::string::npos ? 0 : std::count(after.begin(), after.end(), '\n'),
+                      std::count(after.begin(), after.end(), '\r'))
+                << "line ends mixed: " << after;
+        if (std::string(row.name) == "space.xml")
+            EXPECT_NE(after.find("<b>  x  </b>\n<sep> </sep>"), std::string::npos) << after;
+    }
+
+    // A file open with unsaved edits: its tab is reformatted, the disk kept.
+    ScriptEditor* editor = Open("open.js", "function f(){return 1}\n");
+    ASSERT_NE(editor, nullptr);
+    editor->DocumentEnd();
+    editor->AddText("f( );\n");
+    const std::string typed = Text(editor);
+    frame()->ReformatFile(editor->GetFilePath());
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !editor->IsWaitingForCommand(); }, 60000));
+    EXPECT_TRUE(testsupport::WaitForRewrites());
+    EXPECT_EQ(ReadBytes(Path("open.js")), "function f(){return 1}\n");
+    EXPECT_NE(Text(editor), typed);
+}
+
+// Closing a tab while its rewrite is checked: nothing lands anywhere, the
+// window stays, and the status line says why.
+TEST_F(RewriteUnderFire, TabClosedWhileChecked)
+{
+    ScriptEditor* editor = Open("close.rb", "x = 1\ny = 2\n");
+    ASSERT_NE(editor, nullptr);
+    editor->SetSelection(editor->PositionFromLine(1), editor->GetLineEndPosition(1));
+    Send(kCommentBlock);
+    editor->SetSavePoint();
+    frame()->CloseEditor(editor);
+    EXPECT_TRUE(testsupport::WaitForRewrites());
+    EXPECT_EQ(ReadBytes(Path("close.rb")), "x = 1\ny = 2\n");
+    EXPECT_NE(Status().Find("closed"), wxNOT_FOUND) << Status();
+}
+
+// A change of several files lands in all of them or in none: a file that
+// changed on disk while the result was checked stops the change, and the
+// files already written get their bytes back. A project closed meanwhile
+// gets no write at all.
+TEST_F(RewriteUnderFire, AllFilesOrNone)
+{
+    const std::string project = m_dir.path() + "/shop";
+    testsupport::MakeDirs(project);
+    wxString error;
+    ASSERT_TRUE(CreateNewProject("shop", FromUtf8(project + "/shop.tpr"), "Selenium", "RSpec",
+                                 "https://www.example.com", 1, false, false, &error))
+        << ToUtf8(error);
+    frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
+    frame()->OpenProject(FromUtf8(project + "/shop.tpr"));
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    const wxString root = frame()->GetProjectFolder();
+    const std::string a = project + "/a.rb";
+    const std::string b = project + "/b.rb";
+    testsupport::WriteBytes(a, "x = 1\n");
+    testsupport::WriteBytes(b, "y = 2\n");
+    testsupport::ModalBoxRecorder boxes;
+
+    CheckedRewrite both("Rename", frame());
+    both.RewriteFileInProject(FromUtf8(a), "x = 1\n", DiskStamp::Of(FromUtf8(a), "x = 1\n"), root, "x = 10\n");
+    both.RewriteFileInProject(FromUtf8(b), "y = 2\n", DiskStamp::Of(FromUtf8(b), "y = 2\n"), root, "y = 20\n");
+    both.Run();
+    testsupport::WriteBytes(b, "y = 3\n"); // another program, while the check runs
+    EXPECT_TRUE(testsupport::WaitForRewrites());
+    EXPECT_EQ(ReadBytes(a), "x = 1\n");
+    EXPECT_EQ(ReadBytes(b), "y = 3\n");
+    EXPECT_NE(Status().Find("did nothing"), wxNOT_FOUND) << Status();
+
+    CheckedRewrite closed("Rename", frame());
+    closed.RewriteFileInProject(FromUtf8(a), "x = 1\n", DiskStamp::Of(FromUtf8(a), "x = 1\n"), root, "x = 10\n");
+    closed.Run();
+    frame()->CloseProject();
+    EXPECT_TRUE(testsupport::WaitForRewrites());
+    EXPECT_EQ(ReadBytes(a), "x = 1\n");
+    EXPECT_NE(Status().Find("the project was closed"), wxNOT_FOUND) << Status();
+
+    // The normal path: both land.
+    frame()->OpenProject(FromUtf8(project + "/shop.tpr"));
+    CheckedRewrite fine("Rename", frame());
+    fine.RewriteFileInProject(FromUtf8(a), "x = 1\n", DiskStamp::Of(FromUtf8(a), "x = 1\n"), root, "x = 10\n");
+    fine.RewriteFileInProject(FromUtf8(b), "y = 3\n", DiskStamp::Of(FromUtf8(b), "y = 3\n"), root, "y = 30\n");
+    fine.Run();
+    EXPECT_TRUE(testsupport::WaitForRewrites());
+    EXPECT_EQ(ReadBytes(a), "x = 10\n");
+    EXPECT_EQ(ReadBytes(b), "y = 30\n");
+    frame()->CloseProject();
 }

@@ -157,7 +157,7 @@ std::string EditorBytes(ScriptEditor& editor)
 }
 
 CheckedRewrite::CheckedRewrite(const wxString& command, MainFrameServices* mainFrame)
-    : m_command(command), m_mainFrame(mainFrame)
+    : m_command(command), m_mainFrame(mainFrame), m_projectFolder(mainFrame ? mainFrame->GetProjectFolder() : wxString())
 {
 }
 
@@ -171,7 +171,11 @@ void CheckedRewrite::EditEditor(ScriptEditor* editor, std::vector<EditorSplice> 
     change.before = EditorBytes(*editor);
     change.splices = std::move(splices);
     change.file = m_files.size();
-    m_files.push_back({editor->GetFilePath(), change.before, Predict(change.before, change.splices)});
+    ::RewriteFile file{editor->GetFilePath(), change.before, Predict(change.before, change.splices), {}};
+    for (const EditorSplice& splice : change.splices)
+        file.edits.push_back({static_cast<size_t>(std::max(splice.start, 0)), static_cast<size_t>(std::max(splice.end, 0)),
+                              ToUtf8(splice.text)});
+    m_files.push_back(std::move(file));
     m_editors.push_back(std::move(change));
 }
 
@@ -213,22 +217,36 @@ void CheckedRewrite::AddRoadFile(const wxString& path, std::string before, std::
     const bool create = onDisk == OnDisk::Absent;
     m_files.push_back({path, std::move(before), std::move(after)});
     m_writers.push_back([index, path, stamp, root, onDisk, create](const std::vector<::RewriteFile>& files,
-                                                                    wxString* why) {
+                                                                    wxString* why, std::function<void()>* undo) {
         const ::RewriteFile& file = files[index];
         if (file.after == file.before && !create)
             return true;
         const UserFileWriteResult written = WriteUserFile(InProjectWrite(path, file.after, root, onDisk, stamp));
-        if (!written.Ok())
+        if (!written.Ok()) {
             *why = written.reason;
-        return written.Ok();
+            return false;
+        }
+        // Taken back only while it holds what was written here.
+        const DiskStamp now = written.stamp;
+        const std::string before = file.before;
+        *undo = [path, root, now, before, create] {
+            if (create) {
+                if (now.StillOnDisk(path))
+                    RemoveUserFile(path, root);
+            } else {
+                WriteUserFile(InProjectWrite(path, before, root, OnDisk::AsStamped, now));
+            }
+        };
+        return true;
     });
 }
 
 void CheckedRewrite::AddFileWriter(std::function<bool(wxString* why)> writer)
 {
-    m_writers.push_back([writer = std::move(writer)](const std::vector<::RewriteFile>&, wxString* why) {
-        return writer(why);
-    });
+    m_writers.push_back(
+        [writer = std::move(writer)](const std::vector<::RewriteFile>&, wxString* why, std::function<void()>*) {
+            return writer(why);
+        });
 }
 
 std::string CheckedRewrite::Predict(const std::string& text, std::vector<EditorSplice> splices)
@@ -294,6 +312,10 @@ void CheckedRewrite::Land(const RewriteJudgement& judgement, const std::function
     // The files' writers work through the main window.
     if (!m_mainFrame && !m_writers.empty())
         return;
+    // Files of a project closed (or another opened) meanwhile are not
+    // written behind the user's back.
+    if (!m_writers.empty() && m_mainFrame->GetProjectFolder() != m_projectFolder)
+        return refuse(m_command + " did nothing: the project was closed while the result was checked");
     for (const EditorChange& change : m_editors) {
         // The command's own follow-up belongs to the closed editor: only
         // the status line hears of it.
@@ -302,9 +324,17 @@ void CheckedRewrite::Land(const RewriteJudgement& judgement, const std::function
         if (EditorBytes(*change.editor) != change.before)
             return refuse(m_command + " did nothing: the text changed while the result was checked");
     }
+    std::vector<std::function<void()>> undos;
     for (const Writer& writer : m_writers) {
         wxString why;
-        if (!writer(judgement.files, &why)) {
+        std::function<void()> undo;
+        const bool written = writer(judgement.files, &why, &undo);
+        if (undo)
+            undos.push_back(std::move(undo));
+        if (!written) {
+            // All or nothing: the files this rewrite wrote go back.
+            for (auto back = undos.rbegin(); back != undos.rend(); ++back)
+                (*back)();
             // The disk refused (a file changed meanwhile, no permission):
             // said in a box as well, since nothing on screen shows it.
             const wxString said = m_command + " did nothing: " + why;

@@ -54,7 +54,9 @@ public:
     void CreateFileInProject(const wxString& path, std::string bytes, const wxString& root);
     // What lands the files: the writers run first, in order, before any
     // editor changes; one that fails (false with the reason) stops the rest
-    // and keeps every editor as it is.
+    // and keeps every editor as it is, and the files written before it by
+    // this rewrite (RewriteFileInProject, CreateFileInProject) are taken
+    // back while they still hold what it wrote.
     void AddFileWriter(std::function<bool(wxString* why)> writer);
     // Work that gives the results on the worker, in the same task as the
     // check (a formatter): it gets each text's `before` (for an editor, its
@@ -81,7 +83,10 @@ private:
         size_t file = 0;       // its entry in m_files
         bool produced = false; // the splice comes from the producer's result
     };
-    using Writer = std::function<bool(const std::vector<::RewriteFile>& files, wxString* why)>;
+    // A writer that lands may leave in *undo how to take its file back,
+    // should a later writer fail.
+    using Writer =
+        std::function<bool(const std::vector<::RewriteFile>& files, wxString* why, std::function<void()>* undo)>;
     void Land(const RewriteJudgement& judgement, const std::function<void()>& landed,
               const std::function<void(const wxString&)>& refused);
     void SetStatus(const wxString& text) const;
@@ -90,6 +95,7 @@ private:
 
     wxString m_command;
     MainFrameServices* m_mainFrame = nullptr;
+    wxString m_projectFolder; // the project the change was worked out in
     std::vector<EditorChange> m_editors;
     std::vector<::RewriteFile> m_files;
     std::vector<Writer> m_writers;
