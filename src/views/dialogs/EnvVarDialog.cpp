@@ -1,23 +1,24 @@
 #include "views/dialogs/EnvVarDialog.h"
 
-#include "views/dialogs/SettingsDialog.h"
-
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-EnvVarDialog::EnvVarDialog(SettingsDialog* parent)
+#include <utility>
+
+EnvVarDialog::EnvVarDialog(wxWindow* parent, Accepted accepted)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog"),
-      m_settings(parent)
+      m_accepted(std::move(accepted))
 {
     CreateControls();
     SetTitle("Edit Environment Variable"); // not translated: the add dialog reads the same in every language
 }
 
-EnvVarDialog::EnvVarDialog(SettingsDialog* parent, int index, const wxString& name, const wxString& value)
+EnvVarDialog::EnvVarDialog(wxWindow* parent, Accepted accepted, int index, const wxString& name,
+                           const wxString& value)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog"),
-      m_settings(parent), m_index(index)
+      m_accepted(std::move(accepted)), m_index(index)
 {
     CreateControls();
     m_nameText->ChangeValue(name);
@@ -71,11 +72,8 @@ void EnvVarDialog::OnOK(wxCommandEvent&)
     // block of a child process: stay open, as for an empty name.
     if (name.empty() || name.find_first_of("=\r\n") != wxString::npos)
         return;
-    const wxString value = m_valueText->GetValue();
-    if (m_index < 0)
-        m_settings->AddEnvVar(name, value);
-    else
-        m_settings->UpdateEnvVar(m_index, name, value);
+    if (m_accepted)
+        m_accepted(m_index, name, m_valueText->GetValue());
     Close(wxID_OK);
 }
 

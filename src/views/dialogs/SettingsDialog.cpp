@@ -237,6 +237,14 @@ void SettingsDialog::UpdateEnvVar(long index, const wxString& name, const wxStri
     m_envList->EnsureVisible(index);
 }
 
+void SettingsDialog::AcceptEnvVar(int index, const wxString& name, const wxString& value)
+{
+    if (index < 0)
+        AddEnvVar(name, value);
+    else
+        UpdateEnvVar(index, name, value);
+}
+
 void SettingsDialog::ColourEnvVarRows()
 {
     const bool dark = IsDarkAppearance();
@@ -300,7 +308,9 @@ void SettingsDialog::OnCheckPath(wxHyperlinkEvent&)
 
 void SettingsDialog::OnNewEnvVar(wxCommandEvent&)
 {
-    auto* dialog = new EnvVarDialog(this);
+    auto* dialog = new EnvVarDialog(this, [this](int index, const wxString& name, const wxString& value) {
+        AcceptEnvVar(index, name, value);
+    });
     dialog->Centre(wxBOTH);
     // May return only once the dialog is gone (GTK): nothing of it is used after.
     dialog->ShowWindowModal();
@@ -324,7 +334,9 @@ void SettingsDialog::OnEditEnvVar(wxListEvent&)
         return;
     const wxString name = m_envList->GetItemText(row, 0).Strip(wxString::leading);
     const wxString value = m_envList->GetItemText(row, 1).Strip(wxString::leading);
-    auto* dialog = new EnvVarDialog(this, static_cast<int>(row), name, value);
+    auto* dialog = new EnvVarDialog(
+        this, [this](int index, const wxString& name, const wxString& value) { AcceptEnvVar(index, name, value); },
+        static_cast<int>(row), name, value);
     dialog->SetTitle(_("Edit Environment Variable"));
     dialog->Centre(wxBOTH);
     dialog->ShowWindowModal();

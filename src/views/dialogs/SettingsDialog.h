@@ -54,6 +54,8 @@ public:
 
     void AddEnvVar(const wxString& name, const wxString& value);
     void UpdateEnvVar(long index, const wxString& name, const wxString& value);
+    // What the variable dialog hands back: a new row (index -1) or the row at index.
+    void AcceptEnvVar(int index, const wxString& name, const wxString& value);
     void ColourEnvVarRows();
 
     void OnThemeChoice(wxCommandEvent& event);
