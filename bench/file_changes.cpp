@@ -5,7 +5,7 @@
 // console lines of both are sent nowhere.
 //
 // Last line: ratio_to_vector=X
-#include "helpers/FileChangeQueue.h"
+#include "helpers/files/FileChangeQueue.h"
 
 #include <wx/init.h>
 

@@ -6,8 +6,8 @@
 //
 // Last line: search / grep: R (the worst ratio; the target is R <= 1.5)
 #include "SearchCorpus.h"
-#include "helpers/WordSearch.h"
-#include "helpers/SearchHit.h"
+#include "helpers/search/WordSearch.h"
+#include "helpers/values/SearchHit.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -5,7 +5,7 @@
 // and a symbolic link).
 //
 // Last line: ratio_to_rm=X (the median of our times over the median of rm's)
-#include "helpers/IOUtils.h"
+#include "helpers/files/IOUtils.h"
 
 #include <wx/app.h>
 #include <wx/log.h>

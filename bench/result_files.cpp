@@ -7,8 +7,8 @@
 #include "executors/ResultFiles.h"
 #include "executors/TestExecution.h"
 #include "executors/TestOutputHtml.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TestResults.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/TestResults.h"
 
 #include <wx/init.h>
 

@@ -1,9 +1,9 @@
 #include "MainFrame.h"
 
 #include "executors/RunLock.h"
-#include "helpers/CrashLog.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/CrashLog.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "language/Bundle.h"
 #include "language/CompletionCatalogue.h"

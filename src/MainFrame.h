@@ -7,12 +7,12 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "helpers/FileChangeNotification.h"
-#include "helpers/FileChangeQueue.h"
-#include "helpers/FolderWatchSet.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/FileChangeNotification.h"
+#include "helpers/files/FileChangeQueue.h"
+#include "helpers/files/FolderWatchSet.h"
+#include "helpers/values/MainFrameServices.h"
 #include "models/Project.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/SourceLocation.h"
 #include "settings/AppConfig.h"
 #include "views/panes/CacheProjectFilesThread.h"
 #include "views/dialogs/DownloadDialog.h" // held by a weak reference

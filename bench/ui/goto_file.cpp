@@ -7,7 +7,7 @@
 // Last line: ratio_to_scan=X
 #include "../BestOf.h"
 #include "GuiBench.h"
-#include "helpers/DebugLog.h"
+#include "helpers/app/DebugLog.h"
 #include "models/Project.h"
 #include "views/dialogs/GotoDialogs.h"
 #include "views/controls/ImageListBox.h"

@@ -5,7 +5,7 @@
 //
 // Last line: project tree ratio: R (tree load over scan)
 #include "GuiBench.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "models/Project.h"
 #include "support/FakeMainFrame.h"
 #include "views/panes/ProjectPanel.h"

@@ -5,8 +5,8 @@
 //
 // Last line: rename_usages / grep: R
 #include "GuiBench.h"
-#include "helpers/FileKinds.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "refactor/RefactorRenameDialog.h"
 #include "support/FakeMainWindow.h"

@@ -17,7 +17,7 @@
 // then, last, growth_mb=X (target: 50 or less)
 #include "MainFrame.h"
 #include "SolvantaApp.h"
-#include "helpers/IOUtils.h"
+#include "helpers/files/IOUtils.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/ResourceMirror.h"

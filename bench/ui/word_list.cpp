@@ -5,7 +5,7 @@
 //
 // Last line: ratio_to_autocomp=X
 #include "GuiBench.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "language/WordCompletion.h"
 #include "views/editor/ScriptEditor.h"
 

@@ -1,9 +1,9 @@
 #include "executors/DebuggingTestText.h"
 
-#include "helpers/BackgroundCommand.h"
-#include "helpers/CodeFormatters.h"
-#include "helpers/FileKinds.h"
-#include "helpers/Utf8.h"
+#include "helpers/process/BackgroundCommand.h"
+#include "helpers/code/CodeFormatters.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 
 #include <wx/log.h>

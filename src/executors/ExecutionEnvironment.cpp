@@ -1,7 +1,7 @@
 #include "executors/ExecutionEnvironment.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/filename.h>
 

@@ -3,7 +3,7 @@
 #include "executors/ResultFileCleanup.h"
 #include "executors/RunLock.h"
 #include "executors/RunProcesses.h"
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 #include "executors/TestExecution.h"
 
 #include <wx/app.h>

@@ -6,7 +6,7 @@
 // tab's part. Its run record owns it: the process goes with the record,
 // once the runner has ended.
 #include "executors/RunEnd.h"
-#include "helpers/CapturedProcess.h"
+#include "helpers/process/CapturedProcess.h"
 
 #include <functional>
 #include <memory>

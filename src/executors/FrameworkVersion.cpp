@@ -1,9 +1,9 @@
 #include "executors/FrameworkVersion.h"
 
-#include "helpers/BackgroundCommand.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TimedCommand.h"
-#include "helpers/Utf8.h"
+#include "helpers/process/BackgroundCommand.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/process/TimedCommand.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/log.h>
 

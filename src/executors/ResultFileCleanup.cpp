@@ -1,7 +1,7 @@
 #include "executors/ResultFileCleanup.h"
 
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/tokenzr.h>
 

@@ -1,10 +1,10 @@
 #include "executors/ResultFiles.h"
 
 #include "executors/TestExecution.h"
-#include "helpers/IOUtils.h"
-#include "helpers/LineRegex.h"
-#include "helpers/NumberText.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/NumberText.h"
+#include "helpers/text/Utf8.h"
 
 #include <tinyxml2.h>
 

@@ -1,8 +1,8 @@
 #include "executors/ResultsDatabase.h"
 
 #include "executors/TestExecution.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 
 #include <sqlite3.h>
 #include <wx/filefn.h>

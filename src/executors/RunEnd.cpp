@@ -4,9 +4,9 @@
 #include "executors/ResultFiles.h"
 #include "executors/TestExecution.h"
 #include "executors/TestOutputHtml.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/intl.h>
 

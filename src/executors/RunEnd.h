@@ -4,7 +4,7 @@
 // the status line and the result icon. The run tab shows it; a tab linked
 // only after the end shows the same.
 #include "executors/TestExecution.h"
-#include "helpers/CapturedProcess.h"
+#include "helpers/process/CapturedProcess.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "executors/RunMessages.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/JsonNesting.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/formats/JsonNesting.h"
+#include "helpers/text/Utf8.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/filename.h>

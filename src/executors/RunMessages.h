@@ -3,7 +3,7 @@
 // can reach the trace server, so each reader checks its input and says why it
 // refused it; none throws, and none walks the text by recursion or std::regex
 // (payloads reach 1 MiB).
-#include "helpers/TestCaseFinders.h"
+#include "helpers/code/TestCaseFinders.h"
 
 #include <wx/string.h>
 

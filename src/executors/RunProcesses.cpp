@@ -1,6 +1,6 @@
 #include "executors/RunProcesses.h"
 
-#include "helpers/ProcessTree.h"
+#include "helpers/process/ProcessTree.h"
 
 #include <unistd.h>
 

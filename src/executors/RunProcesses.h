@@ -3,7 +3,7 @@
 // an entry of its own, which every process started below the runner
 // inherits, so Stop and the program's exit find also what left the
 // runner's process group or its tree.
-#include "helpers/ProcessStart.h"
+#include "helpers/process/ProcessStart.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "executors/ExecutionProcess.h"
 #include "executors/ResultFileCleanup.h"
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 
 TestExecution::TestExecution(ExecutionProcess* process, RunPanel* runTab)
     : m_process(process), m_runTab(runTab)

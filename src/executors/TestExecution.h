@@ -2,7 +2,7 @@
 // The record of one test run: what was started, where, and what came of it.
 // The start of a run fills it, the run tab counts into it, the end of the
 // process completes it; everyone reads and writes its fields directly.
-#include "helpers/TestResults.h"
+#include "helpers/values/TestResults.h"
 
 #include <cstdint>
 #include <memory>

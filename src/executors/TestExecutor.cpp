@@ -1,9 +1,9 @@
 #include "executors/TestExecutor.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/JavaScriptString.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/code/JavaScriptString.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "settings/AppConfig.h"
 

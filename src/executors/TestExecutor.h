@@ -10,7 +10,7 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "helpers/RegexEscape.h"
+#include "helpers/text/RegexEscape.h"
 
 class AppConfig;
 class BackgroundTask;

@@ -2,10 +2,10 @@
 
 #include "executors/ResultFiles.h"
 #include "executors/TestExecution.h"
-#include "helpers/HtmlEscape.h"
-#include "helpers/LineRegex.h"
-#include "helpers/NumberText.h"
-#include "helpers/Utf8.h"
+#include "helpers/formats/HtmlEscape.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/NumberText.h"
+#include "helpers/text/Utf8.h"
 
 #include <cstring>
 #include <regex>

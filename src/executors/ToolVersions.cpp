@@ -1,9 +1,9 @@
 #include "executors/ToolVersions.h"
-#include "helpers/BackgroundCommand.h"
-#include "helpers/Utf8.h"
+#include "helpers/process/BackgroundCommand.h"
+#include "helpers/text/Utf8.h"
 
 #include "executors/FrameworkVersion.h"
-#include "helpers/TimedCommand.h"
+#include "helpers/process/TimedCommand.h"
 
 #include <wx/utils.h>
 

@@ -1,6 +1,6 @@
 #include "executors/TraceStyles.h"
 
-#include "helpers/HtmlEscape.h"
+#include "helpers/formats/HtmlEscape.h"
 
 namespace {
 

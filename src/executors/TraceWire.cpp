@@ -1,6 +1,6 @@
 #include "executors/TraceWire.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "executors/UndefinedStepSnippets.h"
-#include "helpers/BackgroundCommand.h"
+#include "helpers/process/BackgroundCommand.h"
 
-#include "helpers/ChildProcess.h"
-#include "helpers/FreshPaths.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TimedCommand.h"
-#include "helpers/TimedCommandCap.h"
-#include "helpers/Utf8.h"
+#include "helpers/process/ChildProcess.h"
+#include "helpers/files/FreshPaths.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/process/TimedCommand.h"
+#include "helpers/process/TimedCommandCap.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/log.h>
 

@@ -1,9 +1,9 @@
 #include "language/Bundle.h"
 
-#include "helpers/DebugLog.h"
-#include "helpers/Folders.h"
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 #include "language/SnippetCache.h"
 
 #include <tinyxml2.h>

@@ -1,6 +1,6 @@
 #include "language/CompletionCatalogue.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 
 #include <tinyxml2.h>
 

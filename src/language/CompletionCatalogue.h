@@ -3,7 +3,7 @@
 // (a browser driver, an element, a string), grouped by the object
 // expressions they apply to. Read once from code-completion.xml in the
 // resources; texts are UTF-8 byte strings.
-#include "helpers/AutoCompleteItem.h"
+#include "helpers/values/AutoCompleteItem.h"
 
 #include <wx/string.h>
 

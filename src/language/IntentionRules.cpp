@@ -1,9 +1,9 @@
 #include "language/IntentionRules.h"
 
-#include "helpers/CodeInsertion.h"
-#include "helpers/IOUtils.h"
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/CodeInsertion.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 
 #include <regex>
 

@@ -1,7 +1,7 @@
 #include "language/Snippet.h"
 
-#include "helpers/DebugLog.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/text/Utf8.h"
 #include "language/SnippetEditor.h"
 
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
 #include "language/SnippetCache.h"
 
-#include "helpers/DebugLog.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/JsonNesting.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/formats/JsonNesting.h"
+#include "helpers/text/Utf8.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/filename.h>

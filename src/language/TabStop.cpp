@@ -1,6 +1,6 @@
 #include "language/TabStop.h"
 
-#include "helpers/DebugLog.h"
+#include "helpers/app/DebugLog.h"
 
 #include <stdexcept>
 

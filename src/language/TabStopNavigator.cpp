@@ -1,6 +1,6 @@
 #include "language/TabStopNavigator.h"
 
-#include "helpers/DebugLog.h"
+#include "helpers/app/DebugLog.h"
 #include "language/Snippet.h"
 
 #include <algorithm>

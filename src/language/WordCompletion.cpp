@@ -1,6 +1,6 @@
 #include "language/WordCompletion.h"
 
-#include "helpers/LineRegex.h"
+#include "helpers/text/LineRegex.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 #include "MainFrame.h"
 
 #include "executors/ExecutionEnvironment.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "views/editor/MyStatusBar.h"
 
 #include <wx/choice.h>

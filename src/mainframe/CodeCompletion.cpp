@@ -2,7 +2,7 @@
 // asked when the user completes a member after an object expression.
 #include "MainFrame.h"
 
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 #include "language/CompletionCatalogue.h"
 
 #include <wx/filename.h>

@@ -3,8 +3,8 @@
 // Crash exercises the handling of an uncaught exception.
 #include "MainFrame.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
 #include "views/panes/RunPanel.h"
 #include "views/editor/ScriptEditor.h"
 #include "views/panes/SourceControlPanel.h"

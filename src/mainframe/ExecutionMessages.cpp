@@ -6,8 +6,8 @@
 
 #include "executors/RunMessages.h"
 #include "executors/TestExecution.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "views/panes/RunPanel.h"
 #include "views/editor/ScriptEditor.h"

@@ -2,9 +2,9 @@
 // them, the once-a-second timer works the queue off.
 #include "MainFrame.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/Project.h"
 #include "views/panes/ProjectPanel.h"

@@ -3,7 +3,7 @@
 #include "MainFrame.h"
 
 #include "Constants.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "mainframe/UpdateCheck.h"
 #include "settings/AppConfig.h"

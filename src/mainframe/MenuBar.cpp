@@ -1,8 +1,8 @@
 // The menu bar, built once in code while the main window initialises.
 #include "MainFrame.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
 #include "helpers/ui/ResourceBitmap.h"
 
 #include <wx/filename.h>

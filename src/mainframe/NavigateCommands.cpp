@@ -3,8 +3,8 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/NumberText.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/NumberText.h"
 #include "views/dialogs/GotoDialogs.h"
 #include "views/dialogs/GotoLineDialog.h"
 #include "views/editor/MyStatusBar.h"

@@ -2,8 +2,8 @@
 // next start.
 #include "MainFrame.h"
 
-#include "helpers/RecoveryFiles.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/RecoveryFiles.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "views/editor/ScriptEditor.h"
 

@@ -1,7 +1,7 @@
 // The run notebook's tabs and their pop-up menu.
 #include "MainFrame.h"
 
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 #include "mainframe/SpareRunTab.h"
 #include "views/controls/BookPages.h"
 #include "views/panes/RunPanel.h"

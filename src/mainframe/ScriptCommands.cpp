@@ -3,7 +3,7 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
-#include "helpers/IOUtils.h"
+#include "helpers/files/IOUtils.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/editor/ScriptEditor.h"
 

@@ -3,7 +3,7 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 
-#include "helpers/WordSearch.h"
+#include "helpers/search/WordSearch.h"
 #include "models/ProjectFile.h"
 #include "views/panes/FindInProjectPanel.h"
 #include "views/editor/ScriptEditor.h"

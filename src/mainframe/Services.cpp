@@ -1,9 +1,9 @@
 // What the panes, dialogs and runs ask of the main window.
 #include "MainFrame.h"
 
-#include "helpers/IOUtils.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
 #include "models/NewFileContent.h"
 #include "models/Project.h"
 #include "views/editor/MyStatusBar.h"

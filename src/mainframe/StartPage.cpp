@@ -1,7 +1,7 @@
 // The start page's actions: the page itself knows only its hooks.
 #include "MainFrame.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "settings/AppConfig.h"
 #include "views/panes/StartPagePanel.h"
 

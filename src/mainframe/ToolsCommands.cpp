@@ -3,9 +3,9 @@
 // (DisablePendingCommands) until it is.
 #include "MainFrame.h"
 #include "executors/TestExecutor.h"
-#include "helpers/FileKinds.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "language/Bundle.h"
 #include "views/panes/ProjectPanel.h"

@@ -2,9 +2,9 @@
 // file and following a rename on disk.
 #include "MainFrame.h"
 
-#include "helpers/CodeFormatters.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/CodeFormatters.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTreeCommands.h"
 #include "views/editor/CheckedRewrite.h"
 #include "views/editor/ScriptEditor.h"

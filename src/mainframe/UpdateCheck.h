@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide answer of the update service: asked once, kept after the
 // first successful check until the program ends.
-#include "helpers/NetworkUtils.h"
+#include "helpers/net/NetworkUtils.h"
 
 #include <string>
 

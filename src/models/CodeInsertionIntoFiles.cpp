@@ -1,10 +1,10 @@
 #include "models/CodeInsertionIntoFiles.h"
 
-#include "helpers/CodeInsertion.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TextEditorTarget.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/CodeInsertion.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/code/TextEditorTarget.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 

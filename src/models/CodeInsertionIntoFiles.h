@@ -1,7 +1,7 @@
 #pragma once
 // Placing a generated function into a page class or a helper file: in an
 // open editor, or in the file on disk when it is not open.
-#include "helpers/DiskStamp.h"
+#include "helpers/files/DiskStamp.h"
 
 #include <wx/string.h>
 

@@ -2,9 +2,9 @@
 
 #include <regex>
 
-#include "helpers/LineRegex.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 
 CucumberFile::CucumberFile(const wxString& path) : ProjectFile(path)

@@ -1,8 +1,8 @@
 #include "models/CucumberStepFile.h"
 
-#include "helpers/DebugLog.h"
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 
 #include <iterator>
 #include <map>

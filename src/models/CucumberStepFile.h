@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "helpers/BoundedRegex.h"
+#include "helpers/text/BoundedRegex.h"
 #include "models/CucumberExpression.h"
 #include "models/RubyFile.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/SourceLocation.h"
 
 // The value of a Ruby string literal's content between `quote` characters.
 std::string UnquoteRubyString(const std::string& text, char quote);

@@ -4,7 +4,7 @@
 // 3 to 10 carry the other environments in project order. Rows go by name
 // so that a project whose list does not start with development and test
 // loses nothing.
-#include "helpers/ProjectEnvironment.h"
+#include "helpers/values/ProjectEnvironment.h"
 
 #include <array>
 #include <vector>

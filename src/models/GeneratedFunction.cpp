@@ -1,9 +1,9 @@
 #include "models/GeneratedFunction.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 
 #include <algorithm>
 #include <cctype>

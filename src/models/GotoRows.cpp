@@ -1,6 +1,6 @@
 #include "models/GotoRows.h"
 
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 #include "models/CucumberFile.h"
 #include "models/JavaScriptFile.h"
 #include "models/MochaFile.h"

@@ -1,6 +1,6 @@
 #include "models/JavaScriptHelperFile.h"
 
-#include "helpers/LineRegex.h"
+#include "helpers/text/LineRegex.h"
 #include "models/ModelParsing.h"
 
 #include <regex>

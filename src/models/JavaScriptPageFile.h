@@ -4,7 +4,7 @@
 #include <map>
 
 #include "models/JavaScriptFile.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/SourceLocation.h"
 
 class JavaScriptPageFile : public JavaScriptFile {
 public:

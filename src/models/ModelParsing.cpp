@@ -1,9 +1,9 @@
 #include "models/ModelParsing.h"
 
-#include "helpers/DebugLog.h"
-#include "helpers/LineRegex.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "models/TestFile.h"

@@ -7,8 +7,8 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "helpers/AutoCompleteItem.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/AutoCompleteItem.h"
+#include "helpers/values/SourceLocation.h"
 
 class ProjectFile;
 class TestFile;

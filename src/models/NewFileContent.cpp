@@ -1,9 +1,9 @@
 #include "models/NewFileContent.h"
 
-#include "helpers/IOUtils.h"
-#include "helpers/TemplateRenderer.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/formats/TemplateRenderer.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
 #include "models/IdentifierRules.h"
 #include "models/Project.h"
 

@@ -1,11 +1,11 @@
 #include "models/Project.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/GitLibrary.h"
-#include "helpers/IOUtils.h"
-#include "helpers/SecretStore.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/git/GitLibrary.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/files/SecretStore.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectFileMerge.h"
 #include "models/Workspace.h"
 

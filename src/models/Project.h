@@ -10,10 +10,10 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "helpers/AutoCompleteItem.h"
-#include "helpers/DiskStamp.h"
-#include "helpers/ProjectEnvironment.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/AutoCompleteItem.h"
+#include "helpers/files/DiskStamp.h"
+#include "helpers/values/ProjectEnvironment.h"
+#include "helpers/values/SourceLocation.h"
 #include "models/ProjectFileMerge.h"
 
 struct UserFileWrite;

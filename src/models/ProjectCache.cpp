@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "helpers/DebugLog.h"
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TextSearch.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/search/TextSearch.h"
+#include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"

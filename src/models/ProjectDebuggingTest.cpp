@@ -1,8 +1,8 @@
 // The debugging test: selected steps of a test file wrapped into a small
 // generated test that runs them in the browser a previous run left open.
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 

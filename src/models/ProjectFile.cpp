@@ -1,7 +1,7 @@
 #include "models/ProjectFile.h"
 
-#include "helpers/NumberText.h"
-#include "helpers/WordSearch.h"
+#include "helpers/text/NumberText.h"
+#include "helpers/search/WordSearch.h"
 #include "models/Project.h"
 
 #include <algorithm>

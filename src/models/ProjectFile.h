@@ -7,7 +7,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "helpers/AutoCompleteItem.h"
+#include "helpers/values/AutoCompleteItem.h"
 #include "models/ModelMember.h"
 
 class Project;

@@ -1,7 +1,7 @@
 #include "models/ProjectFileMerge.h"
 
-#include "helpers/Utf8.h"
-#include "helpers/XmlSpans.h"
+#include "helpers/text/Utf8.h"
+#include "helpers/formats/XmlSpans.h"
 
 #include <tinyxml2.h>
 

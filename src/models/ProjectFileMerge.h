@@ -4,7 +4,7 @@
 // write of the result onto the file's own bytes: only the elements whose
 // value changes are touched, so comments, elements and attributes the
 // program does not know, and the file's layout, stay as they are.
-#include "helpers/ProjectEnvironment.h"
+#include "helpers/values/ProjectEnvironment.h"
 
 #include <map>
 #include <string>

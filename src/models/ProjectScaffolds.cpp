@@ -6,7 +6,7 @@
 #include <iostream>
 #include <wx/filefn.h>
 
-#include "helpers/IOUtils.h"
+#include "helpers/files/IOUtils.h"
 #include "models/ProjectTemplates.h"
 #include "models/SkeletonFiles.h"
 

@@ -7,9 +7,9 @@
 #include <wx/log.h>
 #include <wx/time.h>
 
-#include "helpers/DebugLog.h"
-#include "helpers/Utf8.h"
-#include "helpers/WildcardMatch.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/text/Utf8.h"
+#include "helpers/text/WildcardMatch.h"
 #include "models/wxDirectoriesEnumerator.h"
 
 void Project::AnalyseProjectFiles()

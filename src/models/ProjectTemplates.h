@@ -1,7 +1,7 @@
 #pragma once
 // Templates that ship in the resources and the creation of new projects
 // from them. Rendering errors are TemplateError exceptions (see
-// helpers/TemplateRenderer.h) and reach the caller: nothing half-rendered is
+// helpers/formats/TemplateRenderer.h) and reach the caller: nothing half-rendered is
 // written for the file that failed.
 #include <nlohmann/json.hpp>
 #include <wx/string.h>

@@ -1,7 +1,7 @@
 #include "models/Project.h"
 
-#include "helpers/HtmlEscape.h"
-#include "helpers/TextSearch.h"
+#include "helpers/formats/HtmlEscape.h"
+#include "helpers/search/TextSearch.h"
 #include "models/ProjectFile.h"
 
 namespace {

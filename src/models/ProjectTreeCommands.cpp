@@ -1,6 +1,6 @@
 #include "models/ProjectTreeCommands.h"
 
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 
 #include <wx/intl.h>
 

@@ -1,7 +1,7 @@
 #include "models/PytestFile.h"
 
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 
 #include <regex>

@@ -1,9 +1,9 @@
 #include "models/PythonFile.h"
 
-#include "helpers/DebugLog.h"
-#include "helpers/FileKinds.h"
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 
 #include <regex>

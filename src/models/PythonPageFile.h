@@ -4,7 +4,7 @@
 #include <map>
 
 #include "models/PythonFile.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/SourceLocation.h"
 
 class PythonPageFile : public PythonFile {
 public:

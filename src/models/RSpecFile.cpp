@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 #include "models/Project.h"
 

@@ -2,10 +2,10 @@
 
 #include <regex>
 
-#include "helpers/LineRegex.h"
-#include "helpers/QuotedHeader.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/code/QuotedHeader.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 
 RakeFile::RakeFile(Project* project, const wxString& path) : RubyFile(project, path)

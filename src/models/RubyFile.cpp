@@ -2,9 +2,9 @@
 
 #include <regex>
 
-#include "helpers/FileKinds.h"
-#include "helpers/LineRegex.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/LineRegex.h"
+#include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <wx/regex.h>
 
-#include "helpers/LineRegex.h"
+#include "helpers/text/LineRegex.h"
 
 RubyModelFile::RubyModelFile(Project* project, const wxString& path) : RubyFile(project, path) {}
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "models/RubyFile.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/SourceLocation.h"
 
 class RubyModelFile : public RubyFile {
 public:

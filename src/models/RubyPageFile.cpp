@@ -3,7 +3,7 @@
 #include <memory>
 #include <wx/regex.h>
 
-#include "helpers/LineRegex.h"
+#include "helpers/text/LineRegex.h"
 
 RubyPageFile::RubyPageFile(Project* project, const wxString& path) : RubyFile(project, path, SubclassParses())
 {

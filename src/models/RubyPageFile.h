@@ -5,7 +5,7 @@
 #include <wx/arrstr.h>
 
 #include "models/RubyFile.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/SourceLocation.h"
 
 class RubyPageFile : public RubyFile {
 public:

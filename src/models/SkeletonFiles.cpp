@@ -1,8 +1,8 @@
 #include "models/SkeletonFiles.h"
 
-#include "helpers/PathNames.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/PathNames.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/filename.h>
 #include <wx/translation.h>

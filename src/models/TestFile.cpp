@@ -1,6 +1,6 @@
 #include "models/TestFile.h"
 
-#include "helpers/NumberText.h"
+#include "helpers/text/NumberText.h"
 
 TestFile::~TestFile() = default;
 

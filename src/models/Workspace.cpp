@@ -1,9 +1,9 @@
 #include "models/Workspace.h"
 
-#include "helpers/IOUtils.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
-#include "helpers/XmlSpans.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
+#include "helpers/formats/XmlSpans.h"
 
 #include <sys/stat.h>
 

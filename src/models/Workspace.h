@@ -1,7 +1,7 @@
 #pragma once
 // Per-project editor state kept between runs: the files open in editor tabs
 // and the recently opened files, in an XML file beside the project file.
-#include "helpers/DiskStamp.h"
+#include "helpers/files/DiskStamp.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

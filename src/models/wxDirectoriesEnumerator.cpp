@@ -1,14 +1,14 @@
 #include "models/wxDirectoriesEnumerator.h"
 
-#include "helpers/PathNames.h"
+#include "helpers/files/PathNames.h"
 
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "helpers/DebugLog.h"
-#include "helpers/FileKinds.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/Utf8.h"
 
 namespace {
 

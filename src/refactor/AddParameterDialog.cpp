@@ -1,7 +1,7 @@
 #include "refactor/AddParameterDialog.h"
 
-#include "helpers/Folders.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/Folders.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/IdentifierRules.h"
 #include "refactor/BaseRefactorDialog.h"

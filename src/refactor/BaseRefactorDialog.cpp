@@ -1,8 +1,8 @@
 #include "refactor/BaseRefactorDialog.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
 #include "language/Bundle.h"
 #include "models/GeneratedFunction.h"
 #include "models/IdentifierRules.h"

@@ -1,9 +1,9 @@
 #include "refactor/RefactorCopyFileDialog.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/UserFileWrite.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/files/UserFileWrite.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "refactor/RefactorSupport.h"
 #include "views/editor/ScriptEditor.h"

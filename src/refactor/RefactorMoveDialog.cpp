@@ -1,9 +1,9 @@
 #include "refactor/RefactorMoveDialog.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/RSpecFile.h"
 #include "refactor/RefactorSupport.h"

@@ -1,8 +1,8 @@
 #include "refactor/RefactorMoveToHelperDialog.h"
 
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "language/Bundle.h"
 #include "models/Project.h"

@@ -5,9 +5,9 @@
 // (one undo step each) or in the files on disk.
 #include "refactor/BaseRefactorDialog.h"
 
-#include "helpers/SearchReplace.h"
-#include "helpers/WordReplace.h"
-#include "helpers/SearchHit.h"
+#include "helpers/search/SearchReplace.h"
+#include "helpers/search/WordReplace.h"
+#include "helpers/values/SearchHit.h"
 
 #include <wx/arrstr.h>
 

@@ -1,8 +1,8 @@
 #include "refactor/RefactorSupport.h"
 
-#include "helpers/Folders.h"
-#include "helpers/LoggedReasons.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/Folders.h"
+#include "helpers/app/LoggedReasons.h"
+#include "helpers/values/MainFrameServices.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "refactor/BaseRefactorDialog.h"
 #include "views/editor/CheckedRewrite.h"

@@ -1,8 +1,8 @@
 #include "settings/AppConfig.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 
 #include <tinyxml2.h>
 #include <wx/filefn.h>

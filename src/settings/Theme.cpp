@@ -1,9 +1,9 @@
 #include "settings/Theme.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/Utf8.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/filename.h>

@@ -1,6 +1,6 @@
 // Exceptions that escape an event handler into the real main loop.
 #include "SolvantaApp.h"
-#include "helpers/CrashLog.h"
+#include "helpers/app/CrashLog.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/TestSupport.h"
 

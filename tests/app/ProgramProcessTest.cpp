@@ -1,6 +1,6 @@
 // The built program started as a child process on the test display.
-#include "helpers/CrashLog.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/CrashLog.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "models/Workspace.h"
 #include "settings/AppConfig.h"

@@ -5,8 +5,8 @@
 // user data folder. A second child starts the program again and reports
 // what the window offered and which tabs it opened.
 #include "MainFrame.h"
-#include "helpers/RecoveryFiles.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/RecoveryFiles.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/ChildTestRun.h"

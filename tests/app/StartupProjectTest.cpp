@@ -5,7 +5,7 @@
 
 #include "MainFrame.h"
 #include "Constants.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "mainframe/UpdateCheck.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

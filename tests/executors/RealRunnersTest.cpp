@@ -4,8 +4,8 @@
 // Playwright Test from tools/node_modules (scripts/install-deps). No browser.
 #include "executors/TestExecutor.h"
 #include "executors/RunFixture.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TestCaseFinders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/code/TestCaseFinders.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 

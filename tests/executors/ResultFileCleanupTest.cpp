@@ -5,8 +5,8 @@
 
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"
 

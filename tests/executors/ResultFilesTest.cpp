@@ -6,7 +6,7 @@
 #include "executors/ResultFiles.h"
 #include "executors/RunEnd.h"
 #include "executors/TestExecution.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // declared, empty, and emptied again by the next start.
 #include "executors/ResultsDatabase.h"
 #include "executors/TestExecution.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"
 

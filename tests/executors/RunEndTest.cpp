@@ -9,8 +9,8 @@
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 
 #include <wx/app.h>

@@ -7,7 +7,7 @@
 #include "executors/ExecutionProcess.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/TestExecution.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/ConsoleEventPump.h"
 #include "support/EnvVarOverride.h"
 #include "support/FakeMainFrame.h"

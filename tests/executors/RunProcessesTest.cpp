@@ -2,9 +2,9 @@
 // of each noted run, also one that detached from the runner, and nothing of
 // a run that has ended.
 #include "executors/RunProcesses.h"
-#include "helpers/ProcessTree.h"
-#include "helpers/TimedCommand.h"
-#include "helpers/Utf8.h"
+#include "helpers/process/ProcessTree.h"
+#include "helpers/process/TimedCommand.h"
+#include "helpers/text/Utf8.h"
 
 #include "support/TestSupport.h"
 

@@ -4,9 +4,9 @@
 #include "executors/RunEnd.h"
 #include "executors/RunStartProblems.h"
 #include "executors/TestExecutor.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/ProcessTree.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/process/ProcessTree.h"
 #include "models/Project.h"
 #include "executors/RunFixture.h"
 

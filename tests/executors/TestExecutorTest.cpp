@@ -1,9 +1,9 @@
 // The runner argument vectors of the five executors, and the small helpers
 // the start of a run names its files and folders with.
 #include "executors/TestExecutor.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "settings/AppConfig.h"
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // system stack frames left out, and runner text that can never become markup.
 #include "executors/TestOutputHtml.h"
 #include "executors/TestExecution.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 
 #include <gtest/gtest.h>
 

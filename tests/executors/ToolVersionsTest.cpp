@@ -1,6 +1,6 @@
 #include "executors/ToolVersions.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // file.
 #include "executors/TracePortFile.h"
 #include "executors/TraceWire.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"

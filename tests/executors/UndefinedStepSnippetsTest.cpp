@@ -3,8 +3,8 @@
 // a generated Cucumber project, with stub runners for what it cannot show.
 #include "executors/UndefinedStepSnippets.h"
 
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/TestSupport.h"
 

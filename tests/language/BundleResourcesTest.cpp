@@ -1,5 +1,5 @@
 // The bundles and snippet files that ship with the program load whole.
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 #include "language/Bundle.h"
 #include "language/SnippetCache.h"
 #include "settings/Theme.h"

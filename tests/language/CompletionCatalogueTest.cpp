@@ -1,8 +1,8 @@
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "language/CompletionCatalogue.h"
 #include "language/Intention.h"
-#include "helpers/AutoCompleteItem.h"
+#include "helpers/values/AutoCompleteItem.h"
 #include "support/FileFixtures.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // user asked is what changes, and what the window reports is true.
 #include "MainFrame.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

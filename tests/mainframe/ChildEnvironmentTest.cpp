@@ -1,6 +1,6 @@
 // The child-process environment and the target environments in the real window.
-#include "helpers/CapturedProcess.h"
-#include "helpers/Folders.h"
+#include "helpers/process/CapturedProcess.h"
+#include "helpers/files/Folders.h"
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"
 #include "views/editor/EnvStatusPanel.h"

@@ -4,9 +4,9 @@
 // tab and the window), and the watcher does not ask again what was answered.
 #include "MainFrame.h"
 
-#include "helpers/AppInfo.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/AppInfo.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"

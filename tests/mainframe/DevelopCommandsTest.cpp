@@ -2,9 +2,9 @@
 // commands to a real main window in developer mode.
 #include "MainFrame.h"
 #include "SolvantaApp.h"
-#include "helpers/CrashLog.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/CrashLog.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"

@@ -1,7 +1,7 @@
 // The Display menu, the pane toggles and the navigation bar's tools in the
 // real main window, on a generated project in a git repository.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

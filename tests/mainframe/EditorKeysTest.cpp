@@ -2,7 +2,7 @@
 // with a generated RSpec project open: real key presses and clicks through
 // the toolkit's input simulator.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"

@@ -1,5 +1,5 @@
 // Editor tabs in the real main window, with real files.
-#include "helpers/AppInfo.h"
+#include "helpers/app/AppInfo.h"
 #include "models/Workspace.h"
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"

@@ -5,7 +5,7 @@
 #include "MainFrame.h"
 #include "SolvantaApp.h"
 #include "executors/TestExecution.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"

@@ -2,8 +2,8 @@
 // RSpec project becomes a Pytest project whose tests compile, are all
 // collected and pass in a headless browser; and the ways it refuses.
 #include "MainFrame.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "mainframe/ProjectExport.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

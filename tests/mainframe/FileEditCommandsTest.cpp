@@ -1,5 +1,5 @@
 // Save File, Save All, New File and the Edit commands on the current editor.
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/MainWindowFixture.h"

@@ -3,7 +3,7 @@
 // follow, our own saves do not count, and tool folders stay quiet.
 #include "MainFrame.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/GotoRows.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

@@ -6,7 +6,7 @@
 #include "models/ProjectFile.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "support/BitmapPixels.h"
 #include "support/FileFixtures.h"

@@ -2,7 +2,7 @@
 // Replace open in the main window: keys open it, real clicks on its buttons
 // search and replace, and the texts, marks, status and boxes follow.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"

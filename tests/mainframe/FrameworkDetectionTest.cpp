@@ -2,8 +2,8 @@
 // npm, a PATH without them, and a runner that never answers.
 #include "MainFrame.h"
 
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"

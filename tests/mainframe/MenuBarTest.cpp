@@ -1,8 +1,8 @@
 // The main window's menu bar: every item as built, the developer menu, and the
 // check marks that follow the configuration and the saved UI language.
 #include "MainFrame.h"
-#include "helpers/AppInfo.h"
-#include "helpers/Folders.h"
+#include "helpers/app/AppInfo.h"
+#include "helpers/files/Folders.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"

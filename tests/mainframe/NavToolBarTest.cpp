@@ -2,8 +2,8 @@
 // marks the tool under the pointer and the shown pane's tool, the lines it
 // prints when no pane is shown, and the same for a real pointer.
 #include "MainFrame.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "models/Project.h"
 #include "support/BitmapPixels.h"

@@ -1,7 +1,7 @@
 // Generated step definitions into a Cucumber project made by
 // CreateNewProject: a new file from the tool's template, appends to a closed
 // file and to an open tab, and the refusals.
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "views/editor/NewFeatureStepDialog.h"

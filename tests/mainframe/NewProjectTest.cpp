@@ -1,7 +1,7 @@
 // File > New Project: the dialog's radio rules, where OK puts the project,
 // what it refuses, and the open project's unsaved edits.
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/NewProjectPlace.h"
 #include "models/ProjectTemplates.h"

@@ -3,8 +3,8 @@
 // opened.
 #include "MainFrame.h"
 
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"

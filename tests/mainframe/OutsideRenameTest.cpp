@@ -4,7 +4,7 @@
 // with its unsaved text, and an outside edit under the new name reaches it.
 #include "MainFrame.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"

@@ -3,7 +3,7 @@
 // made by CreateNewProject with page classes, a page module, a model,
 // helper functions and step definitions.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"

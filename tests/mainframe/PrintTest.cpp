@@ -1,7 +1,7 @@
 // Print and Print Preview of the editor in front, in the real main window.
 #include "MainFrame.h"
 #include "mainframe/HtmlPrintSetup.h"
-#include "helpers/CodeToHtml.h"
+#include "helpers/formats/CodeToHtml.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"

@@ -5,7 +5,7 @@
 // setting changed on both sides is asked about.
 #include "MainFrame.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"

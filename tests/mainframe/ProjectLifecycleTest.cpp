@@ -4,8 +4,8 @@
 #include "MainFrame.h"
 
 #include "Constants.h"
-#include "helpers/AppInfo.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/AppInfo.h"
+#include "helpers/text/Utf8.h"
 #include "language/Bundle.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

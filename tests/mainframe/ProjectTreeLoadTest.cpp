@@ -4,7 +4,7 @@
 // `find` lists it, without the folders the scan leaves out), whatever
 // changed, closed or loaded again meanwhile.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"

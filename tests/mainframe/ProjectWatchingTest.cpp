@@ -5,7 +5,7 @@
 // loop, as a user's click is.
 #include "MainFrame.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"

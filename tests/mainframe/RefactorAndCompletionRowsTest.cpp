@@ -2,7 +2,7 @@
 // row sent as a menu event reaches the current editor's entry and opens its
 // window; without an editor nothing opens.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"

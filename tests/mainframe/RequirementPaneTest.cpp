@@ -2,8 +2,8 @@
 // trackers, the issue link, the test-case button, Escape, Clear and Close
 // Project.
 #include "MainFrame.h"
-#include "helpers/RequirementStory.h"
-#include "helpers/Utf8.h"
+#include "helpers/net/RequirementStory.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/EnvVarOverride.h"

@@ -3,7 +3,7 @@
 // with a reason; the typed text is never lost and nothing is made where the
 // user did not point. The normal saves in the same tables ask nothing.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"

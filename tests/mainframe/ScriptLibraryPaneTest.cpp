@@ -3,7 +3,7 @@
 // search box, and insertion into the current editor; then small library
 // files of our own.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
 #include "support/ResourceMirror.h"

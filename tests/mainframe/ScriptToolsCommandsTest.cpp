@@ -2,11 +2,11 @@
 // commands sent as menu events, real formatters and syntax checkers, boxes
 // seen by a recorder.
 #include "MainFrame.h"
-#include "helpers/CodeFormatters.h"
-#include "helpers/FileKinds.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/CodeFormatters.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "language/Bundle.h"
 #include "models/ProjectTemplates.h"
 #include "support/FileFixtures.h"

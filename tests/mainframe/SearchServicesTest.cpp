@@ -1,7 +1,7 @@
 // The main window's search services in the real window: the word search of
 // one file, creating and opening a file, and the active navigation tool.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectFile.h"
 #include "models/ProjectTemplates.h"
 #include "views/panes/FindInProjectPanel.h"

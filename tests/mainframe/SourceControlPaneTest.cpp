@@ -2,8 +2,8 @@
 // menus by status, their commands, the commit button and Close Project,
 // driven by real clicks and keys; results read back with the git command line.
 #include "MainFrame.h"
-#include "helpers/GitStatus.h"
-#include "helpers/Utf8.h"
+#include "helpers/git/GitStatus.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
@@ -20,7 +20,7 @@
 #include "views/panes/ProjectPanel.h"
 #include "views/editor/ScriptEditor.h"
 #include "views/panes/SourceControlPanel.h"
-#include "helpers/GitTransfers.h"
+#include "helpers/git/GitTransfers.h"
 #include "support/StallMeter.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // own: the page built from the template and the recent projects, and every
 // link the way a click reaches it, through the view's link event.
 #include "MainFrame.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TimedCommand.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/process/TimedCommand.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/FileFixtures.h"

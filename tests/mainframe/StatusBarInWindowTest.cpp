@@ -1,7 +1,7 @@
 // The status bar of the real main window with an open script editor.
 #include "MainFrame.h"
 #include "language/Bundle.h"
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 #include "support/MainWindowFixture.h"
 #include "views/editor/BundleStatusPanel.h"
 #include "views/editor/MyStatusBar.h"

@@ -3,8 +3,8 @@
 // click, the background checker, and the HTML dialog.
 #include "MainFrame.h"
 #include "executors/RunLock.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"
 #include "support/GuiTestSupport.h"

@@ -1,6 +1,6 @@
 // Reformatting a file from the project tree in the real main window.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include "SolvantaApp.h"
 
 #include "executors/TestExecution.h"
-#include "helpers/PathNames.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/PathNames.h"
+#include "helpers/text/Utf8.h"
 #include "models/GotoRows.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

@@ -2,9 +2,9 @@
 // tab's text first, once; Cancel and a failed save change nothing at all.
 #include "MainFrame.h"
 
-#include "helpers/AppInfo.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/AppInfo.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "models/Workspace.h"

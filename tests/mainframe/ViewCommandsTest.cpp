@@ -4,8 +4,8 @@
 #include "MainFrame.h"
 #include "support/FileFixtures.h"
 #include "support/MainWindowFixture.h"
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/editor/ScriptEditor.h"
 

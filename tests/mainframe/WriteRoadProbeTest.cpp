@@ -2,8 +2,8 @@
 // variants a user meets that the first rows did not name. Each row says what
 // the sound behaviour is; a failing row is a fault of the product.
 #include "MainFrame.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"

@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
-#include "helpers/CodeInsertion.h"
-#include "helpers/TextEditorTarget.h"
+#include "helpers/code/CodeInsertion.h"
+#include "helpers/code/TextEditorTarget.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"

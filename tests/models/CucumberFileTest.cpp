@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"
 #include "support/DebugCapture.h"

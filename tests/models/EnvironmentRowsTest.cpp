@@ -1,6 +1,6 @@
 #include "models/EnvironmentRows.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The generated function text, its call and the parameters found in the
 // selected statements, without a window.
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/GeneratedFunction.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // local site in headless Chromium.
 #include "models/ProjectTemplates.h"
 
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "helpers/SelectorItem.h"
-#include "helpers/Utf8.h"
+#include "helpers/search/SelectorItem.h"
+#include "helpers/text/Utf8.h"
 #include "models/GotoRows.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"

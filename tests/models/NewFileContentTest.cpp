@@ -1,8 +1,8 @@
 #include "models/NewFileContent.h"
 
-#include "helpers/Folders.h"
-#include "helpers/TemplateRenderer.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/formats/TemplateRenderer.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "support/TestSupport.h"
 

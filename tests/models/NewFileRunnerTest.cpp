@@ -1,8 +1,8 @@
 // A test file made by the new-file dialog's text builder in a generated
 // project is a test its runner finds: each runner lists the new file's test.
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/NewFileContent.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"

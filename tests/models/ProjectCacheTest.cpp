@@ -3,7 +3,7 @@
 #include <functional>
 #include <typeindex>
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"
 #include "models/JavaScriptHelperFile.h"

@@ -4,7 +4,7 @@
 // same setting changed on both sides.
 #include "models/Project.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Workspace.h"
 #include "support/TestSupport.h"
 

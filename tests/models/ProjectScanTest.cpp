@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/DebugCapture.h"
 #include "support/TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "models/ProjectTemplates.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/TemplateRenderer.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/formats/TemplateRenderer.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"

@@ -1,8 +1,8 @@
 #include "models/Project.h"
 
 #include "executors/TestExecutor.h"
-#include "helpers/SecretStore.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/SecretStore.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "models/Workspace.h"
 #include "support/TestSupport.h"

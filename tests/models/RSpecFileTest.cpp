@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/RSpecFile.h"
 #include "support/FileFixtures.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/RakeFile.h"
 #include "models/RubyFile.h"
@@ -10,7 +10,7 @@
 #include "support/FileFixtures.h"
 #include "support/TestSupport.h"
 #include "support/Timing.h"
-#include "helpers/TestCaseFinders.h"
+#include "helpers/code/TestCaseFinders.h"
 
 #include <algorithm>
 

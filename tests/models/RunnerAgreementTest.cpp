@@ -2,9 +2,9 @@
 // a fixture into a temporary folder, asks the runner to list its tests
 // (nothing is run, no browser is needed) and compares names and lines with
 // the model and with the test-case finder at each test's line.
-#include "helpers/IOUtils.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 #include "models/MochaFile.h"
 #include "models/PytestFile.h"
 #include "support/DebugCapture.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "helpers/IOUtils.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"
 #include "models/Project.h"

@@ -2,8 +2,8 @@
 // window: the first test's statements become a function with a parameter,
 // the file is saved, it still compiles and the real runner still passes the
 // test in headless Chromium against a loopback page.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "refactor/ParameterListCtrl.h"

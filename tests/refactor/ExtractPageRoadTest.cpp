@@ -3,8 +3,8 @@
 // class, the test calls it through the page object, and the real runner
 // passes the test through that function in headless Chromium against a
 // loopback page. Watir has no packaged gem: its test is checked by `ruby -c`.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "refactor/RefactorExtractPageDialog.h"

@@ -1,8 +1,8 @@
 // Copy File in the real main window: Refactor > Copy File (Shift+F5) on the
 // current tab opens the copy as a new unsaved tab, renames a page class
 // after the new file, and refuses names and targets that would lose text.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "refactor/RefactorCopyFileDialog.h"

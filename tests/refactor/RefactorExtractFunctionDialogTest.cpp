@@ -1,8 +1,8 @@
 // Extract to Function in the real main window: the call and the definition
 // it writes for each language and kind of selection, one undo back, the
 // keys, the placeholder rename and the helper file of a Mocha project.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "refactor/RefactorDialogProbe.h"

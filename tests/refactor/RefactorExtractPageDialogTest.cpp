@@ -2,8 +2,8 @@
 // CreateNewProject: the call, the creation and import lines and the page
 // text for each framework, page state and pages folder; refusals that change
 // nothing; the page list; the keys.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "refactor/RefactorDialogProbe.h"

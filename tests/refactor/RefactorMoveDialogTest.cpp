@@ -2,9 +2,9 @@
 // range, the steps leave the test and, when asked, the other tests that
 // begin or end with them; one undo restores everything; RSpec still lists
 // and passes the same examples.
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/TestFile.h"
 #include "refactor/RefactorMoveDialog.h"
 #include "settings/AppConfig.h"

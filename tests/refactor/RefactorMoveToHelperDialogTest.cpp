@@ -1,8 +1,8 @@
 // Move Function to Helper in the real main window on a new RSpec project:
 // the function goes into the helper (its tab or the file on disk), leaves
 // the spec in one undo step, and the moved code still compiles and passes.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
 #include "models/ProjectTemplates.h"

@@ -2,8 +2,8 @@
 // dialog's OK a name that is not one of the file's language is refused with
 // its reason, the dialog stays open and the text keeps its bytes; an
 // accepted one leaves code that the language's own checker accepts.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "refactor/RefactorDialogProbe.h"

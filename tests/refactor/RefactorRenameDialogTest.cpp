@@ -3,8 +3,8 @@
 // with usages unchecked changes the listed lines in the editor and on disk,
 // one undo step per editor, and the project still loads and lists the same
 // examples.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "refactor/RefactorDialogProbe.h"

@@ -1,8 +1,8 @@
 #pragma once
 // What the refactoring checks on new projects share: the loopback form page
 // their tests fill, shell quoting, and installing a project's npm packages.
-#include "helpers/IOUtils.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/Utf8.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 

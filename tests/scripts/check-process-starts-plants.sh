@@ -28,8 +28,8 @@ plant() { # plant file line description
     mv "$work/src/$1.orig" "$work/src/$1"
 }
 
-plant helpers/CodeFormatters.cpp 'void F() { pid_t p = fork(); }' "fork in a helper"
-plant helpers/CodeFormatters.cpp 'void F2() { if (vfork() == 0) _exit(0); }' "vfork"
+plant helpers/code/CodeFormatters.cpp 'void F() { pid_t p = fork(); }' "fork in a helper"
+plant helpers/code/CodeFormatters.cpp 'void F2() { if (vfork() == 0) _exit(0); }' "vfork"
 plant executors/ToolVersions.cpp 'void E() { execvp(argv[0], argv); }' "execvp"
 plant executors/ToolVersions.cpp 'void E2() { ::execl("/bin/sh", "sh", nullptr); }' "::execl"
 plant models/Project.cpp 'void S() { posix_spawnp(&pid, "git", nullptr, nullptr, argv, environ); }' "posix_spawnp"
@@ -38,8 +38,8 @@ plant language/Bundle.cpp 'FILE* Q() { return popen("ls", "r"); }' "popen"
 plant views/panes/ProjectPanel.cpp 'void W() { wxExecute(argv, wxEXEC_ASYNC); }' "an asynchronous wxExecute"
 plant mainframe/HelpCommands.cpp 'void L() { wxLaunchDefaultBrowser(url); }' "the toolkit's browser launcher"
 plant MainFrame.cpp 'void G() { g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid, &e); }' "GLib's spawn"
-plant helpers/IOUtils.cpp 'void O() { wxProcess::Open("ls"); }' "wxProcess::Open"
-plant helpers/IOUtils.cpp 'void O2() {
+plant helpers/files/IOUtils.cpp 'void O() { wxProcess::Open("ls"); }' "wxProcess::Open"
+plant helpers/files/IOUtils.cpp 'void O2() {
     pid_t child =
         fork ();
 }' "a call broken over lines"
@@ -48,8 +48,8 @@ plant helpers/IOUtils.cpp 'void O2() {
 printf '%s\n' '// fork() and wxExecute(argv) start processes: not here.' '/* popen("x") */' \
     'void K() { Log("system(\"ls\")"); m_task.fork(); m_file->Open(); m_dialog.system(); }' \
     'void K2() { StartProcess(argv, 0, nullptr, nullptr); ForkProcess(argv, env, streams, &m); }' \
-    >>"$work/src/helpers/IOUtils.cpp"
-printf '%s\n' 'void R() { wxExecute(args.data(), wxEXEC_ASYNC, nullptr, nullptr); }' >>"$work/src/helpers/ProcessStart.cpp"
+    >>"$work/src/helpers/files/IOUtils.cpp"
+printf '%s\n' 'void R() { wxExecute(args.data(), wxEXEC_ASYNC, nullptr, nullptr); }' >>"$work/src/helpers/process/ProcessStart.cpp"
 expect PASS "comments, strings, members and the start road"
 
 [ "$failures" -eq 0 ] || exit 1

@@ -65,24 +65,24 @@ plant MainFrame.cpp 'void M() { ConvertCodeToHtml(p, t, e); }' "a converter in M
 
 # A helper added below the window that blocks is found under its own name,
 # through as many helpers as it takes.
-cp "$work/src/helpers/IOUtils.cpp" "$work/src/helpers/IOUtils.cpp.orig"
+cp "$work/src/helpers/files/IOUtils.cpp" "$work/src/helpers/files/IOUtils.cpp.orig"
 printf '%s\n' 'int CountLinesOfCommand(const wxString& c)' '{' '    return RunTimedCommand({c}, env, 10).output.size();' '}' \
-    'int SumOfCommands(const wxString& c)' '{' '    return CountLinesOfCommand(c) + 1;' '}' >>"$work/src/helpers/IOUtils.cpp"
+    'int SumOfCommands(const wxString& c)' '{' '    return CountLinesOfCommand(c) + 1;' '}' >>"$work/src/helpers/files/IOUtils.cpp"
 plant views/panes/ProjectPanel.cpp 'void Q() { SumOfCommands("ls"); }' "a new blocking helper, two calls deep"
-mv "$work/src/helpers/IOUtils.cpp.orig" "$work/src/helpers/IOUtils.cpp"
+mv "$work/src/helpers/files/IOUtils.cpp.orig" "$work/src/helpers/files/IOUtils.cpp"
 
 # Where waits belong, nothing is reported.
 cp "$work/src/views/editor/ScriptEditorSyntax.cpp" "$work/keep"
 printf '%s\n' '// RunTimedCommand(argv) blocks: not here.' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
 printf '%s\n' 'void T() { CheckFileSyntax(p, t, false, f, e); } // on a worker thread' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
-printf '%s\n' 'void U() { RunTimedCommand(argv, env, 1); }' >>"$work/src/helpers/IOUtils.cpp"
+printf '%s\n' 'void U() { RunTimedCommand(argv, env, 1); }' >>"$work/src/helpers/files/IOUtils.cpp"
 printf '%s\n' 'void Y() { m_task = StartFileSyntaxCheck(p, t, false, f, e, done); std::filesystem(); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
 printf '%s\n' 'void Z() { m_ready.wait(lock); m_thread->Wait(); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
 printf '%s\n' 'void A() { wxExecute(args.data(),' '              wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
 printf '%s\n' 'void B() { for (int i = 0; i < 3; ++i) {' '    Print(i);' '} }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
 # A helper that hands its blocking call to a worker, called from a view.
 printf '%s\n' 'std::unique_ptr<BackgroundTask> StartCount(const wxString& c)' '{' \
-    '    return BackgroundTask::Run([c] { RunTimedCommand({c}, env, 10); }, [] {});' '}' >>"$work/src/helpers/IOUtils.cpp"
+    '    return BackgroundTask::Run([c] { RunTimedCommand({c}, env, 10); }, [] {});' '}' >>"$work/src/helpers/files/IOUtils.cpp"
 printf '%s\n' 'void C() { m_task = StartCount("ls"); }' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
 expect PASS "a comment, a marked worker line, a helper, the Start form, waits on threads, an asynchronous wxExecute"
 

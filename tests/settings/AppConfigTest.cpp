@@ -3,7 +3,7 @@
 // and failed saves. Every test runs with its own HOME and XDG_CONFIG_HOME.
 #include "settings/AppConfig.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"

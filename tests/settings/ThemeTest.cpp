@@ -2,8 +2,8 @@
 // and the three themes that ship with the program.
 #include "settings/Theme.h"
 
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "support/EnvVarOverride.h"
 #include "support/TestSupport.h"
 

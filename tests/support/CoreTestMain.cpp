@@ -1,5 +1,5 @@
 // Entry of the core test binaries: wxBase only, no display.
-#include "helpers/PathNames.h"
+#include "helpers/files/PathNames.h"
 #include <gtest/gtest.h>
 #include <wx/init.h>
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/DebugLog.h"
+#include "helpers/app/DebugLog.h"
 
 namespace testsupport {
 

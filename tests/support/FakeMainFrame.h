@@ -2,14 +2,14 @@
 // A fake main window that records what code asks of it; usable in the core
 // tests (no display) and in the GUI tests alike.
 #include "executors/RunLock.h"
-#include "helpers/EditorErrorMarks.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/WordSearch.h"
+#include "helpers/values/EditorErrorMarks.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/search/WordSearch.h"
 #include "models/NewFileContent.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"
-#include "helpers/ProjectEnvironment.h"
+#include "helpers/values/ProjectEnvironment.h"
 #include "settings/AppConfig.h"
 
 #include <algorithm>

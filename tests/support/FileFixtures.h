@@ -4,7 +4,7 @@
 #include <string>
 #include <wx/arrstr.h>
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/TestSupport.h"
 
 namespace testsupport {

@@ -3,7 +3,7 @@
 // end, a line feed, a leading dash, dots, bytes that are not UTF-8, a folder
 // replaced by a link out of the work tree), and `git status --porcelain -z`
 // read back as the oracle of what a status listing must show.
-#include "helpers/GitStatus.h"
+#include "helpers/git/GitStatus.h"
 #include "support/TestSupport.h"
 
 #include <fcntl.h>

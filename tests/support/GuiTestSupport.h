@@ -4,7 +4,7 @@
 #include "support/FakeMainFrame.h"
 #include "support/TestSupport.h"
 
-#include "helpers/RewriteCheckWorker.h"
+#include "helpers/code/RewriteCheckWorker.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

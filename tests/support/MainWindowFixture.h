@@ -2,8 +2,8 @@
 // A real main window over a fresh user data folder; `prepare` runs after the
 // folder is set and before the window is built (to write configuration files).
 #include "MainFrame.h"
-#include "helpers/AppInfo.h"
-#include "helpers/Folders.h"
+#include "helpers/app/AppInfo.h"
+#include "helpers/files/Folders.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 // active loop so its watcher runs: the ground of the tests that change
 // things on disk under open tabs and then save.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"

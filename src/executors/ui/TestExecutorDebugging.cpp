@@ -3,9 +3,9 @@
 #include "executors/TestExecutor.h"
 
 #include "executors/DebuggingTestText.h"
-#include "helpers/BackgroundCommand.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/process/BackgroundCommand.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/Project.h"
 #include "settings/AppConfig.h"

@@ -3,9 +3,9 @@
 #include "executors/TestExecutor.h"
 
 #include "executors/ui/VerificationProcess.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 
 #include <wx/filename.h>

@@ -1,7 +1,7 @@
 #include "executors/ui/TraceConnections.h"
 
 #include "executors/TraceWire.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>

@@ -1,8 +1,8 @@
 #include "executors/ui/VerificationProcess.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 
 #include <wx/convauto.h>
 #include <wx/strconv.h>

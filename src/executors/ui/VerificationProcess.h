@@ -3,7 +3,7 @@
 // the output is collected while the child runs (so a child writing more than
 // a pipe holds never blocks) and printed through the owner when it ends. The
 // object deletes itself after that.
-#include "helpers/CapturedProcess.h"
+#include "helpers/process/CapturedProcess.h"
 
 #include <string>
 #include <vector>

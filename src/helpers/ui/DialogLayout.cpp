@@ -1,6 +1,6 @@
 #include "helpers/ui/DialogLayout.h"
 
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 
 #include <wx/dialog.h>
 #include <wx/xrc/xmlres.h>

@@ -1,6 +1,6 @@
 #include "helpers/ui/MessageBoxes.h"
 
-#include "helpers/MessageText.h"
+#include "helpers/text/MessageText.h"
 
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>

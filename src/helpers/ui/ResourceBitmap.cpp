@@ -1,6 +1,6 @@
 #include "helpers/ui/ResourceBitmap.h"
 
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>

@@ -2,7 +2,7 @@
 // control's library, so they live apart from reading and indentation.
 #include "language/Bundle.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "settings/Theme.h"
 
 #include <wx/stc/stc.h>

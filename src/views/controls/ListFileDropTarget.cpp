@@ -1,6 +1,6 @@
 #include "views/controls/ListFileDropTarget.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 
 ListFileDropTarget::ListFileDropTarget(MainFrameServices* mainFrame) : m_mainFrame(mainFrame) {}
 

@@ -1,7 +1,7 @@
 #include "views/controls/WrappedHtmlWindow.h"
 
-#include "helpers/MainFrameServices.h"
-#include "helpers/ProcessStart.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/process/ProcessStart.h"
 
 #include <wx/clipbrd.h>
 #include <wx/menu.h>

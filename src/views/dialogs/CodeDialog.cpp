@@ -1,6 +1,6 @@
 #include "views/dialogs/CodeDialog.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "language/Bundle.h"
 #include "settings/AppConfig.h"
 #include "settings/Theme.h"

@@ -1,9 +1,9 @@
 #include "views/dialogs/DownloadDialog.h"
 
 #include "Constants.h"
-#include "helpers/Folders.h"
-#include "helpers/MD5.h"
-#include "helpers/NumberText.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/MD5.h"
+#include "helpers/text/NumberText.h"
 #include "views/controls/WrappedHtmlWindow.h"
 
 #include <curl/curl.h>

@@ -1,6 +1,6 @@
 #include "views/dialogs/GotoLineDialog.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/DialogLayout.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "views/dialogs/NarrowingSelectorDialog.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "views/controls/ImageListBox.h"
 
 #include <wx/sizer.h>

@@ -6,7 +6,7 @@
 // by ":" and a number adds that line to a chosen plain file path.
 // Subclasses set the title and the items; the caller holds the dialog on
 // the stack, runs ShowSelector and reads the choice.
-#include "helpers/SelectorItem.h"
+#include "helpers/search/SelectorItem.h"
 
 #include <wx/dialog.h>
 

@@ -1,9 +1,9 @@
 #include "views/dialogs/NewFileDialog.h"
 
-#include "helpers/Folders.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/TemplateRenderer.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/formats/TemplateRenderer.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/DialogLayout.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "models/NewFileContent.h"

@@ -1,7 +1,7 @@
 #include "views/dialogs/ProjectPreferencesDialog.h"
 
-#include "helpers/Folders.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/Folders.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/DialogLayout.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "language/Bundle.h"

@@ -1,6 +1,6 @@
 #include "views/dialogs/RecentFilesDialog.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "views/editor/ScriptEditor.h"
 
 RecentFilesDialog::RecentFilesDialog(wxWindow* parent, MainFrameServices* mainFrame)

@@ -1,7 +1,7 @@
 #include "views/dialogs/TipDialog.h"
 
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/button.h>
 #include <wx/dir.h>

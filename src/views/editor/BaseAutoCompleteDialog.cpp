@@ -1,9 +1,9 @@
 #include "views/editor/BaseAutoCompleteDialog.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/TextMatch.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/TextMatch.h"
+#include "helpers/text/Utf8.h"
 #include "views/controls/ImageListBox.h"
 #include "views/editor/ScriptEditor.h"
 

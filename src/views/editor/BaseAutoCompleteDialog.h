@@ -7,7 +7,7 @@
 // of a call text with its call tip; a subclass chooses its rows.
 #include "language/Intention.h"
 #include "language/Snippet.h"
-#include "helpers/AutoCompleteItem.h"
+#include "helpers/values/AutoCompleteItem.h"
 #include "models/ModelMember.h"
 
 #include <wx/arrstr.h>

@@ -1,8 +1,8 @@
 #include "views/editor/BundleStatusPanel.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "language/Bundle.h"
 #include "settings/Theme.h"

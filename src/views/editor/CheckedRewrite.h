@@ -6,9 +6,9 @@
 // when the verdict allows it and every editor still holds the text the
 // change was worked out on; otherwise nothing changes (text, other files,
 // undo) and the status line says why.
-#include "helpers/DiskStamp.h"
-#include "helpers/RewriteCheckWorker.h"
-#include "helpers/UserFileWrite.h"
+#include "helpers/files/DiskStamp.h"
+#include "helpers/code/RewriteCheckWorker.h"
+#include "helpers/files/UserFileWrite.h"
 
 #include <wx/string.h>
 #include <wx/weakref.h>

@@ -1,6 +1,6 @@
 #include "views/editor/EnvStatusPanel.h"
 
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 #include "helpers/ui/ResourceBitmap.h"
 
 #include <wx/filename.h>

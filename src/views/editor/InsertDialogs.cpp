@@ -1,9 +1,9 @@
 #include "views/editor/InsertDialogs.h"
 
 #include "executors/RunProgress.h" // PadRight
-#include "helpers/IOUtils.h"
-#include "helpers/TextMatch.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/text/TextMatch.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "views/controls/ImageListBox.h"
 #include "views/editor/ScriptEditor.h"

@@ -1,6 +1,6 @@
 #include "views/editor/MyStatusBar.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "views/editor/BundleStatusPanel.h"
 #include "views/editor/EnvStatusPanel.h"

@@ -5,13 +5,13 @@
 // the path, the language bundle, the snippets of the project's framework and
 // how the file's bytes are written back.
 #include "executors/UndefinedStepSnippets.h"
-#include "helpers/BackgroundCommand.h"
-#include "helpers/CodeFormatters.h"
-#include "helpers/DiskStamp.h"
-#include "helpers/EditorErrorMarks.h"
-#include "helpers/PausepointList.h"
-#include "helpers/SyntaxCheck.h"
-#include "helpers/TextEditorTarget.h"
+#include "helpers/process/BackgroundCommand.h"
+#include "helpers/code/CodeFormatters.h"
+#include "helpers/files/DiskStamp.h"
+#include "helpers/values/EditorErrorMarks.h"
+#include "helpers/values/PausepointList.h"
+#include "helpers/code/SyntaxCheck.h"
+#include "helpers/code/TextEditorTarget.h"
 #include "language/Snippet.h"
 #include "language/SnippetEditor.h"
 

@@ -3,8 +3,8 @@
 // the pickers a snippet's last stop opens.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/Utf8.h"
 #include "language/IntentionRules.h"
 #include "language/WordCompletion.h"
 #include "models/Project.h"

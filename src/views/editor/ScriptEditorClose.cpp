@@ -1,7 +1,7 @@
 // Closing an editor: the question about unsaved text.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/PathNames.h"
+#include "helpers/files/PathNames.h"
 
 #include <wx/msgdlg.h>
 

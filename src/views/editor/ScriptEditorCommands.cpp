@@ -5,10 +5,10 @@
 
 #include "views/editor/BaseAutoCompleteDialog.h"
 
-#include "helpers/EditingText.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/text/EditingText.h"
+#include "helpers/values/MainFrameServices.h"
 #include "models/Project.h"
-#include "helpers/SourceLocation.h"
+#include "helpers/values/SourceLocation.h"
 
 #include <wx/filedlg.h>
 #include <wx/log.h>

@@ -1,9 +1,9 @@
 // Commenting lines and blocks with the markers of the editor's language.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/EditingText.h"
-#include "helpers/FileKinds.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/EditingText.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/Utf8.h"
 #include "language/Bundle.h"
 #include "views/editor/CheckedRewrite.h"
 

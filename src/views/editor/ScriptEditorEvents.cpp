@@ -3,8 +3,8 @@
 // highlighting. Most handlers decide and then call an editor operation.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/values/MainFrameServices.h"
 #include "models/Project.h"
 #include "views/editor/BaseAutoCompleteDialog.h"
 #include "views/editor/MyStatusBar.h"

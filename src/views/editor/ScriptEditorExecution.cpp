@@ -2,7 +2,7 @@
 // pausepoints that pause a run.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "settings/AppConfig.h"
 
 #include <iostream>

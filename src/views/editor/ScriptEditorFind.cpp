@@ -1,9 +1,9 @@
 // The editor's modeless find and replace dialog and what its buttons do.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/MainFrameServices.h"
-#include "helpers/TextMatch.h"
-#include "helpers/Utf8.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/TextMatch.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
 
 #include <wx/frame.h>

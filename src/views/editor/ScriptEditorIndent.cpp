@@ -2,7 +2,7 @@
 // and the line services other commands share.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 #include "language/AutoIndent.h"
 #include "language/Bundle.h"
 #include "settings/AppConfig.h"

@@ -3,11 +3,11 @@
 // of the insert pop-ups.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/TextSearch.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/search/TextSearch.h"
+#include "helpers/text/Utf8.h"
 #include "language/Bundle.h"
 #include "models/Project.h"
 #include "models/ProjectFile.h"

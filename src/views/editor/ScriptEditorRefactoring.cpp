@@ -4,9 +4,9 @@
 // block replaces and the new text of that block.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/Utf8.h"
 #include "models/PageFunctionText.h"
 #include "models/Project.h"
 #include "models/TestFile.h"

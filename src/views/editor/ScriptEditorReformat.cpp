@@ -1,9 +1,9 @@
 // Reformatting the editor's text and re-indenting its selection.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/CodeFormatters.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/CodeFormatters.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/Utf8.h"
 #include "language/ReindentText.h"
 #include "views/editor/CheckedRewrite.h"
 

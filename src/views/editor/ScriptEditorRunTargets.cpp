@@ -3,10 +3,10 @@
 // case at the caret with the command that shows one of them.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/EditorRunTargets.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/EditorRunTargets.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 #include "language/Bundle.h"
 #include "models/Project.h"
 

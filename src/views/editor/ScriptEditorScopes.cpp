@@ -2,7 +2,7 @@
 // refactorings.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 #include "models/MochaFile.h"
 #include "models/PytestFile.h"
 #include "models/RSpecFile.h"

@@ -2,8 +2,8 @@
 // snippet's body, then Tab walks through its stops.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/DebugLog.h"
-#include "helpers/Utf8.h"
+#include "helpers/app/DebugLog.h"
+#include "helpers/text/Utf8.h"
 #include "language/Bundle.h"
 #include "views/editor/CheckedRewrite.h"
 

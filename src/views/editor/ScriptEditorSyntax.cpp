@@ -1,7 +1,7 @@
 // Syntax checks of the editor's text and the boxes that show their errors.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/MessageBoxes.h"
 
 #include <iostream>

@@ -2,13 +2,13 @@
 // renaming a test case, indicator clean-up.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/CodeInsertion.h"
-#include "helpers/FileKinds.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/TestCaseFinders.h"
-#include "helpers/Utf8.h"
+#include "helpers/code/CodeInsertion.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/code/TestCaseFinders.h"
+#include "helpers/text/Utf8.h"
 
 #include <wx/filename.h>
 

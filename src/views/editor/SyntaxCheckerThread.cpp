@@ -1,6 +1,6 @@
 #include "views/editor/SyntaxCheckerThread.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/editor/ScriptEditor.h"
 

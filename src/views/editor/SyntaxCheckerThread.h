@@ -4,7 +4,7 @@
 // and never touches a window; the outcome goes back to the GUI thread,
 // which records it in the editor and sets the status bar's mark, unless
 // the editor was closed meanwhile.
-#include "helpers/SyntaxCheck.h"
+#include "helpers/code/SyntaxCheck.h"
 
 #include <wx/thread.h>
 #include <wx/weakref.h>

@@ -1,8 +1,8 @@
 #include "views/panes/CodeLibraryPanel.h"
 
-#include "helpers/Folders.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "language/Bundle.h"
 #include "settings/AppConfig.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "helpers/ScriptLibraryEntry.h"
+#include "helpers/values/ScriptLibraryEntry.h"
 
 class ImageListBox;
 class MainFrameServices;

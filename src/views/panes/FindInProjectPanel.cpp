@@ -1,7 +1,7 @@
 #include "views/panes/FindInProjectPanel.h"
 
-#include "helpers/MainFrameServices.h"
-#include "helpers/TextSearch.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/search/TextSearch.h"
 #include "helpers/ui/PaneTitle.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "models/Project.h"

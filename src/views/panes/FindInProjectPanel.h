@@ -4,7 +4,7 @@
 // searches every cached file of the open project.
 #include <wx/panel.h>
 
-#include "helpers/SearchHit.h"
+#include "helpers/values/SearchHit.h"
 
 class FindResultsWindow;
 class MainFrameServices;

@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "helpers/SearchHit.h"
-#include "helpers/TextMatch.h"
+#include "helpers/values/SearchHit.h"
+#include "helpers/text/TextMatch.h"
 
 class FindInProjectPanel;
 class MainFrameServices;

@@ -1,7 +1,7 @@
 #include "views/panes/LogPanel.h"
 
 #include "executors/TraceStyles.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "views/panes/PanelLayout.h"
 
 #include <wx/datetime.h>

@@ -1,6 +1,6 @@
 #include "views/panes/NavToolBar.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/ResourceBitmap.h"
 
 #include <wx/log.h>

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "models/ProjectTreeIndex.h"
 
 class BackgroundTask;

@@ -2,11 +2,11 @@
 // menus and their commands, renaming in place and moving by drag and drop.
 #include "views/panes/ProjectPanel.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/AskForText.h"
 #include "helpers/ui/MessageBoxes.h"
 #include "helpers/ui/ResourceBitmap.h"

@@ -4,11 +4,11 @@
 // follows a load of one sees its tree at once.
 #include "views/panes/ProjectTreeLoad.h"
 
-#include "helpers/BackgroundCommand.h"
-#include "helpers/FileKinds.h"
-#include "helpers/IOUtils.h"
-#include "helpers/PathNames.h"
-#include "helpers/Utf8.h"
+#include "helpers/process/BackgroundCommand.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/files/PathNames.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "settings/AppConfig.h"
 #include "views/panes/FolderFollowWorkers.h"

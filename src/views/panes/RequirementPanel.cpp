@@ -1,9 +1,9 @@
 #include "views/panes/RequirementPanel.h"
 
-#include "helpers/MainFrameServices.h"
-#include "helpers/MarkdownConverter.h"
-#include "helpers/RequirementStory.h"
-#include "helpers/Utf8.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/formats/MarkdownConverter.h"
+#include "helpers/net/RequirementStory.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "settings/AppConfig.h"
 #include "views/editor/ScriptEditor.h"

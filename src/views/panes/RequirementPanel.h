@@ -4,7 +4,7 @@
 // the test case at the caret after it.
 #include <wx/panel.h>
 
-#include "helpers/NetworkUtils.h"
+#include "helpers/net/NetworkUtils.h"
 
 class MainFrameServices;
 class WrappedHtmlWindow;

@@ -4,7 +4,7 @@
 // line and the Summary and Test Output pages. It stays after the run ends so
 // old runs remain browsable.
 #include "executors/RunProgress.h"
-#include "helpers/Folders.h" // GetRuntimeTmpFolder: home of the pause files
+#include "helpers/files/Folders.h" // GetRuntimeTmpFolder: home of the pause files
 
 #include <wx/animate.h>
 #include <wx/generic/animate.h>

@@ -14,8 +14,8 @@
 // one at a time, and the window keeps answering.
 #include <wx/scrolwin.h>
 
-#include "helpers/GitChangeWatcher.h"
-#include "helpers/GitStatus.h"
+#include "helpers/git/GitChangeWatcher.h"
+#include "helpers/git/GitStatus.h"
 #include "views/controls/CheckImageListBox.h"
 
 struct GitOperationResult;

@@ -1,10 +1,10 @@
 #include "views/panes/StartPagePanel.h"
 
-#include "helpers/Folders.h"
-#include "helpers/IOUtils.h"
-#include "helpers/StartPage.h"
-#include "helpers/UserFileWrite.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/IOUtils.h"
+#include "helpers/formats/StartPage.h"
+#include "helpers/files/UserFileWrite.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "views/controls/WrappedHtmlWindow.h"
 

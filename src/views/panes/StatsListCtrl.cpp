@@ -1,6 +1,6 @@
 #include "views/panes/StatsListCtrl.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "models/Project.h"
 #include "views/panes/RunPanel.h"
 

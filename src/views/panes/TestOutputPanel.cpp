@@ -1,8 +1,8 @@
 #include "views/panes/TestOutputPanel.h"
 
 #include "executors/TestExecutor.h"
-#include "helpers/MainFrameServices.h"
-#include "helpers/Utf8.h"
+#include "helpers/values/MainFrameServices.h"
+#include "helpers/text/Utf8.h"
 #include "settings/AppConfig.h"
 #include "views/panes/PanelLayout.h"
 

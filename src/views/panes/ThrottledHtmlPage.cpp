@@ -1,6 +1,6 @@
 #include "views/panes/ThrottledHtmlPage.h"
 
-#include "helpers/PreformattedGroups.h"
+#include "helpers/formats/PreformattedGroups.h"
 
 #include <wx/html/htmlwin.h>
 

@@ -2,7 +2,7 @@
 // Shows finished lines in an HTML view by re-setting its whole page at a
 // bounded rate (see PageLineQueue) instead of appending line by line. Serves
 // every output view that grows while tests run.
-#include "helpers/PageLineQueue.h"
+#include "helpers/formats/PageLineQueue.h"
 
 #include <wx/timer.h>
 

@@ -1,6 +1,6 @@
 #include "views/panes/TodoListWindow.h"
 
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "helpers/ui/PaneTitle.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "models/Project.h"

@@ -1,7 +1,7 @@
 #include "views/panes/TraceHtmlWindow.h"
 
 #include "executors/TraceStyles.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "settings/AppConfig.h"
 
 TraceHtmlWindow::TraceHtmlWindow(wxWindow* mainWindow, MainFrameServices* mainFrame)

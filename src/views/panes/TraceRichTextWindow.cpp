@@ -1,7 +1,7 @@
 #include "views/panes/TraceRichTextWindow.h"
 
 #include "executors/TraceStyles.h"
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 // Themes on real styled-text controls: what a bundle styled with each
 // built-in theme shows, and the main window's theme name choosing it.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "settings/Theme.h"
 #include "language/Bundle.h"
 

@@ -1,6 +1,6 @@
 // The update window downloads from a loopback update host, checks the
 // digest and hands a verified package to the system.
-#include "helpers/MD5.h"
+#include "helpers/files/MD5.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
 #include "support/LoopbackHttpServer.h"

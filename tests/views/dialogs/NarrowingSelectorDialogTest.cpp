@@ -1,5 +1,5 @@
 // The selector dialog driven by real keys and clicks while ShowSelector runs.
-#include "helpers/MainFrameServices.h"
+#include "helpers/values/MainFrameServices.h"
 #include "support/FileFixtures.h"
 #include "support/GuiTestSupport.h"
 #include "support/StderrCapture.h"

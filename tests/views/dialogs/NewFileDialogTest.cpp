@@ -1,7 +1,7 @@
 #include "views/dialogs/NewFileDialog.h"
 
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "support/GuiTestSupport.h"
 #include "support/ModalBoxRecorder.h"

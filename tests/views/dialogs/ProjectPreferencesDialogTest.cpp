@@ -3,9 +3,9 @@
 #include "views/dialogs/ProjectPreferencesDialog.h"
 
 #include "MainFrame.h"
-#include "helpers/Folders.h"
-#include "helpers/SecretStore.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/files/SecretStore.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/MainWindowFixture.h"

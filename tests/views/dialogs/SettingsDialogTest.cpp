@@ -3,9 +3,9 @@
 #include "views/dialogs/SettingsDialog.h"
 
 #include "MainFrame.h"
-#include "helpers/Folders.h"
-#include "helpers/TimedCommand.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/process/TimedCommand.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "settings/AppConfig.h"

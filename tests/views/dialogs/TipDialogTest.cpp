@@ -2,7 +2,7 @@
 // step through them, in a real dialog with its web view.
 #include "views/dialogs/TipDialog.h"
 
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Editor tabs of the real main window over a new project made from the
 // shipped templates: the snippet, intention and typed-word tests share it.
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"

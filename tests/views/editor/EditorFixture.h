@@ -1,7 +1,7 @@
 #pragma once
 // A real editor tab in a fake main window, loaded from a small file so that
 // it gets the bundle the file's name asks for.
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "support/FakeMainWindow.h"
 #include "support/FileFixtures.h"
 #include "support/TestSupport.h"

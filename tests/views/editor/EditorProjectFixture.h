@@ -2,7 +2,7 @@
 // A real main window with a new project of one framework open, extra files
 // written into the project before it opens, and editors opened on them.
 #include "MainFrame.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/GuiTestSupport.h"

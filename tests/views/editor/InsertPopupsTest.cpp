@@ -1,8 +1,8 @@
 // The editor's insert pop-ups in editor tabs of the real main window: keys
 // through HandleKey (with the editor's own part of each key done as the
 // editor does it), rows clicked for real.
-#include "helpers/Folders.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/Utf8.h"
 #include "language/CompletionCatalogue.h"
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"

@@ -2,7 +2,7 @@
 // offer what, and what choosing an offer writes.
 #include "EditorAssistFixture.h"
 
-#include "helpers/TimedCommand.h"
+#include "helpers/process/TimedCommand.h"
 #include "models/Project.h"
 #include "views/editor/IntentionDialog.h"
 

@@ -1,5 +1,5 @@
 // The main window's status bar and its bundle field, over a fake main window.
-#include "helpers/FileKinds.h"
+#include "helpers/files/FileKinds.h"
 #include "language/Bundle.h"
 #include "support/GuiTestSupport.h"
 #include "views/editor/BundleStatusPanel.h"

@@ -2,7 +2,7 @@
 // a frame that is the (fake) main window, under Xvfb.
 #include "views/editor/ScriptEditor.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "language/Bundle.h"
 #include "language/SnippetCache.h"

@@ -2,14 +2,14 @@
 // the last closing line, renaming a test case after a requirement, the
 // closing partner, inserting a function into an open page, Select Scope on a
 // long block, and the HTML rendering for print read back from printed pages.
-#include "helpers/Folders.h"
-#include "helpers/TextMatch.h"
+#include "helpers/files/Folders.h"
+#include "helpers/text/TextMatch.h"
 #include "models/CodeInsertionIntoFiles.h"
 #include "views/editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
-#include "helpers/CodeToHtml.h"
+#include "helpers/formats/CodeToHtml.h"
 #include <wx/dcsvg.h>
 #include <wx/html/htmprint.h>
 

@@ -1,4 +1,4 @@
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 #include "support/LogCapture.h"
 #include "views/panes/LogPanel.h"
 

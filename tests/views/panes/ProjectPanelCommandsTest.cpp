@@ -4,7 +4,7 @@
 // records what the tree asks of it.
 #include "views/panes/ProjectPanel.h"
 
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "models/ProjectTreeCommands.h"

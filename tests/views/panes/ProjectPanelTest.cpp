@@ -1,7 +1,7 @@
 #include "views/panes/ProjectPanel.h"
 
-#include "helpers/FileKinds.h"
-#include "helpers/Utf8.h"
+#include "helpers/files/FileKinds.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "models/ProjectTemplates.h"
 #include "support/GitFixtures.h"

@@ -5,7 +5,7 @@
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
-#include "helpers/Utf8.h"
+#include "helpers/text/Utf8.h"
 #include "models/Project.h"
 #include "support/EnvVarOverride.h"
 #include "support/FakeMainFrame.h"

@@ -1,5 +1,5 @@
 #include "executors/TestExecutor.h"
-#include "helpers/Folders.h"
+#include "helpers/files/Folders.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "views/panes/TestOutputPanel.h"

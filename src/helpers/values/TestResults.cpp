@@ -1,0 +1,43 @@
+#include "helpers/values/TestResults.h"
+
+#include <algorithm>
+
+TestCaseResult::TestCaseResult(const wxString& file, const wxString& name, bool passed,
+                               const wxString& output, double seconds)
+    : m_passed(passed), m_output(output), m_file(file), m_name(name), m_seconds(seconds)
+{
+}
+
+TestSuiteResult::TestSuiteResult(int32_t tests, int32_t errors, int32_t failures, double time,
+                                 const wxDateTime& timestamp)
+    : m_tests(tests), m_errors(errors), m_failures(failures), m_time(time), m_timestamp(timestamp)
+{
+}
+
+void TestSuiteResult::AddTestCase(const TestCaseResult& testCase) { m_testCases.push_back(testCase); }
+
+bool TestSuiteResult::AllPassed() const
+{
+    return std::all_of(m_testCases.begin(), m_testCases.end(),
+                       [](const TestCaseResult& c) { return c.m_passed; });
+}
+
+bool AllTestsPassed(const std::vector<TestSuiteResult>& suites)
+{
+    return std::all_of(suites.begin(), suites.end(),
+                       [](const TestSuiteResult& s) { return s.AllPassed(); });
+}
+
+wxString JoinTestOutputs(const std::vector<TestSuiteResult>& suites)
+{
+    wxString joined;
+    for (const TestSuiteResult& suite : suites) {
+        wxString text;
+        for (const TestCaseResult& c : suite.m_testCases)
+            if (!c.m_output.empty())
+                text << c.m_output << '\n';
+        if (!text.empty())
+            joined << text << '\n';
+    }
+    return joined;
+}

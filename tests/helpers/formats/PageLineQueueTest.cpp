@@ -1,0 +1,112 @@
+#include "helpers/formats/PageLineQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+wxString Note(size_t leftOut)
+{
+    return wxString::Format("<%zu left out>", leftOut);
+}
+
+} // namespace
+
+TEST(PageLineQueue, ALineEqualToThePreviousOneIsDropped)
+{
+    struct Case {
+        std::vector<const char*> lines; // "" stands for Clear
+        const char* page;
+    } cases[] = {
+        {{"a", "a"}, "a"},
+        {{"a", "b", "a"}, "aba"},
+        {{"a", "b", "b", "b", "c"}, "abc"},
+        // After a clear the line shows again.
+        {{"a", "", "a"}, "a"},
+        {{"a", "b", "", "b", "b"}, "b"},
+    };
+    for (const auto& c : cases) {
+        PageLineQueue queue(Note);
+        for (const char* line : c.lines) {
+            if (*line)
+                queue.Add(line);
+            else
+                queue.Clear();
+        }
+        EXPECT_EQ(queue.TakePage(), c.page) << c.page;
+    }
+}
+
+TEST(PageLineQueue, KeepsTheNewestLinesBehindANote)
+{
+    PageLineQueue queue(Note, 3);
+    for (const char* line : {"1", "2", "3"})
+        queue.Add(line);
+    EXPECT_EQ(queue.TakePage(), "123");
+    EXPECT_EQ(queue.LeftOut(), 0u);
+
+    for (const char* line : {"4", "5"})
+        queue.Add(line);
+    EXPECT_EQ(queue.LineCount(), 3u);
+    EXPECT_EQ(queue.LeftOut(), 2u);
+    EXPECT_EQ(queue.TakePage(), "<2 left out>345");
+
+    queue.Clear();
+    queue.Add("6");
+    EXPECT_EQ(queue.TakePage(), "6");
+}
+
+TEST(PageLineQueue, TheDefaultPageHoldsTwoThousandLines)
+{
+    PageLineQueue queue(Note);
+    for (int i = 0; i < 3000; ++i)
+        queue.Add(wxString::Format("[%d]", i));
+    const wxString page = queue.TakePage();
+    EXPECT_TRUE(page.StartsWith("<1000 left out>[1000][1001]")) << page.Left(40);
+    EXPECT_TRUE(page.EndsWith("[2999]"));
+    EXPECT_FALSE(page.Contains("[999]"));
+}
+
+TEST(PageLineQueue, TracksWhetherLinesWaitToBeShown)
+{
+    PageLineQueue queue(Note);
+    EXPECT_FALSE(queue.HasUnshownLines());
+    EXPECT_TRUE(queue.Add("a"));
+    EXPECT_TRUE(queue.HasUnshownLines());
+    queue.TakePage();
+    EXPECT_FALSE(queue.HasUnshownLines());
+    // A dropped repeat brings nothing new.
+    EXPECT_FALSE(queue.Add("a"));
+    EXPECT_FALSE(queue.HasUnshownLines());
+    EXPECT_TRUE(queue.Add("b"));
+    queue.Clear();
+    EXPECT_FALSE(queue.HasUnshownLines());
+    EXPECT_EQ(queue.TakePage(), "");
+}
+
+TEST(PageLineQueue, RendersAtMostEveryIntervalAndNeverSoonerThanTenLayouts)
+{
+    struct Case {
+        long long start, end; // of the last re-set
+        long long now;
+        long wait;
+    } cases[] = {
+        {1000, 1010, 1010, 200}, // a quick layout: the 200 ms interval
+        {1000, 1010, 1110, 100},
+        {1000, 1010, 1210, 0},
+        {1000, 1010, 5000, 0},
+        {0, 100, 100, 1000}, // a 100 ms layout: ten times that
+        {0, 100, 600, 500},
+        {0, 100, 1100, 0},
+        {0, 0, 0, 200},
+    };
+    for (const auto& c : cases) {
+        PageLineQueue queue(Note);
+        EXPECT_EQ(queue.MillisUntilRender(c.now), 0) << "nothing shown yet";
+        queue.RenderDone(c.start, c.end);
+        EXPECT_EQ(queue.MillisUntilRender(c.now), c.wait) << c.start << ".." << c.end << " at " << c.now;
+        queue.Clear();
+        EXPECT_EQ(queue.MillisUntilRender(c.now), 0) << "a cleared page shows its first line at once";
+    }
+}

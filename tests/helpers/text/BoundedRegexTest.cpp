@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "helpers/text/BoundedRegex.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testsupport::CpuSecondsOf;
+using testsupport::TimeBound;
+
+namespace {
+
+using Outcome = BoundedRegex::Outcome;
+using Spans = std::vector<std::pair<size_t, size_t>>;
+constexpr size_t npos = std::string::npos;
+
+// `count` words and a blank after each.
+std::string Words(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "word" + std::to_string(i) + " ";
+    return text;
+}
+
+} // namespace
+
+TEST(BoundedRegex, MatchesAsPerlDoesAndGivesItsGroups)
+{
+    struct Case {
+        const char* pattern;
+        std::string subject;
+        Outcome outcome;
+        Spans groups; // on a match: the whole match, then each group
+    };
+    const Case cases[] = {
+        {"^I press (.*)$", "I press OK", Outcome::Match, {{0, 10}, {8, 10}}},
+        {"press", "now I press it", Outcome::Match, {{6, 11}}},
+        {"^I press (.*)$", "You press OK", Outcome::NoMatch, {}},
+        // A back-reference: the same word twice.
+        {"^I type (\\w+) and \\1 again$", "I type abc and abc again", Outcome::Match, {{0, 24}, {7, 10}}},
+        {"^I type (\\w+) and \\1 again$", "I type abc and abd again", Outcome::NoMatch, {}},
+        // A group that took no part in the match is unset.
+        {"^(a)|(b)$", "b", Outcome::Match, {{0, 1}, {npos, npos}, {0, 1}}},
+        {"^I see \"([^\"]*)\"$", "I see \"Thank you\"", Outcome::Match, {{0, 17}, {7, 16}}},
+        // Characters, not bytes: "." takes the whole of "é".
+        {"^caf.$", "caf\xc3\xa9", Outcome::Match, {{0, 5}}},
+        // A byte that is not UTF-8 never matches, and nothing fails.
+        {"^caf.$", "caf\xe9", Outcome::NoMatch, {}},
+        {"caf", "caf\xe9", Outcome::Match, {{0, 3}}},
+        // Longer than the cap: not searched.
+        {"x", std::string(BoundedRegex::kMaxSubjectBytes, 'a') + "x", Outcome::NoMatch, {}},
+        {"x", std::string(BoundedRegex::kMaxSubjectBytes - 1, 'a') + "x", Outcome::Match,
+         {{BoundedRegex::kMaxSubjectBytes - 1, BoundedRegex::kMaxSubjectBytes}}},
+    };
+    for (const Case& c : cases) {
+        const BoundedRegex re(c.pattern);
+        ASSERT_TRUE(re.IsValid()) << c.pattern << ": " << re.GetError();
+        Spans groups{{99, 99}};
+        EXPECT_EQ(re.Search(c.subject, &groups), c.outcome) << c.pattern << " on " << c.subject;
+        EXPECT_EQ(groups, c.groups) << c.pattern << " on " << c.subject;
+        EXPECT_EQ(re.Matches(c.subject), c.outcome == Outcome::Match) << c.pattern;
+        EXPECT_FALSE(re.WasOverBudget()) << c.pattern;
+    }
+}
+
+TEST(BoundedRegex, CaseIsIgnoredOnlyWhenAsked)
+{
+    EXPECT_TRUE(BoundedRegex("^i press ok$", true).Matches("I Press OK"));
+    EXPECT_FALSE(BoundedRegex("^i press ok$").Matches("I Press OK"));
+}
+
+TEST(BoundedRegex, ABrokenPatternSaysWhyAndMatchesNothing)
+{
+    const BoundedRegex re("^A (broken$");
+    EXPECT_FALSE(re.IsValid());
+    EXPECT_NE(re.GetError().find("missing closing parenthesis"), std::string::npos) << re.GetError();
+    EXPECT_NE(re.GetError().find("at offset 11"), std::string::npos) << re.GetError();
+    EXPECT_EQ(re.Search("A (broken"), Outcome::NoMatch);
+    EXPECT_EQ(re.GetPattern(), "^A (broken$");
+    EXPECT_TRUE(BoundedRegex("^ok$").GetError().empty());
+}
+
+// Nested quantifiers against text they do not match: a backtracking matcher
+// without a budget tries every split of the words (the first row took ten
+// minutes with nine words). Each ends here within its budget, as "over
+// budget", and is told once.
+TEST(BoundedRegex, RunawayPatternsEndWithinTheirBudget)
+{
+    struct Case {
+        const char* pattern;
+        std::string subject;
+    };
+    const Case cases[] = {
+        {"^I enter ((?:\\w+\\s*)+) as my name$", "I enter " + Words(12) + "as my nam"},
+        {"((?:\\w+\\s*)+) as my name$", Words(40) + "as my name!"}, // unanchored: every start position
+        {"^(a|aa)+$", std::string(60, 'a') + "b"},
+        {"^(\\w+\\s?)*\\d$", Words(30) + "!"},
+        {"(.*a){25}", std::string(200, 'a')},
+    };
+    for (const Case& c : cases) {
+        const BoundedRegex re(c.pattern);
+        ASSERT_TRUE(re.IsValid()) << c.pattern;
+        Outcome outcome = Outcome::Match;
+        const double seconds = CpuSecondsOf([&] { outcome = re.Search(c.subject); });
+        EXPECT_EQ(outcome, Outcome::OverBudget) << c.pattern;
+        EXPECT_LT(seconds, TimeBound(1.0)) << c.pattern;
+        EXPECT_TRUE(re.WasOverBudget());
+        EXPECT_TRUE(re.TakeFirstOverBudget()) << c.pattern;
+        EXPECT_FALSE(re.Matches(c.subject));
+        EXPECT_FALSE(re.TakeFirstOverBudget()) << "told once";
+    }
+}
+
+// The budget is for the whole search: a pattern that spends a little at
+// each of many start positions is stopped as surely as one that spends it
+// all at the first.
+TEST(BoundedRegex, TheBudgetCoversEveryStartPosition)
+{
+    // A few steps at each start position: well within 20,000 on 60 letters,
+    // over it on 4,000 (though each position alone needs far fewer).
+    const std::string pattern = "(?:\\w\\s?){1,4}\\d";
+    const std::string few = std::string(60, 'a');
+    const std::string many = std::string(4000, 'a');
+    EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(few), Outcome::NoMatch);
+    EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(many), Outcome::OverBudget);
+    EXPECT_EQ(BoundedRegex(pattern).Search(many), Outcome::NoMatch);
+    EXPECT_EQ(BoundedRegex(pattern, false, 20000).Search(few + "1"), Outcome::Match);
+    // The budget is the work done, not a share per start: a match found at
+    // the first start within it is a match, anchored or not.
+    EXPECT_EQ(BoundedRegex("^(?:a|b)*c", false, 20000).Search(many + "c"), Outcome::Match);
+    EXPECT_EQ(BoundedRegex("(?:a|b)*c", false, 20000).Search(many + "c"), Outcome::Match);
+    EXPECT_EQ(BoundedRegex("(?:a|b)*c", false, 20000).Search(many + "dc"), Outcome::OverBudget);
+    EXPECT_EQ(BoundedRegex("(?:a|b)*c").Search(many + "dc"), Outcome::OverBudget); // 8 million steps
+}
+
+// The budget bounds the work of the whole search, not the depth at one
+// position: ordinary patterns with greedy groups match steps of any length
+// up to the cap, as Ruby matches them.
+TEST(BoundedRegex, GreedyGroupsMatchLongSteps)
+{
+    const std::string pattern = "I fill in \"(.*)\" with \"(.*)\"";
+    for (const size_t length : {size_t(1227), size_t(4000), BoundedRegex::kMaxSubjectBytes}) {
+        const std::string value(length - 25, 'v');
+        const std::string step = "I fill in \"name\" with \"" + value + "\"";
+        ASSERT_LE(step.size(), BoundedRegex::kMaxSubjectBytes);
+        for (const std::string& p : std::vector<std::string>{pattern, "^" + pattern + "$",
+                                                             "(?i)^i fill in \"([^\"]*)\" with \"(.*)\"$"}) {
+            std::vector<std::pair<size_t, size_t>> groups;
+            EXPECT_EQ(BoundedRegex(p).Search(step, &groups), Outcome::Match) << p << " on " << step.size();
+            ASSERT_EQ(groups.size(), 3u);
+            EXPECT_EQ(groups[2].second - groups[2].first, value.size());
+        }
+    }
+}
+
+// A step that costs a scan of the text (a look-ahead over the rest of it)
+// makes the step count no measure of time: the clock ends the search.
+TEST(BoundedRegex, EverySearchEndsWithinATimeBound)
+{
+    const struct {
+        const char* pattern;
+        std::string subject;
+    } cases[] = {
+        {"^(?:a|a)*(?=\\X*+#)", std::string(4020, 'a')},
+        {"^(?:a|a)*(?=\\X*+#)", std::string(1020, 'a')},
+        {"^(?:a|a)*(?=\\X*+#)(?=\\X*+%)(?=\\X*+&)(?=\\X*+!)", std::string(4020, 'a')},
+        {"(?:a|a)*(?=[^#]*+#)", std::string(4000, 'a')},
+    };
+    for (const auto& c : cases) {
+        const BoundedRegex re(c.pattern);
+        ASSERT_TRUE(re.IsValid()) << c.pattern;
+        Outcome outcome = Outcome::Match;
+        const double seconds = CpuSecondsOf([&] { outcome = re.Search(c.subject); });
+        EXPECT_EQ(outcome, Outcome::OverBudget) << c.pattern;
+        EXPECT_LT(seconds, TimeBound(0.5)) << c.pattern;
+        // Remembered: the same text answers at once.
+        const double again = CpuSecondsOf([&] { outcome = re.Search(c.subject); });
+        EXPECT_EQ(outcome, Outcome::OverBudget);
+        EXPECT_LT(again, 0.002) << c.pattern;
+    }
+}
+
+// A step with quotes everywhere still matches both greedy forms.
+TEST(BoundedRegex, AStepFullOfQuotesStillMatches)
+{
+    std::string quoted = "I fill in \"a\" with \"";
+    while (quoted.size() < 4000)
+        quoted += "\" x ";
+    quoted += "\"";
+    EXPECT_TRUE(BoundedRegex("I fill in \"(.*)\" with \"(.*)\"").Matches(quoted));
+    EXPECT_TRUE(BoundedRegex("^I fill in \"([^\"]*)\" with \"(.*)\"$").Matches(quoted));
+}
+
+// Many runaway patterns in one look-up share one budget; a later look-up
+// of the same step skips the patterns known to run away on it, so a
+// pattern that matches is reached.
+TEST(BoundedRegex, ALookupThroughManyRunawayPatternsSharesOneBudget)
+{
+    std::vector<std::unique_ptr<BoundedRegex>> patterns;
+    for (int i = 0; i < 200; ++i)
+        patterns.push_back(std::make_unique<BoundedRegex>("^I enter ((?:\\w+\\s*)+) as my name" + std::to_string(i) + "$"));
+    patterns.push_back(std::make_unique<BoundedRegex>("^I enter (.*) as my nam$"));
+    const std::string step = "I enter " + Words(12) + "as my nam";
+    auto lookUp = [&] {
+        const BoundedRegex::LookupBudget budget;
+        for (const auto& p : patterns)
+            if (p->Matches(step))
+                return true;
+        return false;
+    };
+    bool found = false;
+    for (int i = 0; i < 100 && !found; ++i) {
+        // The bound is the look-up's own work: a loaded machine may take
+        // longer by the clock on the wall.
+        const double seconds = CpuSecondsOf([&] { found = lookUp(); });
+        EXPECT_LT(seconds, TimeBound(0.6)) << "look-up " << i;
+    }
+    EXPECT_TRUE(found);
+    // Once known, every later look-up is quick and finds it.
+    const double seconds = CpuSecondsOf([&] { found = lookUp(); });
+    EXPECT_TRUE(found);
+    EXPECT_LT(seconds, TimeBound(0.05));
+    // Outside a look-up, a pattern keeps its own whole budget.
+    EXPECT_TRUE(BoundedRegex("^I enter (.*) as my nam$").Matches(step));
+}
+
+// Ruby's own pattern forms mean in PCRE2 what they mean in Ruby.
+TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
+{
+    const struct {
+        const char* ruby;
+        const char* subject;
+        bool matches;
+    } cases[] = {
+        {"^\\h+$", "ff00aa", true},
+        {"^\\h+$", "ff00ag", false},
+        {"^\\h+$", " \t", false},               // PCRE2's \h would take blanks
+        {"^[\\h-]+$", "ab-12", true},
+        {"^\\H+$", "xyz", true},
+        {"^\\H+$", "x1z", false},
+        {"^[\\H]+$", "xyz!", true},
+        {"^[\\H]+$", "xaz", false},
+        {"^a{,2}$", "aa", true},
+        {"^a{,2}$", "", true},
+        {"^a{,2}$", "aaa", false},
+        {"^a{,2}$", "a{,2}", false},
+        {"^\\\\h$", "\\h", true},                // an escaped backslash and a letter
+        {"^[{,2}]+$", "{,2", true},              // in a class, a brace is a brace
+        {"^a{2,}$", "aaa", true},
+        {"(?m)a.b", "a\nb", true},               // Ruby's m: the dot takes a line end
+        {"(?i-m:A.B)", "a\nb", false},
+        {"^x\\d{1,3}\\h{2}$", "x12ff", true},
+    };
+    for (const auto& c : cases) {
+        const BoundedRegex re(TranslateRubyRegex(c.ruby));
+        ASSERT_TRUE(re.IsValid()) << c.ruby << ": " << re.GetError();
+        EXPECT_EQ(re.Matches(c.subject), c.matches) << c.ruby << " on " << c.subject << " as " << TranslateRubyRegex(c.ruby);
+    }
+}
