@@ -168,10 +168,13 @@ wxString RubyNameRefusal(NameUse use, const wxString& typed)
     switch (use) {
     case NameUse::Function: {
         wxString stem = name;
-        if (stem.EndsWith("?") || stem.EndsWith("!"))
+        // A '?' or '!' at the end makes the name a method's even when it
+        // starts with a capital ("Valid?"); without one a capital is a constant.
+        const bool marked = stem.EndsWith("?") || stem.EndsWith("!");
+        if (marked)
             stem.RemoveLast();
         const std::u32string chars = CodePoints(stem);
-        if (!IsRubyWord(chars) || IsRubyCapital(static_cast<UChar32>(chars[0])))
+        if (!IsRubyWord(chars) || (!marked && IsRubyCapital(static_cast<UChar32>(chars[0]))))
             return Quoted(typed) + _(" cannot name a Ruby method: use letters, digits and '_', starting with a "
                                      "lower-case letter or '_'; '?' or '!' may end it.");
         return wxString();

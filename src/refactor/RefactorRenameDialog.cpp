@@ -68,8 +68,10 @@ RefactorRenameDialog::RefactorRenameDialog(ScriptEditor* editor, MainFrameServic
         const int position = m_editor->GetCurrentPos();
         m_editor->Colourise(0, m_editor->GetLineEndPosition(m_editor->LineFromPosition(position)));
         const int style = m_editor->GetStyleAt(position) & 0xff;
-        const int start = m_editor->WordStartPosition(position, false);
-        const int end = m_editor->WordEndPosition(position, false);
+        // Word characters only: a caret just before or after the name must
+        // not take the spaces or signs beside it into the name.
+        const int start = m_editor->WordStartPosition(position, true);
+        const int end = m_editor->WordEndPosition(position, true);
         m_oldName = m_editor->GetTextRange(start, end);
         switch (style) {
         case kStyleClassName:
@@ -260,8 +262,8 @@ void RefactorRenameDialog::FindVariableUsages()
     }
 
     const int caret = m_editor->GetCurrentPos();
-    const int start = m_editor->WordStartPosition(caret, false);
-    const int end = m_editor->WordEndPosition(caret, false);
+    const int start = m_editor->WordStartPosition(caret, true);
+    const int end = m_editor->WordEndPosition(caret, true);
     wxString before;
     wxString after;
     if (start >= 2) {

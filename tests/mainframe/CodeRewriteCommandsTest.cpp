@@ -378,6 +378,12 @@ std::vector<Fixture> PropertyFixtures()
         {"p7.xml", "<root>\n\t<b>é</b>\n\t<!-- c -->\n\t<c/>\n</root>"},
         {"p8.xml", "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b x=\"1\"/>\r\n  <c>t</c>\r\n</a>\r\n"},
         {"p9.json", "{\"a\": [1,\n  2], \"é\": \"x\"}"},
+        // An already commented block in the middle, with tabs, CRLF and no
+        // last line end.
+        {"n1.rb", "a = 1\r\n=begin\r\n\tb = 2\r\n=end\r\nc = 3"},
+        {"n2.js", "a();\n/*\n\tb();\n*/\nc(); // x"},
+        {"n3.py", "a = 1\r\n\"\"\"\r\n\tb = 2\r\n\"\"\"\r\nc = 3"},
+        {"n4.xml", "<a>\n\t<!--\n<b/>\n-->\n<c/>\n</a>"},
     };
 }
 
@@ -752,4 +758,68 @@ TEST_F(RewriteUnderFire, AllFilesOrNone)
     EXPECT_EQ(ReadBytes(a), "x = 10\n");
     EXPECT_EQ(ReadBytes(b), "y = 30\n");
     frame()->CloseProject();
+}
+
+// Two selections, or none but the caret on a last line without a line end:
+// each command acts on every selection in a form the language accepts, or
+// changes nothing and says why; it never acts on one selection and drops
+// the other silently.
+TEST_F(RewriteUnderFire, SeveralSelectionsAndTheLastLine)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int command;
+        std::vector<std::pair<int, int>> selections; // line ranges; the first is the main one
+    } rows[] = {
+        {"two.rb", "a = 1\nb = 2\nc = 3\nd = 4\n", kCommentBlock, {{0, 0}, {2, 2}}},
+        {"two.rb", "a = 1\nb = 2\nc = 3\nd = 4\n", kToggleComment, {{0, 0}, {2, 2}}},
+        {"two.py", "a = 1\nb = 2\nc = 3\nd = 4\n", kToggleComment, {{0, 0}, {2, 2}}},
+        {"two.js", "a();\nb();\nc();\nd();\n", kCommentBlock, {{0, 0}, {2, 2}}},
+        {"two.py", "def f():\nx = 1\ny = 2\nz = 3\n", kIndentSelected, {{1, 1}, {3, 3}}},
+        {"two.js", "function f(){return 1}\nf( );\nf( );\n", kReformat, {{0, 0}, {2, 2}}},
+        {"last.rb", "a = 1\nb = 2", kCommentBlock, {{1, 1}}},
+        {"last.rb", "a = 1\nb = 2", kToggleComment, {{1, 1}}},
+        {"last.py", "a = 1\nb = 2", kCommentBlock, {{1, 1}}},
+        {"last.py", "if a:\n    b = 2", kCommentBlock, {{1, 1}}},
+        {"last.js", "a();\nb();", kCommentBlock, {{1, 1}}},
+        {"last.js", "a();\nb(); // x", kToggleComment, {{1, 1}}},
+        {"last.py", "def f():\nreturn 1", kIndentSelected, {{1, 1}}},
+        {"last.xml", "<a>\n<b/>\n</a>", kCommentBlock, {{1, 1}}},
+        {"last.xml", "<a>\n<b/>\n</a>", kCommentBlock, {{2, 2}}},
+        {"lastcrlf.rb", "a = 1\r\nb = 2", kCommentBlock, {{1, 1}}},
+        {"nested.js", "a();\n/*\nb();\n*/\nc();\n", kCommentBlock, {{0, 4}}},
+        {"nested.rb", "a = 1\n=begin\nb = 2\n=end\nc = 3\n", kCommentBlock, {{0, 4}}},
+        {"nested.py", "a = 1\n\"\"\"\nb = 2\n\"\"\"\nc = 3\n", kCommentBlock, {{0, 4}}},
+        {"nested.xml", "<a>\n<!--\n<b/>\n-->\n<c/>\n</a>\n", kCommentBlock, {{1, 4}}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const std::string name = std::to_string(++n) + row.name;
+        SCOPED_TRACE(name);
+        ScriptEditor* editor = Open(name, row.text);
+        ASSERT_NE(editor, nullptr);
+        frame()->SetMainStatusText(wxString());
+        const auto& [first, last] = row.selections[0];
+        editor->SetSelection(editor->PositionFromLine(first), editor->GetLineEndPosition(last));
+        for (size_t i = 1; i < row.selections.size(); ++i)
+            editor->AddSelection(editor->GetLineEndPosition(row.selections[i].second),
+                                 editor->PositionFromLine(row.selections[i].first));
+        Send(row.command);
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !editor->IsWaitingForCommand(); }, 60000));
+        EXPECT_TRUE(testsupport::WaitForRewrites());
+        const std::string after = Text(editor);
+        if (row.selections.size() > 1 && row.command != kReformat) {
+            EXPECT_EQ(after, row.text);
+            EXPECT_FALSE(editor->CanUndo());
+            EXPECT_NE(Status().Find("one selection"), wxNOT_FOUND) << Status();
+            continue;
+        }
+        if (after == row.text) {
+            EXPECT_FALSE(Status().empty()) << "refused without a reason";
+            continue;
+        }
+        SaveAndCheck(editor, name);
+        editor->SetSavePoint();
+    }
 }

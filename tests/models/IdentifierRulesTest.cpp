@@ -50,6 +50,7 @@ TEST(IdentifierRules, RubyMethodsVariablesClassesAndSigils)
            {"a?b", "cannot name a Ruby method"},
            {"a??", "cannot name a Ruby method"},
            {"Login", "cannot name a Ruby method"},
+           {"Valid?", ""},
            {kCapitalUmlaut + "ber", "cannot name a Ruby method"},
            {"a-b", "cannot name a Ruby method"},
            {"end", "Ruby keyword"},
@@ -162,6 +163,14 @@ const std::vector<std::string> kSampleNames = {
     "\xe2\x80\xbf" "a",        // ‿a, a connector first
     "a\xe2\x80\xbf",           // a‿
     "$x", "a$", "1a", "a-b", "a b", "a?", "a!", "?",
+    "\xea\xb0\x80",            // 가, Hangul
+    "\xe0\xa4\x95\xe0\xa4\xbf",    // कि, a spacing mark after a letter
+    "\xe0\xa4\xbf\xe0\xa4\x95",    // ि first
+    "\xef\xbd\x81",            // ａ, fullwidth
+    "\xe2\x84\x8c",            // ℌ
+    "x\xe0\xa5\xa9",           // x३, a Devanagari digit after a letter
+    "\xe0\xa5\xa9x",           // ३x
+    "_5", "x?", "x!", "X?", "\xc3\x9c" "ber!", "_?", "$1",
     "__debug__", "__\xef\xbd\x84" "ebug__", "_1", "_9", "_10", "__init__",
     "if", "class", "self", "None", "nil", "END", "await", "yield", "let", "static", "enum",
     "eval", "arguments", "match", "undefined", "defined?", "def", "new", "end"};

@@ -546,3 +546,116 @@ TEST_F(Rename, AVariableInAReadOnlyTabIsNotRenamedAndTheUserIsTold)
     ASSERT_EQ(boxes.boxes().size(), shown + 1);
     EXPECT_TRUE(boxes.boxes().back().message.Contains("read-only")) << ToUtf8(boxes.boxes().back().message);
 }
+
+// A local variable renamed past text that is not code: heredocs (but their
+// interpolations), strings over several lines, character literals, and a
+// last line without a line end. The renamed file passes ruby -c.
+TEST_F(Rename, ALocalVariableLeavesStringTextOverSeveralLinesAlone)
+{
+    const struct {
+        const char* what;
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {"heredoc with an interpolation",
+         "describe \"h\" do\n  it \"x\" do\n    cnt = 1\n    s = <<~SQL\n      SELECT c FROM t #{cnt}\n    SQL\n    puts s, cnt\n  end\nend\n",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    s = <<~SQL\n      SELECT c FROM t #{total}\n    SQL\n    puts s, total\n  end\nend\n"},
+        {"quoted heredoc keeps its interpolation text",
+         "describe \"h\" do\n  it \"x\" do\n    cnt = 1\n    s = <<-'EOS'\n      c #{cnt}\n    EOS\n    puts s, cnt\n  end\nend\n",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    s = <<-'EOS'\n      c #{cnt}\n    EOS\n    puts s, total\n  end\nend\n"},
+        {"two heredocs on a line",
+         "describe \"h\" do\n  it \"x\" do\n    cnt = 1\n    p(<<~A, <<~B, cnt)\n      c\n    A\n      c #{cnt}\n    B\n  end\nend\n",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    p(<<~A, <<~B, total)\n      c\n    A\n      c #{total}\n    B\n  end\nend\n"},
+        {"character literal",
+         "describe \"h\" do\n  it \"x\" do\n    cnt = 1\n    puts ?c, cnt\n  end\nend\n",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    puts ?c, total\n  end\nend\n"},
+        {"string over several lines",
+         "describe \"h\" do\n  it \"x\" do\n    cnt = 1\n    s = \"a\n c \\\" c\n#{cnt}\"\n    t = %Q{\n c }\n    puts s, t, cnt\n  end\nend\n",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    s = \"a\n c \\\" c\n#{total}\"\n    t = %Q{\n c }\n    puts s, t, total\n  end\nend\n"},
+        {"one-letter variable",
+         "describe \"h\" do\n  it \"x\" do\n    c = 1\n    puts c\n  end\nend\n",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    puts total\n  end\nend\n"},
+        {"character literal of the variable's letter",
+         "describe \"h\" do\n  it \"x\" do\n    c = 1\n    puts ?c, c\n  end\nend\n",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    puts ?c, total\n  end\nend\n"},
+        {"no last line end",
+         "describe \"h\" do\n  it \"x\" do\n    cnt = 1\n    puts cnt\n  end\nend",
+         "describe \"h\" do\n  it \"x\" do\n    total = 1\n    puts total\n  end\nend"},
+    };
+    frame()->OpenProject(FromUtf8(m_project + "/shop.tpr"));
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string name = "spec/text" + std::to_string(++n) + "_spec.rb";
+        WriteBytes(Path(name), row.before);
+        ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(Path(name)), false);
+        ASSERT_NE(editor, nullptr);
+        editor->GotoPos(editor->PositionFromLine(2) + 4); // at the name on the third line
+        RefactorRenameDialog dialog(editor, frame());
+        ASSERT_EQ(dialog.GetKind(), "local variable");
+        dialog.GetNewNameField()->SetValue("total");
+        testsupport::ModalBoxRecorder boxes;
+        EXPECT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
+        for (const auto& box : boxes.boxes())
+            ADD_FAILURE() << ToUtf8(box.message);
+        EXPECT_EQ(Text(editor), row.after) << ToUtf8(frame()->GetStatusBar()->GetStatusText(0));
+        ASSERT_TRUE(editor->SaveFile());
+        int rc = -1;
+        const std::string out = RunCommand("ruby -c " + Quote(Path(name)) + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << out;
+    }
+}
+
+// A function renamed in several files: a heredoc that holds the name keeps
+// its text while the calls change, and every file passes ruby -c. Started
+// from a tab that holds two selections, the rename changes no file, on disk
+// or in a tab, and the status line says why.
+TEST_F(Rename, SeveralFilesLandTogetherOrNotAtAll)
+{
+    const std::string text = "module TextHelper\n  def note\n    <<~EOS\n      do_login here\n    EOS\n  end\n\n"
+                             "  def again\n    do_login(\"x\")\n  end\nend";
+    WriteBytes(Path("text_helper.rb"), text);
+    frame()->OpenProject(FromUtf8(m_project + "/shop.tpr"));
+    ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(Path("spec/login_spec.rb")), false);
+    ASSERT_NE(editor, nullptr);
+    const std::string spec = Text(editor);
+    testsupport::ModalBoxRecorder boxes;
+
+    editor->SetSelection(editor->PositionFromLine(17) + 6, editor->PositionFromLine(17) + 6); // in do_login("bob")
+    editor->AddSelection(editor->PositionFromLine(14) + 6, editor->PositionFromLine(14) + 4);
+    editor->SetMainSelection(0);
+    {
+        RefactorRenameDialog dialog(editor, frame());
+        ASSERT_EQ(dialog.GetKind(), "function");
+        dialog.GetNewNameField()->SetValue("sign_up");
+        dialog.ApplyRefactoring();
+        testsupport::WaitForRewrites();
+    }
+    const std::string status = ToUtf8(frame()->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ(Text(editor), spec);
+    EXPECT_FALSE(editor->CanUndo());
+    EXPECT_EQ(ReadBytes(Path("text_helper.rb")), text);
+    EXPECT_EQ(ReadBytes(Path("support_helper.rb")), kHelper);
+    EXPECT_NE(status.find("one selection"), std::string::npos) << status;
+
+    // One caret: all three files change, the heredoc's text stays.
+    editor->SetEmptySelection(editor->PositionFromLine(17) + 6);
+    {
+        RefactorRenameDialog dialog(editor, frame());
+        dialog.GetNewNameField()->SetValue("sign_up");
+        EXPECT_TRUE(dialog.ApplyRefactoring());
+        testsupport::WaitForRewrites();
+    }
+    EXPECT_EQ(Line(Text(editor), 18), "    sign_up(\"bob\")") << ToUtf8(frame()->GetStatusBar()->GetStatusText(0));
+    std::string renamed = text;
+    renamed.replace(renamed.find("do_login(\"x\")"), 8, "sign_up");
+    EXPECT_EQ(ReadBytes(Path("text_helper.rb")), renamed);
+    EXPECT_EQ(Line(ReadBytes(Path("support_helper.rb")), 2), "  def sign_up(user)");
+    ASSERT_TRUE(editor->SaveFile());
+    for (const char* file : {"text_helper.rb", "support_helper.rb", "spec/login_spec.rb"}) {
+        int rc = -1;
+        const std::string out = RunCommand("ruby -c " + Quote(Path(file)) + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << file << ": " << out;
+    }
+}

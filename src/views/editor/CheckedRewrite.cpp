@@ -275,6 +275,21 @@ void CheckedRewrite::Run(std::function<void()> landed, std::function<void(const 
 std::unique_ptr<BackgroundTask> CheckedRewrite::Start(std::function<void()> landed,
                                                       std::function<void(const wxString&)> refused)
 {
+    // A change worked out from the selection of the tab the user works in
+    // covers one selection: with several (a rectangle, carets added) it
+    // would land on one and drop the others without a word.
+    for (const EditorChange& change : m_editors) {
+        ScriptEditor* editor = change.editor;
+        if (change.produced || !editor || editor->GetSelections() < 2 || !m_mainFrame ||
+            m_mainFrame->GetCurrentEditor() != static_cast<wxWindow*>(editor))
+            continue;
+        const wxString why = wxString::Format(_("%s changed nothing: it works on one selection, and the tab holds %d"),
+                                              m_command, editor->GetSelections());
+        SetStatus(why);
+        if (refused)
+            refused(why);
+        return nullptr;
+    }
     // The worker gets copies of the texts; this value waits on the GUI
     // thread for the answer.
     auto self = std::make_shared<CheckedRewrite>(std::move(*this));

@@ -31,9 +31,9 @@ void ScriptEditor::IndentSelectedLines()
     if (selected.empty())
         return;
     const int start = GetSelectionStart();
+    // A result equal to the lines still goes to the check, which says that
+    // there was nothing to change rather than leaving the status line mute.
     const wxString result = ReindentText(*m_bundle, selected);
-    if (result == selected)
-        return;
     const int length = static_cast<int>(ToUtf8(result).size());
     // The new lines stay selected, so the command can be repeated.
     LandCheckedRewrite(_("Indent Selected"), {{start, GetSelectionEnd(), result}},
