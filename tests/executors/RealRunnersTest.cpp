@@ -303,7 +303,15 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
                                    "  page,\n"                                                    // 37
                                    "}) => {\n"                                                    // 38
                                    "  await page.title();\n"                                      // 39
-                                   "});\n";                                                       // 40
+                                   "});\n"                                                        // 40
+                                   "test.describe('Outer', () => {\n"                             // 41
+                                   "  test.describe(`Inner \"two\"`, () => {\n"                   // 42
+                                   "    test.skip('skipped one', async ({ page }) => {\n"         // 43
+                                   "    });\n"                                                    // 44
+                                   "    test(`say \"hi\" to Bob`, async () => {\n"                 // 45
+                                   "    });\n"                                                    // 46
+                                   "  });\n"                                                      // 47
+                                   "});\n";                                                       // 48
     struct Framework {
         const TestExecutor* executor;
         const char* relative;
@@ -324,7 +332,9 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
           // A details object, typed fixtures and test info, a function body, a sync arrow.
           {24, "details"}, {26, "typed"}, {29, "info"}, {30, "function"}, {32, "sync"},
           {34, "details over lines"}, {35, "details over lines"}, {37, "details over lines"},
-          {39, "details over lines"}}},
+          {39, "details over lines"},
+          // Nested groups, a skipped test, names in template literals and quotes.
+          {43, "Outer › Inner \"two\" › skipped one"}, {45, "Outer › Inner \"two\" › say \"hi\" to Bob"}}},
     };
     // Playwright starts where its configuration is, above the spec's folder.
     Write("playwright.config.js", "module.exports = { testDir: './tests' };\n");

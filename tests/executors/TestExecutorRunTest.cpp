@@ -443,24 +443,27 @@ TEST_F(TestExecutorRun, ChromedriverIsKilledAfterTheLaunchOfARealTestOnly)
 // it, with no one pressing Stop.
 TEST_F(TestExecutorRun, ARunnerKilledFromOutsideTakesItsProcessesWithIt)
 {
-    const std::string left = m_dir.file("left.pid");
-    WriteStub("pytest", "sleep 300 &\necho $! > \"" + left + ".part\"\nmv \"" + left + ".part\" \"" + left +
-                            "\"\nexec sleep 300\n");
-    testing::internal::CaptureStdout();
-    TestExecution* run = Keep(PytestExecutor::Instance().ExecuteTest(&m_owner, FromUtf8(ProjectDir() + "/t/test_a.py"),
-                                                                "", -1));
-    ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(m_loop.RunUntil([&] { return !ReadBytes(left).empty(); }, 10000));
-    const pid_t driver = static_cast<pid_t>(std::atol(ReadBytes(left).c_str()));
-    ProcessEntry driverEntry;
-    ASSERT_TRUE(ReadProcessEntry(driver, driverEntry));
-    kill(static_cast<pid_t>(run->m_processId), SIGKILL);
-    const bool ended = WaitForEnd(run, 10000);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(run->m_process->GetExitStatus(), -SIGKILL);
-    EXPECT_NE(RunnerSignalNote(run->m_process->GetExitStatus()), "");
-    EXPECT_TRUE(m_loop.RunUntil([&] { return !IsProcessAlive(driverEntry); }, 5000)) << "the driver outlived its run";
-    if (IsProcessAlive(driverEntry))
-        kill(driver, SIGKILL);
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string left = m_dir.file("left" + std::to_string(signal) + ".pid");
+        WriteStub("pytest", "sleep 300 &\necho $! > \"" + left + ".part\"\nmv \"" + left + ".part\" \"" + left +
+                                "\"\nexec sleep 300\n");
+        testing::internal::CaptureStdout();
+        TestExecution* run = Keep(PytestExecutor::Instance().ExecuteTest(
+            &m_owner, FromUtf8(ProjectDir() + "/t/test_a.py"), "", -1));
+        ASSERT_NE(run, nullptr);
+        ASSERT_TRUE(m_loop.RunUntil([&] { return !ReadBytes(left).empty(); }, 10000));
+        const pid_t driver = static_cast<pid_t>(std::atol(ReadBytes(left).c_str()));
+        ProcessEntry driverEntry;
+        ASSERT_TRUE(ReadProcessEntry(driver, driverEntry));
+        kill(static_cast<pid_t>(run->m_processId), signal);
+        const bool ended = WaitForEnd(run, 10000);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(run->m_process->GetExitStatus(), -signal);
+        EXPECT_NE(RunnerSignalNote(run->m_process->GetExitStatus()), "");
+        EXPECT_TRUE(m_loop.RunUntil([&] { return !IsProcessAlive(driverEntry); }, 5000)) << "the driver outlived its run";
+        if (IsProcessAlive(driverEntry))
+            kill(driver, SIGKILL);
+    }
 }

@@ -185,3 +185,9 @@ int testsupport::ReserveLoopbackPort()
     ::close(fd);
     return port;
 }
+
+int testsupport::OwnTracePort()
+{
+    static const int port = ReserveLoopbackPort();
+    return port;
+}

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,31 @@ TEST(BoundedRegex, AStepFullOfQuotesStillMatches)
     EXPECT_TRUE(BoundedRegex("^I fill in \"([^\"]*)\" with \"(.*)\"$").Matches(quoted));
 }
 
+// The unanchored greedy forms on 4,000-byte steps give the groups std::regex
+// (and Ruby) give: the same start, the greedy group running to the last quote.
+TEST(BoundedRegex, UnanchoredGreedyStepsGiveTheGroupsStdRegexGives)
+{
+    std::string quotes = "When I fill in \"a\" with \"";
+    while (quotes.size() < 4000)
+        quotes += "\" x ";
+    quotes += "\" and more";
+    const std::string plain = "Then I fill in \"name\" with \"" + std::string(3960, 'v') + "\" now";
+    for (const std::string& pattern : {std::string("I fill in \"(.*)\" with \"(.*)\""),
+                                       std::string("I fill in \"([^\"]*)\" with \"([^\"]*)\"")}) {
+        for (const std::string& step : {quotes, plain}) {
+            std::smatch expected;
+            ASSERT_TRUE(std::regex_search(step, expected, std::regex(pattern))) << pattern;
+            std::vector<std::pair<size_t, size_t>> groups;
+            ASSERT_EQ(BoundedRegex(pattern).Search(step, &groups), Outcome::Match) << pattern << " on " << step.size();
+            ASSERT_EQ(groups.size(), expected.size());
+            for (size_t i = 0; i < groups.size(); ++i) {
+                EXPECT_EQ(groups[i].first, size_t(expected.position(i))) << pattern << " group " << i;
+                EXPECT_EQ(groups[i].second - groups[i].first, size_t(expected.length(i))) << pattern << " group " << i;
+            }
+        }
+    }
+}
+
 // Many runaway patterns in one look-up share one budget; a later look-up
 // of the same step skips the patterns known to run away on it, so a
 // pattern that matches is reached.
@@ -254,6 +280,16 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
         {"(?m)a.b", "a\nb", true},               // Ruby's m: the dot takes a line end
         {"(?i-m:A.B)", "a\nb", false},
         {"^x\\d{1,3}\\h{2}$", "x12ff", true},
+        {"\\h+", "ff00aa", true},
+        {"^a{,3}$", "aaa", true},
+        {"^a{,3}$", "aaaa", false},
+        {"\\Aab\\z", "ab", true},
+        {"\\Aab\\z", "ab\n", false},              // \z is the very end, unlike $
+        {"\\Aab\\z", "xab", false},
+        {"\\Aab\\Z", "ab\n", true},
+        {"^(?<who>\\w+) says (?<what>.*)$", "Ann says hi", true},
+        {"^(?<who>\\w+) says \\k<who>$", "Ann says Ann", true},
+        {"^(?<who>\\w+) says \\k<who>$", "Ann says Bob", false},
     };
     for (const auto& c : cases) {
         const BoundedRegex re(TranslateRubyRegex(c.ruby));
