@@ -403,15 +403,7 @@ bool SolvantaApp::startTraceSocketServer()
 
 bool SolvantaApp::StartTraceServer()
 {
-    if (m_firstTracePort > 0)
-        return StartTraceServerOn(m_firstTracePort, m_lastTracePort);
     return StartTraceServerOn(kFirstTracePort, kLastTracePort);
-}
-
-void SolvantaApp::SetTracePortRange(int firstPort, int lastPort)
-{
-    m_firstTracePort = firstPort;
-    m_lastTracePort = lastPort;
 }
 
 bool SolvantaApp::StartTraceServerOn(int firstPort, int lastPort)

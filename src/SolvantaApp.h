@@ -53,9 +53,6 @@ public:
     bool StartTraceServer();
     // The same on the ports first..last (the tests take one of their own).
     bool StartTraceServerOn(int firstPort, int lastPort);
-    // The ports the start-up tries: the product's range unless a test binary
-    // gives its start-ups a port of their own.
-    void SetTracePortRange(int firstPort, int lastPort);
     // Socket events of the server: new connections are taken without waiting.
     void OnSocketEvent(wxSocketEvent& event);
     // Connections of running tests that are open now.
@@ -83,8 +80,6 @@ private:
     wxString m_startFile;
     wxSocketServer* m_socketServer = nullptr;
     int m_tracePort = 7535;
-    int m_firstTracePort = 0; // 0: the product's range
-    int m_lastTracePort = 0;
     // Kept, once made, for the life of the application: a handler of a
     // message may still be running when the server is closed.
     std::unique_ptr<TraceConnections> m_traceConnections;

@@ -522,12 +522,8 @@ protected:
         if (MainFrame* frame = App().GetMainFrame())
             frame->Destroy();
         App().CloseTraceServer();
-        App().SetTracePortRange(testsupport::OwnTracePort(), testsupport::OwnTracePort());
         testsupport::PumpEvents(20);
     }
-
-    // The tests of the product's own range.
-    void UseTheProductsRange() { App().SetTracePortRange(kFirstTracePort, kLastTracePort); }
 
     std::string Start()
     {
@@ -544,7 +540,6 @@ protected:
 TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
 {
     App().CloseTraceServer();
-    UseTheProductsRange();
     PortHolder first(kFirstTracePort), second(kFirstTracePort + 1);
     int expected = kFirstTracePort + 2;
     while (expected <= kLastTracePort && !CanBind(expected))
@@ -591,7 +586,6 @@ TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
 TEST_F(TraceSocketServerStart, WithoutAPortStartUpGoesOnAndNothingPointsAtOne)
 {
     App().CloseTraceServer();
-    UseTheProductsRange();
     std::vector<std::unique_ptr<PortHolder>> held;
     for (int port = kFirstTracePort; port <= kLastTracePort; ++port)
         held.push_back(std::make_unique<PortHolder>(port));

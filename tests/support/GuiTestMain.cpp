@@ -58,12 +58,7 @@ int main(int argc, char** argv)
         return 1;
     }
     setenv("SOLVANTA_RESOURCES_DIR", mirror.c_str(), 1);
-    auto* app = new SolvantaApp();
-    // Start-ups in the tests listen on a port of their own: other programs
-    // on this machine may hold the product's range. The tests of the range
-    // itself ask for it.
-    app->SetTracePortRange(testsupport::OwnTracePort(), testsupport::OwnTracePort());
-    wxApp::SetInstance(app);
+    wxApp::SetInstance(new SolvantaApp());
     // Only the program name goes to the toolkit: the remaining arguments
     // belong to the tests.
     int wxArgc = 1;

@@ -185,9 +185,3 @@ int testsupport::ReserveLoopbackPort()
     ::close(fd);
     return port;
 }
-
-int testsupport::OwnTracePort()
-{
-    static const int port = ReserveLoopbackPort();
-    return port;
-}

@@ -63,9 +63,6 @@ std::string SourceDir();
 // needs the trace server starts it there, so the suite does not depend on
 // the product's port range being free (other instances may hold it).
 int ReserveLoopbackPort();
-// The port this test binary's start-ups take instead of the product's
-// range: reserved once, the same for every start-up of the binary.
-int OwnTracePort();
 
 // Sets up the process environment every test binary shares: a private
 // XDG_CONFIG_HOME so no test touches the real home. Returns the folder.
