@@ -2,8 +2,6 @@
 // run; the Run menu commands and the toolbar's run tools.
 #include "MainFrame.h"
 
-#include <wx/weakref.h>
-
 #include "executors/ExecutionProcess.h"
 #include "executors/RunLock.h"
 #include "executors/RunMessages.h"
@@ -168,31 +166,6 @@ bool MainFrame::CheckSyntaxBeforeRun(const wxString& path, const std::function<v
     return false;
 }
 
-namespace {
-
-// What shows a run that has started, on the event loop's next turns: the
-// launch and the tab take the first, the tab's running state the next, and
-// the panes' relayout of the whole frame (a tenth of a second or more) the
-// one after, so no turn holds the window long. A run that ended meanwhile
-// keeps its end shown.
-void ShowRunStartSoon(MainFrame* frame, RunPanel* tab, bool oneTest)
-{
-    wxWeakRef<RunPanel> started(tab);
-    frame->CallAfter([frame, started, oneTest] {
-        if (started) {
-            started->OnExecutionStarted();
-            if (oneTest)
-                started->SetTestCount(1);
-        }
-        frame->CallAfter([frame] {
-            frame->ShowBottomPanes();
-            frame->ShowPane("toolbar_pane", true);
-        });
-    });
-}
-
-} // namespace
-
 void MainFrame::ResetEditorBeforeRun(const wxString& path)
 {
     if (ScriptEditor* editor = FindEditorByFilePath(path)) {
@@ -224,7 +197,6 @@ void MainFrame::RunTestFile(const wxString& path)
     if (!PrepareRun(path, [this, path] { RunTestFile(path); }))
         return;
 
-    m_console->Clear();
     TestExecution* execution = executor->ExecuteTest(this, path, wxString(), -1, &why);
     ResetEditorBeforeRun(path);
     if (!execution) {
@@ -238,7 +210,11 @@ void MainFrame::RunTestFile(const wxString& path)
 
     RunPanel* tab = AddRunTab(path, "test_file");
     StartRunInTab(execution, tab);
-    ShowRunStartSoon(this, tab, false);
+    if (!IsPaneShown("run_pane"))
+        ShowBottomPanes();
+    m_console->Clear();
+    ShowPane("toolbar_pane", true);
+    tab->OnExecutionStarted();
 }
 
 wxString MainFrame::GetTextThroughLine(const wxString& path, int line)
@@ -285,7 +261,6 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
     for (const std::string& group : found.scope)
         target.scope.push_back(FromUtf8(group));
 
-    m_console->Clear();
     TestExecution* execution = executor->ExecuteTest(this, path, target, runLine, &why);
     ResetEditorBeforeRun(path);
     if (!execution) {
@@ -300,7 +275,10 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
     RunPanel* tab = name.empty() ? AddRunTab(path, "test_file") : AddRunTab(name, "test_case");
     execution->m_line = runLine;
     StartRunInTab(execution, tab);
-    ShowRunStartSoon(this, tab, true);
+    tab->OnExecutionStarted();
+    tab->SetTestCount(1);
+    ShowBottomPanes();
+    m_console->Clear();
     if (name.empty())
         PrintLine("{RunTestAtLine} Not test case parsed");
 }
@@ -320,7 +298,6 @@ void MainFrame::RunAllSpecsInFolder(const wxString& folder)
     GetExecutionEnvironment().env["PATH"] = GetTestExecutionPath();
     const TestExecutor& executor = m_project ? ExecutorForProject(*m_project) : RspecExecutor::Instance();
     wxString why;
-    m_console->Clear();
     TestExecution* execution = executor.ExecuteTestsInDir(this, dir, &why);
     if (!execution) {
         PrintLine("Failed to create process to run tests in dir " + dir);
@@ -334,7 +311,12 @@ void MainFrame::RunAllSpecsInFolder(const wxString& folder)
     }
     RunPanel* tab = AddRunTab(lastName, "test_dir");
     StartRunInTab(execution, tab);
-    ShowRunStartSoon(this, tab, true);
+    ShowPane("run_pane", true);
+    ShowPane("console_pane", true);
+    ShowPane("toolbar_pane", true);
+    tab->OnExecutionStarted();
+    tab->SetTestCount(1);
+    m_console->Clear();
 }
 
 void MainFrame::OnRunPlaywrightUIMode(wxCommandEvent&)

@@ -2,16 +2,12 @@
 #include "MainFrame.h"
 
 #include "helpers/files/FileKinds.h"
-#include "mainframe/SpareRunTab.h"
 #include "views/controls/BookPages.h"
 #include "views/panes/RunPanel.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/timer.h>
-
-#include <algorithm>
 
 #include <iostream>
 
@@ -50,42 +46,6 @@ RunPanel* RunTabAt(wxNotebook* notebook, int index)
     return dynamic_cast<RunPanel*>(BookPageAt(notebook, index));
 }
 
-// A run tab built ahead, hidden, while nothing waits for it: building one
-// (its toolbar, views, images and animations) holds the window a tenth of a
-// second or more, too long for the moment a run starts. It is the
-// notebook's child that is none of its pages.
-RunPanel* SpareRunTab(wxNotebook* notebook)
-{
-    for (wxWindow* child : notebook->GetChildren()) {
-        auto* tab = dynamic_cast<RunPanel*>(child);
-        if (tab && !tab->IsBeingDeleted() && notebook->FindPage(tab) == wxNOT_FOUND)
-            return tab;
-    }
-    return nullptr;
-}
-
-// How long after a run starts the next spare tab is built: after the run's
-// first output, when the window has nothing else to do.
-constexpr int kSpareTabDelayMs = 1500;
-
-// Builds the spare tab when it rings; the notebook owns it (as its client
-// object), so it goes with the notebook.
-class SpareTabTimer : public wxTimer, public wxClientData {
-public:
-    SpareTabTimer(wxNotebook* notebook, MainFrame* frame) : m_notebook(notebook), m_frame(frame) {}
-    void Notify() override
-    {
-        if (SpareRunTab(m_notebook))
-            return;
-        auto* spare = new RunPanel(m_notebook, wxString(), wxString(), m_frame);
-        spare->Hide(); // until it becomes a page
-    }
-
-private:
-    wxNotebook* m_notebook;
-    MainFrame* m_frame;
-};
-
 } // namespace
 
 wxMenu* CreateRunTabMenu(RunPanel* tab)
@@ -108,13 +68,7 @@ RunPanel* MainFrame::AddRunTab(const wxString& target, const wxString& kind)
 {
     if (!m_runNotebook)
         return nullptr;
-    RunPanel* tab = SpareRunTab(m_runNotebook);
-    if (tab) {
-        tab->SetTarget(target, kind);
-        tab->Show(); // a hidden page cannot be selected
-    } else
-        tab = new RunPanel(m_runNotebook, target, kind, this);
-    BuildSpareRunTabLater(m_runNotebook, this, kSpareTabDelayMs);
+    auto* tab = new RunPanel(m_runNotebook, target, kind, this);
     wxString title;
     int image;
     if (kind == "test_dir") {
@@ -142,10 +96,6 @@ void MainFrame::DetachRunTabs()
     for (size_t i = 0; i < m_runNotebook->GetPageCount(); ++i)
         if (RunPanel* tab = RunTabAt(m_runNotebook, static_cast<int>(i)))
             tab->DetachFromMainFrame();
-    if (auto* timer = dynamic_cast<SpareTabTimer*>(m_runNotebook->GetClientObject()))
-        timer->Stop();
-    if (RunPanel* spare = SpareRunTab(m_runNotebook))
-        spare->DetachFromMainFrame();
 }
 
 void MainFrame::DeleteRunTab(size_t index)
@@ -221,16 +171,4 @@ void MainFrame::TogglePauseOfCurrentRun()
 {
     if (m_currentRun)
         m_currentRun->TogglePause();
-}
-
-void BuildSpareRunTabLater(wxNotebook* notebook, MainFrame* frame, int delayMs)
-{
-    if (!notebook)
-        return;
-    auto* timer = dynamic_cast<SpareTabTimer*>(notebook->GetClientObject());
-    if (!timer) {
-        timer = new SpareTabTimer(notebook, frame);
-        notebook->SetClientObject(timer);
-    }
-    timer->StartOnce(std::max(delayMs, 1));
 }

@@ -14,7 +14,6 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/RunMarker.h"
-#include "support/StallMeter.h"
 #include "support/TestSupport.h"
 #include "views/panes/RunPanel.h"
 #include "views/editor/ScriptEditor.h"
@@ -670,52 +669,4 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
     EXPECT_EQ(RunTabs(), 3u);
     EXPECT_LT(ResidentBytes() - before, 100LL * 1024 * 1024)
         << "grew by " << (ResidentBytes() - before) / (1024 * 1024) << " MB";
-}
-
-// From the key to the run going the window never stalls: the run is
-// launched, its tab (built ahead while the window was idle) shown and the
-// panes laid out on the next turn, none of them holding the event loop past
-// 200 ms, for the first run (the run pane shown for it), a run beside an
-// ended tab, a run checked first and a test-case run.
-TEST_F(RunCommands, StartingARunNeverStallsTheWindow)
-{
-    Open("Selenium", "RSpec");
-    WriteStub(m_dir.file("bin/rspec"), "echo '# ./spec/new_spec.rb:3'\n");
-    const std::string file = m_project + "/spec/new_spec.rb";
-    const struct {
-        const char* name;
-        int modifiers;
-        bool check;
-    } rows[] = {
-        {"the first run of the window", wxMOD_SHIFT, false},
-        {"a run beside an ended tab", wxMOD_SHIFT, false},
-        {"a run checked first", wxMOD_SHIFT, true},
-        {"a test-case run", wxMOD_CONTROL | wxMOD_SHIFT, true},
-    };
-    ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(file), false);
-    ASSERT_NE(editor, nullptr);
-    frame()->ShowPane("run_pane", false);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        frame()->GetConfig()->validateSyntaxBeforeExecution = row.check;
-        editor->GotoLine(2);
-        editor->SetFocus();
-        PumpEvents(2500); // the window idle, as before a key the user presses
-        const size_t tabs = RunTabs();
-        testsupport::StallMeter stalls;
-        wxUIActionSimulator keys;
-        testsupport::StallMeter::AsTestInput([&] { keys.Char(WXK_F9, row.modifiers); });
-        ASSERT_TRUE(PumpEventsUntil([&] { return RunTabs() > tabs; }, 10000)) << "no run started";
-        // The panes' layout comes on the next turns.
-        ASSERT_TRUE(PumpEventsUntil([&] { return frame()->IsPaneShown("run_pane"); }, 5000));
-        PumpEvents(100);
-        EXPECT_LT(stalls.LongestMs(), testsupport::TimeBound(200.0));
-        std::cout << row.name << ": longest stall " << stalls.LongestMs() << " ms" << std::endl;
-        RunPanel* tab = frame()->GetCurrentRun();
-        ASSERT_NE(tab, nullptr);
-        EXPECT_TRUE(tab->IsShown());
-        EXPECT_EQ(tab->GetTargetText(), FromUtf8(file)); // the spare tab took the run's target
-        ASSERT_TRUE(PumpEventsUntil([&] { return tab->IsExecuting() || Ended(tab); }, 5000));
-        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
-    }
 }

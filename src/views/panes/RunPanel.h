@@ -52,13 +52,6 @@ public:
     // What the run covers (a file or folder path, or a test-case name) and
     // its kind ("test_case", "test_file", "test_dir", "test_suite").
     const wxString& GetTargetText() const { return m_filePath; }
-    // Gives a tab built ahead of its run (empty target) the run's target
-    // and kind.
-    void SetTarget(const wxString& filePath, const wxString& executionType)
-    {
-        m_filePath = filePath;
-        m_executionType = executionType;
-    }
     const wxString& GetExecutionType() const { return m_executionType; }
     MainFrameServices* GetMainFrame() const { return m_mainFrame; }
     // The main window's destruction has begun: the tab no longer calls it,
