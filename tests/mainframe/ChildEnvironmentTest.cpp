@@ -1,6 +1,7 @@
 // The child-process environment and the target environments in the real window.
 #include "helpers/process/CapturedProcess.h"
 #include "helpers/files/Folders.h"
+#include "helpers/process/ProcessStart.h"
 #include "support/MainFrameTestAccess.h"
 #include "support/MainWindowFixture.h"
 #include "views/editor/EnvStatusPanel.h"
@@ -43,6 +44,13 @@ std::map<wxString, wxString> PrintedBy(const wxExecuteEnv& record)
         start = end + 1;
     }
     delete printer;
+    // Every child also carries a marker of this session, which the start
+    // road adds so that the program can end it at exit: not part of the record.
+    const auto marker = printed.find(kRunMarkerVariable);
+    EXPECT_TRUE(marker != printed.end() &&
+                marker->second.StartsWith(wxString::FromUTF8(SessionRunMarkerValue())));
+    if (marker != printed.end())
+        printed.erase(marker);
     return printed;
 }
 
