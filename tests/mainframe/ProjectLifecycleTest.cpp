@@ -140,7 +140,8 @@ TEST(ProjectLifecycle, ClosingWhileCachingReturnsAfterTheWorkerEnded)
     StdoutCapture out;
     CachingNotices notices(window.frame());
     window.frame()->LoadProject(new Project(tpr));
-    ASSERT_NE(window.frame()->GetCachingThread(), nullptr);
+    // A project this large is scanned on a worker first; caching follows.
+    ASSERT_TRUE(PumpEventsUntil([&] { return window.frame()->GetCachingThread() != nullptr; }));
 
     window.frame()->CloseProject();
     EXPECT_EQ(window.frame()->GetCachingThread(), nullptr);
