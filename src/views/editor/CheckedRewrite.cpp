@@ -329,7 +329,7 @@ void CheckedRewrite::Land(const RewriteJudgement& judgement, const std::function
         return;
     // Files of a project closed (or another opened) meanwhile are not
     // written behind the user's back.
-    if (!m_writers.empty() && m_mainFrame->GetProjectFolder() != m_projectFolder)
+    if (!m_writers.empty() && m_mainFrame && m_mainFrame->GetProjectFolder() != m_projectFolder)
         return refuse(m_command + " did nothing: the project was closed while the result was checked");
     for (const EditorChange& change : m_editors) {
         // The command's own follow-up belongs to the closed editor: only
