@@ -58,6 +58,17 @@ bool IsRunning(pid_t pid)
     return ReadProcessEntry(pid, entry) && IsProcessAlive(entry);
 }
 
+// Ends every run the way the exit does, then checks each row's leftover:
+// gone where the row says it ends, still running otherwise (then killed).
+template <typename Rows>
+void EndAllRunsAndCheckEachLeftover(const std::vector<pid_t>& left, const Rows& rows)
+{
+    EndAllRuns();
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(IsRunning(left[i]), !rows[i].ends) << rows[i].name;
+        kill(left[i], SIGKILL);
+    }
+}
 } // namespace
 
 TEST(RunProcesses, ExitEndsEveryProcessOfEveryRunThatIsGoing)
@@ -123,11 +134,7 @@ TEST(RunProcesses, ExitEndsWhatEndedRunsLeftButNothingOfAnotherSession)
         left.push_back(WaitForPid(file));
         ASSERT_GT(left.back(), 0) << row.name;
     }
-    EndAllRuns();
-    for (size_t i = 0; i < left.size(); ++i) {
-        EXPECT_EQ(IsRunning(left[i]), !rows[i].ends) << rows[i].name;
-        kill(left[i], SIGKILL);
-    }
+    EndAllRunsAndCheckEachLeftover(left, rows);
 }
 
 // Whatever road a process was started by (a helper program started without
@@ -181,9 +188,5 @@ TEST(RunProcesses, ExitEndsWhatEveryStartedProgramLeftWhateverRoadStartedIt)
         left.push_back(WaitForPid(file));
         ASSERT_GT(left.back(), 0) << row.name;
     }
-    EndAllRuns();
-    for (size_t i = 0; i < left.size(); ++i) {
-        EXPECT_EQ(IsRunning(left[i]), !rows[i].ends) << rows[i].name;
-        kill(left[i], SIGKILL);
-    }
+    EndAllRunsAndCheckEachLeftover(left, rows);
 }
