@@ -188,6 +188,77 @@ IndexEntryState EntryState(git_index* index, const std::string& path)
     return state;
 }
 
+// A submodule: the index holds the commit its folder has checked out, and
+// git stages it as that one entry, never as the files in it or as gone.
+bool IsGitlink(git_index* index, const std::string& path)
+{
+    const git_index_entry* entry = git_index_get_bypath(index, path.c_str(), 0);
+    return entry && entry->mode == GIT_FILEMODE_COMMIT;
+}
+
+// A setting of the repository's configuration as text; "" when unset.
+std::string ConfigText(git_repository* repository, const std::string& name)
+{
+    std::string text;
+    git_config* config = nullptr;
+    if (git_repository_config_snapshot(&config, repository) == 0) {
+        const char* value = nullptr;
+        if (git_config_get_string(&value, config, name.c_str()) == 0 && value)
+            text = value;
+        git_config_free(config);
+    }
+    git_error_clear();
+    return text;
+}
+
+// Why a path is out of the pane's reach, or "". git keeps its hands off a
+// path marked skip-worktree (outside a sparse checkout): what is on disk
+// there, if anything, is not the file, so add, checkout and commit by path
+// leave its entry as the index holds it. A path whose `filter` attribute
+// names a driver with commands goes through programs git runs and the
+// library cannot (a clean and a smudge command, a filter process): its
+// bytes on either side would be the wrong ones, so it is refused, never
+// written or staged unfiltered.
+std::string OutOfReachReason(git_repository* repository, git_index* index, const std::string& path)
+{
+    const git_index_entry* entry = git_index_get_bypath(index, path.c_str(), 0);
+    if (entry && (entry->flags_extended & GIT_INDEX_ENTRY_SKIP_WORKTREE))
+        return path + " is outside the sparse checkout (marked skip-worktree); git leaves it as the index holds it";
+    const char* driver = nullptr;
+    const std::string file = IsFolderPath(path) ? path.substr(0, path.size() - 1) : path;
+    if (git_attr_get(&driver, repository, GIT_ATTR_CHECK_INDEX_THEN_FILE, file.c_str(), "filter") != 0 ||
+        git_attr_value(driver) != GIT_ATTR_VALUE_STRING) {
+        git_error_clear();
+        return std::string();
+    }
+    const std::string name = driver;
+    for (const char* kind : {"process", "clean", "smudge"})
+        if (const std::string command = ConfigText(repository, "filter." + name + "." + kind); !command.empty())
+            return path + " goes through the filter " + name + " (" + kind + " '" + command +
+                   "'), which only git runs: use git for it";
+    return std::string();
+}
+
+// The hooks `git commit` runs, the first one found that would run, or "":
+// a commit through the library runs none, so the pane refuses rather than
+// skip them unseen.
+std::string CommitHookReason(git_repository* repository)
+{
+    std::string folder = ConfigText(repository, "core.hooksPath");
+    if (folder.empty())
+        folder = std::string(git_repository_commondir(repository)) + "hooks";
+    else if (folder[0] != '/' && git_repository_workdir(repository))
+        folder = git_repository_workdir(repository) + folder;
+    for (const char* hook : {"pre-commit", "prepare-commit-msg", "commit-msg", "post-commit"}) {
+        const std::string file = folder + "/" + hook;
+        struct stat info;
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0)
+            return std::string("the repository has a ") + hook + " hook (" + file +
+                   "), which git runs on a commit and the pane does not: commit with git";
+    }
+    return std::string();
+}
+
 // The first leading folder of `path` that is a symbolic link in the work
 // tree, or "": git never reads or writes through one, and a checkout that
 // did would write outside the work tree.
@@ -354,18 +425,32 @@ bool IsFolderOnDisk(git_repository* repository, const std::string& path)
 // link (whatever the link leads to is not part of the work tree), or a
 // folder now (not a repository, which git stages as one entry): its files
 // are rows of their own.
-bool IsGone(git_repository* repository, const std::string& path)
+bool IsGone(git_repository* repository, git_index* index, const std::string& path)
 {
     return !IsFolderPath(path) &&
            (!LinkAbove(repository, path).empty() || !ExistsInWorkdir(repository, path) ||
-            (IsFolderOnDisk(repository, path) && !ExistsInWorkdir(repository, path + "/.git")));
+            (IsFolderOnDisk(repository, path) && !ExistsInWorkdir(repository, path + "/.git") &&
+             !IsGitlink(index, path)));
+}
+
+// A submodule whose folder holds no repository (never initialised) has
+// nothing to stage: git keeps the commit the index holds.
+bool IsUncheckedOutSubmodule(git_repository* repository, git_index* index, const std::string& path)
+{
+    return IsGitlink(index, path) && IsFolderOnDisk(repository, path) && !ExistsInWorkdir(repository, path + "/.git");
 }
 
 // Stages one listed path of a commit: a folder's untracked files, a file
 // on disk, or the removal of a file that is gone.
 int StagePath(git_repository* repository, git_index* index, const std::string& path)
 {
-    if (IsGone(repository, path))
+    if (const std::string reason = OutOfReachReason(repository, index, path); !reason.empty()) {
+        git_error_set_str(GIT_ERROR_INVALID, reason.c_str());
+        return GIT_EINVALIDSPEC;
+    }
+    if (IsUncheckedOutSubmodule(repository, index, path))
+        return 0;
+    if (IsGone(repository, index, path))
         return git_index_remove_bypath(index, path.c_str());
     if (!IsFolderPath(path))
         return AddFileInPlace(index, path);
@@ -528,17 +613,26 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
     IndexPtr index(raw);
     if (const std::string link = LinkAbove(repository, path); !link.empty())
         return Refused(BeyondLinkMessage(path, link), false);
+    if (const std::string reason = OutOfReachReason(repository, index.get(), path); !reason.empty())
+        return Refused(reason, false);
+    // A file marked assume-unchanged is unchanged to `git add`.
+    if (const git_index_entry* kept = git_index_get_bypath(index.get(), path.c_str(), 0);
+        kept && (kept->flags & GIT_INDEX_ENTRY_VALID))
+        return Refused("Nothing was staged for " + path, false);
     const size_t entriesBefore = git_index_entrycount(index.get());
     const IndexEntryState before = EntryState(index.get(), path);
     // As `git add path`: a file gone from disk stages its removal, a file
-    // that became a folder gives way to the untracked files in it.
+    // that became a folder gives way to the untracked files in it, and a
+    // submodule stages the commit it has checked out (nothing when none).
     int rc = 0;
-    const bool becameFolder = !IsFolderPath(path) && IsFolderOnDisk(repository, path);
-    if (IsFolderPath(path))
+    const bool becameFolder = !IsFolderPath(path) && IsFolderOnDisk(repository, path) && !IsGitlink(index.get(), path);
+    if (IsUncheckedOutSubmodule(repository, index.get(), path))
+        rc = 0;
+    else if (IsFolderPath(path))
         rc = AddFolder(repository, index.get(), path);
     else if (becameFolder)
         rc = AddFolder(repository, index.get(), path + "/");
-    else if (IsGone(repository, path))
+    else if (IsGone(repository, index.get(), path))
         rc = git_index_remove_bypath(index.get(), path.c_str());
     else
         rc = AddFileInPlace(index.get(), path);
@@ -566,6 +660,41 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
     return Success("OK");
 }
 
+namespace {
+
+// As `git checkout HEAD -- submodule`: the index holds HEAD's commit for it
+// again; the submodule's own work tree is its own and stays as it is (an
+// absent folder comes back empty).
+GitOperationResult RevertSubmodule(git_repository* repository, git_index* index, const std::string& path,
+                                   const git_tree_entry* entry)
+{
+    IndexLock lock(repository);
+    if (!lock.Reason().empty())
+        return Refused(lock.Reason(), false);
+    const std::string full = git_repository_workdir(repository) + path;
+    if (!ExistsInWorkdir(repository, path)) {
+        if (std::string why; !ClearWayForRestore(git_repository_workdir(repository), path, &why))
+            return Refused("Cannot write " + path + ": " + why, false);
+        if (mkdir(full.c_str(), 0777) != 0)
+            return Refused("Cannot make the folder " + path + ": " + std::strerror(errno), false);
+    } else if (!IsFolderOnDisk(repository, path)) {
+        return Refused(path + " is a submodule in the last commit and no folder on disk", false);
+    }
+    git_index_entry staged{};
+    staged.path = path.c_str();
+    staged.mode = GIT_FILEMODE_COMMIT;
+    staged.id = *git_tree_entry_id(entry);
+    lock.Release();
+    if (git_index_add(index, &staged) != 0 || git_index_write(index) != 0) {
+        GitOperationResult failure = FailureOnStderr();
+        git_index_read(index, 1);
+        return failure;
+    }
+    return Success("1 file reverted OK");
+}
+
+} // namespace
+
 GitOperationResult GitRevertFile(git_repository* repository, const std::string& path)
 {
     EnsureGitLibrary();
@@ -584,7 +713,11 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
         return Refused("pathspec '" + path + "' did not match any file(s) known to git", false);
     else if (rc != 0)
         return FailureOnStderr();
+    if (const std::string reason = OutOfReachReason(repository, index.get(), path); !reason.empty())
+        return Refused(reason, false);
     const git_filemode_t mode = git_tree_entry_filemode(entry.get());
+    if (mode == GIT_FILEMODE_COMMIT)
+        return RevertSubmodule(repository, index.get(), path, entry.get());
     if (mode != GIT_FILEMODE_BLOB && mode != GIT_FILEMODE_BLOB_EXECUTABLE && mode != GIT_FILEMODE_LINK)
         return Refused(path + " is not a file in the last commit", false);
     git_blob* rawBlob = nullptr;
@@ -725,10 +858,10 @@ int StageListedPaths(git_repository* repository, git_index* index, const std::ve
 {
     std::vector<const std::string*> ordered;
     for (const std::string& path : paths)
-        if (IsGone(repository, path))
+        if (IsGone(repository, index, path))
             ordered.push_back(&path);
     for (const std::string& path : paths)
-        if (!IsGone(repository, path))
+        if (!IsGone(repository, index, path))
             ordered.push_back(&path);
     for (const std::string* path : ordered)
         if (int rc = StagePath(repository, index, *path); rc != 0)
@@ -869,6 +1002,8 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
         return failure;
     };
 
+    if (const std::string hook = CommitHookReason(repository); !hook.empty())
+        return Refused("Cannot commit: " + hook, true);
     // As git: no commit while files are unmerged, whichever rows are checked.
     if (git_index_has_conflicts(index.get()))
         return Refused("Committing is not possible because you have unmerged files: " + ConflictedPaths(index.get()),
