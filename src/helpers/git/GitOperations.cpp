@@ -9,6 +9,7 @@
 
 #include <git2.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/filename.h>
@@ -214,24 +215,29 @@ std::string ConfigText(git_repository* repository, const std::string& name)
 // Why a path is out of the pane's reach, or "". git keeps its hands off a
 // path marked skip-worktree (outside a sparse checkout): what is on disk
 // there, if anything, is not the file, so add, checkout and commit by path
-// leave its entry as the index holds it. A path whose `filter` attribute
-// names a driver with commands goes through programs git runs and the
-// library cannot (a clean and a smudge command, a filter process): its
-// bytes on either side would be the wrong ones, so it is refused, never
-// written or staged unfiltered.
+// leave its entry as the index holds it. A path whose bytes git converts
+// in ways the library does not (a `filter` driver's clean and smudge
+// commands or filter process, a `working-tree-encoding` other than UTF-8)
+// would be written or staged with the wrong bytes, so it is refused.
 std::string OutOfReachReason(git_repository* repository, git_index* index, const std::string& path)
 {
     const git_index_entry* entry = git_index_get_bypath(index, path.c_str(), 0);
     if (entry && (entry->flags_extended & GIT_INDEX_ENTRY_SKIP_WORKTREE))
         return path + " is outside the sparse checkout (marked skip-worktree); git leaves it as the index holds it";
-    const char* driver = nullptr;
     const std::string file = IsFolderPath(path) ? path.substr(0, path.size() - 1) : path;
-    if (git_attr_get(&driver, repository, GIT_ATTR_CHECK_INDEX_THEN_FILE, file.c_str(), "filter") != 0 ||
-        git_attr_value(driver) != GIT_ATTR_VALUE_STRING) {
+    auto attribute = [&](const char* name) {
+        const char* value = nullptr;
+        const bool set = git_attr_get(&value, repository, GIT_ATTR_CHECK_INDEX_THEN_FILE, file.c_str(), name) == 0 &&
+                         git_attr_value(value) == GIT_ATTR_VALUE_STRING;
         git_error_clear();
+        return set ? std::string(value) : std::string();
+    };
+    if (const std::string encoding = attribute("working-tree-encoding");
+        !encoding.empty() && strcasecmp(encoding.c_str(), "UTF-8") != 0 && strcasecmp(encoding.c_str(), "UTF8") != 0)
+        return path + " is kept in " + encoding + " on disk (working-tree-encoding), which only git converts: use git for it";
+    const std::string name = attribute("filter");
+    if (name.empty())
         return std::string();
-    }
-    const std::string name = driver;
     for (const char* kind : {"process", "clean", "smudge"})
         if (const std::string command = ConfigText(repository, "filter." + name + "." + kind); !command.empty())
             return path + " goes through the filter " + name + " (" + kind + " '" + command +

@@ -570,6 +570,17 @@ const std::vector<Scenario>& Scenarios()
              return true;
          },
          "", false, nullptr, {}, "f.txt goes through the filter mark", "f.txt goes through the filter mark"},
+        {"a working-tree-encoding attribute", "u.txt",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{".gitattributes", "*.txt text working-tree-encoding=UTF-16LE\n"}}))
+                 return false;
+             WriteBytes(root + "/u.txt", std::string("o\0n\0e\0\n\0", 8));
+             if (!Git(root, "add u.txt") || !Git(root, "commit -q -m utf16"))
+                 return false;
+             WriteBytes(root + "/u.txt", std::string("t\0w\0o\0\n\0", 8));
+             return true;
+         },
+         "", false, nullptr, {}, "u.txt is kept in UTF-16LE on disk", "u.txt is kept in UTF-16LE on disk"},
         {"a detached HEAD", "a.rb",
          [](const std::string& root, const std::string&) {
              return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) && Git(root, "checkout -q --detach") &&
@@ -633,7 +644,7 @@ const std::vector<Scenario>& Scenarios()
              WriteBytes(root + "/sub/s.rb", "s2\n");
              return Git(root + "/sub", "-c user.name=T -c user.email=t@e commit -q -am next");
          },
-         "", false},
+         "", true},
         {"a submodule with changes in its work tree", "sub",
          [](const std::string& root, const std::string& out) {
              if (!WithSubmodule(root, out))
@@ -649,7 +660,7 @@ const std::vector<Scenario>& Scenarios()
              WriteBytes(root + "/a.rb", "changed\n");
              return true;
          },
-         "", false},
+         "", true},
     };
     return scenarios;
 }
