@@ -155,6 +155,12 @@ int AddFolder(git_repository* repository, git_index* index, const std::string& f
 // written it since; staging onto an old copy would undo their work.
 int OpenIndex(git_repository* repository, git_index** out)
 {
+    // Without a work tree every file would look deleted: as git, no
+    // command that reads or writes one runs there.
+    if (repository && !git_repository_workdir(repository)) {
+        git_error_set_str(GIT_ERROR_REPOSITORY, "this operation must be run in a work tree");
+        return GIT_EBAREREPO;
+    }
     TakePathsExactly(repository);
     if (int rc = git_repository_index(out, repository); rc != 0)
         return rc;

@@ -581,6 +581,19 @@ const std::vector<Scenario>& Scenarios()
              return true;
          },
          "", false, nullptr, {}, "u.txt is kept in UTF-16LE on disk", "u.txt is kept in UTF-16LE on disk"},
+        {"a .git folder set bare", "a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) && Git(root, "config core.bare true") &&
+                    (WriteBytes(root + "/a.rb", "changed\n"), true);
+         }},
+        {"a work tree named by core.worktree", "a.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out + "/tree");
+             if (!CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) || !Git(root, "config core.worktree ../../out/tree"))
+                 return false;
+             WriteBytes(out + "/tree/a.rb", "in the named work tree\n");
+             return true;
+         }},
         {"a detached HEAD", "a.rb",
          [](const std::string& root, const std::string&) {
              return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) && Git(root, "checkout -q --detach") &&
@@ -832,8 +845,11 @@ namespace {
 // keyed by its new path, its old path after a blank).
 std::map<std::string, std::string> GitListing(const std::string& root, const std::string& config)
 {
-    const std::string out = RunCommand("cd '" + root + "' && git " + config + "status --porcelain -z -uall");
+    int code = -1;
+    const std::string out = RunCommand("cd '" + root + "' && git " + config + "status --porcelain -z -uall", &code);
     std::map<std::string, std::string> listed;
+    if (code != 0)
+        return {{"", "no listing"}};
     for (size_t at = 0; at + 3 < out.size();) {
         const size_t end = out.find('\0', at);
         if (end == std::string::npos)
