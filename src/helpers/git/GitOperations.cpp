@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -251,24 +252,29 @@ std::string OutOfReachReason(git_repository* repository, git_index* index, const
     return std::string();
 }
 
-// The hooks `git commit` runs, the first one found that would run, or "":
-// a commit through the library runs none, so the pane refuses rather than
-// skip them unseen.
-std::string CommitHookReason(git_repository* repository)
+// Of the hooks git runs for one command, the first one found that would
+// run, or "": the library runs none, so the pane refuses rather than skip
+// them unseen.
+std::string HookReason(git_repository* repository, std::initializer_list<const char*> hooks, const char* command)
 {
     std::string folder = ConfigText(repository, "core.hooksPath");
     if (folder.empty())
         folder = std::string(git_repository_commondir(repository)) + "hooks";
     else if (folder[0] != '/' && git_repository_workdir(repository))
         folder = git_repository_workdir(repository) + folder;
-    for (const char* hook : {"pre-commit", "prepare-commit-msg", "commit-msg", "post-commit"}) {
+    for (const char* hook : hooks) {
         const std::string file = folder + "/" + hook;
         struct stat info;
         if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0)
-            return std::string("the repository has a ") + hook + " hook (" + file +
-                   "), which git runs on a commit and the pane does not: commit with git";
+            return std::string("the repository has a ") + hook + " hook (" + file + "), which git runs on a " +
+                   command + " and the pane does not: " + command + " with git";
     }
     return std::string();
+}
+
+std::string CommitHookReason(git_repository* repository)
+{
+    return HookReason(repository, {"pre-commit", "prepare-commit-msg", "commit-msg", "post-commit"}, "commit");
 }
 
 // The first leading folder of `path` that is a symbolic link in the work
@@ -1131,6 +1137,9 @@ GitOperationResult GitCommitPaths(git_repository* repository, const std::vector<
 GitOperationResult GitPush(git_repository* repository)
 {
     EnsureGitLibrary();
+    if (const std::string hook = repository ? HookReason(repository, {"pre-push"}, "push") : std::string();
+        !hook.empty())
+        return Refused("Cannot push: " + hook, true);
     git_remote* rawRemote = nullptr;
     if (int rc = git_remote_lookup(&rawRemote, repository, "origin"); rc != 0)
         return FailureOnStdout(rc);
@@ -1154,6 +1163,9 @@ GitOperationResult GitPush(git_repository* repository)
 GitOperationResult GitPull(git_repository* repository)
 {
     EnsureGitLibrary();
+    if (const std::string hook = repository ? HookReason(repository, {"post-merge"}, "pull") : std::string();
+        !hook.empty())
+        return Refused("Cannot pull: " + hook, true);
     git_reference* rawHead = nullptr;
     if (int rc = git_repository_head(&rawHead, repository); rc != 0)
         return FailureOnStdout(rc);
