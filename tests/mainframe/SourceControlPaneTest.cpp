@@ -1018,3 +1018,36 @@ TEST_F(SourceControlPane, WhatGitLeavesAloneStaysOutAndAHookIsNeverSkippedUnseen
     EXPECT_EQ(GitOut(m_repo, "ls-tree -r --name-only HEAD docs lib"), "docs/guide.md\nlib/sub\n");
     EXPECT_EQ(GitOut(m_repo, "status --porcelain"), "");
 }
+
+// A project opened from a `git worktree` (its `.git` a file naming the
+// repository elsewhere) lists, re-reads after a terminal command and
+// commits on its own branch, as git does there.
+TEST_F(SourceControlPane, AProjectInAWorkTreeOfItsOwnListsAndCommitsThere)
+{
+    OpenShop();
+    frame()->CloseProject();
+    const std::string tree = m_dir.file("tree");
+    Git("worktree add -q -b side '" + tree + "'");
+    m_repo = m_shop = tree;
+    testsupport::WriteBytes(tree + "/spec/login_spec.rb", "login in the tree\n");
+    testsupport::WriteBytes(tree + "/spec/cart_spec.rb", "cart in the tree\n");
+    frame()->OpenProject(FromUtf8(tree + "/shop.tpr"));
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    ASSERT_NE(frame()->GetProject()->GetRepository(), nullptr);
+    WatchProject();
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())),
+              (std::set<std::string>{"true,M,spec/login_spec.rb", "true,M,spec/cart_spec.rb"}));
+    // A terminal commit in the work tree takes its row away.
+    Git("commit -q -m cart -- spec/cart_spec.rb");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 1; }, 8000));
+    WaitForStatus();
+    TypeMessage("login");
+    ClickCommit();
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_EQ(GitOut(tree, "show --name-only --format= HEAD"), "spec/login_spec.rb\n");
+    EXPECT_EQ(GitOut(tree, "rev-parse --abbrev-ref HEAD"), "side\n");
+    EXPECT_EQ(GitOut(tree, "status --porcelain -- spec"), "");
+    EXPECT_EQ(GitOut(m_dir.file("shop"), "status --porcelain -- spec"), "");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("shop") + "/spec/login_spec.rb"), "login\n");
+}
