@@ -22,6 +22,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -219,6 +220,58 @@ std::string ConfigText(git_repository* repository, const std::string& name)
     return text;
 }
 
+// False when a sparse checkout in cone mode leaves `path` out: its
+// patterns name whole folders ("/a/b/") and the folders on the way to them
+// ("/a/" with "!/a/*/"), whose own files only are in; a file at the top is
+// always in. A repository that is not sparse, or sparse by other patterns,
+// leaves every path in.
+bool InSparseCone(git_repository* repository, const std::string& path)
+{
+    // git keeps these in the work tree's own config.worktree, which the
+    // library does not read.
+    const std::string own = std::string(git_repository_path(repository)) + "config.worktree";
+    auto flag = [&](const char* name) {
+        int value = 0;
+        git_config* config = nullptr;
+        if (git_config_open_ondisk(&config, own.c_str()) == 0) {
+            if (git_config_get_bool(&value, config, name) != 0)
+                value = GitConfigFlag(repository, name, false);
+            git_config_free(config);
+        } else {
+            value = GitConfigFlag(repository, name, false);
+        }
+        git_error_clear();
+        return value != 0;
+    };
+    if (!flag("core.sparseCheckout") || !flag("core.sparseCheckoutCone"))
+        return true;
+    std::string patterns;
+    if (!ReadFileBytes(FromUtf8(std::string(git_repository_path(repository)) + "info/sparse-checkout"), patterns))
+        return true;
+    std::set<std::string> listed, parents;
+    std::istringstream lines(patterns);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 4 && line.compare(0, 2, "!/") == 0 && line.compare(line.size() - 3, 3, "/*/") == 0)
+            parents.insert(line.substr(2, line.size() - 5));
+        else if (line.size() > 2 && line[0] == '/' && line.back() == '/')
+            listed.insert(line.substr(1, line.size() - 2));
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return true;
+    const std::string folder = path.substr(0, slash);
+    if (parents.count(folder))
+        return true;
+    for (std::string above = folder;;) {
+        if (listed.count(above) && !parents.count(above))
+            return true;
+        const size_t up = above.rfind('/');
+        if (up == std::string::npos)
+            return false;
+        above.resize(up);
+    }
+}
+
 // Why a path is out of the pane's reach, or "". git keeps its hands off a
 // path marked skip-worktree (outside a sparse checkout): what is on disk
 // there, if anything, is not the file, so add, checkout and commit by path
@@ -231,6 +284,8 @@ std::string OutOfReachReason(git_repository* repository, git_index* index, const
     const git_index_entry* entry = git_index_get_bypath(index, path.c_str(), 0);
     if (entry && (entry->flags_extended & GIT_INDEX_ENTRY_SKIP_WORKTREE))
         return path + " is outside the sparse checkout (marked skip-worktree); git leaves it as the index holds it";
+    if (!entry && !InSparseCone(repository, IsFolderPath(path) ? path.substr(0, path.size() - 1) : path))
+        return path + " is outside the sparse checkout's folders; git adds nothing there";
     const std::string file = IsFolderPath(path) ? path.substr(0, path.size() - 1) : path;
     auto attribute = [&](const char* name) {
         const char* value = nullptr;

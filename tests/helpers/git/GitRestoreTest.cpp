@@ -155,6 +155,15 @@ bool RebaseStopped(const std::string& root)
     return RunCommand("ls -d '" + root + "/.git/rebase-merge' 2>/dev/null").size() > 0;
 }
 
+// A sparse checkout of the folders "in" and "mid/in": "out" and "mid/x"
+// are left out, the files right in "mid" are in.
+bool SparseCone(const std::string& root)
+{
+    return CommitFiles(root, {{"in/a.rb", "a\n"}, {"mid/in/b.rb", "b\n"}, {"mid/x/c.rb", "c\n"},
+                              {"mid/m.rb", "m\n"}, {"out/o.rb", "o\n"}, {"top.rb", "t\n"}}) &&
+           Git(root, "sparse-checkout set in mid/in");
+}
+
 // A committed submodule "sub" of a repository in `out`.
 bool WithSubmodule(const std::string& root, const std::string& out)
 {
@@ -513,6 +522,25 @@ const std::vector<Scenario>& Scenarios()
                     Git(root, "sparse-checkout set in") && (WriteBytes(root + "/in/a.rb", "in changed\n"), true);
          },
          "", false},
+        {"a new file outside a sparse checkout's folders", "out/deep/new.rb",
+         [](const std::string& root, const std::string&) {
+             if (!SparseCone(root))
+                 return false;
+             MakeDirs(root + "/out/deep");
+             return WriteBytes(root + "/out/deep/new.rb", "new\n"), true;
+         },
+         "", false},
+        {"a new file in a sparse checkout's folder", "in/deep/new.rb",
+         [](const std::string& root, const std::string&) {
+             if (!SparseCone(root))
+                 return false;
+             MakeDirs(root + "/in/deep");
+             return WriteBytes(root + "/in/deep/new.rb", "new\n"), true;
+         }},
+        {"a new file beside a sparse checkout's folder", "mid/new.rb",
+         [](const std::string& root, const std::string&) {
+             return SparseCone(root) && (WriteBytes(root + "/mid/new.rb", "new\n"), true);
+         }},
         {"a file marked intent to add, then deleted", "new.rb",
          [](const std::string& root, const std::string&) {
              return CommitFiles(root, {{"a.rb", "a\n"}}) && (WriteBytes(root + "/new.rb", "new\n"), true) &&
