@@ -635,6 +635,23 @@ const std::vector<Scenario>& Scenarios()
              return ReadBytes(root + "/.git/CHERRY_PICK_HEAD").size() > 0;
          },
          "", false},
+        {"a revert stopped on a conflict", "c.rb",
+         [](const std::string& root, const std::string&) {
+             if (!Diverged(root))
+                 return false;
+             Git(root, "revert --no-edit theirs");
+             return ReadBytes(root + "/.git/REVERT_HEAD").size() > 0;
+         },
+         "", false, nullptr, {}, "Committing is not possible because you have unmerged files: c.rb"},
+        {"a revert stopped on a conflict, resolved and added", "c.rb",
+         [](const std::string& root, const std::string&) {
+             if (!Diverged(root, [&] { WriteBytes(root + "/keep.rb", "k ours\n"); }))
+                 return false;
+             Git(root, "revert --no-edit theirs");
+             WriteBytes(root + "/c.rb", "resolved\n");
+             return Git(root, "add c.rb") && ReadBytes(root + "/.git/REVERT_HEAD").size() > 0;
+         },
+         "", false},
         {"a rebase stopped on a conflict", "c.rb",
          [](const std::string& root, const std::string&) {
              if (!Diverged(root))
