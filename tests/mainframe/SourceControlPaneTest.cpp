@@ -976,3 +976,78 @@ TEST_F(SourceControlPane, AStatusThatCannotBeReadSaysWhy)
     EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
     EXPECT_EQ(testsupport::ReadBytes(m_repo + "/.git/index"), "not an index");
 }
+
+// A sparse checkout's absent files are no rows and never committed as
+// deleted; a submodule never initialised stays in the commit; a hook git
+// would run on a commit refuses the commit by name, and once it is gone
+// the same rows commit.
+TEST_F(SourceControlPane, WhatGitLeavesAloneStaysOutAndAHookIsNeverSkippedUnseen)
+{
+    OpenShop();
+    testsupport::TempDir outside;
+    const std::string source = outside.file("sub");
+    testsupport::MakeDirs(source);
+    ASSERT_TRUE(testsupport::RunGit(source, "init -q -b master .") &&
+                testsupport::RunGit(source, "-c user.name=T -c user.email=t@e commit -q --allow-empty -m s"));
+    Git("-c protocol.file.allow=always submodule add -q '" + source + "' lib/sub");
+    testsupport::WriteFixture(m_dir, "shop/docs/guide.md", "guide\n");
+    Git("add -A");
+    Git("commit -q -m docs");
+    Git("submodule -q deinit -f lib/sub");
+    Git("sparse-checkout set --no-cone /spec/ /*.tpr /.gitmodules /lib/");
+    ASSERT_FALSE(wxFileExists(FromUtf8(m_shop + "/docs/guide.md")));
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    testsupport::WriteBytes(m_repo + "/.git/hooks/pre-commit", "#!/bin/sh\nexit 1\n");
+    chmod((m_repo + "/.git/hooks/pre-commit").c_str(), 0755);
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,M,spec/login_spec.rb"});
+    ASSERT_EQ(Lines(GitOut(m_repo, "status --porcelain")), std::set<std::string>{" M spec/login_spec.rb"});
+
+    const std::string head = GitOut(m_repo, "rev-parse HEAD");
+    TypeMessage("login");
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_NE(m_boxes.boxes()[0].message.Find("pre-commit hook"), wxNOT_FOUND) << m_boxes.boxes()[0].message;
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
+    EXPECT_EQ(pane()->GetMessageBox()->GetValue(), "login");
+
+    std::remove((m_repo + "/.git/hooks/pre-commit").c_str());
+    ClickCommit();
+    EXPECT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"spec/login_spec.rb"});
+    EXPECT_EQ(GitOut(m_repo, "ls-tree -r --name-only HEAD docs lib"), "docs/guide.md\nlib/sub\n");
+    EXPECT_EQ(GitOut(m_repo, "status --porcelain"), "");
+}
+
+// A project opened from a `git worktree` (its `.git` a file naming the
+// repository elsewhere) lists, re-reads after a terminal command and
+// commits on its own branch, as git does there.
+TEST_F(SourceControlPane, AProjectInAWorkTreeOfItsOwnListsAndCommitsThere)
+{
+    OpenShop();
+    frame()->CloseProject();
+    const std::string tree = m_dir.file("tree");
+    Git("worktree add -q -b side '" + tree + "'");
+    m_repo = m_shop = tree;
+    testsupport::WriteBytes(tree + "/spec/login_spec.rb", "login in the tree\n");
+    testsupport::WriteBytes(tree + "/spec/cart_spec.rb", "cart in the tree\n");
+    frame()->OpenProject(FromUtf8(tree + "/shop.tpr"));
+    ASSERT_NE(frame()->GetProject(), nullptr);
+    ASSERT_NE(frame()->GetProject()->GetRepository(), nullptr);
+    WatchProject();
+    ShowPane();
+    ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())),
+              (std::set<std::string>{"true,M,spec/login_spec.rb", "true,M,spec/cart_spec.rb"}));
+    // A terminal commit in the work tree takes its row away.
+    Git("commit -q -m cart -- spec/cart_spec.rb");
+    EXPECT_TRUE(PumpEventsUntil([&] { return list()->GetItemCount() == 1; }, 8000));
+    WaitForStatus();
+    TypeMessage("login");
+    ClickCommit();
+    EXPECT_TRUE(m_boxes.boxes().empty());
+    EXPECT_EQ(GitOut(tree, "show --name-only --format= HEAD"), "spec/login_spec.rb\n");
+    EXPECT_EQ(GitOut(tree, "rev-parse --abbrev-ref HEAD"), "side\n");
+    EXPECT_EQ(GitOut(tree, "status --porcelain -- spec"), "");
+    EXPECT_EQ(GitOut(m_dir.file("shop"), "status --porcelain -- spec"), "");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("shop") + "/spec/login_spec.rb"), "login\n");
+}

@@ -9,6 +9,7 @@
 
 #include <git2.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/filename.h>
@@ -17,9 +18,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -154,6 +157,12 @@ int AddFolder(git_repository* repository, git_index* index, const std::string& f
 // written it since; staging onto an old copy would undo their work.
 int OpenIndex(git_repository* repository, git_index** out)
 {
+    // Without a work tree every file would look deleted: as git, no
+    // command that reads or writes one runs there.
+    if (repository && !git_repository_workdir(repository)) {
+        git_error_set_str(GIT_ERROR_REPOSITORY, "this operation must be run in a work tree");
+        return GIT_EBAREREPO;
+    }
     TakePathsExactly(repository);
     if (int rc = git_repository_index(out, repository); rc != 0)
         return rc;
@@ -186,6 +195,141 @@ IndexEntryState EntryState(git_index* index, const std::string& path)
         state.mode = entry->mode;
     }
     return state;
+}
+
+// A submodule: the index holds the commit its folder has checked out, and
+// git stages it as that one entry, never as the files in it or as gone.
+bool IsGitlink(git_index* index, const std::string& path)
+{
+    const git_index_entry* entry = git_index_get_bypath(index, path.c_str(), 0);
+    return entry && entry->mode == GIT_FILEMODE_COMMIT;
+}
+
+// A setting of the repository's configuration as text; "" when unset.
+std::string ConfigText(git_repository* repository, const std::string& name)
+{
+    std::string text;
+    git_config* config = nullptr;
+    if (git_repository_config_snapshot(&config, repository) == 0) {
+        const char* value = nullptr;
+        if (git_config_get_string(&value, config, name.c_str()) == 0 && value)
+            text = value;
+        git_config_free(config);
+    }
+    git_error_clear();
+    return text;
+}
+
+// False when a sparse checkout in cone mode leaves `path` out: its
+// patterns name whole folders ("/a/b/") and the folders on the way to them
+// ("/a/" with "!/a/*/"), whose own files only are in; a file at the top is
+// always in. A repository that is not sparse, or sparse by other patterns,
+// leaves every path in.
+bool InSparseCone(git_repository* repository, const std::string& path)
+{
+    // git keeps these in the work tree's own config.worktree, which the
+    // library does not read.
+    const std::string own = std::string(git_repository_path(repository)) + "config.worktree";
+    auto flag = [&](const char* name) {
+        int value = 0;
+        git_config* config = nullptr;
+        if (git_config_open_ondisk(&config, own.c_str()) == 0) {
+            if (git_config_get_bool(&value, config, name) != 0)
+                value = GitConfigFlag(repository, name, false);
+            git_config_free(config);
+        } else {
+            value = GitConfigFlag(repository, name, false);
+        }
+        git_error_clear();
+        return value != 0;
+    };
+    if (!flag("core.sparseCheckout") || !flag("core.sparseCheckoutCone"))
+        return true;
+    std::string patterns;
+    if (!ReadFileBytes(FromUtf8(std::string(git_repository_path(repository)) + "info/sparse-checkout"), patterns))
+        return true;
+    std::set<std::string> listed, parents;
+    std::istringstream lines(patterns);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 4 && line.compare(0, 2, "!/") == 0 && line.compare(line.size() - 3, 3, "/*/") == 0)
+            parents.insert(line.substr(2, line.size() - 5));
+        else if (line.size() > 2 && line[0] == '/' && line.back() == '/')
+            listed.insert(line.substr(1, line.size() - 2));
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return true;
+    const std::string folder = path.substr(0, slash);
+    if (parents.count(folder))
+        return true;
+    for (std::string above = folder;;) {
+        if (listed.count(above) && !parents.count(above))
+            return true;
+        const size_t up = above.rfind('/');
+        if (up == std::string::npos)
+            return false;
+        above.resize(up);
+    }
+}
+
+// Why a path is out of the pane's reach, or "". git keeps its hands off a
+// path marked skip-worktree (outside a sparse checkout): what is on disk
+// there, if anything, is not the file, so add, checkout and commit by path
+// leave its entry as the index holds it. A path whose bytes git converts
+// in ways the library does not (a `filter` driver's clean and smudge
+// commands or filter process, a `working-tree-encoding` other than UTF-8)
+// would be written or staged with the wrong bytes, so it is refused.
+std::string OutOfReachReason(git_repository* repository, git_index* index, const std::string& path)
+{
+    const git_index_entry* entry = git_index_get_bypath(index, path.c_str(), 0);
+    if (entry && (entry->flags_extended & GIT_INDEX_ENTRY_SKIP_WORKTREE))
+        return path + " is outside the sparse checkout (marked skip-worktree); git leaves it as the index holds it";
+    if (!entry && !InSparseCone(repository, IsFolderPath(path) ? path.substr(0, path.size() - 1) : path))
+        return path + " is outside the sparse checkout's folders; git adds nothing there";
+    const std::string file = IsFolderPath(path) ? path.substr(0, path.size() - 1) : path;
+    auto attribute = [&](const char* name) {
+        const char* value = nullptr;
+        const bool set = git_attr_get(&value, repository, GIT_ATTR_CHECK_INDEX_THEN_FILE, file.c_str(), name) == 0 &&
+                         git_attr_value(value) == GIT_ATTR_VALUE_STRING;
+        git_error_clear();
+        return set ? std::string(value) : std::string();
+    };
+    if (const std::string encoding = attribute("working-tree-encoding");
+        !encoding.empty() && strcasecmp(encoding.c_str(), "UTF-8") != 0 && strcasecmp(encoding.c_str(), "UTF8") != 0)
+        return path + " is kept in " + encoding + " on disk (working-tree-encoding), which only git converts: use git for it";
+    const std::string name = attribute("filter");
+    if (name.empty())
+        return std::string();
+    for (const char* kind : {"process", "clean", "smudge"})
+        if (const std::string command = ConfigText(repository, "filter." + name + "." + kind); !command.empty())
+            return path + " goes through the filter " + name + " (" + kind + " '" + command +
+                   "'), which only git runs: use git for it";
+    return std::string();
+}
+
+// Of the hooks git runs for one command, the first one found that would
+// run, or "": the library runs none, so the pane refuses rather than skip
+// them unseen.
+std::string HookReason(git_repository* repository, std::initializer_list<const char*> hooks, const char* command)
+{
+    std::string folder = ConfigText(repository, "core.hooksPath");
+    if (folder.empty())
+        folder = std::string(git_repository_commondir(repository)) + "hooks";
+    else if (folder[0] != '/' && git_repository_workdir(repository))
+        folder = git_repository_workdir(repository) + folder;
+    for (const char* hook : hooks) {
+        const std::string file = folder + "/" + hook;
+        struct stat info;
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0)
+            return std::string("the repository has a ") + hook + " hook (" + file + "), which git runs on a " +
+                   command + " and the pane does not: " + command + " with git";
+    }
+    return std::string();
+}
+
+std::string CommitHookReason(git_repository* repository)
+{
+    return HookReason(repository, {"pre-commit", "prepare-commit-msg", "commit-msg", "post-commit"}, "commit");
 }
 
 // The first leading folder of `path` that is a symbolic link in the work
@@ -354,18 +498,32 @@ bool IsFolderOnDisk(git_repository* repository, const std::string& path)
 // link (whatever the link leads to is not part of the work tree), or a
 // folder now (not a repository, which git stages as one entry): its files
 // are rows of their own.
-bool IsGone(git_repository* repository, const std::string& path)
+bool IsGone(git_repository* repository, git_index* index, const std::string& path)
 {
     return !IsFolderPath(path) &&
            (!LinkAbove(repository, path).empty() || !ExistsInWorkdir(repository, path) ||
-            (IsFolderOnDisk(repository, path) && !ExistsInWorkdir(repository, path + "/.git")));
+            (IsFolderOnDisk(repository, path) && !ExistsInWorkdir(repository, path + "/.git") &&
+             !IsGitlink(index, path)));
+}
+
+// A submodule whose folder holds no repository (never initialised) has
+// nothing to stage: git keeps the commit the index holds.
+bool IsUncheckedOutSubmodule(git_repository* repository, git_index* index, const std::string& path)
+{
+    return IsGitlink(index, path) && IsFolderOnDisk(repository, path) && !ExistsInWorkdir(repository, path + "/.git");
 }
 
 // Stages one listed path of a commit: a folder's untracked files, a file
 // on disk, or the removal of a file that is gone.
 int StagePath(git_repository* repository, git_index* index, const std::string& path)
 {
-    if (IsGone(repository, path))
+    if (const std::string reason = OutOfReachReason(repository, index, path); !reason.empty()) {
+        git_error_set_str(GIT_ERROR_INVALID, reason.c_str());
+        return GIT_EINVALIDSPEC;
+    }
+    if (IsUncheckedOutSubmodule(repository, index, path))
+        return 0;
+    if (IsGone(repository, index, path))
         return git_index_remove_bypath(index, path.c_str());
     if (!IsFolderPath(path))
         return AddFileInPlace(index, path);
@@ -528,17 +686,26 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
     IndexPtr index(raw);
     if (const std::string link = LinkAbove(repository, path); !link.empty())
         return Refused(BeyondLinkMessage(path, link), false);
+    if (const std::string reason = OutOfReachReason(repository, index.get(), path); !reason.empty())
+        return Refused(reason, false);
+    // A file marked assume-unchanged is unchanged to `git add`.
+    if (const git_index_entry* kept = git_index_get_bypath(index.get(), path.c_str(), 0);
+        kept && (kept->flags & GIT_INDEX_ENTRY_VALID))
+        return Refused("Nothing was staged for " + path, false);
     const size_t entriesBefore = git_index_entrycount(index.get());
     const IndexEntryState before = EntryState(index.get(), path);
     // As `git add path`: a file gone from disk stages its removal, a file
-    // that became a folder gives way to the untracked files in it.
+    // that became a folder gives way to the untracked files in it, and a
+    // submodule stages the commit it has checked out (nothing when none).
     int rc = 0;
-    const bool becameFolder = !IsFolderPath(path) && IsFolderOnDisk(repository, path);
-    if (IsFolderPath(path))
+    const bool becameFolder = !IsFolderPath(path) && IsFolderOnDisk(repository, path) && !IsGitlink(index.get(), path);
+    if (IsUncheckedOutSubmodule(repository, index.get(), path))
+        rc = 0;
+    else if (IsFolderPath(path))
         rc = AddFolder(repository, index.get(), path);
     else if (becameFolder)
         rc = AddFolder(repository, index.get(), path + "/");
-    else if (IsGone(repository, path))
+    else if (IsGone(repository, index.get(), path))
         rc = git_index_remove_bypath(index.get(), path.c_str());
     else
         rc = AddFileInPlace(index.get(), path);
@@ -566,6 +733,41 @@ GitOperationResult GitAddFile(git_repository* repository, const std::string& pat
     return Success("OK");
 }
 
+namespace {
+
+// As `git checkout HEAD -- submodule`: the index holds HEAD's commit for it
+// again; the submodule's own work tree is its own and stays as it is (an
+// absent folder comes back empty).
+GitOperationResult RevertSubmodule(git_repository* repository, git_index* index, const std::string& path,
+                                   const git_tree_entry* entry)
+{
+    IndexLock lock(repository);
+    if (!lock.Reason().empty())
+        return Refused(lock.Reason(), false);
+    const std::string full = git_repository_workdir(repository) + path;
+    if (!ExistsInWorkdir(repository, path)) {
+        if (std::string why; !ClearWayForRestore(git_repository_workdir(repository), path, &why))
+            return Refused("Cannot write " + path + ": " + why, false);
+        if (mkdir(full.c_str(), 0777) != 0)
+            return Refused("Cannot make the folder " + path + ": " + std::strerror(errno), false);
+    } else if (!IsFolderOnDisk(repository, path)) {
+        return Refused(path + " is a submodule in the last commit and no folder on disk", false);
+    }
+    git_index_entry staged{};
+    staged.path = path.c_str();
+    staged.mode = GIT_FILEMODE_COMMIT;
+    staged.id = *git_tree_entry_id(entry);
+    lock.Release();
+    if (git_index_add(index, &staged) != 0 || git_index_write(index) != 0) {
+        GitOperationResult failure = FailureOnStderr();
+        git_index_read(index, 1);
+        return failure;
+    }
+    return Success("1 file reverted OK");
+}
+
+} // namespace
+
 GitOperationResult GitRevertFile(git_repository* repository, const std::string& path)
 {
     EnsureGitLibrary();
@@ -584,7 +786,11 @@ GitOperationResult GitRevertFile(git_repository* repository, const std::string& 
         return Refused("pathspec '" + path + "' did not match any file(s) known to git", false);
     else if (rc != 0)
         return FailureOnStderr();
+    if (const std::string reason = OutOfReachReason(repository, index.get(), path); !reason.empty())
+        return Refused(reason, false);
     const git_filemode_t mode = git_tree_entry_filemode(entry.get());
+    if (mode == GIT_FILEMODE_COMMIT)
+        return RevertSubmodule(repository, index.get(), path, entry.get());
     if (mode != GIT_FILEMODE_BLOB && mode != GIT_FILEMODE_BLOB_EXECUTABLE && mode != GIT_FILEMODE_LINK)
         return Refused(path + " is not a file in the last commit", false);
     git_blob* rawBlob = nullptr;
@@ -725,10 +931,10 @@ int StageListedPaths(git_repository* repository, git_index* index, const std::ve
 {
     std::vector<const std::string*> ordered;
     for (const std::string& path : paths)
-        if (IsGone(repository, path))
+        if (IsGone(repository, index, path))
             ordered.push_back(&path);
     for (const std::string& path : paths)
-        if (!IsGone(repository, path))
+        if (!IsGone(repository, index, path))
             ordered.push_back(&path);
     for (const std::string* path : ordered)
         if (int rc = StagePath(repository, index, *path); rc != 0)
@@ -869,6 +1075,8 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
         return failure;
     };
 
+    if (const std::string hook = CommitHookReason(repository); !hook.empty())
+        return Refused("Cannot commit: " + hook, true);
     // As git: no commit while files are unmerged, whichever rows are checked.
     if (git_index_has_conflicts(index.get()))
         return Refused("Committing is not possible because you have unmerged files: " + ConflictedPaths(index.get()),
@@ -984,6 +1192,9 @@ GitOperationResult GitCommitPaths(git_repository* repository, const std::vector<
 GitOperationResult GitPush(git_repository* repository)
 {
     EnsureGitLibrary();
+    if (const std::string hook = repository ? HookReason(repository, {"pre-push"}, "push") : std::string();
+        !hook.empty())
+        return Refused("Cannot push: " + hook, true);
     git_remote* rawRemote = nullptr;
     if (int rc = git_remote_lookup(&rawRemote, repository, "origin"); rc != 0)
         return FailureOnStdout(rc);
@@ -1007,6 +1218,9 @@ GitOperationResult GitPush(git_repository* repository)
 GitOperationResult GitPull(git_repository* repository)
 {
     EnsureGitLibrary();
+    if (const std::string hook = repository ? HookReason(repository, {"post-merge"}, "pull") : std::string();
+        !hook.empty())
+        return Refused("Cannot pull: " + hook, true);
     git_reference* rawHead = nullptr;
     if (int rc = git_repository_head(&rawHead, repository); rc != 0)
         return FailureOnStdout(rc);

@@ -4,6 +4,11 @@
 // library's invalid-argument message) and reports its outcome as a value,
 // never by exception. Paths are relative to the working folder, UTF-8, and
 // taken literally: "[12].rb" names that one file, never 1.rb and 2.rb.
+// As git, Add, Revert and Commit leave alone a path outside a sparse
+// checkout, stage a submodule as the commit it has checked out, and need a
+// work tree; a path whose bytes only git's programs make (a filter driver,
+// a working-tree-encoding) is refused, and so are a commit, push or pull
+// for which git would run a hook, naming it.
 #include <wx/arrstr.h>
 #include <wx/string.h>
 

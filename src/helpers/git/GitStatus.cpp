@@ -203,19 +203,41 @@ bool ListStatus(git_repository* repository, const std::string* only, std::vector
     const size_t count = git_status_list_entrycount(list);
     entries->reserve(entries->size() + count);
     git_index* index = nullptr;
+    auto staged = [&](const char* path) -> const git_index_entry* {
+        if (!path || (!index && git_repository_index(&index, repository) != 0))
+            return nullptr;
+        return git_index_get_bypath(index, path, 0);
+    };
+    constexpr unsigned int worktreeBits = GIT_STATUS_WT_NEW | GIT_STATUS_WT_MODIFIED | GIT_STATUS_WT_DELETED |
+                                          GIT_STATUS_WT_TYPECHANGE | GIT_STATUS_WT_RENAMED |
+                                          GIT_STATUS_WT_UNREADABLE;
     for (size_t i = 0; i < count; ++i) {
         const git_status_entry* entry = git_status_byindex(list, i);
         if (!entry || entry->status == GIT_STATUS_CURRENT)
             continue;
-        entries->push_back(MakeEntry(entry));
+        git_status_entry seen = *entry;
+        // A path marked skip-worktree (outside a sparse checkout) has no
+        // file for git to compare: git lists only what its index changes.
+        if ((seen.status & worktreeBits) && seen.index_to_workdir) {
+            const git_index_entry* kept = staged(seen.index_to_workdir->old_file.path);
+            if (kept && (kept->flags_extended & GIT_INDEX_ENTRY_SKIP_WORKTREE)) {
+                seen.status = static_cast<git_status_t>(seen.status & ~worktreeBits);
+                seen.index_to_workdir = nullptr;
+                if (seen.status == GIT_STATUS_CURRENT)
+                    continue;
+            }
+        }
+        entries->push_back(MakeEntry(&seen));
         // A file marked to be added (`git add -N`) is not staged yet: git
-        // lists it " A", the library as added empty and changed.
+        // lists it " A" (" D" once deleted), the library as added empty and
+        // changed.
         GitStatusEntry& row = entries->back();
-        if (row.status == "AM" && (index || git_repository_index(&index, repository) == 0)) {
-            const git_index_entry* staged = git_index_get_bypath(index, row.path.c_str(), 0);
-            if (staged && (staged->flags_extended & GIT_INDEX_ENTRY_INTENT_TO_ADD)) {
-                row.status = "A";
-                row.line = " A " + row.label + "\n";
+        if (row.status == "AM" || row.status == "AD") {
+            const git_index_entry* marked = staged(row.path.c_str());
+            if (marked && (marked->flags_extended & GIT_INDEX_ENTRY_INTENT_TO_ADD)) {
+                const wxString letter = row.status == "AM" ? "A" : "D";
+                row.status = letter;
+                row.line = " " + letter + " " + row.label + "\n";
             }
         }
     }

@@ -88,3 +88,56 @@ TEST(GitChangeWatcher, TellsEveryChangeTheStatusCanShow)
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(told.load(), 0);
 }
+
+// Where the index and HEAD live apart from the work tree (a `.git` file):
+// a terminal git command in the work tree is told all the same.
+TEST(GitChangeWatcher, TellsTerminalCommandsWhereverTheRepositoryIsKept)
+{
+    const struct {
+        const char* shape;
+        std::function<bool(const std::string& root, const std::string& out)> make;
+    } shapes[] = {
+        {"a work tree of its own", [](const std::string& root, const std::string& out) {
+             MakeDirs(out + "/main");
+             WriteBytes(out + "/main/a.rb", "a\n");
+             return testsupport::RunGit(out + "/main", "init -q -b master .") &&
+                    testsupport::RunGit(out + "/main", "add -A") &&
+                    testsupport::RunGit(out + "/main", "-c user.name=T -c user.email=t@e commit -q -m base") &&
+                    testsupport::RunGit(out + "/main", "worktree add -q -b side " + root);
+         }},
+        {"a repository kept outside", [](const std::string& root, const std::string& out) {
+             MakeDirs(root);
+             WriteBytes(root + "/a.rb", "a\n");
+             return testsupport::RunGit(root, "init -q -b master --separate-git-dir " + out + "/kept.git .") &&
+                    testsupport::RunGit(root, "add -A") &&
+                    testsupport::RunGit(root, "-c user.name=T -c user.email=t@e commit -q -m base");
+         }},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        TempDir dir;
+        const std::string root = dir.file("repo"), out = dir.file("out");
+        MakeDirs(out);
+        ASSERT_TRUE(shape.make(root, out));
+        std::atomic<int> told{0};
+        GitChangeWatcher watcher([&] { ++told; });
+        ASSERT_TRUE(watcher.Watch(root + "/"));
+        ASSERT_TRUE(WaitFor([&] { return watcher.FolderCount() >= 2; }, 5000));
+        WriteBytes(root + "/a.rb", "changed\n");
+        const struct {
+            const char* change;
+            std::function<void()> make;
+        } changes[] = {
+            {"a terminal git add", [&] { testsupport::RunGit(root, "add a.rb"); }},
+            {"a terminal git commit", [&] { testsupport::RunGit(root, "-c user.name=T -c user.email=t@e commit -q -m c"); }},
+            {"a terminal branch switch", [&] { testsupport::RunGit(root, "checkout -q -b other"); }},
+        };
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.change);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            told = 0;
+            change.make();
+            EXPECT_TRUE(WaitFor([&] { return told > 0; }, 3000));
+        }
+    }
+}

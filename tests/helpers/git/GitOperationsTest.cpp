@@ -876,3 +876,46 @@ TEST(GitOperations, DiffPreviewKeepsABoundedStartOfThePatch)
     EXPECT_EQ(cut, 1);
     EXPECT_TRUE(GitDiffPreview(repo.get(), "same.rb").empty());
 }
+
+// The hook git runs on a push (pre-push) or after a pull's merge
+// (post-merge) is never skipped unseen: the transfer is refused naming it,
+// the remote and the branch left as they were; without it both go on.
+TEST(GitOperations, APushOrPullGitWouldRunAHookForIsRefusedNamingIt)
+{
+    const struct {
+        const char* hook;
+        bool push;
+    } rows[] = {{"pre-push", true}, {"post-merge", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hook);
+        RemoteSetup setup;
+        GitRepo repo(setup.mine);
+        if (row.push) {
+            WriteBytes(setup.mine + "/local.rb", "l\n");
+            testsupport::RunGit(setup.mine, "add -A");
+            testsupport::RunGit(setup.mine, "commit -q -m local");
+        } else {
+            setup.TheirCommit("new.rb", "n\n");
+        }
+        const std::string hook = setup.mine + "/.git/hooks/" + row.hook;
+        WriteBytes(hook, "#!/bin/sh\nexit 1\n");
+        chmod(hook.c_str(), 0755);
+        const std::string head = GitOut(setup.mine, "rev-parse HEAD"), remote = GitOut(setup.remote, "rev-parse master");
+        const GitOperationResult refused = row.push ? GitPush(repo.get()) : GitPull(repo.get());
+        EXPECT_FALSE(refused.success);
+        EXPECT_NE(refused.message.find(std::string("has a ") + row.hook + " hook"), std::string::npos) << refused.message;
+        EXPECT_EQ(GitOut(setup.mine, "rev-parse HEAD"), head);
+        EXPECT_EQ(GitOut(setup.remote, "rev-parse master"), remote);
+        EXPECT_EQ(GitOut(setup.mine, "status --porcelain"), "");
+        // git runs the hook: the failing pre-push stops git's push too.
+        if (row.push) {
+            int code = 0;
+            RunCommand("cd '" + setup.mine + "' && git push -q origin master 2>/dev/null", &code);
+            EXPECT_NE(code, 0);
+        }
+        std::remove(hook.c_str());
+        const GitOperationResult done = row.push ? GitPush(repo.get()) : GitPull(repo.get());
+        EXPECT_TRUE(done.success) << done.message;
+        EXPECT_EQ(GitOut(setup.mine, "rev-parse HEAD"), GitOut(setup.remote, "rev-parse master"));
+    }
+}

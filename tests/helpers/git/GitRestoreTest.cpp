@@ -96,6 +96,12 @@ struct Scenario {
     std::function<bool(const std::string& root)> afterListing = nullptr;
     // The paths a commit of the row takes (a rename: both); else the path.
     std::vector<std::string> commitPaths = {};
+    // Where ours refuses on purpose what git does, the start of the reason:
+    // a commit (files still unmerged), Revert and Add (bytes only git's
+    // programs can make). git's command is then not run, so both sides
+    // must still be the row as built.
+    const char* refusesCommit = nullptr;
+    const char* refusesWrites = nullptr;
 };
 
 bool Init(const std::string& root)
@@ -128,6 +134,42 @@ bool StopOnConflict(const std::string& root, const std::function<bool()>& theirs
         return false;
     Git(root, "merge -q theirs");
     return ReadBytes(root + "/.git/MERGE_HEAD").size() > 0;
+}
+
+// c.rb changed one way on a branch "theirs" and another on master, for an
+// operation that takes "theirs" to stop on; `ours` runs before master's commit.
+bool Diverged(const std::string& root, const std::function<void()>& ours = [] {})
+{
+    if (!CommitFiles(root, {{"c.rb", "base\n"}, {"keep.rb", "k\n"}}) || !Git(root, "checkout -q -b theirs"))
+        return false;
+    WriteBytes(root + "/c.rb", "theirs\n");
+    if (!Git(root, "commit -q -am theirs") || !Git(root, "checkout -q master"))
+        return false;
+    WriteBytes(root + "/c.rb", "ours\n");
+    ours();
+    return Git(root, "commit -q -am ours");
+}
+
+bool RebaseStopped(const std::string& root)
+{
+    return RunCommand("ls -d '" + root + "/.git/rebase-merge' 2>/dev/null").size() > 0;
+}
+
+// A sparse checkout of the folders "in" and "mid/in": "out" and "mid/x"
+// are left out, the files right in "mid" are in.
+bool SparseCone(const std::string& root)
+{
+    return CommitFiles(root, {{"in/a.rb", "a\n"}, {"mid/in/b.rb", "b\n"}, {"mid/x/c.rb", "c\n"},
+                              {"mid/m.rb", "m\n"}, {"out/o.rb", "o\n"}, {"top.rb", "t\n"}}) &&
+           Git(root, "sparse-checkout set in mid/in");
+}
+
+// A committed submodule "sub" of a repository in `out`.
+bool WithSubmodule(const std::string& root, const std::string& out)
+{
+    return Init(out + "/subsrc") && CommitFiles(out + "/subsrc", {{"s.rb", "s\n"}}) &&
+           CommitFiles(root, {{"a.rb", "a\n"}}) &&
+           Git(root, "-c protocol.file.allow=always submodule add -q ../out/subsrc sub") && Git(root, "commit -q -m sub");
 }
 
 // A row whose name only is hard: committed, then changed.
@@ -457,6 +499,226 @@ const std::vector<Scenario>& Scenarios()
         ChangedFile("HEAD"),
         ChangedFile("a'quote.rb"),
         ChangedFile("-n"),
+        ChangedFile(":(glob)*.rb"),
+        ChangedFile(":(exclude)x"),
+        ChangedFile("back\\slash\nand line.rb"),
+        {"a file marked assume-unchanged, changed on disk", "a.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) || !Git(root, "update-index --assume-unchanged a.rb"))
+                 return false;
+             WriteBytes(root + "/a.rb", "changed behind git\n");
+             return true;
+         }},
+        {"a file marked skip-worktree, changed on disk", "a.rb",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) || !Git(root, "update-index --skip-worktree a.rb"))
+                 return false;
+             WriteBytes(root + "/a.rb", "changed behind git\n");
+             return true;
+         }},
+        {"a file outside a sparse checkout's cone", "out/a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"in/a.rb", "in\n"}, {"out/a.rb", "out\n"}, {"top.rb", "t\n"}}) &&
+                    Git(root, "sparse-checkout set in") && (WriteBytes(root + "/in/a.rb", "in changed\n"), true);
+         },
+         "", false},
+        {"a new file outside a sparse checkout's folders", "out/deep/new.rb",
+         [](const std::string& root, const std::string&) {
+             if (!SparseCone(root))
+                 return false;
+             MakeDirs(root + "/out/deep");
+             return WriteBytes(root + "/out/deep/new.rb", "new\n"), true;
+         },
+         "", false},
+        {"a new file in a sparse checkout's folder", "in/deep/new.rb",
+         [](const std::string& root, const std::string&) {
+             if (!SparseCone(root))
+                 return false;
+             MakeDirs(root + "/in/deep");
+             return WriteBytes(root + "/in/deep/new.rb", "new\n"), true;
+         }},
+        {"a new file beside a sparse checkout's folder", "mid/new.rb",
+         [](const std::string& root, const std::string&) {
+             return SparseCone(root) && (WriteBytes(root + "/mid/new.rb", "new\n"), true);
+         }},
+        {"a file marked intent to add, then deleted", "new.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}}) && (WriteBytes(root + "/new.rb", "new\n"), true) &&
+                    Git(root, "add -N new.rb") && unlink((root + "/new.rb").c_str()) == 0;
+         },
+         "", false},
+        {"a file taken out of the index, kept on disk", "a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) && Git(root, "rm -q --cached a.rb");
+         },
+         "", false},
+        {"a file staged as a link", "a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) && unlink((root + "/a.rb").c_str()) == 0 &&
+                    symlink("b.rb", (root + "/a.rb").c_str()) == 0 && Git(root, "add a.rb");
+         },
+         "", false},
+        {"a link staged as a file", "ln",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"a.rb", "a\n"}}) || symlink("a.rb", (root + "/ln").c_str()) != 0 ||
+                 !Git(root, "add ln") || !Git(root, "commit -q -m link") || unlink((root + "/ln").c_str()) != 0)
+                 return false;
+             WriteBytes(root + "/ln", "a file now\n");
+             return Git(root, "add ln");
+         },
+         "", false},
+        {"an executable bit changed under core.fileMode false", "run.sh",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"run.sh", "#!/bin/sh\n"}, {"b.rb", "b\n"}}) &&
+                    Git(root, "config core.fileMode false") && chmod((root + "/run.sh").c_str(), 0755) == 0;
+         }},
+        {"an executable changed under core.fileMode false", "run.sh",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"run.sh", "#!/bin/sh\n"}}) || chmod((root + "/run.sh").c_str(), 0755) != 0 ||
+                 !Git(root, "add run.sh") || !Git(root, "commit -q -m exec") || !Git(root, "config core.fileMode false"))
+                 return false;
+             WriteBytes(root + "/run.sh", "#!/bin/sh\necho changed\n");
+             return chmod((root + "/run.sh").c_str(), 0644) == 0;
+         }},
+        {"text=auto over a file committed with CRLF", "win.txt",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{"win.txt", "one\r\ntwo\r\n"}}))
+                 return false;
+             WriteBytes(root + "/.gitattributes", "* text=auto\n");
+             return Git(root, "add .gitattributes") && Git(root, "commit -q -m attributes") &&
+                    (WriteBytes(root + "/win.txt", "one\r\nchanged\r\n"), true);
+         }},
+        {"a clean and smudge filter", "f.txt",
+         [](const std::string& root, const std::string&) {
+             if (!Git(root, "config filter.mark.clean 'sed s/^SMUDGED://'") ||
+                 !Git(root, "config filter.mark.smudge 'sed s/^/SMUDGED:/'") ||
+                 !CommitFiles(root, {{".gitattributes", "*.txt filter=mark\n"}, {"f.txt", "one\ntwo\n"}}))
+                 return false;
+             WriteBytes(root + "/f.txt", "SMUDGED:one\nSMUDGED:changed\n");
+             return true;
+         },
+         "", false, nullptr, {}, "f.txt goes through the filter mark", "f.txt goes through the filter mark"},
+        {"a working-tree-encoding attribute", "u.txt",
+         [](const std::string& root, const std::string&) {
+             if (!CommitFiles(root, {{".gitattributes", "*.txt text working-tree-encoding=UTF-16LE\n"}}))
+                 return false;
+             WriteBytes(root + "/u.txt", std::string("o\0n\0e\0\n\0", 8));
+             if (!Git(root, "add u.txt") || !Git(root, "commit -q -m utf16"))
+                 return false;
+             WriteBytes(root + "/u.txt", std::string("t\0w\0o\0\n\0", 8));
+             return true;
+         },
+         "", false, nullptr, {}, "u.txt is kept in UTF-16LE on disk", "u.txt is kept in UTF-16LE on disk"},
+        {"a .git folder set bare", "a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) && Git(root, "config core.bare true") &&
+                    (WriteBytes(root + "/a.rb", "changed\n"), true);
+         }},
+        {"a work tree named by core.worktree", "a.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out + "/tree");
+             if (!CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) || !Git(root, "config core.worktree ../../out/tree"))
+                 return false;
+             WriteBytes(out + "/tree/a.rb", "in the named work tree\n");
+             return true;
+         }},
+        {"a detached HEAD", "a.rb",
+         [](const std::string& root, const std::string&) {
+             return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) && Git(root, "checkout -q --detach") &&
+                    (WriteBytes(root + "/a.rb", "detached change\n"), true);
+         }},
+        {"a cherry-pick stopped on a conflict", "c.rb",
+         [](const std::string& root, const std::string&) {
+             if (!Diverged(root))
+                 return false;
+             Git(root, "cherry-pick theirs");
+             return ReadBytes(root + "/.git/CHERRY_PICK_HEAD").size() > 0;
+         },
+         "", false},
+        {"a revert stopped on a conflict", "c.rb",
+         [](const std::string& root, const std::string&) {
+             if (!Diverged(root))
+                 return false;
+             Git(root, "revert --no-edit theirs");
+             return ReadBytes(root + "/.git/REVERT_HEAD").size() > 0;
+         },
+         "", false, nullptr, {}, "Committing is not possible because you have unmerged files: c.rb"},
+        {"a revert stopped on a conflict, resolved and added", "c.rb",
+         [](const std::string& root, const std::string&) {
+             if (!Diverged(root, [&] { WriteBytes(root + "/keep.rb", "k ours\n"); }))
+                 return false;
+             Git(root, "revert --no-edit theirs");
+             WriteBytes(root + "/c.rb", "resolved\n");
+             return Git(root, "add c.rb") && ReadBytes(root + "/.git/REVERT_HEAD").size() > 0;
+         },
+         "", false},
+        {"a rebase stopped on a conflict", "c.rb",
+         [](const std::string& root, const std::string&) {
+             if (!Diverged(root))
+                 return false;
+             Git(root, "rebase -q theirs");
+             return RebaseStopped(root);
+         },
+         "", false, nullptr, {}, "Committing is not possible because you have unmerged files: c.rb"},
+        {"a rebase stopped on a conflict, resolved", "c.rb",
+         [](const std::string& root, const std::string&) {
+             if (!Diverged(root, [&] { WriteBytes(root + "/keep.rb", "k ours\n"); }))
+                 return false;
+             Git(root, "rebase -q theirs");
+             WriteBytes(root + "/c.rb", "resolved\n");
+             return RebaseStopped(root);
+         },
+         "", false, nullptr, {}, "Committing is not possible because you have unmerged files: c.rb"},
+        {"a work tree of its own (.git is a file)", "a.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out);
+             testsupport::RemoveTree(root);
+             if (!Init(out + "/main") || !CommitFiles(out + "/main", {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) ||
+                 !Git(out + "/main", "worktree add -q --detach " + root))
+                 return false;
+             // Copies of the row must find their own repository.
+             WriteBytes(root + "/.git", "gitdir: ../out/main/.git/worktrees/repo\n");
+             AgePath(root + "/a.rb");
+             WriteBytes(root + "/a.rb", "changed in the work tree\n");
+             return true;
+         }},
+        {"a repository kept outside through a .git file", "a.rb",
+         [](const std::string& root, const std::string& out) {
+             MakeDirs(out);
+             testsupport::RemoveTree(root);
+             MakeDirs(root);
+             MakeDirs(out + "/kept");
+             if (!Git(root, "init -q -b master --separate-git-dir ../out/kept/.git .") ||
+                 !Git(root, "config user.name Tester") || !Git(root, "config user.email tester@example.com"))
+                 return false;
+             WriteBytes(root + "/.git", "gitdir: ../out/kept/.git\n");
+             return CommitFiles(root, {{"a.rb", "a\n"}, {"b.rb", "b\n"}}) &&
+                    (WriteBytes(root + "/a.rb", "changed\n"), true);
+         }},
+        {"a submodule moved to another commit", "sub",
+         [](const std::string& root, const std::string& out) {
+             if (!WithSubmodule(root, out))
+                 return false;
+             WriteBytes(root + "/sub/s.rb", "s2\n");
+             return Git(root + "/sub", "-c user.name=T -c user.email=t@e commit -q -am next");
+         },
+         "", true},
+        {"a submodule with changes in its work tree", "sub",
+         [](const std::string& root, const std::string& out) {
+             if (!WithSubmodule(root, out))
+                 return false;
+             WriteBytes(root + "/sub/s.rb", "dirty\n");
+             return true;
+         },
+         "", false},
+        {"a submodule never initialised", "sub",
+         [](const std::string& root, const std::string& out) {
+             if (!WithSubmodule(root, out) || !Git(root, "submodule -q deinit -f sub"))
+                 return false;
+             WriteBytes(root + "/a.rb", "changed\n");
+             return true;
+         },
+         "", true},
     };
     return scenarios;
 }
@@ -501,6 +763,15 @@ protected:
             RunCommand("cp -a '" + original->dir.path() + "/.' '" + side->dir.path() + "/'", &code);
             ASSERT_EQ(code, 0);
         }
+        // A work tree of its own: its repository names the folder it serves.
+        for (Side* side : {&m_ours, &m_git}) {
+            const std::string link = ReadBytes(side->root + "/.git");
+            if (link.compare(0, 8, "gitdir: ") == 0) {
+                const std::string backLink = side->root + "/" + link.substr(8, link.size() - 9) + "/gitdir";
+                if (!ReadBytes(backLink).empty())
+                    WriteBytes(backLink, side->root + "/.git\n");
+            }
+        }
         ASSERT_EQ(git_repository_open(&m_repository, m_ours.root.c_str()), 0);
         // Written after the listing: a row stands for what it listed.
         if (scenario.afterListing) {
@@ -528,6 +799,16 @@ protected:
     Side m_ours, m_git;
     git_repository* m_repository = nullptr;
 };
+
+// True when the row expects ours to refuse (and it did, with that reason).
+bool ExpectRefused(const GitOperationResult& ours, const char* refusal)
+{
+    if (!refusal)
+        return false;
+    EXPECT_FALSE(ours.success);
+    EXPECT_EQ(ours.message.find(refusal), 0u) << ours.message;
+    return true;
+}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
@@ -559,6 +840,8 @@ TEST_P(GitAgainstGit, RevertRestoresThePathAsGitCheckoutDoes)
     SCOPED_TRACE(std::string(scenario.name) + ": " + scenario.path);
     Build(scenario);
     const GitOperationResult ours = GitRevertFile(m_repository, scenario.path);
+    if (ExpectRefused(ours, scenario.refusesWrites))
+        return ExpectSame("revert refused");
     int code = -1;
     GitOut(m_git.root, std::string(scenario.gitConfig) + "checkout HEAD -- " + Literal(scenario.path), &code);
     EXPECT_EQ(ours.success, code == 0) << ours.message;
@@ -571,6 +854,8 @@ TEST_P(GitAgainstGit, AddStagesThePathAsGitAddDoes)
     SCOPED_TRACE(std::string(scenario.name) + ": " + scenario.path);
     Build(scenario);
     const GitOperationResult ours = GitAddFile(m_repository, scenario.path);
+    if (ExpectRefused(ours, scenario.refusesWrites))
+        return ExpectSame("add refused");
     int code = -1;
     const std::string before = GitOut(m_git.root, "ls-files -s");
     GitOut(m_git.root, std::string(scenario.gitConfig) + "add -- " + Literal(scenario.path), &code);
@@ -605,8 +890,11 @@ namespace {
 // keyed by its new path, its old path after a blank).
 std::map<std::string, std::string> GitListing(const std::string& root, const std::string& config)
 {
-    const std::string out = RunCommand("cd '" + root + "' && git " + config + "status --porcelain -z -uall");
+    int code = -1;
+    const std::string out = RunCommand("cd '" + root + "' && git " + config + "status --porcelain -z -uall", &code);
     std::map<std::string, std::string> listed;
+    if (code != 0)
+        return {{"", "no listing"}};
     for (size_t at = 0; at + 3 < out.size();) {
         const size_t end = out.find('\0', at);
         if (end == std::string::npos)
@@ -621,6 +909,9 @@ std::map<std::string, std::string> GitListing(const std::string& root, const std
         }
         // Every unmerged kind is one row "!".
         static const std::set<std::string> unmerged = {"DD", "AU", "UD", "UA", "DU", "AA", "UU"};
+        // A path deleted in the index and back on disk is one row, "D?".
+        if (letters == "??" && listed[path] == "D ")
+            letters = "D?";
         listed[path] = unmerged.count(letters) ? "!" : letters;
     }
     return listed;
@@ -664,6 +955,10 @@ TEST_P(GitAgainstGit, CommitOfTheRowCommitsWhatGitCommitOnlyCommits)
     const std::vector<std::string> paths =
         scenario.commitPaths.empty() ? std::vector<std::string>{scenario.path} : scenario.commitPaths;
     const GitOperationResult ours = GitCommitPaths(m_repository, paths, "row");
+    if (ExpectRefused(ours, scenario.refusesCommit)) {
+        EXPECT_EQ(Tree(m_ours.root), Tree(m_git.root));
+        return ExpectSame("commit refused");
+    }
     // git commits a file it does not know once it is added.
     std::string literals;
     for (const std::string& path : paths)
@@ -671,6 +966,9 @@ TEST_P(GitAgainstGit, CommitOfTheRowCommitsWhatGitCommitOnlyCommits)
     // The row stands for what was listed: git commits a file it does not
     // know once it is added, and a file listed as deleted as a deletion
     const std::string listed = GitListing(m_git.root, scenario.gitConfig)[scenario.path];
+    std::string indexFile = GitOut(m_git.root, "rev-parse --git-path index");
+    indexFile = (indexFile[0] == '/' ? "" : m_git.root + "/") + indexFile.substr(0, indexFile.size() - 1);
+    RunCommand("cp '" + indexFile + "' '" + indexFile + ".before'");
     if (listed == "??")
         GitOut(m_git.root, std::string(scenario.gitConfig) + "add --" + literals);
     // (git alone would read it through a link on the way; these rows have
@@ -681,6 +979,9 @@ TEST_P(GitAgainstGit, CommitOfTheRowCommitsWhatGitCommitOnlyCommits)
     int code = -1;
     GitOut(m_git.root, std::string(scenario.gitConfig) + "commit -q -m row" + (deleted ? "" : " --only --" + literals),
            &code);
+    // A refused commit leaves the index as it was, staging above included.
+    if (code != 0)
+        RunCommand("cp '" + indexFile + ".before' '" + indexFile + "'");
     EXPECT_EQ(ours.success, code == 0) << ours.message;
     EXPECT_EQ(Tree(m_ours.root), Tree(m_git.root));
     EXPECT_EQ(wxFileExists(wxString::FromUTF8(m_ours.root + "/.git/MERGE_HEAD")),
@@ -822,4 +1123,62 @@ TEST(GitCommitAsGit, ACommitThatChangesNothingIsRefused)
     // The normal path still commits.
     EXPECT_TRUE(GitCommitPaths(repository.get(), {"b.rb"}, "b").success);
     EXPECT_EQ(GitOut(root, "show --name-only --format= HEAD"), "b.rb\n");
+}
+
+// The library runs no hook. A hook `git commit` would run is never skipped
+// unseen: the commit is refused naming it. Whether git runs a hook is
+// git's to say: each one leaves a mark when it runs on git's own commit.
+TEST(GitCommitAsGit, RefusedWhereGitWouldRunAHookAndOnlyThere)
+{
+    struct Row {
+        const char* name;
+        const char* hook;      // relative to the work tree
+        bool executable;
+        const char* hooksPath; // core.hooksPath, or null
+        int exitCode;
+    };
+    const Row rows[] = {
+        {"a failing pre-commit", ".git/hooks/pre-commit", true, nullptr, 1},
+        {"a passing commit-msg", ".git/hooks/commit-msg", true, nullptr, 0},
+        {"a prepare-commit-msg", ".git/hooks/prepare-commit-msg", true, nullptr, 0},
+        {"a post-commit in core.hooksPath", "hooks-here/post-commit", true, "hooks-here", 0},
+        {"a sample hook", ".git/hooks/pre-commit.sample", true, nullptr, 1},
+        {"a hook that is not executable", ".git/hooks/pre-commit", false, nullptr, 1},
+        {"a hook git does not run on a commit", ".git/hooks/pre-push", true, nullptr, 1},
+        {"a hook beside core.hooksPath", ".git/hooks/pre-commit", true, "elsewhere", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string ours = dir.file("ours"), theirs = dir.file("git");
+        for (const std::string& root : {ours, theirs}) {
+            ASSERT_TRUE(Init(root) && CommitFiles(root, {{"a.rb", "a\n"}}));
+            if (row.hooksPath)
+                ASSERT_TRUE(Git(root, std::string("config core.hooksPath ") + row.hooksPath));
+            const std::string hook = root + "/" + row.hook;
+            MakeDirs(hook.substr(0, hook.rfind('/')));
+            WriteBytes(hook, "#!/bin/sh\ntouch '" + root + "/../ran-" + (root == ours ? "ours" : "git") + "'\nexit " +
+                                 std::to_string(row.exitCode) + "\n");
+            chmod(hook.c_str(), row.executable ? 0755 : 0644);
+            WriteBytes(root + "/a.rb", "changed\n");
+        }
+        const std::string head = GitOut(ours, "rev-parse HEAD"), index = GitOut(ours, "ls-files -s");
+        auto repository = Open(ours);
+        const GitOperationResult result = GitCommitPaths(repository.get(), {"a.rb"}, "row");
+        int code = -1;
+        GitOut(theirs, "commit -q -m row --only -- a.rb", &code);
+        const bool gitRanIt = wxFileExists(wxString::FromUTF8(dir.file("ran-git")));
+        EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir.file("ran-ours"))));
+        if (gitRanIt) {
+            EXPECT_FALSE(result.success);
+            EXPECT_EQ(result.message.find("Cannot commit: the repository has a "), 0u) << result.message;
+            EXPECT_NE(result.message.find(row.hook), std::string::npos) << result.message;
+            EXPECT_EQ(GitOut(ours, "rev-parse HEAD"), head);
+            EXPECT_EQ(GitOut(ours, "ls-files -s"), index);
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_TRUE(result.success) << result.message;
+            EXPECT_EQ(GitOut(ours, "rev-parse HEAD^{tree}"), GitOut(theirs, "rev-parse HEAD^{tree}"));
+        }
+    }
 }
