@@ -3,13 +3,15 @@
 // modified, 100 new), and 22,000 files under 2,000 top-level names (500
 // modified, 100 new). Each starts with the project tree's first load: the
 // folder scan on a worker, the nodes made in slices on the window's thread,
-// then its git colours read on a worker and applied in slices. SourceControlPanel::RefreshStatus reads the status on
-// a worker and fills the rows and the project tree's colours when it
-// arrives; the window's event loop runs meanwhile. Reports per shape, each
+// then its git colours read on a worker and applied in slices.
+// SourceControlPanel::RefreshStatus reads the status on a worker and fills
+// the rows and the project tree's colours when it arrives; the window's
+// event loop runs meanwhile. Reports per shape, each
 // the median of 5 runs in this process: the refresh's time from the call to
 // the rows shown (and the project tree coloured) against `git status
 // --porcelain` of the same repository (target: ratio <= 1.5), and the
-// longest gap between two passes of the event loop. Then, on the first
+// longest gap between two passes of the event loop, less the time the loop
+// sat in its poll (where input wakes it). Then, on the first
 // shape, the longest gap during Diff File of a 38 MB file (until its window
 // holds the whole shown part), during a refresh that lists all 50,000 files
 // and during their commit (target: every gap under 100 ms).
@@ -17,7 +19,9 @@
 // Each longest pass comes with the window thread's CPU time in it and its
 // time ready to run but waiting for a processor; what is left is time the
 // thread slept (the X server's answer, a disk). GIT_PANE_BENCH_PASSES=1
-// prints every pass over 50 ms; --heavy-only runs the first shape alone.
+// prints every pass over 50 ms; --heavy-only runs the first shape alone;
+// --shapes 2,3 runs the shapes named (1-3), without the first's heavy
+// commands.
 //
 // Last lines: longest event-loop gap: G ms / refresh / git CLI: R (worst
 // shape). The exit status is 1 when either target is missed.
@@ -35,6 +39,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -136,6 +141,38 @@ ThreadTimes ReadThreadTimes()
     return times;
 }
 
+// Seconds the window thread has spent so far blocked in the event loop's
+// poll. A pass's time there is no stall: input wakes the poll at once,
+// however late the kernel wakes it for its timeout (on a loaded virtual
+// machine a 5 ms timeout now and then returns after 100 ms, with nothing to
+// do). Waits inside a handler (an X server's reply, a lock, a disk) are
+// outside the poll and count. The loop's poll function is glib's, reached
+// by name: the toolkit's libraries carry it.
+double g_polledSeconds = 0;
+using PollFunction = int (*)(void* fds, unsigned count, int timeout);
+PollFunction g_poll = nullptr;
+
+int TimedPoll(void* fds, unsigned count, int timeout)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int result = g_poll(fds, count, timeout);
+    g_polledSeconds += bench::Seconds(start);
+    return result;
+}
+
+// False when the loop's poll cannot be timed (no glib in the process).
+bool TimeThePoll()
+{
+    using GetPoll = PollFunction (*)(void* context);
+    using SetPoll = void (*)(void* context, PollFunction poll);
+    auto get = reinterpret_cast<GetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
+    auto set = reinterpret_cast<SetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
+    if (!get || !set || !(g_poll = get(nullptr)))
+        return false;
+    set(nullptr, TimedPoll);
+    return true;
+}
+
 // The passes of the event loop during one piece of work: the longest, the
 // window thread's CPU time in that pass, and the most CPU time any pass
 // took (what our code holds the window for, whatever the scheduler adds).
@@ -182,18 +219,22 @@ Passes MeasurePasses(wxGUIEventLoop& loop, const std::function<bool()>& busy, co
     const auto begin = std::chrono::steady_clock::now();
     auto last = begin;
     ThreadTimes lastTimes = ReadThreadTimes();
+    double lastPolled = g_polledSeconds;
     auto pass = [&] {
         const auto now = std::chrono::steady_clock::now();
         const ThreadTimes times = ReadThreadTimes();
-        passes.Add(std::chrono::duration<double>(now - last).count(), times.cpu - lastTimes.cpu,
-                   times.waiting - lastTimes.waiting);
-        if (std::getenv("GIT_PANE_BENCH_PASSES") && now - last > std::chrono::milliseconds(50))
-            std::fprintf(stderr, "pass of %.0f ms to %.3f: %.0f ms CPU, %.0f ms waiting for a processor\n",
-                         std::chrono::duration<double>(now - last).count() * 1000,
-                         std::chrono::duration<double>(now.time_since_epoch()).count(),
+        const double wall = std::chrono::duration<double>(now - last).count();
+        const double polled = g_polledSeconds - lastPolled;
+        passes.Add(wall - polled, times.cpu - lastTimes.cpu, times.waiting - lastTimes.waiting);
+        if (std::getenv("GIT_PANE_BENCH_PASSES") && wall > 0.05)
+            std::fprintf(stderr,
+                         "pass of %.0f ms to %.3f: %.0f ms in the poll, %.0f ms CPU, %.0f ms waiting for a "
+                         "processor\n",
+                         wall * 1000, std::chrono::duration<double>(now.time_since_epoch()).count(), polled * 1000,
                          (times.cpu - lastTimes.cpu) * 1000, (times.waiting - lastTimes.waiting) * 1000);
         last = now;
         lastTimes = times;
+        lastPolled = g_polledSeconds;
     };
     start();
     pass();
@@ -393,9 +434,14 @@ int main(int argc, char** argv)
 {
     // --heavy-only: the first shape alone (its Diff, listing and commit).
     const bool heavyOnly = argc > 1 && std::string(argv[1]) == "--heavy-only";
+    const std::string shapes = argc > 2 && std::string(argv[1]) == "--shapes" ? argv[2] : "";
     if (!bench::StartPlainGui(argv))
         return 1;
     wxInitAllImageHandlers();
+    if (!TimeThePoll()) {
+        std::fprintf(stderr, "cannot time the event loop's poll\n");
+        return 1;
+    }
     // No log window may wait for a click in a benchmark.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     double ratio = 0;
@@ -405,8 +451,10 @@ int main(int argc, char** argv)
         wxEventLoopActivator active(&loop);
         bool first = true;
         for (const Shape& shape : kShapes) {
+            if (!shapes.empty() && shapes.find(char('1' + (&shape - kShapes))) == std::string::npos)
+                continue;
             ShapeResult result;
-            if (!RunShape(loop, shape, first, &result))
+            if (!RunShape(loop, shape, first && shapes.empty(), &result))
                 return 1;
             first = false;
             ratio = std::max(ratio, result.ratio);
