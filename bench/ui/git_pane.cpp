@@ -35,6 +35,8 @@
 #include <wx/bmpbuttn.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/sizer.h>
+#include <wx/stc/stc.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -320,6 +322,14 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         auto* frame = new BenchFrame;
         frame->project = &project;
         auto* tree = new ProjectPanel(frame, frame, 4000);
+        // The main window holds an editor: the toolkit's first styled text
+        // (its fonts, its drawing) is made before any Diff, as there.
+        auto* editor = new wxStyledTextCtrl(frame, wxID_ANY);
+        editor->SetText("# an open file\n");
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        sizer->Add(tree, 1, wxEXPAND);
+        sizer->Add(editor, 2, wxEXPAND);
+        frame->SetSizer(sizer);
         frame->Show();
         const auto shown = std::chrono::steady_clock::now();
         while (bench::Seconds(shown) < 0.3)
@@ -352,6 +362,7 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
             ok = false;
         }
         auto* pane = new SourceControlPanel(frame, "git");
+        frame->GetSizer()->Add(pane, 1, wxEXPAND);
         frame->Layout();
         // Showing the pane lists it once; the timed runs start after that,
         // and after the window's first paints (the toolkit loads its theme

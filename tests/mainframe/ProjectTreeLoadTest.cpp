@@ -229,7 +229,7 @@ TEST_F(ProjectTreeLoad, ManyNodesInAShownFolderAreLaidOutSliceBySlice)
     const struct {
         const char* folder; // below the root
         bool opened;        // by the first load
-    } rows[] = {{"", true}, {"spec", true}, {"lib", false}};
+    } rows[] = {{"", true}, {"spec", true}, {"features", true}, {"lib", false}};
     constexpr int kMany = 10000;
     // The toolkit's first paint of a tree loads its fonts and icons once
     // per process, whatever the tree holds: a load before the rows.
@@ -283,6 +283,12 @@ TEST_F(ProjectTreeLoad, ManyNodesInAShownFolderAreLaidOutSliceBySlice)
                 shown.push_back(label);
         }
         EXPECT_EQ(shown, labels);
+        // A test folder left empty by an earlier row shows no mark to open.
+        for (const char* top : {"spec", "features"}) {
+            const wxTreeItemId empty = tree()->GetNode(FromUtf8(root + "/" + top));
+            if (empty.IsOk() && control->GetChildrenCount(empty, false) == 0)
+                EXPECT_FALSE(control->ItemHasChildren(empty)) << top;
+        }
         frame()->CloseProject();
         for (const std::string& label : labels)
             std::remove((folder + "/" + label).c_str());
