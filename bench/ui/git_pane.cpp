@@ -6,22 +6,23 @@
 // then its git colours read on a worker and applied in slices.
 // SourceControlPanel::RefreshStatus reads the status on a worker and fills
 // the rows and the project tree's colours when it arrives; the window's
-// event loop runs meanwhile. Reports per shape, each
-// the median of 5 runs in this process: the refresh's time from the call to
-// the rows shown (and the project tree coloured) against `git status
-// --porcelain` of the same repository (target: ratio <= 1.5), and the
-// longest gap between two passes of the event loop, less the time the loop
-// sat in its poll (where input wakes it). Then, on the first
-// shape, the longest gap during Diff File of a 38 MB file (until its window
-// holds the whole shown part), during a refresh that lists all 50,000 files
-// and during their commit (target: every gap under 100 ms).
+// event loop runs meanwhile. Reports per shape, each the median of 5 runs
+// in this process: the refresh's time from the call to the rows shown (and
+// the project tree coloured) against `git status --porcelain` of the same
+// repository (target: ratio <= 1.5), and the longest gap (the tree's first
+// load included) between two passes of the event loop, less the time the
+// loop sat in its poll (where input wakes it) and the time the thread stood
+// ready while the machine ran others. Then, on the first shape, the longest
+// gap during Diff File of a 38 MB file (until its window holds the whole
+// shown part), during a refresh that lists all 50,000 files and during
+// their commit (target: every gap under 100 ms).
 //
-// Each longest pass comes with the window thread's CPU time in it and its
-// time ready to run but waiting for a processor; what is left is time the
-// thread slept (the X server's answer, a disk). GIT_PANE_BENCH_PASSES=1
-// prints every pass over 50 ms; --heavy-only runs the first shape alone;
-// --shapes 2,3 runs the shapes named (1-3), without the first's heavy
-// commands.
+// Each longest gap comes with the window thread's CPU time in it (what is
+// left is time the thread slept: the X server's answer, a lock, a disk) and,
+// apart, its time ready to run but waiting for a processor.
+// GIT_PANE_BENCH_PASSES=1 prints every pass over 50 ms; --heavy-only runs
+// the first shape alone; --shapes 2,3 runs the shapes named (1-3), without
+// the first's heavy commands.
 //
 // Last lines: longest event-loop gap: G ms / refresh / git CLI: R (worst
 // shape). The exit status is 1 when either target is missed.
@@ -202,7 +203,8 @@ struct Passes {
     {
         char text[200];
         std::snprintf(text, sizeof text,
-                      "longest gap %.0f ms (%.0f ms CPU, %.0f ms waiting for a processor), most CPU in one pass %.0f ms",
+                      "longest gap %.0f ms (%.0f ms CPU; apart, %.0f ms waiting for a processor), most CPU in one "
+                      "pass %.0f ms",
                       longest * 1000, longestCpu * 1000, longestWaiting * 1000, mostCpu * 1000);
         return text;
     }
@@ -227,7 +229,10 @@ Passes MeasurePasses(wxGUIEventLoop& loop, const std::function<bool()>& busy, co
         const ThreadTimes times = ReadThreadTimes();
         const double wall = std::chrono::duration<double>(now - last).count();
         const double polled = g_polledSeconds - lastPolled;
-        passes.Add(wall - polled, times.cpu - lastTimes.cpu, times.waiting - lastTimes.waiting);
+        // Nor is the time the thread stood ready while the machine gave the
+        // processor to others (as the tests' StallMeter counts).
+        const double waiting = times.waiting - lastTimes.waiting;
+        passes.Add(std::max(0.0, wall - polled - waiting), times.cpu - lastTimes.cpu, waiting);
         if (std::getenv("GIT_PANE_BENCH_PASSES") && wall > 0.05)
             std::fprintf(stderr,
                          "pass of %.0f ms to %.3f: %.0f ms in the poll, %.0f ms CPU, %.0f ms waiting for a "
@@ -396,6 +401,8 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         std::printf("[%s] git status --porcelain: %.3f s, RefreshStatus until its rows show: %.3f s, ratio %.2f, "
                     "%s\n",
                     shape.name, cliTime, refreshTime, result->ratio, result->passes.Text().c_str());
+
+        result->passes.Merge(load);
 
         if (ok && heavyCommands) {
             // Diff File of a 38 MB file: the patch is made on a worker and
