@@ -480,6 +480,10 @@ int main(int argc, char** argv)
             if (heavyOnly)
                 break;
         }
+        if (first) {
+            std::fprintf(stderr, "no shape named in '%s' (1-3)\n", shapes.c_str());
+            return 1;
+        }
     }
     std::printf("most CPU in one pass: %.0f ms\n", passes.mostCpu * 1000);
     std::printf("longest event-loop gap: %.0f ms (target < 100)\n", passes.longest * 1000);
