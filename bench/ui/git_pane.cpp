@@ -3,21 +3,26 @@
 // modified, 100 new), and 22,000 files under 2,000 top-level names (500
 // modified, 100 new). Each starts with the project tree's first load: the
 // folder scan on a worker, the nodes made in slices on the window's thread,
-// then its git colours read on a worker and applied in slices. SourceControlPanel::RefreshStatus reads the status on
-// a worker and fills the rows and the project tree's colours when it
-// arrives; the window's event loop runs meanwhile. Reports per shape, each
-// the median of 5 runs in this process: the refresh's time from the call to
-// the rows shown (and the project tree coloured) against `git status
-// --porcelain` of the same repository (target: ratio <= 1.5), and the
-// longest gap between two passes of the event loop. Then, on the first
-// shape, the longest gap during Diff File of a 38 MB file (until its window
-// holds the whole shown part), during a refresh that lists all 50,000 files
-// and during their commit (target: every gap under 100 ms).
+// then its git colours read on a worker and applied in slices.
+// SourceControlPanel::RefreshStatus reads the status on a worker and fills
+// the rows and the project tree's colours when it arrives; the window's
+// event loop runs meanwhile. Reports per shape, each the median of 5 runs
+// in this process: the refresh's time from the call to the rows shown (and
+// the project tree coloured) against `git status --porcelain` of the same
+// repository (target: ratio <= 1.5), and the longest gap (the tree's first
+// load included) between two passes of the event loop, less the time the
+// loop sat in its poll (where input wakes it) and the time the thread stood
+// ready while the machine ran others. Then, on the first shape, the longest
+// gap during Diff File of a 38 MB file (until its window holds the whole
+// shown part), during a refresh that lists all 50,000 files and during
+// their commit (target: every gap under 100 ms).
 //
-// Each longest pass comes with the window thread's CPU time in it and its
-// time ready to run but waiting for a processor; what is left is time the
-// thread slept (the X server's answer, a disk). GIT_PANE_BENCH_PASSES=1
-// prints every pass over 50 ms; --heavy-only runs the first shape alone.
+// Each longest gap comes with the window thread's CPU time in it (what is
+// left is time the thread slept: the X server's answer, a lock, a disk) and,
+// apart, its time ready to run but waiting for a processor.
+// GIT_PANE_BENCH_PASSES=1 prints every pass over 50 ms; --heavy-only runs
+// the first shape alone; --shapes 2,3 runs the shapes named (1-3), without
+// the first's heavy commands.
 //
 // Last lines: longest event-loop gap: G ms / refresh / git CLI: R (worst
 // shape). The exit status is 1 when either target is missed.
@@ -31,10 +36,13 @@
 #include <wx/bmpbuttn.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/sizer.h>
+#include <wx/stc/stc.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -136,6 +144,38 @@ ThreadTimes ReadThreadTimes()
     return times;
 }
 
+// Seconds the window thread has spent so far blocked in the event loop's
+// poll. A pass's time there is no stall: input wakes the poll at once,
+// however late the kernel wakes it for its timeout (on a loaded virtual
+// machine a 5 ms timeout now and then returns after 100 ms, with nothing to
+// do). Waits inside a handler (an X server's reply, a lock, a disk) are
+// outside the poll and count. The loop's poll function is glib's, reached
+// by name: the toolkit's libraries carry it.
+double g_polledSeconds = 0;
+using PollFunction = int (*)(void* fds, unsigned count, int timeout);
+PollFunction g_poll = nullptr;
+
+int TimedPoll(void* fds, unsigned count, int timeout)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int result = g_poll(fds, count, timeout);
+    g_polledSeconds += bench::Seconds(start);
+    return result;
+}
+
+// False when the loop's poll cannot be timed (no glib in the process).
+bool TimeThePoll()
+{
+    using GetPoll = PollFunction (*)(void* context);
+    using SetPoll = void (*)(void* context, PollFunction poll);
+    auto get = reinterpret_cast<GetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
+    auto set = reinterpret_cast<SetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
+    if (!get || !set || !(g_poll = get(nullptr)))
+        return false;
+    set(nullptr, TimedPoll);
+    return true;
+}
+
 // The passes of the event loop during one piece of work: the longest, the
 // window thread's CPU time in that pass, and the most CPU time any pass
 // took (what our code holds the window for, whatever the scheduler adds).
@@ -163,7 +203,8 @@ struct Passes {
     {
         char text[200];
         std::snprintf(text, sizeof text,
-                      "longest gap %.0f ms (%.0f ms CPU, %.0f ms waiting for a processor), most CPU in one pass %.0f ms",
+                      "longest gap %.0f ms (%.0f ms CPU; apart, %.0f ms waiting for a processor), most CPU in one "
+                      "pass %.0f ms",
                       longest * 1000, longestCpu * 1000, longestWaiting * 1000, mostCpu * 1000);
         return text;
     }
@@ -182,18 +223,25 @@ Passes MeasurePasses(wxGUIEventLoop& loop, const std::function<bool()>& busy, co
     const auto begin = std::chrono::steady_clock::now();
     auto last = begin;
     ThreadTimes lastTimes = ReadThreadTimes();
+    double lastPolled = g_polledSeconds;
     auto pass = [&] {
         const auto now = std::chrono::steady_clock::now();
         const ThreadTimes times = ReadThreadTimes();
-        passes.Add(std::chrono::duration<double>(now - last).count(), times.cpu - lastTimes.cpu,
-                   times.waiting - lastTimes.waiting);
-        if (std::getenv("GIT_PANE_BENCH_PASSES") && now - last > std::chrono::milliseconds(50))
-            std::fprintf(stderr, "pass of %.0f ms to %.3f: %.0f ms CPU, %.0f ms waiting for a processor\n",
-                         std::chrono::duration<double>(now - last).count() * 1000,
-                         std::chrono::duration<double>(now.time_since_epoch()).count(),
+        const double wall = std::chrono::duration<double>(now - last).count();
+        const double polled = g_polledSeconds - lastPolled;
+        // Nor is the time the thread stood ready while the machine gave the
+        // processor to others (as the tests' StallMeter counts).
+        const double waiting = times.waiting - lastTimes.waiting;
+        passes.Add(std::max(0.0, wall - polled - waiting), times.cpu - lastTimes.cpu, waiting);
+        if (std::getenv("GIT_PANE_BENCH_PASSES") && wall > 0.05)
+            std::fprintf(stderr,
+                         "pass of %.0f ms to %.3f: %.0f ms in the poll, %.0f ms CPU, %.0f ms waiting for a "
+                         "processor\n",
+                         wall * 1000, std::chrono::duration<double>(now.time_since_epoch()).count(), polled * 1000,
                          (times.cpu - lastTimes.cpu) * 1000, (times.waiting - lastTimes.waiting) * 1000);
         last = now;
         lastTimes = times;
+        lastPolled = g_polledSeconds;
     };
     start();
     pass();
@@ -279,6 +327,14 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         auto* frame = new BenchFrame;
         frame->project = &project;
         auto* tree = new ProjectPanel(frame, frame, 4000);
+        // The main window holds an editor: the toolkit's first styled text
+        // (its fonts, its drawing) is made before any Diff, as there.
+        auto* editor = new wxStyledTextCtrl(frame, wxID_ANY);
+        editor->SetText("# an open file\n");
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        sizer->Add(tree, 1, wxEXPAND);
+        sizer->Add(editor, 2, wxEXPAND);
+        frame->SetSizer(sizer);
         frame->Show();
         const auto shown = std::chrono::steady_clock::now();
         while (bench::Seconds(shown) < 0.3)
@@ -311,6 +367,7 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
             ok = false;
         }
         auto* pane = new SourceControlPanel(frame, "git");
+        frame->GetSizer()->Add(pane, 1, wxEXPAND);
         frame->Layout();
         // Showing the pane lists it once; the timed runs start after that,
         // and after the window's first paints (the toolkit loads its theme
@@ -344,6 +401,8 @@ bool RunShape(wxGUIEventLoop& loop, const Shape& shape, bool heavyCommands, Shap
         std::printf("[%s] git status --porcelain: %.3f s, RefreshStatus until its rows show: %.3f s, ratio %.2f, "
                     "%s\n",
                     shape.name, cliTime, refreshTime, result->ratio, result->passes.Text().c_str());
+
+        result->passes.Merge(load);
 
         if (ok && heavyCommands) {
             // Diff File of a 38 MB file: the patch is made on a worker and
@@ -393,9 +452,14 @@ int main(int argc, char** argv)
 {
     // --heavy-only: the first shape alone (its Diff, listing and commit).
     const bool heavyOnly = argc > 1 && std::string(argv[1]) == "--heavy-only";
+    const std::string shapes = argc > 2 && std::string(argv[1]) == "--shapes" ? argv[2] : "";
     if (!bench::StartPlainGui(argv))
         return 1;
     wxInitAllImageHandlers();
+    if (!TimeThePoll()) {
+        std::fprintf(stderr, "cannot time the event loop's poll\n");
+        return 1;
+    }
     // No log window may wait for a click in a benchmark.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     double ratio = 0;
@@ -405,14 +469,20 @@ int main(int argc, char** argv)
         wxEventLoopActivator active(&loop);
         bool first = true;
         for (const Shape& shape : kShapes) {
+            if (!shapes.empty() && shapes.find(char('1' + (&shape - kShapes))) == std::string::npos)
+                continue;
             ShapeResult result;
-            if (!RunShape(loop, shape, first, &result))
+            if (!RunShape(loop, shape, first && shapes.empty(), &result))
                 return 1;
             first = false;
             ratio = std::max(ratio, result.ratio);
             passes.Merge(result.passes);
             if (heavyOnly)
                 break;
+        }
+        if (first) {
+            std::fprintf(stderr, "no shape named in '%s' (1-3)\n", shapes.c_str());
+            return 1;
         }
     }
     std::printf("most CPU in one pass: %.0f ms\n", passes.mostCpu * 1000);

@@ -16,8 +16,11 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -202,6 +205,93 @@ TEST_F(ProjectTreeLoad, ALargeProjectLoadsWithoutStallingAndEndsAsTheDiskIs)
             files += wxFileName::DirExists(FromUtf8(path)) ? 0 : 1;
         EXPECT_EQ(frame()->GetProject()->scannedFiles.size(), files);
         frame()->CloseProject();
+    }
+}
+
+// The processor time the window's thread has used so far, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Many nodes in one shown folder: the tree measures the label of every
+// node it shows when it lays itself out, a cost several times that of
+// making the node. Each pass of the event loop must hold that work too
+// within the load's slice, whether the nodes sit at the top or in a test
+// folder the first load opens. Processor time, not the clock: a loaded
+// machine does not change it.
+TEST_F(ProjectTreeLoad, ManyNodesInAShownFolderAreLaidOutSliceBySlice)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const struct {
+        const char* folder; // below the root
+        bool opened;        // by the first load
+    } rows[] = {{"", true}, {"spec", true}, {"features", true}, {"lib", false}};
+    constexpr int kMany = 10000;
+    // The toolkit's first paint of a tree loads its fonts and icons once
+    // per process, whatever the tree holds: a load before the rows.
+    frame()->OpenProject(tpr());
+    ASSERT_TRUE(Loaded());
+    PumpEvents(200);
+    frame()->CloseProject();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("folder '") + row.folder + "'");
+        const std::string folder = *row.folder ? root + "/" + row.folder : root;
+        MakeDirs(folder);
+        std::vector<std::string> labels;
+        for (int i = 0; i < kMany; ++i) {
+            labels.push_back("wide" + std::to_string(i) + "_spec.rb");
+            WriteBytes(folder + "/" + labels.back(), "# wide\n");
+        }
+        std::sort(labels.begin(), labels.end());
+        frame()->OpenProject(tpr());
+        ASSERT_TRUE(tree()->IsLoading());
+        double most = 0;
+        double last = ThreadCpuSeconds();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while ((tree()->IsLoading() || tree()->IsColouring()) && std::chrono::steady_clock::now() < deadline) {
+            loop.DispatchTimeout(5);
+            const double now = ThreadCpuSeconds();
+            most = std::max(most, now - last);
+            last = now;
+        }
+        ASSERT_FALSE(tree()->IsLoading());
+        // The passes after the load: the tree's idle layout of what came last.
+        for (int i = 0; i < 20; ++i) {
+            loop.DispatchTimeout(5);
+            const double now = ThreadCpuSeconds();
+            most = std::max(most, now - last);
+            last = now;
+        }
+        EXPECT_LT(most * 1000, 60.0) << "one pass of the event loop took that much processor time";
+        ExpectTreeIsTheDisk();
+        // The folder shows its files in name order, open as a first load
+        // leaves it.
+        wxTreeCtrl* control = tree()->GetTree();
+        const wxTreeItemId node = tree()->GetNode(FromUtf8(folder));
+        ASSERT_TRUE(node.IsOk());
+        EXPECT_EQ(control->IsExpanded(node), row.opened);
+        std::vector<std::string> shown;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = control->GetFirstChild(node, cookie); child.IsOk();
+             child = control->GetNextChild(node, cookie)) {
+            const std::string label = ToUtf8(control->GetItemText(child));
+            if (label.rfind("wide", 0) == 0)
+                shown.push_back(label);
+        }
+        EXPECT_EQ(shown, labels);
+        // A test folder left empty by an earlier row shows no mark to open.
+        for (const char* top : {"spec", "features"}) {
+            const wxTreeItemId empty = tree()->GetNode(FromUtf8(root + "/" + top));
+            if (empty.IsOk() && control->GetChildrenCount(empty, false) == 0)
+                EXPECT_FALSE(control->ItemHasChildren(empty)) << top;
+        }
+        frame()->CloseProject();
+        for (const std::string& label : labels)
+            std::remove((folder + "/" + label).c_str());
     }
 }
 

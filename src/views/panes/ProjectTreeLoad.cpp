@@ -14,6 +14,7 @@
 #include "views/panes/FolderFollowWorkers.h"
 
 #include <wx/filename.h>
+#include <wx/wupdlock.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -30,6 +31,10 @@ namespace {
 // entered) and still be scanned and shown in the call: a few milliseconds.
 constexpr size_t kShownInTheCall = 600;
 constexpr double kSliceSeconds = 0.02;
+// A first load of a project of more files than this opens only the root
+// and these folders below it; a smaller one opens every folder.
+constexpr size_t kOpensTestFolders = 24;
+constexpr const char* kTestFolders[] = {"spec", "features"};
 
 ProjectTreeIndex::Node Key(const wxTreeItemId& node)
 {
@@ -209,6 +214,14 @@ void ProjectPanel::TakeScan(std::vector<ScannedEntry> entries, std::shared_ptr<P
     load->entries = std::move(entries);
     for (const ScannedEntry& entry : load->entries)
         load->files += entry.folder ? 0 : 1;
+    if (load->freshTree) {
+        const wxString rootPath = m_index.PathOf(Key(m_tree->GetRootItem()));
+        if (!load->remembered.empty())
+            load->openedAsMade.insert(load->remembered.begin(), load->remembered.end());
+        else if (load->files > kOpensTestFolders)
+            for (const char* top : kTestFolders)
+                load->openedAsMade.insert(rootPath + "/" + top);
+    }
     load->project->scannedDirs.swap(scan->scannedDirs);
     load->project->scannedFiles.swap(scan->scannedFiles);
     // The follower may start another load, which drops this one.
@@ -219,32 +232,56 @@ void ProjectPanel::TakeScan(std::vector<ScannedEntry> entries, std::shared_ptr<P
 bool ProjectPanel::ContinueLoad(double budgetSeconds)
 {
     TreeLoad* load = m_load.get();
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     const wxTreeItemId root = m_tree->GetRootItem();
-    for (size_t done = 0; load->next < load->entries.size(); ++load->next, ++done) {
-        if ((done & 31) == 31 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budgetSeconds)
-            break;
-        const ScannedEntry& entry = load->entries[load->next];
-        // A node the tree was given meanwhile stays, once.
-        if (m_index.Has(entry.path))
-            continue;
-        wxTreeItemId parent = GetNode(entry.parent);
-        wxTreeItemId node;
-        if (entry.folder) {
-            if (!parent.IsOk())
-                parent = root;
-            node = m_tree->AppendItem(parent, entry.label, m_folderImage);
-            m_tree->SetItemImage(node, m_openFolderImage, wxTreeItemIcon_Expanded);
-        } else {
-            if (!parent.IsOk())
+    // The tree measures the label of every node it shows when it lays
+    // itself out, which it does when idle: unfrozen, the nodes of a slice
+    // would be measured after it, all at once and out of its budget. Frozen
+    // for the slice, the layout runs when it thaws and counts in the budget,
+    // at the cost per shown node the last slice measured.
+    size_t shown = 0;
+    Clock::time_point made;
+    {
+        const wxWindowUpdateLocker frozen(m_tree);
+        for (size_t done = 0; load->next < load->entries.size(); ++load->next, ++done) {
+            if ((done & 7) == 7 && std::chrono::duration<double>(Clock::now() - start).count() +
+                                           double(shown) * load->layoutSecondsPerNode >
+                                       budgetSeconds)
+                break;
+            const ScannedEntry& entry = load->entries[load->next];
+            // A node the tree was given meanwhile stays, once.
+            if (m_index.Has(entry.path))
                 continue;
-            node = m_tree->AppendItem(parent, entry.label, entry.image);
+            wxTreeItemId parent = GetNode(entry.parent);
+            wxTreeItemId node;
+            if (entry.folder) {
+                if (!parent.IsOk())
+                    parent = root;
+                node = m_tree->AppendItem(parent, entry.label, m_folderImage);
+                m_tree->SetItemImage(node, m_openFolderImage, wxTreeItemIcon_Expanded);
+                if (load->openedAsMade.count(entry.path)) {
+                    // Empty yet: a folder opens only with the mark of one
+                    // that has something to show.
+                    m_tree->SetItemHasChildren(node, true);
+                    m_tree->Expand(node);
+                }
+            } else {
+                if (!parent.IsOk())
+                    continue;
+                node = m_tree->AppendItem(parent, entry.label, entry.image);
+            }
+            m_index.Record(entry.path, Key(node));
+            // The root opens at the end of the first slice.
+            if (parent == root || m_tree->IsExpanded(parent))
+                ++shown;
         }
-        m_index.Record(entry.path, Key(node));
+        if (root.IsOk() && !m_tree->IsExpanded(root))
+            m_tree->Expand(root);
+        made = Clock::now();
     }
-    if (root.IsOk() && !m_tree->IsExpanded(root))
-        m_tree->Expand(root);
+    if (shown > 0)
+        load->layoutSecondsPerNode = std::chrono::duration<double>(Clock::now() - made).count() / double(shown);
     return load->next >= load->entries.size();
 }
 
@@ -317,9 +354,9 @@ void ProjectPanel::FinishLoad()
     if (load->remembered.empty()) {
         // A first load, or every folder was collapsed: a small project opens
         // fully, a large one shows its test folders.
-        if (load->files > 24) {
+        if (load->files > kOpensTestFolders) {
             m_tree->Expand(root);
-            for (const char* top : {"spec", "features"}) {
+            for (const char* top : kTestFolders) {
                 wxTreeItemId node = GetNode(rootPath + "/" + top);
                 if (node.IsOk())
                     m_tree->Expand(node);
@@ -339,6 +376,12 @@ void ProjectPanel::FinishLoad()
             m_tree->SetFocusedItem(GetNode(load->focusedPath));
         if (!load->selectedPath.empty() && m_index.Has(load->selectedPath))
             m_tree->SelectItem(GetNode(load->selectedPath));
+    }
+    // A folder opened as it was made and left empty loses its mark.
+    for (const wxString& path : load->openedAsMade) {
+        const wxTreeItemId node = GetNode(path);
+        if (node.IsOk() && m_tree->GetChildrenCount(node, false) == 0)
+            m_tree->SetItemHasChildren(node, false);
     }
     if (!load->focusRequest.empty()) {
         if (load->revealRequest)

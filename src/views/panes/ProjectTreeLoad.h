@@ -3,6 +3,7 @@
 #include "views/panes/ProjectPanel.h"
 
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct ProjectPanel::TreeLoad {
     bool freshTree = false;
     size_t next = 0;
     size_t files = 0;
+    // Folders opened as their nodes are made (the first load's test folders
+    // or the folders open before a load that remakes the tree): their files
+    // are then laid out slice by slice, not all at once when they open.
+    std::set<wxString> openedAsMade;
+    // What the tree takes to lay out one shown node (measure its label) at
+    // the end of a slice, as the last slice measured it.
+    double layoutSecondsPerNode = 40e-6;
     // Paths the tree was told of meanwhile (true: a folder to read again).
     std::vector<std::pair<wxString, bool>> changes;
     // A file to focus (and highlight) once its node is made.
