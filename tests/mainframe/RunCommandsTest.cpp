@@ -108,7 +108,8 @@ protected:
         return ReadBytes(m_dir.file("args"));
     }
     // Presses F9 with the modifiers in the file's editor, as the user does,
-    // and waits until a box or a run tab came of it.
+    // and waits until a box or a run tab came of it, and a run that started
+    // shows itself going (on the turn after its tab).
     void PressF9(const std::string& file, int modifiers)
     {
         ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(file), false);
@@ -120,6 +121,11 @@ protected:
         wxUIActionSimulator keys;
         keys.Char(WXK_F9, modifiers);
         PumpEventsUntil([&] { return m_boxes.boxes().size() > boxes || RunTabs() > tabs; }, 5000);
+        if (RunTabs() > tabs)
+            PumpEventsUntil([&] {
+                RunPanel* tab = frame()->GetCurrentRun();
+                return !tab || tab->IsExecuting() || Ended(tab);
+            }, 5000);
     }
     // The one warning box shown since `before` boxes: its first line is the
     // problem, the status bar says it too, and no run started.
