@@ -1,5 +1,6 @@
 // The docking layout: eleven panes in fixed places, shown and hidden by name.
 #include "MainFrame.h"
+#include "mainframe/SpareRunTab.h"
 
 #include "helpers/ui/ResourceBitmap.h"
 #include "views/panes/CodeLibraryPanel.h"
@@ -156,6 +157,7 @@ void MainFrame::BuildPanes()
         m_runImages->Add(LoadResourceBitmap(image));
     m_runNotebook->SetImageList(m_runImages.get());
     m_runNotebook->Bind(wxEVT_RIGHT_UP, &MainFrame::OnRunTabRightClick, this);
+    BuildSpareRunTabLater(m_runNotebook, this, 0);
     wxAuiPaneInfo runPane;
     runPane.Name("run_pane")
         .Caption("Run")
@@ -236,6 +238,10 @@ void MainFrame::ShowPane(const wxString& name, bool show)
     wxAuiPaneInfo& pane = m_paneManager.GetPane(name);
     if (!pane.IsOk())
         return; // no pane of that name: nothing to show or hide
+    // A relayout of the whole frame costs a tenth of a second: none when
+    // nothing changes (every run start shows the toolbar).
+    if (pane.IsShown() == show)
+        return;
     pane.Show(show);
     m_paneManager.Update();
 }

@@ -12,6 +12,7 @@
 #include "helpers/files/IOUtils.h"
 #include "helpers/code/TestCaseFinders.h"
 #include "helpers/text/Utf8.h"
+#include "helpers/ui/NextTurn.h"
 #include "models/Project.h"
 #include "views/editor/MyStatusBar.h"
 #include "views/panes/RunPanel.h"
@@ -22,6 +23,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/weakref.h>
 
 #include <iostream>
 
@@ -166,6 +168,28 @@ bool MainFrame::CheckSyntaxBeforeRun(const wxString& path, const std::function<v
     return false;
 }
 
+namespace {
+
+// Shows a run that has started on the event loop's next turn: the launch
+// and the tab (built ahead, only shown) take the key's turn, the tab's
+// running state and the panes' relayout of the whole frame (a tenth of a
+// second when the run pane was hidden) the next, so neither holds the
+// window long. A run that ended meanwhile keeps its end shown. A file run
+// shows the console only with the run pane; the others show both.
+void ShowRunStartSoon(MainFrame* frame, RunPanel* tab, bool consoleToo)
+{
+    wxWeakRef<RunPanel> started(tab);
+    CallOnNextTurn(frame, [frame, started, consoleToo] {
+        if (started)
+            started->OnExecutionStarted();
+        if (consoleToo || !frame->IsPaneShown("run_pane"))
+            frame->ShowBottomPanes();
+        frame->ShowPane("toolbar_pane", true);
+    });
+}
+
+} // namespace
+
 void MainFrame::ResetEditorBeforeRun(const wxString& path)
 {
     if (ScriptEditor* editor = FindEditorByFilePath(path)) {
@@ -210,11 +234,8 @@ void MainFrame::RunTestFile(const wxString& path)
 
     RunPanel* tab = AddRunTab(path, "test_file");
     StartRunInTab(execution, tab);
-    if (!IsPaneShown("run_pane"))
-        ShowBottomPanes();
     m_console->Clear();
-    ShowPane("toolbar_pane", true);
-    tab->OnExecutionStarted();
+    ShowRunStartSoon(this, tab, false);
 }
 
 wxString MainFrame::GetTextThroughLine(const wxString& path, int line)
@@ -275,10 +296,9 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
     RunPanel* tab = name.empty() ? AddRunTab(path, "test_file") : AddRunTab(name, "test_case");
     execution->m_line = runLine;
     StartRunInTab(execution, tab);
-    tab->OnExecutionStarted();
     tab->SetTestCount(1);
-    ShowBottomPanes();
     m_console->Clear();
+    ShowRunStartSoon(this, tab, true);
     if (name.empty())
         PrintLine("{RunTestAtLine} Not test case parsed");
 }
@@ -311,12 +331,9 @@ void MainFrame::RunAllSpecsInFolder(const wxString& folder)
     }
     RunPanel* tab = AddRunTab(lastName, "test_dir");
     StartRunInTab(execution, tab);
-    ShowPane("run_pane", true);
-    ShowPane("console_pane", true);
-    ShowPane("toolbar_pane", true);
-    tab->OnExecutionStarted();
     tab->SetTestCount(1);
     m_console->Clear();
+    ShowRunStartSoon(this, tab, true);
 }
 
 void MainFrame::OnRunPlaywrightUIMode(wxCommandEvent&)

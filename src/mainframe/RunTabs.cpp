@@ -2,12 +2,16 @@
 #include "MainFrame.h"
 
 #include "helpers/files/FileKinds.h"
+#include "mainframe/SpareRunTab.h"
 #include "views/controls/BookPages.h"
 #include "views/panes/RunPanel.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/timer.h>
+
+#include <algorithm>
 
 #include <iostream>
 
@@ -46,6 +50,46 @@ RunPanel* RunTabAt(wxNotebook* notebook, int index)
     return dynamic_cast<RunPanel*>(BookPageAt(notebook, index));
 }
 
+// The tab built ahead for the next run (see RunPanel::BuildAhead): the
+// notebook's child that is none of its pages.
+RunPanel* SpareRunTab(wxNotebook* notebook)
+{
+    for (wxWindow* child : notebook->GetChildren()) {
+        auto* tab = dynamic_cast<RunPanel*>(child);
+        if (tab && tab->IsWaitingForARun() && !tab->IsBeingDeleted())
+            return tab;
+    }
+    return nullptr;
+}
+
+// How long after a run starts the next spare tab is built, and how often
+// it is asked again while the run goes: a run's output keeps the window
+// busy (a flood of it most), and building the tab would add to that. Only
+// one run goes at a time, so the tab is ready well before the next one.
+constexpr int kSpareTabDelayMs = 1500;
+constexpr int kSpareTabRetryMs = 500;
+
+// Builds the spare tab when it rings; the notebook owns it (as its client
+// object), so it goes with the notebook.
+class SpareTabTimer : public wxTimer, public wxClientData {
+public:
+    SpareTabTimer(wxNotebook* notebook, MainFrame* frame) : m_notebook(notebook), m_frame(frame) {}
+    void Notify() override
+    {
+        if (SpareRunTab(m_notebook))
+            return;
+        if (RunPanel* current = m_frame->GetCurrentRun(); current && current->IsExecuting()) {
+            StartOnce(kSpareTabRetryMs);
+            return;
+        }
+        RunPanel::BuildAhead(m_notebook, m_frame);
+    }
+
+private:
+    wxNotebook* m_notebook;
+    MainFrame* m_frame;
+};
+
 } // namespace
 
 wxMenu* CreateRunTabMenu(RunPanel* tab)
@@ -68,7 +112,12 @@ RunPanel* MainFrame::AddRunTab(const wxString& target, const wxString& kind)
 {
     if (!m_runNotebook)
         return nullptr;
-    auto* tab = new RunPanel(m_runNotebook, target, kind, this);
+    RunPanel* tab = SpareRunTab(m_runNotebook);
+    if (tab)
+        tab->TakeTarget(target, kind);
+    else
+        tab = new RunPanel(m_runNotebook, target, kind, this);
+    BuildSpareRunTabLater(m_runNotebook, this, kSpareTabDelayMs);
     wxString title;
     int image;
     if (kind == "test_dir") {
@@ -96,6 +145,10 @@ void MainFrame::DetachRunTabs()
     for (size_t i = 0; i < m_runNotebook->GetPageCount(); ++i)
         if (RunPanel* tab = RunTabAt(m_runNotebook, static_cast<int>(i)))
             tab->DetachFromMainFrame();
+    if (auto* timer = dynamic_cast<SpareTabTimer*>(m_runNotebook->GetClientObject()))
+        timer->Stop();
+    if (RunPanel* spare = SpareRunTab(m_runNotebook))
+        spare->DetachFromMainFrame();
 }
 
 void MainFrame::DeleteRunTab(size_t index)
@@ -171,4 +224,16 @@ void MainFrame::TogglePauseOfCurrentRun()
 {
     if (m_currentRun)
         m_currentRun->TogglePause();
+}
+
+void BuildSpareRunTabLater(wxNotebook* notebook, MainFrame* frame, int delayMs)
+{
+    if (!notebook)
+        return;
+    auto* timer = dynamic_cast<SpareTabTimer*>(notebook->GetClientObject());
+    if (!timer) {
+        timer = new SpareTabTimer(notebook, frame);
+        notebook->SetClientObject(timer);
+    }
+    timer->StartOnce(std::max(delayMs, 1));
 }

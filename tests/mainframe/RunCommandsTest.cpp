@@ -14,6 +14,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/RunMarker.h"
+#include "support/StallMeter.h"
 #include "support/TestSupport.h"
 #include "views/panes/RunPanel.h"
 #include "views/editor/ScriptEditor.h"
@@ -107,7 +108,8 @@ protected:
         return ReadBytes(m_dir.file("args"));
     }
     // Presses F9 with the modifiers in the file's editor, as the user does,
-    // and waits until a box or a run tab came of it.
+    // and waits until a box or a run tab came of it, and a run that started
+    // shows itself going (on the turn after its tab).
     void PressF9(const std::string& file, int modifiers)
     {
         ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(file), false);
@@ -119,6 +121,11 @@ protected:
         wxUIActionSimulator keys;
         keys.Char(WXK_F9, modifiers);
         PumpEventsUntil([&] { return m_boxes.boxes().size() > boxes || RunTabs() > tabs; }, 5000);
+        if (RunTabs() > tabs)
+            PumpEventsUntil([&] {
+                RunPanel* tab = frame()->GetCurrentRun();
+                return !tab || tab->IsExecuting() || Ended(tab);
+            }, 5000);
     }
     // The one warning box shown since `before` boxes: its first line is the
     // problem, the status bar says it too, and no run started.
@@ -669,4 +676,76 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
     EXPECT_EQ(RunTabs(), 3u);
     EXPECT_LT(ResidentBytes() - before, 100LL * 1024 * 1024)
         << "grew by " << (ResidentBytes() - before) / (1024 * 1024) << " MB";
+}
+
+// From the key to the run going the window never stalls: the run is
+// launched and its tab (built ahead while the window was idle) shown in the
+// key's turn, its running state and the panes' layout on the next, none of
+// them holding the event loop past 200 ms, for the first run (the run pane
+// shown for it), a run beside an ended tab, a run checked first and a
+// test-case run. Building the next run's tab ahead, while the run goes,
+// holds the window no longer, and takes neither the focus nor the keys:
+// Run Test Case still finds the editor focused and runs the test at the
+// caret.
+TEST_F(RunCommands, StartingARunNeverStallsTheWindow)
+{
+    Open("Selenium", "RSpec");
+    const std::string file = m_project + "/spec/new_spec.rb";
+    WriteBytes(file, "require 'spec_helper'\n"
+                     "describe 'Shop' do\n"
+                     "  it 'opens' do\n"
+                     "    expect(1).to eq(1)\n"
+                     "  end\n"
+                     "end\n");
+    const struct {
+        const char* name;
+        int modifiers;
+        bool check;
+        const char* kind;
+    } rows[] = {
+        {"the first run of the window", wxMOD_SHIFT, false, "test_file"},
+        {"a run beside an ended tab", wxMOD_SHIFT, false, "test_file"},
+        {"a run checked first", wxMOD_SHIFT, true, "test_file"},
+        {"a test-case run", wxMOD_CONTROL | wxMOD_SHIFT, true, "test_case"},
+        {"an unchecked test-case run", wxMOD_CONTROL | wxMOD_SHIFT, false, "test_case"},
+    };
+    ScriptEditor* editor = frame()->OpenFileInEditor(FromUtf8(file), false);
+    ASSERT_NE(editor, nullptr);
+    frame()->ShowPane("run_pane", false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hold();
+        frame()->GetConfig()->validateSyntaxBeforeExecution = row.check;
+        editor->GotoLine(2);
+        editor->SetFocus();
+        {
+            // The window idle, as before a key the user presses; the next
+            // run's tab is built meanwhile.
+            testsupport::StallMeter idle;
+            PumpEvents(2500);
+            EXPECT_LT(idle.LongestMs(), testsupport::TimeBound(200.0)) << "building a tab ahead held the window";
+        }
+        const size_t tabs = RunTabs();
+        testsupport::StallMeter stalls;
+        wxUIActionSimulator keys;
+        testsupport::StallMeter::AsTestInput([&] { keys.Char(WXK_F9, row.modifiers); });
+        ASSERT_TRUE(PumpEventsUntil([&] { return RunTabs() > tabs; }, 10000)) << "no run started";
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        // The running state and the panes' layout come on the next turn.
+        ASSERT_TRUE(PumpEventsUntil([&] { return frame()->IsPaneShown("run_pane") && tab->IsExecuting(); }, 5000));
+        PumpEvents(100);
+        EXPECT_LT(stalls.LongestMs(), testsupport::TimeBound(200.0));
+        std::cout << row.name << ": longest stall " << stalls.LongestMs() << " ms" << std::endl;
+        EXPECT_TRUE(tab->IsShown());
+        EXPECT_TRUE(tab->IsEnabled());
+        EXPECT_EQ(tab->GetExecutionType(), row.kind);
+        if (std::string(row.kind) == "test_file")
+            EXPECT_EQ(tab->GetTargetText(), FromUtf8(file));
+        else
+            EXPECT_NE(tab->GetTargetText().Find("opens"), wxNOT_FOUND) << tab->GetTargetText();
+        EXPECT_EQ(frame()->GetStatusBar()->GetStatusText(0), "Test execution in progress ...");
+        Release();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
+    }
 }

@@ -305,7 +305,7 @@ TEST_F(RunTestAtCaret, PlaywrightRunWithTheSyntaxCheckStartsSoonAndNeverStallsTh
     EXPECT_LT(whileChecking, testsupport::TimeBound(200.0))
         << "the window stalled during the check, until " << (stalls.LongestEndedAt() - pressed).ToLong()
         << " ms after the key";
-    EXPECT_LT(runStart, testsupport::TimeBound(1000.0)) << "starting the run held the window";
+    EXPECT_LT(runStart, testsupport::TimeBound(200.0)) << "starting the run held the window";
     EXPECT_LT(startedAfter, testsupport::TimeBound(std::max(3000.0, listingMs + 1800.0)))
         << "the listing takes " << listingMs << " ms from a terminal";
     std::cout << "Run started " << startedAfter << " ms after the key (the listing alone: " << listingMs

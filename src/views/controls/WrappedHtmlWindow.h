@@ -21,6 +21,15 @@ public:
     WrappedHtmlWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
     WrappedHtmlWindow(wxWindow* parent, MainFrameServices* owner);
 
+    // A disabled view (in a run tab built ahead) refuses the focus its
+    // notebook gives each page it selects, as the toolkit refuses it: else
+    // the window would name a hidden view as the one with the focus.
+    void SetFocus() override
+    {
+        if (IsEnabled())
+            wxHtmlWindow::SetFocus();
+    }
+
     // What a link click does with the target (also used by the event handler).
     void FollowLink(const wxString& href);
     // The right-click menu for the current selection; the caller owns it.

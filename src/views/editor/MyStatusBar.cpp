@@ -52,6 +52,13 @@ wxWindow* MyStatusBar::GetFieldControl(int field) const
     return field >= 0 && field < kFieldCount ? controls[field] : nullptr;
 }
 
+void MyStatusBar::DoUpdateStatusText(int field)
+{
+    wxRect rect;
+    if (GetFieldRect(field, rect))
+        Refresh(true, &rect);
+}
+
 void MyStatusBar::RepositionFields()
 {
     for (int field = 1; field < kFieldCount; ++field) {

@@ -39,6 +39,14 @@ public:
     wxStaticText* GetReadOnlyText() const { return m_readOnly; }
     bool IsShowingSyntaxError() const { return m_syntaxError; }
 
+protected:
+    // Repaints the field with the window's next paint. The toolkit's own
+    // repaints at once, and with it everything else waiting to be painted
+    // in the window after a round trip to the display: a tenth of a second
+    // on a busy machine, in the middle of whatever set the text (a run's
+    // start among them).
+    void DoUpdateStatusText(int field) override;
+
 private:
     void OnSize(wxSizeEvent& event);
     void OnSyntaxMarkClicked(wxMouseEvent& event);

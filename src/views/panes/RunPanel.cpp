@@ -75,18 +75,41 @@ wxBEGIN_EVENT_TABLE(RunPanel, wxPanel)
 wxEND_EVENT_TABLE()
 
 RunPanel::RunPanel(wxWindow* parentNotebook, const wxString& filePath, const wxString& executionType,
-                   MainFrameServices* mainFrame)
+                   MainFrameServices* mainFrame, bool ahead)
     : wxPanel(parentNotebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       m_parentNotebook(dynamic_cast<wxBookCtrlBase*>(parentNotebook)),
       m_mainFrame(mainFrame ? mainFrame : OwnerOf(parentNotebook)),
       m_filePath(filePath),
-      m_executionType(executionType)
+      m_executionType(executionType),
+      m_waitingForARun(ahead)
 {
+    // Before its parts exist: a disabled part cannot take the focus.
+    if (ahead)
+        Disable();
     CreateToolbar();
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(m_toolbar, 0);
     sizer->Add(CreateContent(), 1, wxEXPAND);
     SetSizer(sizer);
+}
+
+RunPanel* RunPanel::BuildAhead(wxWindow* parentNotebook, MainFrameServices* mainFrame)
+{
+    auto* tab = new RunPanel(parentNotebook, wxString(), wxString(), mainFrame, true);
+    tab->Hide();
+    // Its notebooks have chosen their pages: enabled now (a tenth of the
+    // run start's time), hidden, it is given no focus.
+    tab->Enable();
+    return tab;
+}
+
+void RunPanel::TakeTarget(const wxString& filePath, const wxString& executionType)
+{
+    m_filePath = filePath;
+    m_executionType = executionType;
+    m_waitingForARun = false;
+    Enable();
+    Show(); // a hidden page cannot be selected
 }
 
 RunPanel::~RunPanel()

@@ -39,7 +39,7 @@ public:
 
     // The main window is the notebook's parent unless given.
     RunPanel(wxWindow* parentNotebook, const wxString& filePath, const wxString& executionType,
-             MainFrameServices* mainFrame = nullptr);
+             MainFrameServices* mainFrame = nullptr, bool ahead = false);
     ~RunPanel() override;
 
     // Shows the run; the record stays its caller's.
@@ -52,6 +52,19 @@ public:
     // What the run covers (a file or folder path, or a test-case name) and
     // its kind ("test_case", "test_file", "test_dir", "test_suite").
     const wxString& GetTargetText() const { return m_filePath; }
+    // A tab built ahead of its run, hidden and without a target, while the
+    // window is idle: building one holds the window too long for the moment
+    // a run starts. It is built disabled, so that none of its parts takes
+    // the keyboard focus: the toolkit's notebooks (GTK) give the focus to
+    // each page they select, and a focus inside a hidden tab would take the
+    // window's keys (its accelerator table) with it, or name a hidden view
+    // as the focused window (Run Test Case asks whether the editor has it).
+    // TakeTarget readies it for its run.
+    static RunPanel* BuildAhead(wxWindow* parentNotebook, MainFrameServices* mainFrame);
+    // Gives a tab built ahead the run's target and kind, enabled and shown.
+    void TakeTarget(const wxString& filePath, const wxString& executionType);
+    // Built ahead and not yet given a target.
+    bool IsWaitingForARun() const { return m_waitingForARun; }
     const wxString& GetExecutionType() const { return m_executionType; }
     MainFrameServices* GetMainFrame() const { return m_mainFrame; }
     // The main window's destruction has begun: the tab no longer calls it,
@@ -165,6 +178,7 @@ private:
     bool m_ended = false;
     bool m_stopped = false;
     bool m_showsFailureAnimation = false;
+    bool m_waitingForARun = false;
     wxString m_resultIconName;
 
     wxDECLARE_EVENT_TABLE();

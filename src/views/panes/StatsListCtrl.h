@@ -14,6 +14,15 @@ public:
     explicit StatsListCtrl(wxWindow* parent, MainFrameServices* mainFrame = nullptr);
     ~StatsListCtrl() override;
 
+    // A disabled list (a run tab built ahead) refuses the focus its
+    // notebook gives each page it selects, as the toolkit refuses it: else
+    // the window would name a hidden list as the one with the focus.
+    void SetFocus() override
+    {
+        if (IsEnabled())
+            wxListCtrl::SetFocus();
+    }
+
     void SetupColumns();
     void AddResult(const wxString& filePath, const wxString& testCase, int32_t result, float duration);
     // Removes every row and column, sets the columns up again.
