@@ -600,6 +600,10 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
     } rows[] = {
         {"yes", "exec yes 'a line that a runner prints again and again'\n"},
         {"a shell loop with failures", "i=0; while :; do i=$((i+1)); echo \"# ./spec/new_spec.rb:$i\"; done\n"},
+        {"errors only", "exec yes 'an error line that a runner prints again and again' >&2\n"},
+        {"a child of a waiting runner", "yes 'a line that a child of the runner prints' &\nwait\n"},
+        // Stop continues a stopped runner so that it takes its polite end.
+        {"a stopped runner with a printing child", "yes 'a line that a child prints' &\nkill -STOP $$\nwait\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -611,6 +615,8 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
         RunPanel* tab = frame()->GetCurrentRun();
         ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid()).empty(); }, 5000));
+        const std::string marker = testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid());
         StallMeter meter;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
@@ -633,10 +639,14 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         EXPECT_LT(most - before, 100LL * 1024 * 1024) << "grew by " << (most - before) / (1024 * 1024) << " MB";
         // All of it is in the run's file, which the tab names.
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
-        EXPECT_TRUE(end.outputShown.cut);
-        EXPECT_GT(end.outputShown.wholeBytes, 10u * 1024 * 1024);
-        EXPECT_TRUE(wxFileExists(end.outputShown.wholeFile));
+        const ShownOutput& flooded = std::string(row.body).find(">&2") != std::string::npos ? end.errorsShown : end.outputShown;
+        EXPECT_TRUE(flooded.cut);
+        EXPECT_GT(flooded.wholeBytes, 10u * 1024 * 1024);
+        EXPECT_TRUE(wxFileExists(flooded.wholeFile));
         EXPECT_TRUE(tab->GetExecution()->m_process->GetOutputBytes().empty());
+        EXPECT_TRUE(tab->GetExecution()->m_process->GetErrorBytes().empty());
+        // Nothing of the run is left.
+        EXPECT_TRUE(PumpEventsUntil([&] { return FindMarkedProcesses(marker).empty(); }, 3000)) << marker;
     }
 }
 
