@@ -71,6 +71,13 @@ printf '%s\n' 'int CountLinesOfCommand(const wxString& c)' '{' '    return RunTi
 plant views/panes/ProjectPanel.cpp 'void Q() { SumOfCommands("ls"); }' "a new blocking helper, two calls deep"
 mv "$work/src/helpers/files/IOUtils.cpp.orig" "$work/src/helpers/files/IOUtils.cpp"
 
+# A helper named as a start that blocks itself, handing nothing to a worker.
+cp "$work/src/helpers/files/IOUtils.cpp" "$work/src/helpers/files/IOUtils.cpp.orig"
+printf '%s\n' 'int StartCountingLines(const wxString& c)' '{' '    return RunTimedCommand({c}, env, 10).output.size();' '}' \
+    >>"$work/src/helpers/files/IOUtils.cpp"
+plant views/panes/ProjectPanel.cpp 'void Q2() { StartCountingLines("ls"); }' "a Start... helper that blocks itself"
+mv "$work/src/helpers/files/IOUtils.cpp.orig" "$work/src/helpers/files/IOUtils.cpp"
+
 # Where waits belong, nothing is reported.
 cp "$work/src/views/editor/ScriptEditorSyntax.cpp" "$work/keep"
 printf '%s\n' '// RunTimedCommand(argv) blocks: not here.' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"
