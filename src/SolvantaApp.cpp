@@ -38,6 +38,7 @@
 #include <sys/socket.h>
 
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -58,6 +59,22 @@ void AddImageHandler(wxImageHandler* handler)
 }
 
 void CloseAfterSignal();
+
+// Whether the signal was ignored when the program started; read once, so a
+// start-up run again in one process (the tests do) sees what the first saw.
+bool StartedIgnoring(int signal)
+{
+    static const auto ignoredAtStart = [] {
+        std::map<int, bool> ignored;
+        for (int s : {SIGINT, SIGHUP}) {
+            struct sigaction current {};
+            ignored[s] = sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+        }
+        return ignored;
+    }();
+    const auto found = ignoredAtStart.find(signal);
+    return found != ignoredAtStart.end() && found->second;
+}
 
 class CloseAfterSignalTimer : public wxTimer {
 public:
@@ -268,8 +285,12 @@ bool SolvantaApp::OnInit()
     m_mainFrame = frame;
     // A logout, a closed terminal or a kill ends the program as Exit does
     // its runs: no runner or browser outlives it.
+    // A hang-up or an interrupt the program was started to ignore (nohup,
+    // a background job of a script) stays ignored, as it does for any
+    // program; a SIGTERM always ends it.
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        SetSignalHandler(signal, EndOnSignal);
+        if (signal == SIGTERM || !StartedIgnoring(signal))
+            SetSignalHandler(signal, EndOnSignal);
     frame->SetThemeName("Classic");
     frame->Show(true);
     SetTopWindow(frame);

@@ -4,6 +4,7 @@
 #include "helpers/text/LineRegex.h"
 #include "helpers/text/Utf8.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 
@@ -55,15 +56,16 @@ CucumberStepFile::~CucumberStepFile() = default;
 
 void CucumberStepFile::Parse()
 {
-    static const std::regex doubleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?\"(.*)\"\s*\)?\s*do)re");
-    static const std::regex singleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?'(.*)'\s*\)?\s*do)re");
+    // A step's block is "do ... end" or "{ ... }".
+    static const std::regex doubleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?\"(.*)\"\s*\)?\s*(do|\{))re");
+    static const std::regex singleQuoted(R"re(^\s*(When|Given|And|Then|But)\s*\(?'(.*)'\s*\)?\s*(do|\{))re");
     static const char* const keywords[] = {"When", "Given", "And", "Then", "But"};
     static const std::regex regexForms[] = {
-        std::regex(R"re(^\s*When\s*\(?\/(.*)\/\s*\)?\s*do)re"),
-        std::regex(R"re(^\s*Given\s*\(?\/(.*)\/\s*\)?\s*do)re"),
-        std::regex(R"re(^\s*And\s*\(?\/(.*)\/\s*\)?\s*do)re"),
-        std::regex(R"re(^\s*Then\s*\(?\/(.*)\/\s*\)?\s*do)re"),
-        std::regex(R"re(^\s*But\s*\(?\/(.*)\/\s*\)?\s*do)re"),
+        std::regex(R"re(^\s*When\s*\(?\/(.*)\/([imxo]*)\s*\)?\s*(do|\{))re"),
+        std::regex(R"re(^\s*Given\s*\(?\/(.*)\/([imxo]*)\s*\)?\s*(do|\{))re"),
+        std::regex(R"re(^\s*And\s*\(?\/(.*)\/([imxo]*)\s*\)?\s*(do|\{))re"),
+        std::regex(R"re(^\s*Then\s*\(?\/(.*)\/([imxo]*)\s*\)?\s*(do|\{))re"),
+        std::regex(R"re(^\s*But\s*\(?\/(.*)\/([imxo]*)\s*\)?\s*(do|\{))re"),
     };
 
     ParseRuby(true);
@@ -93,8 +95,13 @@ void CucumberStepFile::Parse()
             continue;
         for (size_t form = 0; form < std::size(regexForms); ++form)
             if (LineStartsWithAny(line, {keywords[form]}) && SearchLine(line, regexForms[form], m)) {
-                m_steps[m[1].str()] = index;
-                m_stepForms[m[1].str()] = '/';
+                // The flags after the closing slash (i, m, x) go into the
+                // pattern; "o" (interpolate once) means nothing here.
+                std::string flags = m[2].str();
+                flags.erase(std::remove(flags.begin(), flags.end(), 'o'), flags.end());
+                const std::string pattern = (flags.empty() ? "" : "(?" + flags + ")") + m[1].str();
+                m_steps[pattern] = index;
+                m_stepForms[pattern] = '/';
             }
     }
 }

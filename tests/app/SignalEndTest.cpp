@@ -216,7 +216,9 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
 }
 
 // The built program itself, idle: each signal ends it with 0 or 128 + the
-// signal, never a crash.
+// signal, never a crash; a hang-up or an interrupt it was started to ignore
+// (nohup, a background job of a script) leaves it going, and a SIGTERM then
+// ends it.
 TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
 {
     const char* build = std::getenv("SOLVANTA_BUILD_DIR");
@@ -224,8 +226,13 @@ TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
         GTEST_SKIP() << "SOLVANTA_BUILD_DIR is not set";
     const std::string program = std::string(build) + "/bin/solvanta";
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    const struct {
+        int signal;
+        bool ignoredAtStart;
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}, {SIGINT, true}};
+    for (const auto& c : cases) {
+        int signal = c.signal;
+        SCOPED_TRACE(std::string(strsignal(signal)) + (c.ignoredAtStart ? ", ignored at start" : ""));
         testsupport::TempDir dir;
         {
             testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", FromUtf8(dir.file("cfg")));
@@ -239,6 +246,11 @@ TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
                                     program + "' > '" + out + "' 2>&1";
         const pid_t child = fork();
         if (child == 0) {
+            // As a terminal starts it, or nohup.
+            for (int s : {SIGINT, SIGHUP, SIGTERM})
+                std::signal(s, SIG_DFL);
+            if (c.ignoredAtStart)
+                std::signal(signal, SIG_IGN);
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -251,6 +263,13 @@ TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
         kill(child, signal);
         int status = 0;
         bool reaped = false;
+        if (c.ignoredAtStart) {
+            EXPECT_FALSE(PumpEventsUntil([&] { return reaped = waitpid(child, &status, WNOHANG) == child; }, 1500))
+                << "ended on a signal it was started to ignore\n" << testsupport::ReadBytes(out);
+            signal = SIGTERM;
+            if (!reaped)
+                kill(child, signal);
+        }
         const bool ended = PumpEventsUntil([&] { return reaped || (reaped = waitpid(child, &status, WNOHANG) == child); },
                                            20000);
         if (!ended) {

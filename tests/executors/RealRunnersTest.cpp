@@ -312,6 +312,24 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
                                    "    });\n"                                                    // 46
                                    "  });\n"                                                      // 47
                                    "});\n";                                                       // 48
+    // Other names of `test`: an import alias, a fixture's test made by
+    // `extend` under the name `test`, and a plain rename.
+    const std::string aliased = "import { test as base, expect } from '@playwright/test';\n" // 0
+                                "const test = base.extend<{ todo: string }>({\n"             // 1
+                                "  todo: async ({}, use) => { await use('x'); },\n"          // 2
+                                "});\n"                                                      // 3
+                                "const it = test;\n"                                         // 4
+                                "it('via alias', async ({ page }) => {\n"                    // 5
+                                "});\n"                                                      // 6
+                                "test.describe.parallel('Par', () => {\n"                    // 7
+                                "  it('in parallel', async ({ todo }) => {\n"                // 8
+                                "    await test.step('a step', async () => {\n"              // 9
+                                "      expect(todo).toBe('x');\n"                            // 10
+                                "    });\n"                                                  // 11
+                                "  });\n"                                                    // 12
+                                "});\n"                                                      // 13
+                                "base('by base', async () => {\n"                            // 14
+                                "});\n";                                                     // 15
     struct Framework {
         const TestExecutor* executor;
         const char* relative;
@@ -335,6 +353,8 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
           {39, "details over lines"},
           // Nested groups, a skipped test, names in template literals and quotes.
           {43, "Outer › Inner \"two\" › skipped one"}, {45, "Outer › Inner \"two\" › say \"hi\" to Bob"}}},
+        {&NpxPlaywrightExecutor::Instance(), "tests/e2e/aliased.spec.ts", aliased,
+         {{5, "via alias"}, {6, "via alias"}, {8, "Par › in parallel"}, {10, "Par › in parallel"}, {14, "by base"}}},
     };
     // Playwright starts where its configuration is, above the spec's folder.
     Write("playwright.config.js", "module.exports = { testDir: './tests' };\n");

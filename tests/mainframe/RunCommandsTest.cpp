@@ -607,6 +607,10 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
     } rows[] = {
         {"yes", "exec yes 'a line that a runner prints again and again'\n"},
         {"a shell loop with failures", "i=0; while :; do i=$((i+1)); echo \"# ./spec/new_spec.rb:$i\"; done\n"},
+        {"errors only", "exec yes 'an error line that a runner prints again and again' >&2\n"},
+        {"a child of a waiting runner", "yes 'a line that a child of the runner prints' &\nwait\n"},
+        // Stop continues a stopped runner so that it takes its polite end.
+        {"a stopped runner with a printing child", "yes 'a line that a child prints' &\nkill -STOP $$\nwait\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -618,6 +622,8 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
         RunPanel* tab = frame()->GetCurrentRun();
         ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid()).empty(); }, 5000));
+        const std::string marker = testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid());
         StallMeter meter;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
@@ -640,10 +646,14 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         EXPECT_LT(most - before, 100LL * 1024 * 1024) << "grew by " << (most - before) / (1024 * 1024) << " MB";
         // All of it is in the run's file, which the tab names.
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
-        EXPECT_TRUE(end.outputShown.cut);
-        EXPECT_GT(end.outputShown.wholeBytes, 10u * 1024 * 1024);
-        EXPECT_TRUE(wxFileExists(end.outputShown.wholeFile));
+        const ShownOutput& flooded = std::string(row.body).find(">&2") != std::string::npos ? end.errorsShown : end.outputShown;
+        EXPECT_TRUE(flooded.cut);
+        EXPECT_GT(flooded.wholeBytes, 10u * 1024 * 1024);
+        EXPECT_TRUE(wxFileExists(flooded.wholeFile));
         EXPECT_TRUE(tab->GetExecution()->m_process->GetOutputBytes().empty());
+        EXPECT_TRUE(tab->GetExecution()->m_process->GetErrorBytes().empty());
+        // Nothing of the run is left.
+        EXPECT_TRUE(PumpEventsUntil([&] { return FindMarkedProcesses(marker).empty(); }, 3000)) << marker;
     }
 }
 
@@ -748,4 +758,64 @@ TEST_F(RunCommands, StartingARunNeverStallsTheWindow)
         Release();
         ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
     }
+}
+
+// Two runs flood at once (a file run and a folder run beside it), and each
+// is closed with Close Run while it floods: the memory stays bounded, the
+// closed run's processes go while the other run goes on, and nothing of
+// either run is left.
+TEST_F(RunCommands, TwoFloodingRunsClosedWhileTheyFloodLeaveNothing)
+{
+    Open("Selenium", "RSpec");
+    WriteStub(m_dir.file("bin/rspec"), "yes 'a line that a runner prints' &\nexec yes 'an error line' >&2\n");
+    PumpEvents(50);
+    malloc_trim(0);
+    const long long before = ResidentBytes();
+    long long most = before;
+    PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
+    RunPanel* fileRun = frame()->GetCurrentRun();
+    ASSERT_NE(fileRun, nullptr);
+    frame()->RunAllSpecsInFolder(FromUtf8(m_project + "/spec"));
+    RunPanel* folderRun = frame()->GetCurrentRun();
+    ASSERT_NE(folderRun, fileRun);
+    std::vector<std::string> markers;
+    for (RunPanel* tab : {fileRun, folderRun}) {
+        const long pid = tab->GetExecution()->m_process->GetPid();
+        ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::RunMarkerOf(pid).empty(); }, 5000));
+        markers.push_back(testsupport::RunMarkerOf(pid));
+    }
+    ASSERT_NE(markers[0], markers[1]);
+    const auto flood = [&](int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            PumpEvents(100);
+            most = std::max(most, ResidentBytes());
+        }
+    };
+    flood(6);
+    // Close Run on each tab in turn, selected as a click selects it, the
+    // other still flooding.
+    RunPanel* tabs[] = {fileRun, folderRun};
+    for (size_t closing = 0; closing < 2; ++closing) {
+        SCOPED_TRACE(closing);
+        const int page = frame()->GetRunNotebook()->FindPage(tabs[closing]);
+        ASSERT_NE(page, wxNOT_FOUND);
+        frame()->GetRunNotebook()->SetSelection(static_cast<size_t>(page));
+        PumpEvents(50);
+        const size_t count = RunTabs();
+        wxCommandEvent close(wxEVT_MENU, 2205);
+        frame()->ProcessWindowEvent(close);
+        EXPECT_EQ(RunTabs(), count - 1);
+        EXPECT_TRUE(PumpEventsUntil([&] { return FindMarkedProcesses(markers[closing]).empty(); }, 4000))
+            << markers[closing];
+        if (closing == 0)
+            EXPECT_FALSE(FindMarkedProcesses(markers[1]).empty()) << "the other run goes on";
+        flood(2);
+    }
+    // (The window's stalls are bounded by the one-run flood test: two runs
+    // flooding at full speed load more processors than a shared machine has.)
+    EXPECT_LT(most - before, 100LL * 1024 * 1024) << "grew by " << (most - before) / (1024 * 1024) << " MB";
+    EXPECT_FALSE(frame()->GetRunLock().IsBusy());
+    for (const std::string& marker : markers)
+        EXPECT_TRUE(FindMarkedProcesses(marker).empty()) << marker;
 }

@@ -166,6 +166,25 @@ TEST(CucumberStepFile, ExpressionsMatchTheWholeStepAndTheirTextLiterally)
         {"Given /I log in/ do", "now I log in twice", true},
         {"Given /^I log in$/ do", "I log in twice", false},
         {"Given /^I add 1+1$/ do", "I add 11", true},
+        // Ruby's flags after the slash, and a block in braces.
+        {"Given /^I log in$/i do", "i LOG IN", true},
+        {"Given(/^I log in$/i) do |x|", "I LOG IN", true},
+        {"Given /^I log in$/ do", "I LOG IN", false},
+        {"Given /^I log in$/o do", "I log in", true},
+        {"Given /^I log in$/o do", "I LOG IN", false},
+        {"Given /^I (.) in$/m do", "I \n in", true},
+        {"Given /^I (.) in$/ do", "I \n in", false},
+        {"Given /^I \\s log \\s (in)$/x do", "I log in", true},
+        {"Given /^I log in$/ { |x|", "I log in", true},
+        {"Given(/^I log in$/i) { |x|", "I Log In", true},
+        {"Given('I log in') { |x|", "I log in", true},
+        {"Given \"I log in\" {", "I log in", true},
+        // Ruby's own pattern forms, as Ruby reads them.
+        {"Given /^I pay \\u00e9(\\d+)$/ do", "I pay \xc3\xa9" "12", true},
+        {"Given /^I see [[:alpha:]]+$/ do", "I see \xc3\xa9t\xc3\xa9", true},
+        {"Given /^I see \\w+$/ do", "I see \xc3\xa9t\xc3\xa9", false},
+        {"Given /^I type [a-z&&[^aeiou]]+$/ do", "I type xyz", true},
+        {"Given /^I type [a-z&&[^aeiou]]+$/ do", "I type xya", false},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -71,6 +71,27 @@ printf '%s\n' 'int CountLinesOfCommand(const wxString& c)' '{' '    return RunTi
 plant views/panes/ProjectPanel.cpp 'void Q() { SumOfCommands("ls"); }' "a new blocking helper, two calls deep"
 mv "$work/src/helpers/files/IOUtils.cpp.orig" "$work/src/helpers/files/IOUtils.cpp"
 
+# A helper named as a start that blocks itself, handing nothing to a worker.
+cp "$work/src/helpers/files/IOUtils.cpp" "$work/src/helpers/files/IOUtils.cpp.orig"
+printf '%s\n' 'int StartCountingLines(const wxString& c)' '{' '    return RunTimedCommand({c}, env, 10).output.size();' '}' \
+    >>"$work/src/helpers/files/IOUtils.cpp"
+plant views/panes/ProjectPanel.cpp 'void Q2() { StartCountingLines("ls"); }' "a Start... helper that blocks itself"
+mv "$work/src/helpers/files/IOUtils.cpp.orig" "$work/src/helpers/files/IOUtils.cpp"
+
+# A blocking helper inline in a header, and a definition whose brace ends
+# its head line. (Members called through an object are not followed: their
+# names alone would take every other member of that name.)
+cp "$work/src/helpers/files/IOUtils.h" "$work/src/helpers/files/IOUtils.h.orig"
+printf '%s\n' 'inline int LinesOfCommand(const wxString& c) { return RunTimedCommand({c}, env, 10).output.size(); }' \
+    >>"$work/src/helpers/files/IOUtils.h"
+plant views/panes/ProjectPanel.cpp 'void Q3() { LinesOfCommand("ls"); }' "an inline helper of a header"
+mv "$work/src/helpers/files/IOUtils.h.orig" "$work/src/helpers/files/IOUtils.h"
+cp "$work/src/helpers/files/IOUtils.cpp" "$work/src/helpers/files/IOUtils.cpp.orig"
+printf '%s\n' 'int CountOutputLines(const wxString& c) {' '    return RunTimedCommand({c}, env, 10).output.size();' '}' \
+    >>"$work/src/helpers/files/IOUtils.cpp"
+plant views/panes/ProjectPanel.cpp 'void Q5() { CountOutputLines("ls"); }' "a definition with its brace on its head line"
+mv "$work/src/helpers/files/IOUtils.cpp.orig" "$work/src/helpers/files/IOUtils.cpp"
+
 # Where waits belong, nothing is reported.
 cp "$work/src/views/editor/ScriptEditorSyntax.cpp" "$work/keep"
 printf '%s\n' '// RunTimedCommand(argv) blocks: not here.' >>"$work/src/views/editor/ScriptEditorSyntax.cpp"

@@ -587,9 +587,61 @@ TailFit ReadPlaywrightTestTail(const std::string& line, size_t at)
 
 } // namespace
 
+namespace {
+
+// The other names `test` goes by in the file: `import { test as it }`,
+// `const { test: it } = require(...)`, `const it = test` and a fixture's
+// test `const myTest = base.extend(...)`. Their calls are the runner's too.
+std::vector<std::string> PlaywrightTestAliases(const std::vector<std::string>& lines)
+{
+    static const std::regex imported(R"re(^import\s*\{([^}]*)\}\s*from\s*['"]@playwright/test['"])re");
+    static const std::regex required(R"re(^(?:const|let|var)\s*\{([^}]*)\}\s*=\s*require\s*\(\s*['"]@playwright/test['"])re");
+    static const std::regex renamed(R"re(\btest\s*(?:as|:)\s*([A-Za-z_$][\w$]*))re");
+    static const std::regex assigned(
+        R"re(^(?:export\s+)?(?:const|let|var)\s+([A-Za-z_$][\w$]*)\s*=\s*([A-Za-z_$][\w$]*)\s*(;|$|\.extend\b))re");
+    std::vector<std::string> aliases;
+    const auto isTest = [&](const std::string& name) {
+        return name == "test" || std::find(aliases.begin(), aliases.end(), name) != aliases.end();
+    };
+    for (const std::string& line : lines) {
+        if (line.size() > kMaxRegexLine || (line.rfind("import", 0) != 0 && line.find('=') == std::string::npos))
+            continue;
+        std::smatch m;
+        if (std::regex_search(line, m, imported) || std::regex_search(line, m, required)) {
+            const std::string names = m[1].str();
+            for (std::sregex_iterator it(names.begin(), names.end(), renamed), end; it != end; ++it)
+                if (!isTest((*it)[1].str()))
+                    aliases.push_back((*it)[1].str());
+        } else if (std::regex_search(line, m, assigned) && !isTest(m[1].str())) {
+            // A rename of a test, or any `.extend` (the base may come from
+            // another file of fixtures).
+            const bool extended = m[3].str() != ";" && m[3].length() > 0;
+            if (extended || isTest(m[2].str()))
+                aliases.push_back(m[1].str());
+        }
+    }
+    return aliases;
+}
+
+// The lines with each alias's calls written as `test`'s.
+std::vector<std::string> CallsOfAliasesAsTest(std::vector<std::string> lines)
+{
+    const std::vector<std::string> aliases = PlaywrightTestAliases(lines);
+    for (std::string& line : lines)
+        for (const std::string& alias : aliases)
+            if (line.compare(0, alias.size(), alias) == 0 && line.size() > alias.size() &&
+                (line[alias.size()] == '(' || line[alias.size()] == '.' || line[alias.size()] == ' ')) {
+                line.replace(0, alias.size(), "test");
+                break;
+            }
+    return lines;
+}
+
+} // namespace
+
 TestCaseLocation FindPlaywrightTestCase(const wxString& text)
 {
-    return FindInBlocks(JoinPlaywrightHeaders(SplitTrimmedLines(text)), true, false, [](const std::string& line) {
+    return FindInBlocks(JoinPlaywrightHeaders(CallsOfAliasesAsTest(SplitTrimmedLines(text))), true, false, [](const std::string& line) {
         size_t at = CallArgument(line, kPlaywrightTests);
         if (at != std::string::npos)
             return TitledCallWith(line, at, BlockKind::Test, [](const std::string& header, size_t end) {

@@ -5,9 +5,12 @@
 #include "helpers/text/Utf8.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 const char* const kRunMarkerVariable = "SOLVANTA_RUN_ID";
 
@@ -43,6 +46,25 @@ std::string MarkForThisSession(wxExecuteEnv& env)
 
 namespace {
 
+// The program ignores SIGPIPE (a peer that went must not end it), and an
+// ignored signal stays ignored across exec: a child would see "Broken
+// pipe" errors where a terminal's child quietly ends ("yes | head -1" in a
+// test script). Every fork of this process puts the default back in the
+// child; a child that does not exec is one of ours and writes to no pipe.
+void DefaultBrokenPipeInChild()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+void ResetSignalsOfChildren()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_atfork(nullptr, nullptr, DefaultBrokenPipeInChild); });
+}
+
 // argv with its program looked up as the child will look it up; unchanged
 // when it is not found (the start then fails by itself).
 std::vector<wxString> Resolved(const std::vector<wxString>& argv, const wxExecuteEnv& env)
@@ -62,6 +84,7 @@ long StartProcess(const std::vector<wxString>& argv, int flags, wxProcess* proce
 {
     if (argv.empty())
         return 0;
+    ResetSignalsOfChildren();
     wxExecuteEnv marked = env ? *env : wxExecuteEnv();
     MarkForThisSession(marked);
     // The UTF-8 bytes live in the strings: they must outlive the call.
@@ -75,6 +98,7 @@ pid_t ForkProcess(const std::vector<wxString>& argv, const wxExecuteEnv& env, co
 {
     if (argv.empty())
         return -1;
+    ResetSignalsOfChildren();
     // Everything the child needs is built before the fork: between fork and
     // exec only async-signal-safe calls are allowed.
     // A marker of its own, even when `env` is a run's: what it leaves is
@@ -127,6 +151,7 @@ void OpenWithDesktop(const std::vector<wxString>& argv)
 {
     if (argv.empty())
         return;
+    ResetSignalsOfChildren();
     // Our own environment, which holds no marker of this session.
     const std::vector<wxString> resolved = Resolved(argv, wxExecuteEnv());
     Utf8Argv args(resolved);

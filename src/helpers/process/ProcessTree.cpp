@@ -260,6 +260,10 @@ size_t EndFound(const std::vector<ProcessEntry>& first, Find find, std::chrono::
     // the init process and leave the tree.
     std::vector<ProcessEntry> known = find(first);
     SignalEach(known, SIGTERM);
+    // A stopped process (kill -STOP, Ctrl+Z in a terminal it opened) only
+    // takes its SIGTERM once it goes on: it is given the chance to end
+    // politely too instead of waiting out the grace for SIGKILL.
+    SignalEach(known, SIGCONT);
 
     const auto deadline = std::chrono::steady_clock::now() + grace;
     while (!StillAlive(known).empty() && std::chrono::steady_clock::now() < deadline)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 #include <cctype>
 #include <functional>
 
@@ -64,39 +65,174 @@ int CountStep(pcre2_callout_block*, void* data)
 
 } // namespace
 
+namespace {
+
+// Ruby's \d, \w and \s are ASCII while its POSIX brackets, \p{...} and \b
+// are Unicode; the pattern is compiled with PCRE2's Unicode meanings (UCP),
+// so the three are spelt out. Each form: inside a class, then on its own.
+struct AsciiEscape {
+    char letter;
+    const char* inClass;
+};
+const AsciiEscape kAsciiEscapes[] = {
+    {'h', "0-9a-fA-F"},
+    {'H', "\\x{0}-/:-@G-`g-\\x{10ffff}"},
+    {'d', "0-9"},
+    {'D', "\\x{0}-/:-\\x{10ffff}"},
+    {'w', "0-9A-Za-z_"},
+    {'W', "\\x{0}-/:-@\\[-^`{-\\x{10ffff}"},
+    {'s', "\\t\\n\\x{b}\\f\\r "},
+    {'S', "\\x{0}-\\x{8}\\x{e}-\\x{1f}!-\\x{10ffff}"},
+};
+
+// Ruby's property names that PCRE2 has only as POSIX brackets.
+const char* const kPosixProperties[] = {"alnum", "blank", "cntrl", "digit", "graph", "print", "punct", "word", "xdigit"};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Translates the escape at pattern[i] == '\\' (i + 1 inside the pattern) and
+// moves i to its last character. `inClass`: the result is a class member.
+std::string TranslateEscape(const std::string& pattern, std::size_t& i, bool inClass)
+{
+    const char next = pattern[i + 1];
+    for (const auto& form : kAsciiEscapes)
+        if (form.letter == next) {
+            ++i;
+            return inClass ? std::string(form.inClass) : "[" + std::string(form.inClass) + "]";
+        }
+    if (next == 'u') {
+        // \uHHHH and \u{H H ...}: PCRE2 has no \u.
+        const auto hexDigit = [](char d) { return std::isxdigit(static_cast<unsigned char>(d)) != 0; };
+        if (i + 6 <= pattern.size() && std::all_of(pattern.begin() + i + 2, pattern.begin() + i + 6, hexDigit)) {
+            const std::string hex = pattern.substr(i + 2, 4);
+            i += 5;
+            return "\\x{" + hex + "}";
+        }
+        const std::size_t close = pattern.find('}', i + 2);
+        if (i + 2 < pattern.size() && pattern[i + 2] == '{' && close != std::string::npos) {
+            std::string out;
+            std::string hex;
+            bool wellFormed = true;
+            for (std::size_t j = i + 3; j <= close && wellFormed; ++j) {
+                const char c = pattern[j];
+                if (std::isxdigit(static_cast<unsigned char>(c))) {
+                    hex += c;
+                } else if (c == ' ' || c == '}') {
+                    if (!hex.empty())
+                        out += "\\x{" + hex + "}";
+                    hex.clear();
+                } else {
+                    wellFormed = false;
+                }
+            }
+            if (wellFormed && !out.empty()) {
+                i = close;
+                return out;
+            }
+        }
+    }
+    if ((next == 'p' || next == 'P') && i + 2 < pattern.size() && pattern[i + 2] == '{') {
+        const std::size_t close = pattern.find('}', i + 3);
+        if (close != std::string::npos) {
+            std::string name = pattern.substr(i + 3, close - i - 3);
+            bool negated = next == 'P';
+            if (!name.empty() && name[0] == '^') {
+                negated = !negated;
+                name.erase(0, 1);
+            }
+            for (const char* posix : kPosixProperties)
+                if (Lower(name) == posix) {
+                    i = close;
+                    const std::string member = std::string("[:") + (negated ? "^" : "") + posix + ":]";
+                    return inClass ? member : "[" + member + "]";
+                }
+        }
+    }
+    ++i;
+    return std::string{'\\', next};
+}
+
+// A class from pattern[i] == '[' to its "]", which i is moved to. Ruby's
+// classes nest ("[a-c[x-z]]" is a union) and intersect ("[a-z&&[^aeiou]]");
+// a class that does either becomes a group matching one character.
+std::string TranslateClass(const std::string& pattern, std::size_t& i)
+{
+    ++i;
+    const bool negated = i < pattern.size() && pattern[i] == '^';
+    if (negated)
+        ++i;
+    std::vector<std::string> operands; // matchers of one character, intersected
+    std::string members;
+    std::vector<std::string> nested;
+    bool first = true;
+    bool setOperation = false;
+    const auto endOperand = [&] {
+        std::string operand = members.empty() ? "" : "[" + members + "]";
+        if (!nested.empty()) {
+            for (const auto& n : nested)
+                operand += (operand.empty() ? "" : "|") + n;
+            operand = "(?:" + operand + ")";
+            setOperation = true;
+        }
+        // An empty side of "&&" is the empty set.
+        operands.push_back(operand.empty() ? "(?!)" : operand);
+        members.clear();
+        nested.clear();
+    };
+    for (; i < pattern.size(); ++i, first = false) {
+        const char c = pattern[i];
+        if (c == ']' && !first)
+            break;
+        if (c == '\\' && i + 1 < pattern.size()) {
+            members += TranslateEscape(pattern, i, true);
+        } else if (c == '[' && pattern.compare(i, 2, "[:") == 0 && pattern.find(":]", i + 2) != std::string::npos) {
+            const std::size_t close = pattern.find(":]", i + 2);
+            members += pattern.substr(i, close + 2 - i);
+            i = close + 1;
+        } else if (c == '[') {
+            nested.push_back(TranslateClass(pattern, i));
+        } else if (c == '&' && pattern.compare(i, 2, "&&") == 0) {
+            endOperand();
+            setOperation = true;
+            ++i;
+        } else {
+            members += c;
+        }
+    }
+    if (!setOperation && nested.empty())
+        return std::string("[") + (negated ? "^" : "") + members + "]";
+    endOperand();
+    std::string matcher;
+    for (std::size_t k = 0; k + 1 < operands.size(); ++k)
+        matcher += "(?=" + operands[k] + ")";
+    matcher += operands.back();
+    if (negated)
+        return "(?:(?!" + matcher + ")(?s:.))";
+    return "(?:" + matcher + ")";
+}
+
+} // namespace
+
 std::string TranslateRubyRegex(const std::string& pattern)
 {
-    static const char* const kHex = "0-9a-fA-F";
-    static const char* const kNotHexInClass = "\\x{0}-/:-@G-`g-\\x{10ffff}";
-    std::string out;
-    out.reserve(pattern.size() + 16);
-    bool inClass = false;
+    // Unicode meanings for \b, POSIX brackets and properties, as Ruby has;
+    // a group name may be given twice, and "^" and "$" match at every line
+    // end, as in Ruby.
+    std::string out = "(*UCP)(?Jm)";
+    out.reserve(pattern.size() + 32);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '\\' && i + 1 < pattern.size()) {
-            const char next = pattern[++i];
-            if (next == 'h')
-                out += inClass ? std::string(kHex) : "[" + std::string(kHex) + "]";
-            else if (next == 'H')
-                out += inClass ? std::string(kNotHexInClass) : "[^" + std::string(kHex) + "]";
-            else
-                out += std::string{c, next};
-            continue;
-        }
-        if (inClass) {
-            if (c == ']')
-                inClass = false;
-            out += c;
+            out += TranslateEscape(pattern, i, false);
             continue;
         }
         if (c == '[') {
-            inClass = true;
-            out += c;
-            // A "]" first in the class (after "^") is a member, not its end.
-            if (i + 1 < pattern.size() && pattern[i + 1] == '^')
-                out += pattern[++i];
-            if (i + 1 < pattern.size() && pattern[i + 1] == ']')
-                out += pattern[++i];
+            out += TranslateClass(pattern, i);
             continue;
         }
         if (c == '{' && i + 1 < pattern.size() && pattern[i + 1] == ',') {

@@ -116,6 +116,18 @@ TEST(TestCaseFinders, Playwright)
         {"test('t', async () => { go(); });", "", 1},
         {"test('t', function* () {", "", 1},
         {"test('t', { tag: '@x' } async () => {", "", 1},
+        // Other names of `test`: imported as, required as, assigned, and a
+        // fixture's test made by `extend` (its base perhaps from another file).
+        {"import { expect, test as it } from '@playwright/test';\nit('aliased', async () => {", "aliased", 0},
+        {"const { test: it } = require('@playwright/test');\nit.only('required', async () => {", "required", 0},
+        {"const it = test;\nit.skip('renamed', async () => {", "renamed", 0},
+        {"import { test as base } from '@playwright/test';\nexport const myTest = base.extend<{ todo: string }>({\n"
+         "  todo: async ({}, use) => use('x'),\n});\nmyTest('fixture', async ({ todo }) => {",
+         "fixture", 0},
+        {"import { myTest } from './fixtures';\nconst t2 = myTest.extend({});\nt2('extended', async () => {", "extended", 0},
+        {"const it = other;\nit('not a test', async () => {", "", 2},
+        {"const it = test;\niterate('no alias', async () => {", "", 2},
+        {"import { it } from 'vitest';\nit('another runner', async () => {", "", 2},
     });
 }
 

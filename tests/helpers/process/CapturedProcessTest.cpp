@@ -2,6 +2,7 @@
 // stream's file and only a bounded tail in memory, and a child that floods
 // its output never holds the event loop.
 #include "helpers/process/CapturedProcess.h"
+#include "helpers/process/ProcessStart.h"
 #include "helpers/text/Utf8.h"
 
 #include "support/ConsoleEventPump.h"
@@ -14,6 +15,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::ReadBytes;
@@ -129,4 +132,58 @@ TEST(CapturedProcess, AChildThatFloodsItsOutputNeverHoldsTheLoop)
     EXPECT_GT(process.GetOutput().total, 10u * 1024 * 1024) << "the child was not drained";
     EXPECT_LE(process.GetOutputBytes().size(), 2 * kTail + 65536);
     EXPECT_EQ(process.status, -SIGKILL);
+}
+
+// The program ignores SIGPIPE; a child of each start road ends on a broken
+// pipe as a terminal's child does, quietly ("yes | head -n 1"), instead of
+// inheriting the ignore and saying "Broken pipe".
+TEST(CapturedProcess, ChildrenEndOnABrokenPipeAsATerminalsChildrenDo)
+{
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    const std::string script = "yes | head -n 1; grep '^SigIgn' /proc/self/status";
+    const struct {
+        const char* road;
+        bool fork;
+    } roads[] = {{"StartProcess", false}, {"ForkProcess", true}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        TempDir dir;
+        std::string out;
+        std::string err;
+        if (road.fork) {
+            const int outFd = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int errFd = open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ChildStreams streams;
+            streams.output = outFd;
+            streams.errors = errFd;
+            const pid_t pid = ForkProcess({"/bin/sh", "-c", FromUtf8(script)}, wxExecuteEnv(), streams, nullptr);
+            close(outFd);
+            close(errFd);
+            ASSERT_GT(pid, 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            out = ReadBytes(dir.file("out"));
+            err = ReadBytes(dir.file("err"));
+        } else {
+            testsupport::ConsoleEventLoop loop;
+            Captured process;
+            ASSERT_GT(process.Launch({"/bin/sh", "-c", FromUtf8(script)}, 0, nullptr), 0);
+            ASSERT_TRUE(loop.RunUntil([&] { return process.ended; }, 20000));
+            out = process.GetOutputBytes();
+            err = process.GetErrorBytes();
+        }
+        EXPECT_EQ(err, "");
+        ASSERT_EQ(out.rfind("y\nSigIgn:", 0), 0u) << out;
+        // Bit 13 of the mask (from the right, one-based) is SIGPIPE.
+        const unsigned long long ignored = std::stoull(out.substr(out.find(':') + 1), nullptr, 16);
+        EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << out;
+    }
+    // This process's own disposition is untouched.
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGPIPE, &before, nullptr);
 }

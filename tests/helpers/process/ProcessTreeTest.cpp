@@ -161,6 +161,10 @@ TEST(ProcessTree, EndsEveryProcessOfARunPolitelyFirstThenByForce)
         "(setsid sh -c 'trap \"\" TERM; echo $$ > \"" + d + "/detached\"; while :; do sleep 1; done' &)\n"
         "sh -c 'trap \"echo term > \\\"" + d + "/polite\\\"; exit 0\" TERM; echo $$ > \"" + d +
         "/polite-pid\"; while :; do sleep 0.1; done' &\n"
+        // Stopped in a session of its own (a group orphaned by the
+        // runner's end would have the system hang it up instead).
+        "setsid sh -c 'trap \"echo term > \\\"" + d + "/stopped\\\"; exit 0\" TERM; echo $$ > \"" + d +
+        "/stopped-pid\"; kill -STOP $$; while :; do sleep 0.1; done' &\n"
         "wait\n";
     const pid_t runner = fork();
     ASSERT_GE(runner, 0);
@@ -180,8 +184,14 @@ TEST(ProcessTree, EndsEveryProcessOfARunPolitelyFirstThenByForce)
         _exit(127);
     }
 
-    const std::vector<std::string> files = {d + "/in-group", d + "/left-group", d + "/detached", d + "/polite-pid"};
+    const std::vector<std::string> files = {d + "/in-group", d + "/left-group", d + "/detached", d + "/polite-pid",
+                                            d + "/stopped-pid"};
     ASSERT_TRUE(WaitForPids(files));
+    // The stopped one is stopped before the end starts.
+    const std::string stoppedStat = "/proc/" + std::to_string(ReadPid(d + "/stopped-pid")) + "/stat";
+    for (int i = 0; i < 250 && ReadBytes(stoppedStat).find(") T ") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(ReadBytes(stoppedStat).find(") T "), std::string::npos) << ReadBytes(stoppedStat);
     std::vector<pid_t> started = {runner};
     for (const std::string& file : files)
         started.push_back(ReadPid(file));
@@ -199,6 +209,7 @@ TEST(ProcessTree, EndsEveryProcessOfARunPolitelyFirstThenByForce)
     for (pid_t pid : started)
         EXPECT_FALSE(IsRunning(pid)) << pid;
     EXPECT_EQ(ReadBytes(d + "/polite"), "term\n"); // asked before it was killed
+    EXPECT_EQ(ReadBytes(d + "/stopped"), "term\n"); // a stopped one too
     EXPECT_TRUE(IsRunning(outsider));
     kill(outsider, SIGKILL);
     waitpid(outsider, &status, 0);

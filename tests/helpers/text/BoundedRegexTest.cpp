@@ -254,7 +254,21 @@ TEST(BoundedRegex, ALookupThroughManyRunawayPatternsSharesOneBudget)
     EXPECT_TRUE(BoundedRegex("^I enter (.*) as my nam$").Matches(step));
 }
 
-// Ruby's own pattern forms mean in PCRE2 what they mean in Ruby.
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* const kDigits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+        out += std::string{kDigits[c >> 4], kDigits[c & 15]};
+    return out;
+}
+
+} // namespace
+
+// Ruby's own pattern forms mean in PCRE2 what they mean in Ruby, each
+// row checked against Ruby itself.
 TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
 {
     const struct {
@@ -290,10 +304,78 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
         {"^(?<who>\\w+) says (?<what>.*)$", "Ann says hi", true},
         {"^(?<who>\\w+) says \\k<who>$", "Ann says Ann", true},
         {"^(?<who>\\w+) says \\k<who>$", "Ann says Bob", false},
+        // ASCII \\d, \\w and \\s beside Unicode POSIX brackets, \\p{...} and \\b;
+        // \\u escapes; nested classes and "&&" intersections; twice-given
+        // group names; "^" and "$" at line ends.
+        {"^I have (\\d+) cukes?$", "I have 3 cukes", true},
+        {"^a++b$", "aab", true},
+        {"^a++a$", "aaa", false},
+        {"^(?>a+)a$", "aaa", false},
+        {"(?i)ab", "AB", true},
+        {"a(?i)b", "AB", false},
+        {"^a{2,}$", "a", false},
+        {"^\\p{Alpha}+$", "\xc3\xa9t\xc3\xa9", true},
+        {"^[[:alpha:]]+$", "\xc3\xa9t\xc3\xa9", true},
+        {"^[[:word:]]+$", "a_\xc3\xa9", true},
+        {"^[[:digit:]]+$", "\xd9\xa1\xd9\xa2", true},
+        {"^[[:upper:]]$", "\xc3\x89", true},
+        {"^[[:space:]]$", "\xc2\xa0", true},
+        {"^[^[:alpha:]]$", "\xc3\xa9", false},
+        {"^\\w+$", "\xc3\xa9t\xc3\xa9", false},
+        {"^\\d+$", "\xd9\xa1\xd9\xa2", false},
+        {"^\\s$", "\xc2\xa0", false},
+        {"^\\S$", "\xc2\xa0", true},
+        {"^[\\W]$", "\xc3\xa9", true},
+        {"^[^\\d]$", "\xd9\xa1", true},
+        {"^\\b\xc3\xa9", "\xc3\xa9", true},
+        {"\\b\xc3\xa9t\xc3\xa9\\b", "x \xc3\xa9t\xc3\xa9 y", true},
+        {"^\\p{Alnum}+$", "\xc3\xa9" "1", true},
+        {"^\\P{Alnum}+$", "!!", true},
+        {"^\\p{^Digit}+$", "a", true},
+        {"^[\\p{Digit}x]+$", "1x", true},
+        {"^[^\\p{Word}]$", "!", true},
+        {"^\\p{XDigit}+$", "fF", true},
+        {"^\\p{Punct}$", "!", true},
+        {"^caf\\u00e9 \\d+$", "caf\xc3\xa9 12", true},
+        {"^\\u{63 61 74}$", "cat", true},
+        {"^[\\u00e9x]+$", "\xc3\xa9x", true},
+        {"^[a-z&&[^aeiou]]+$", "bcd", true},
+        {"^[a-z&&[^aeiou]]+$", "bad", false},
+        {"^[^a-z&&[^aeiou]]$", "a", true},
+        {"^[^a-z&&[^aeiou]]$", "b", false},
+        {"^[a-z&&b-y&&c]$", "c", true},
+        {"^[a-z&&b-y&&c]$", "b", false},
+        {"^[&&a]$", "a", false},
+        {"^[\\d&&[^5]]+$", "125", false},
+        {"^[\\w&&\\D]+$", "a1", false},
+        {"^[a-c[x-z]]{2}$", "cx", true},
+        {"^[a-c[x-z]]+$", "am", false},
+        {"^[[:alpha:][0-9]]+$", "\xc3\xa9" "9", true},
+        {"^[\\[\\]]+$", "[]", true},
+        {"^(\\d+)&&(\\w+)$", "1&&a", true},
+        {"^(?<a>x)(?<a>y)$", "xy", true},
+        {"^b$", "a\nb", true},
+        {"\\Aa$", "a\nb", true},
+        {"^a\\z", "a\nb", false},
     };
+    std::string input;
     for (const auto& c : cases) {
         const BoundedRegex re(TranslateRubyRegex(c.ruby));
         ASSERT_TRUE(re.IsValid()) << c.ruby << ": " << re.GetError();
         EXPECT_EQ(re.Matches(c.subject), c.matches) << c.ruby << " on " << c.subject << " as " << TranslateRubyRegex(c.ruby);
+        input += Hex(c.ruby) + " " + Hex(c.subject) + "\n";
     }
+    // The table's answers are Ruby's own.
+    int status = -1;
+    testsupport::RunCommand("ruby -v >/dev/null 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ruby is not installed: the table is not checked against it";
+    const testsupport::TempDir dir;
+    testsupport::WriteBytes(dir.file("cases"), input);
+    const std::string answers = testsupport::RunCommand(
+        "ruby -e 'STDIN.each_line { |l| p, s = l.split.map { |h| [h].pack(\"H*\").force_encoding(\"UTF-8\") }; "
+        "print((Regexp.new(p) =~ s.to_s) ? 1 : 0) }' < " + dir.file("cases") + " 2>/dev/null");
+    ASSERT_EQ(answers.size(), std::size(cases)) << answers;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(answers[i] == '1', cases[i].matches) << "Ruby says otherwise: " << cases[i].ruby << " on " << cases[i].subject;
 }
