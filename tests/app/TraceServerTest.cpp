@@ -282,6 +282,37 @@ TEST_F(TraceSocketServer, MessagesGoInTheOrderTheirSendersEndOneAtATime)
     EXPECT_EQ(first.second, 2);
 }
 
+// A window busy for longer than a connection's time limit (a slow build, a
+// long handler) finds, when it runs again, connections whose messages came
+// meanwhile: each message is taken as it arrived, none is dropped as empty
+// because its time ran out before its bytes were read. The first connection
+// keeps the deadline timer going, so it comes before the second's reading.
+TEST_F(TraceSocketServer, AMessageThatCameWhileTheWindowWasBusyIsTakenWhole)
+{
+    const int port = App().GetTracePort();
+    const int first = testsupport::ConnectTrace(port);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(testsupport::SendAll(first, "TRACE|begun"));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([] { return App().GetOpenTraceConnections() == 1; }));
+    const int second = testsupport::ConnectTrace(port);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([] { return App().GetOpenTraceConnections() == 2; }));
+    ASSERT_TRUE(testsupport::SendAll(second, "PID|4242"));
+    shutdown(second, SHUT_WR);
+    // Busy past the limit, with both connections' bytes waiting.
+    wxMilliSleep(kTraceConnectionSeconds * 1000 + 500);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(testsupport::PumpEventsUntil([] { return App().GetOpenTraceConnections() == 0; }));
+    const std::string said = testing::internal::GetCapturedStdout();
+    close(first);
+    close(second);
+    using Message = std::pair<wxString, wxString>;
+    EXPECT_NE(std::find(m_frame->received.begin(), m_frame->received.end(), Message("PID", "4242")),
+              m_frame->received.end())
+        << said;
+    EXPECT_EQ(said.find("Socket Read Empty"), std::string::npos) << said;
+}
+
 TEST_F(TraceSocketServer, AnExceptionInAHandlerIsLoggedAndTheServerGoesOn)
 {
     testsupport::LogCapture log;
