@@ -95,6 +95,9 @@ constexpr long kFloodResidentKiB = 40 * 1024;
 // peers come and go; sanitized code handles the 64 MiB flood several times
 // slower.
 constexpr double kLongestTickGapSeconds = testsupport::kSanitizerSlowdown > 1.0 ? 3.0 : 1.0;
+// How many of the window's 50 ms ticks must come meanwhile, with the same
+// slack for sanitized code (each turn of its loop is that much slower).
+constexpr int kLeastTicks = testsupport::kSanitizerSlowdown > 1.0 ? 100 / 3 : 100;
 
 // A socket bound to host:port with address reuse (as lenient as the server:
 // connections of earlier tests lingering on a port do not keep it free), or
@@ -538,7 +541,7 @@ TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
     busy.get();
     EXPECT_EQ(Send("DEBUG|ok").reply, Frame({'o', 'k'}));
     ticker.Stop();
-    EXPECT_GT(ticker.ticks, 100);
+    EXPECT_GT(ticker.ticks, kLeastTicks);
     // Well under the 10 s a held message may take: the window never waited for one.
     EXPECT_LT(std::chrono::duration<double>(ticker.longest).count(), kLongestTickGapSeconds);
     EXPECT_EQ(App().GetOpenTraceConnections(), 0u);
