@@ -32,14 +32,16 @@ bench: build
 
 # The suites of `make test` built with AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, in a build folder of their own. Uncached and
-# heavy: SANITIZE_JOBS compile jobs.
+# heavy: SANITIZE_JOBS compile jobs. The GUI tests run in shards, each under
+# its own Xvfb; SANITIZE_PARALLEL test binaries run at once.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_JOBS ?= 3
+SANITIZE_PARALLEL ?= 4
 test-sanitize: deps
 	@[ -f $(SANITIZE_DIR)/build.ninja ] || cmake -S . -B $(SANITIZE_DIR) -G Ninja -DSOLVANTA_SANITIZE=address,undefined
 	@cmake --build $(SANITIZE_DIR) -j $(SANITIZE_JOBS)
 	@if [ -z "$$DISPLAY" ]; then \
-	  cd $(SANITIZE_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest $(CTEST_ARGS); \
+	  cd $(SANITIZE_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --parallel $(SANITIZE_PARALLEL) $(CTEST_ARGS); \
 	else \
-	  cd $(SANITIZE_DIR) && ctest $(CTEST_ARGS); \
+	  cd $(SANITIZE_DIR) && ctest --parallel $(SANITIZE_PARALLEL) $(CTEST_ARGS); \
 	fi

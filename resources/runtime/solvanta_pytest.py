@@ -1,12 +1,14 @@
 """Reports a pytest run to the IDE's trace port: one TCP connection to
 127.0.0.1 per message, the type, "|" and the payload. Loaded by a project's
 conftest.py only when the IDE runs the tests. Nothing here may break or hang
-a test: connect and send give up after a second, and the first failure turns
-the sender off for the rest of the run after one line on standard error
-(nothing listening at all is silent)."""
+a test: connect and send give up after a second, the IDE's answer is waited
+for SOLVANTA_TRACE_REPLY_SECONDS (10 s unless the IDE says otherwise), and
+the first failure turns the sender off for the rest of the run after one line
+on standard error (nothing listening at all is silent)."""
 import json
 import linecache
 import os
+import re
 import socket
 import sys
 import threading
@@ -14,6 +16,8 @@ import time
 
 SOCKET_TIMEOUT = 1.0
 REPLY_TIMEOUT = 10.0
+# A day: longer than any run, and still a bound.
+LONGEST_REPLY_TIMEOUT = 86400.0
 PAUSE_POLL = 0.1
 RUNTIME_DIR = os.environ.get("SOLVANTA_RUNTIME_DIR") or os.path.dirname(os.path.abspath(__file__))
 
@@ -31,6 +35,21 @@ def _valid_port(text):
         return 0
     port = int(text)
     return port if 0 < port < 65536 else 0
+
+
+def reply_timeout():
+    """How long the IDE may take to answer a message: a slow IDE (a sanitized
+    build, a loaded machine) tells a longer wait in the run's environment.
+    Anything but a positive number of seconds keeps the usual wait, after one
+    line on standard error."""
+    text = os.environ.get("SOLVANTA_TRACE_REPLY_SECONDS", "").strip()
+    if not text:
+        return REPLY_TIMEOUT
+    if re.fullmatch(r"(\d+(\.\d*)?|\.\d+)", text, re.ASCII) and float(text) > 0:
+        return min(float(text), LONGEST_REPLY_TIMEOUT)
+    _complain("SOLVANTA_TRACE_REPLY_SECONDS is not a number of seconds (%r); waiting %d s for each answer"
+              % (text, REPLY_TIMEOUT))
+    return REPLY_TIMEOUT
 
 
 def port_files():
@@ -64,6 +83,7 @@ class Sender:
     def __init__(self):
         self.off = os.environ.get("RUN_IN_SOLVANTA") != "true"
         self.lock = threading.Lock()
+        self.reply_timeout = reply_timeout() if not self.off else REPLY_TIMEOUT
 
     def exchange(self, kind, payload):
         """Sends one message; returns the bytes answered, or None."""
@@ -81,7 +101,7 @@ class Sender:
                 sock.shutdown(socket.SHUT_WR)
                 # The IDE closes the connection once it has read the message;
                 # waiting for that keeps the messages in order.
-                sock.settimeout(REPLY_TIMEOUT)
+                sock.settimeout(self.reply_timeout)
                 reply = bytearray()
                 while True:
                     chunk = sock.recv(65536)

@@ -6,20 +6,21 @@
 // socket work while this thread waits on a shared flag; the same thread
 // traces the lines the tests run, each line asking this thread's
 // `traceLineHit` whether to stop there. Nothing here may break or hang a test:
-// connect and send give up after a second, and the first failure turns the
-// sender off for the rest of the process after one line on standard error
-// (nothing listening at all is silent).
+// connect and send give up after a second, the IDE's answer is waited for
+// SOLVANTA_TRACE_REPLY_SECONDS (10 s unless the IDE says otherwise), and the
+// first failure turns the sender off for the rest of the process after one
+// line on standard error (nothing listening at all is silent).
 const fs = require('fs');
 const path = require('path');
 const workerThreads = require('worker_threads');
 
 const SOCKET_TIMEOUT_MS = 1000;
 const REPLY_TIMEOUT_MS = 10000;
+// A day: longer than any run, and still a bound (timers take at most 2^31 ms).
+const LONGEST_REPLY_TIMEOUT_MS = 86400000;
 const PAUSE_POLL_MS = 100;
 
 const LINES_TIMEOUT_MS = 10000;
-// A traced line: its TRACE, its CHECK_BREAKPOINT round trip, and some room.
-const LINE_TIMEOUT_MS = 2 * (2 * SOCKET_TIMEOUT_MS + REPLY_TIMEOUT_MS) + 1000;
 // What the helper thread answers for a traced line, in `lineFlag`.
 const LINE_WAITING = 0;
 const LINE_GO_ON = 1;
@@ -82,6 +83,35 @@ function tracePort() {
   return 0;
 }
 
+let replyTimeout = null;
+
+// How long the IDE may take to answer a message, in milliseconds: a slow IDE
+// (a sanitized build, a loaded machine) tells a longer wait in the run's
+// environment. Anything but a positive number of seconds keeps the usual
+// wait, after one line on standard error.
+function replyTimeoutMs() {
+  if (replyTimeout !== null) return replyTimeout;
+  const text = String(process.env.SOLVANTA_TRACE_REPLY_SECONDS || '').trim();
+  replyTimeout = REPLY_TIMEOUT_MS;
+  if (/^(\d+(\.\d*)?|\.\d+)$/.test(text) && parseFloat(text) > 0) {
+    replyTimeout = Math.max(1, Math.min(Math.round(parseFloat(text) * 1000), LONGEST_REPLY_TIMEOUT_MS));
+  } else if (text) {
+    complain('SOLVANTA_TRACE_REPLY_SECONDS is not a number of seconds (' + JSON.stringify(text) +
+             '); waiting ' + REPLY_TIMEOUT_MS / 1000 + ' s for each answer');
+  }
+  return replyTimeout;
+}
+
+// One message: connect, send, and the answer.
+function exchangeTimeoutMs() {
+  return 2 * SOCKET_TIMEOUT_MS + replyTimeoutMs();
+}
+
+// A traced line: its TRACE, its CHECK_BREAKPOINT round trip, and some room.
+function lineTimeoutMs() {
+  return 2 * exchangeTimeoutMs() + 1000;
+}
+
 function complain(text) {
   try {
     process.stderr.write('Solvanta: ' + text + '\n');
@@ -103,7 +133,9 @@ function startSocketThread() {
   replyChannel = new workerThreads.MessageChannel();
   replyChannel.port1.unref();
   lineFlag = new Int32Array(new SharedArrayBuffer(4));
-  socketThread.postMessage({ replyPort: replyChannel.port2, lineFlag: lineFlag.buffer }, [replyChannel.port2]);
+  socketThread.postMessage({ replyPort: replyChannel.port2, lineFlag: lineFlag.buffer,
+                             socketTimeout: SOCKET_TIMEOUT_MS, replyTimeout: replyTimeoutMs() },
+                           [replyChannel.port2]);
 }
 
 // Sends one message; returns the bytes answered, or null when nothing was sent.
@@ -116,8 +148,8 @@ function exchange(type, payload) {
       return null;
     }
     const bytes = Buffer.from(type + '|' + payload, 'utf8');
-    const received = ask({ port, bytes, socketTimeout: SOCKET_TIMEOUT_MS, replyTimeout: REPLY_TIMEOUT_MS },
-                         2 * SOCKET_TIMEOUT_MS + REPLY_TIMEOUT_MS + 1000);
+    const received = ask({ port, bytes, socketTimeout: SOCKET_TIMEOUT_MS, replyTimeout: replyTimeoutMs() },
+                         exchangeTimeoutMs() + 1000);
     if (!received) {
       off = true;
       complain('no answer from the trace port ' + port + '; reports stop here');
@@ -191,7 +223,7 @@ function traceLineHit(index) {
   try {
     Atomics.store(lineFlag, 0, LINE_WAITING);
     socketThread.postMessage({ line: index });
-    if (Atomics.wait(lineFlag, 0, LINE_WAITING, LINE_TIMEOUT_MS) === 'timed-out') {
+    if (Atomics.wait(lineFlag, 0, LINE_WAITING, lineTimeoutMs()) === 'timed-out') {
       linesActive = false;
       linesOff = true;
       complain('the line tracer did not answer; lines are not traced any more');

@@ -1,15 +1,18 @@
 # Reports a running RSpec or Cucumber test to the IDE's trace port: one TCP
 # connection to 127.0.0.1 per message, the type, "|" and the payload. Used by
 # the IDE's RSpec and Cucumber formatters. Nothing here may break or hang a
-# test: connect and send give up after a second, and the first failure turns
-# the sender off for the rest of the run after one line on standard error
-# (nothing listening at all is silent).
+# test: connect and send give up after a second, the IDE's answer is waited
+# for SOLVANTA_TRACE_REPLY_SECONDS (10 s unless the IDE says otherwise), and
+# the first failure turns the sender off for the rest of the run after one
+# line on standard error (nothing listening at all is silent).
 require 'json'
 require 'socket'
 
 module SolvantaTrace
   SOCKET_TIMEOUT = 1.0
   REPLY_TIMEOUT = 10.0
+  # A day: longer than any run, and still a bound.
+  LONGEST_REPLY_TIMEOUT = 86_400.0
   PAUSE_POLL = 0.1
   RUNTIME_DIR = __dir__
 
@@ -59,6 +62,25 @@ module SolvantaTrace
     0
   end
 
+  # How long the IDE may take to answer a message: a slow IDE (a sanitized
+  # build, a loaded machine) tells a longer wait in the run's environment.
+  # Anything but a positive number of seconds keeps the usual wait, after
+  # one line on standard error.
+  def reply_timeout
+    @reply_timeout ||= begin
+      text = ENV['SOLVANTA_TRACE_REPLY_SECONDS'].to_s.strip
+      if text.empty?
+        REPLY_TIMEOUT
+      elsif text =~ /\A(\d+(\.\d*)?|\.\d+)\z/ && text.to_f > 0
+        [text.to_f, LONGEST_REPLY_TIMEOUT].min
+      else
+        complain("SOLVANTA_TRACE_REPLY_SECONDS is not a number of seconds (#{text.inspect}); " \
+                 "waiting #{REPLY_TIMEOUT.to_i} s for each answer")
+        REPLY_TIMEOUT
+      end
+    end
+  end
+
   def complain(text)
     $stderr.puts("Solvanta: #{text}")
   rescue StandardError
@@ -101,7 +123,7 @@ module SolvantaTrace
         # for that keeps the messages in order.
         reply = ''.b
         loop do
-          wait_for(socket, true, REPLY_TIMEOUT)
+          wait_for(socket, true, reply_timeout)
           chunk = socket.read_nonblock(65_536, exception: false)
           break if chunk.nil?
           reply << chunk unless chunk == :wait_readable

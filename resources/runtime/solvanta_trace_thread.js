@@ -161,6 +161,8 @@ const lines = {
   armed: Promise.resolve(),
   arming: 0,              // scripts whose breakpoints are being set
   lineFlag: null,         // the main thread waits on it for each traced line
+  socketTimeout: 1000,    // the main thread's waits, told with the reply port
+  replyTimeout: 10000,
 };
 
 function post(method, params) {
@@ -288,7 +290,8 @@ async function exchange(type, payload, spare) {
   const port = trace.tracePort();
   if (!port) throw Object.assign(new Error('no trace port'), { code: 'ECONNREFUSED' });
   const answer = await exchangeOnce({ port, bytes: Buffer.from(type + '|' + payload, 'utf8'),
-                                      socketTimeout: 1000, replyTimeout: 10000 }, spare ? takeSpare(port) : null);
+                                      socketTimeout: lines.socketTimeout, replyTimeout: lines.replyTimeout },
+                                    spare ? takeSpare(port) : null);
   if (answer.error) throw Object.assign(new Error(answer.error.message), { code: answer.error.code });
 }
 
@@ -414,6 +417,8 @@ parentPort.on('message', (job) => {
   if (job.replyPort) {
     replyPort = job.replyPort;
     lines.lineFlag = new Int32Array(job.lineFlag);
+    lines.socketTimeout = job.socketTimeout;
+    lines.replyTimeout = job.replyTimeout;
     return;
   }
   if (job.line !== undefined) {

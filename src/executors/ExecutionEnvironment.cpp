@@ -51,6 +51,8 @@ wxEnvVariableHashMap BuildExecutionEnvironment(const ExecutionEnvironmentInputs&
         env["SOLVANTA_TRACE_PORT"] = wxString::Format("%d", in.traceSocketPort);
     else
         env.erase("SOLVANTA_TRACE_PORT");
+    if (in.traceReplySeconds > 0 && Inherited(env, kTraceReplyWaitVariable).empty())
+        env[kTraceReplyWaitVariable] = wxString::Format("%d", in.traceReplySeconds);
     env["SOLVANTA_RUNTIME_DIR"] = in.runtimeFolder;
     env["SOLVANTA_DB_FILE"] = in.databaseFile;
     if (Inherited(in.inherited, "NODE_PATH").empty())

@@ -9,6 +9,18 @@
 
 #include <vector>
 
+// How long the test side waits for the IDE to take each trace message, in
+// seconds; the runtime helpers wait 10 s when it is unset.
+constexpr const char* kTraceReplyWaitVariable = "SOLVANTA_TRACE_REPLY_SECONDS";
+// The wait this build asks for, 0 for the helpers' own. A sanitized build
+// handles each message about twenty times slower, and a run must not lose
+// its reports to that.
+#if defined(SOLVANTA_SANITIZED)
+constexpr int kBuildTraceReplySeconds = 10 * 20;
+#else
+constexpr int kBuildTraceReplySeconds = 0;
+#endif
+
 struct ExecutionEnvironmentInputs {
     wxEnvVariableHashMap inherited; // the IDE's own process environment
     wxString testExecutionPath;     // becomes PATH (and Path)
@@ -21,11 +33,15 @@ struct ExecutionEnvironmentInputs {
     wxString runtimeFolder;
     wxString databaseFile;
     wxString tempFolder; // the IDE's TEMP when the window was built; may be empty
+    // Set as kTraceReplyWaitVariable unless the IDE's own environment or the
+    // extras set it; 0 leaves it to them.
+    int traceReplySeconds = kBuildTraceReplySeconds;
 };
 
 // The variables in the order the later ones win: inherited, PATH, HOME,
 // APPDATA, BROWSER, the extras (trimmed; an empty name skipped), then the
-// IDE's own run settings and places, which extras cannot replace.
+// IDE's own run settings and places, which extras cannot replace; the reply
+// wait only where neither the IDE's environment nor the extras set one.
 wxEnvVariableHashMap BuildExecutionEnvironment(const ExecutionEnvironmentInputs& inputs);
 
 // The base URL with its placeholders filled in. "{{SOLVANTA_HOME}}" wins

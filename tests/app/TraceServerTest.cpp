@@ -95,6 +95,9 @@ constexpr long kFloodResidentKiB = 40 * 1024;
 // peers come and go; sanitized code handles the 64 MiB flood several times
 // slower.
 constexpr double kLongestTickGapSeconds = testsupport::kSanitizerSlowdown > 1.0 ? 3.0 : 1.0;
+// How many of the window's 50 ms ticks must come meanwhile, with the same
+// slack for sanitized code (each turn of its loop is that much slower).
+constexpr int kLeastTicks = testsupport::kSanitizerSlowdown > 1.0 ? 100 / 3 : 100;
 
 // A socket bound to host:port with address reuse (as lenient as the server:
 // connections of earlier tests lingering on a port do not keep it free), or
@@ -280,6 +283,37 @@ TEST_F(TraceSocketServer, MessagesGoInTheOrderTheirSendersEndOneAtATime)
     EXPECT_GE(handledAtSecondClose.load(), 1);
     EXPECT_TRUE(first.first.closed);
     EXPECT_EQ(first.second, 2);
+}
+
+// A window busy for longer than a connection's time limit (a slow build, a
+// long handler) finds, when it runs again, connections whose messages came
+// meanwhile: each message is taken as it arrived, none is dropped as empty
+// because its time ran out before its bytes were read. The first connection
+// keeps the deadline timer going, so it comes before the second's reading.
+TEST_F(TraceSocketServer, AMessageThatCameWhileTheWindowWasBusyIsTakenWhole)
+{
+    const int port = App().GetTracePort();
+    const int first = testsupport::ConnectTrace(port);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(testsupport::SendAll(first, "TRACE|begun"));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([] { return App().GetOpenTraceConnections() == 1; }));
+    const int second = testsupport::ConnectTrace(port);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([] { return App().GetOpenTraceConnections() == 2; }));
+    ASSERT_TRUE(testsupport::SendAll(second, "PID|4242"));
+    shutdown(second, SHUT_WR);
+    // Busy past the limit, with both connections' bytes waiting.
+    wxMilliSleep(kTraceConnectionSeconds * 1000 + 500);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(testsupport::PumpEventsUntil([] { return App().GetOpenTraceConnections() == 0; }));
+    const std::string said = testing::internal::GetCapturedStdout();
+    close(first);
+    close(second);
+    using Message = std::pair<wxString, wxString>;
+    EXPECT_NE(std::find(m_frame->received.begin(), m_frame->received.end(), Message("PID", "4242")),
+              m_frame->received.end())
+        << said;
+    EXPECT_EQ(said.find("Socket Read Empty"), std::string::npos) << said;
 }
 
 TEST_F(TraceSocketServer, AnExceptionInAHandlerIsLoggedAndTheServerGoesOn)
@@ -507,7 +541,7 @@ TEST_F(TraceSocketServer, HostilePeersNeitherBlockNorStopIt)
     busy.get();
     EXPECT_EQ(Send("DEBUG|ok").reply, Frame({'o', 'k'}));
     ticker.Stop();
-    EXPECT_GT(ticker.ticks, 100);
+    EXPECT_GT(ticker.ticks, kLeastTicks);
     // Well under the 10 s a held message may take: the window never waited for one.
     EXPECT_LT(std::chrono::duration<double>(ticker.longest).count(), kLongestTickGapSeconds);
     EXPECT_EQ(App().GetOpenTraceConnections(), 0u);

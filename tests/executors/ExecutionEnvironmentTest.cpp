@@ -27,6 +27,8 @@ ExecutionEnvironmentInputs BaseInputs()
     in.traceSocketPort = 7540;
     in.runtimeFolder = "/app/share/solvanta/runtime";
     in.databaseFile = "/home/tester/.config/Brenmoor.Solvanta/solvanta.db";
+    // The build's own reply wait has cases of its own.
+    in.traceReplySeconds = 0;
     return in;
 }
 
@@ -131,6 +133,28 @@ TEST(ExecutionEnvironment, ExtrasRunSettingsTempAndNodePath)
          },
          {{"SOLVANTA_TRACE_PORT", std::nullopt}}},
         {"HOME unset in the IDE: empty", [](auto& in) { in.inherited.erase("HOME"); }, {{"HOME", wxString()}}},
+        {"no reply wait asked: the helpers keep their own", [](auto&) {},
+         {{"SOLVANTA_TRACE_REPLY_SECONDS", std::nullopt}}},
+        {"a slow build's reply wait", [](auto& in) { in.traceReplySeconds = 200; },
+         {{"SOLVANTA_TRACE_REPLY_SECONDS", wxString("200")}}},
+        {"a reply wait in the IDE's environment wins over the build's",
+         [](auto& in) {
+             in.traceReplySeconds = 200;
+             in.inherited["SOLVANTA_TRACE_REPLY_SECONDS"] = "45";
+         },
+         {{"SOLVANTA_TRACE_REPLY_SECONDS", wxString("45")}}},
+        {"a reply wait among the extras wins over the build's",
+         [](auto& in) {
+             in.traceReplySeconds = 200;
+             in.extraVariables = {Extra("SOLVANTA_TRACE_REPLY_SECONDS", " 30 ")};
+         },
+         {{"SOLVANTA_TRACE_REPLY_SECONDS", wxString("30")}}},
+        {"an empty reply wait among the extras is no wait: the build's holds",
+         [](auto& in) {
+             in.traceReplySeconds = 200;
+             in.extraVariables = {Extra("SOLVANTA_TRACE_REPLY_SECONDS", "  ")};
+         },
+         {{"SOLVANTA_TRACE_REPLY_SECONDS", wxString("200")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +164,18 @@ TEST(ExecutionEnvironment, ExtrasRunSettingsTempAndNodePath)
         for (const auto& [name, value] : c.expected)
             EXPECT_EQ(Get(env, name), value) << name;
     }
+}
+
+// A sanitized build handles trace messages many times slower: its runs tell
+// the helpers a wait as much longer; a normal build tells them nothing.
+TEST(ExecutionEnvironment, TheBuildsReplyWaitScalesWithItsSlowdown)
+{
+    const int expected = testsupport::kSanitizerSlowdown > 1.0 ? static_cast<int>(10 * testsupport::kSanitizerSlowdown) : 0;
+    EXPECT_EQ(ExecutionEnvironmentInputs().traceReplySeconds, expected);
+    ExecutionEnvironmentInputs in = BaseInputs();
+    in.traceReplySeconds = ExecutionEnvironmentInputs().traceReplySeconds;
+    const std::optional<wxString> told = Get(BuildExecutionEnvironment(in), kTraceReplyWaitVariable);
+    EXPECT_EQ(told, expected ? std::optional<wxString>(wxString::Format("%d", expected)) : std::nullopt);
 }
 
 TEST(ExecutionEnvironment, BaseUrlPlaceholders)

@@ -349,7 +349,12 @@ void TraceConnections::OnDeadline()
         if (it == m_open.end())
             continue;
         if (it->second->m_state == Connection::State::Reading) {
-            Finish(*it->second, Ending::TimedOut);
+            // After a busy spell of the window its bytes may be waiting
+            // unread: take them first (an ended message is then whole).
+            OnReadable(*it->second);
+            it = m_open.find(id);
+            if (it != m_open.end() && it->second->m_state == Connection::State::Reading)
+                Finish(*it->second, Ending::TimedOut);
         } else {
             wxLogMessage("%s", "[WARN] Trace reply not taken in time: connection closed");
             Close(id);

@@ -5,6 +5,7 @@
 // case, and the main window records the messages the server hands to it in
 // the order they arrive.
 #include "SolvantaApp.h"
+#include "executors/ExecutionEnvironment.h"
 #include "executors/ExecutionProcess.h"
 #include "executors/ResultsDatabase.h"
 #include "executors/RunMessages.h"
@@ -343,6 +344,10 @@ protected:
         EXPECT_EQ(served, wxString::Format("%d", App().GetTracePort()));
         if (portVariable)
             vars["SOLVANTA_TRACE_PORT"] = port ? wxString::Format("%d", port) : served;
+        // The reply wait as the main window tells it (a slow build's).
+        wxExecuteEnv& built = m_frame->GetExecutionEnvironment();
+        if (built.env.count(kTraceReplyWaitVariable))
+            vars[kTraceReplyWaitVariable] = built.env[kTraceReplyWaitVariable];
         // The port file is in the user's session folder, which runs inherit.
         wxString session;
         if (wxGetEnv("XDG_RUNTIME_DIR", &session))
@@ -436,13 +441,24 @@ protected:
         const std::string command = "cd " + Quote(project) + " && env -i PATH=" +
                                     Quote(ToolsBin() + ":/usr/bin:/bin") +
                                     " RUN_IN_SOLVANTA=true SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
-                                    std::to_string(App().GetTracePort()) + " mocha " + options + " --require " +
+                                    std::to_string(App().GetTracePort()) + ReplyWaitAssignment() + " mocha " +
+                                    options + " --require " +
                                     Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_mocha.js") + " " + specs + " 2>&1";
         status = -1;
         auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
         EXPECT_TRUE(PumpEventsUntil(
             [&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
         return ran.get();
+    }
+
+    // " NAME=SECONDS" for a command's environment when the main window tells
+    // runs a reply wait, else nothing.
+    std::string ReplyWaitAssignment()
+    {
+        wxExecuteEnv& built = m_frame->GetExecutionEnvironment();
+        if (!built.env.count(kTraceReplyWaitVariable))
+            return std::string();
+        return std::string(" ") + kTraceReplyWaitVariable + "=" + Quote(ToUtf8(built.env[kTraceReplyWaitVariable]));
     }
 
     // The traced lines of the files, in the order they were reported.
@@ -716,7 +732,7 @@ TEST_F(LiveReports, RubyReportsWithoutALocale)
                      "SolvantaTrace.run_finished\n");
     const std::string command = "cd " + Quote(project) + " && env -i PATH=/usr/bin:/bin RUN_IN_SOLVANTA=true " +
                                 "SOLVANTA_TRACE_EXECUTION=true SOLVANTA_TRACE_PORT=" +
-                                std::to_string(App().GetTracePort()) + " ruby -r " +
+                                std::to_string(App().GetTracePort()) + ReplyWaitAssignment() + " ruby -r " +
                                 Quote(ToUtf8(GetRuntimeFolder()) + "/solvanta_trace.rb") + " spec/locale_spec.rb 2>&1";
     int status = -1;
     auto ran = std::async(std::launch::async, [&] { return RunCommand(command, &status); });
