@@ -600,6 +600,9 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
     } rows[] = {
         {"yes", "exec yes 'a line that a runner prints again and again'\n"},
         {"a shell loop with failures", "i=0; while :; do i=$((i+1)); echo \"# ./spec/new_spec.rb:$i\"; done\n"},
+        {"no line ends", "yes 'words without a line end ' | tr -d '\\n'\n"},
+        {"NULs and bytes that are no UTF-8", "exec cat /dev/urandom\n"},
+        {"one line of 200 MiB, then waiting", "head -c 209715200 /dev/zero | tr '\\0' x; sleep 300\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
