@@ -529,6 +529,7 @@ TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
 
     sockaddr_in local{};
     socklen_t length = sizeof local;
+    ASSERT_NE(App().GetSocketServer(), nullptr) << out;
     ASSERT_EQ(getsockname(App().GetSocketServer()->GetSocket(), reinterpret_cast<sockaddr*>(&local), &length), 0);
     EXPECT_EQ(ntohl(local.sin_addr.s_addr), INADDR_LOOPBACK);
     EXPECT_EQ(ntohs(local.sin_port), expected);
@@ -623,8 +624,9 @@ TEST_F(TraceSocketServerStart, ARangeWithoutARealPortListensNowhere)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.first) + ".." + std::to_string(row.last));
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(App().StartTraceServer());
+        const bool restarted = App().StartTraceServer();
         testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(restarted);
         const int earlier = App().GetTracePort();
         ASSERT_EQ(App().GetMainFrame()->GetTraceSocketPort(), earlier);
 
@@ -644,8 +646,9 @@ TEST_F(TraceSocketServerStart, ARangeWithoutARealPortListensNowhere)
     }
     // The usual range still starts afterwards.
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(App().StartTraceServer());
+    const bool restarted = App().StartTraceServer();
     testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(restarted);
     EXPECT_EQ(App().GetMainFrame()->GetTraceSocketPort(), App().GetTracePort());
 }
 
