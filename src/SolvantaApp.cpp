@@ -424,7 +424,13 @@ bool SolvantaApp::startTraceSocketServer()
 
 bool SolvantaApp::StartTraceServer()
 {
-    return StartTraceServerOn(kFirstTracePort, kLastTracePort);
+    return StartTraceServerOn(m_firstTracePort, m_lastTracePort);
+}
+
+void SolvantaApp::SetTracePortRange(int firstPort, int lastPort)
+{
+    m_firstTracePort = firstPort;
+    m_lastTracePort = lastPort;
 }
 
 bool SolvantaApp::StartTraceServerOn(int firstPort, int lastPort)
@@ -432,8 +438,16 @@ bool SolvantaApp::StartTraceServerOn(int firstPort, int lastPort)
     // A second start-up in one process (the tests do that) begins afresh.
     CloseTraceServer();
     m_tracePort = firstPort;
-    bool listening = startTraceSocketServer();
-    for (int retries = 0; !listening && retries < lastPort - firstPort; ++retries) {
+    // Port 0 would listen wherever the system likes, which no test process
+    // could be told in advance; beyond 65535 the number wraps.
+    const bool realRange = firstPort >= 1 && lastPort <= 65535 && firstPort <= lastPort;
+    if (!realRange) {
+        const wxString text = wxString::Format("[Warn] Cannot bind listening socket: no port in %d..%d", firstPort, lastPort);
+        std::cout << ToUtf8(text) << "\n";
+        wxLogMessage("%s", text);
+    }
+    bool listening = realRange && startTraceSocketServer();
+    for (int retries = 0; realRange && !listening && retries < lastPort - firstPort; ++retries) {
         std::cout << "First try of socket failed, try again " << std::endl;
         ++m_tracePort;
         listening = startTraceSocketServer();
@@ -441,9 +455,11 @@ bool SolvantaApp::StartTraceServerOn(int firstPort, int lastPort)
     if (!listening) {
         wxLogMessage("%s", "[WARN] Socket failed to start!!!");
         CloseTraceServer();
-        // A port file of an earlier start would send test processes to a
-        // port that is not ours.
+        // A port file or a window's port of an earlier start would send
+        // test processes to a port that is not ours.
         RemovePortFile();
+        if (MainFrame* frame = GetMainFrame())
+            frame->SetTraceSocketPort(0);
         return false;
     }
     std::cout << "Socket started on port " << m_tracePort << std::endl;

@@ -1,4 +1,6 @@
 #pragma once
+#include "executors/TraceWire.h"
+
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/intl.h>
@@ -47,12 +49,17 @@ public:
     // One attempt to listen on the trace port (127.0.0.1 only); true when
     // the server listens.
     bool startTraceSocketServer();
-    // The start-up's procedure: the trace port and up to ten ports above it,
-    // the main window told the port, the port file written. False when no
-    // port could be had: then no port file is left behind.
+    // The start-up's procedure: the first free port of the trace range, the
+    // main window told the port, the port file written. False when no port
+    // could be had: then no port file is left behind.
     bool StartTraceServer();
-    // The same on the ports first..last (the tests take one of their own).
+    // The same on the ports first..last; false, listening nowhere, for a
+    // range that holds no real port.
     bool StartTraceServerOn(int firstPort, int lastPort);
+    // The range StartTraceServer tries: the product's own unless a test
+    // binary, sharing the machine with programs that hold that range, gives
+    // its start-ups ports of their own.
+    void SetTracePortRange(int firstPort, int lastPort);
     // Socket events of the server: new connections are taken without waiting.
     void OnSocketEvent(wxSocketEvent& event);
     // Connections of running tests that are open now.
@@ -79,7 +86,9 @@ private:
     wxLanguage m_language = wxLANGUAGE_ENGLISH;
     wxString m_startFile;
     wxSocketServer* m_socketServer = nullptr;
-    int m_tracePort = 7535;
+    int m_tracePort = kFirstTracePort;
+    int m_firstTracePort = kFirstTracePort;
+    int m_lastTracePort = kLastTracePort;
     // Kept, once made, for the life of the application: a handler of a
     // message may still be running when the server is closed.
     std::unique_ptr<TraceConnections> m_traceConnections;

@@ -38,7 +38,8 @@ void PrintIgnored(const wxString& type, const wxString& why)
 void MainFrame::SetTraceSocketPort(int port)
 {
     m_traceSocketPort = port;
-    wxLogMessage("%s", wxString::Format("[INFO] Listening on port %d", port));
+    if (port > 0)
+        wxLogMessage("%s", wxString::Format("[INFO] Listening on port %d", port));
 }
 
 void MainFrame::OnExecutionMessage(const wxString& type, const wxString& payload)

@@ -1,10 +1,12 @@
 // The built program started as a child process on the test display.
+#include "executors/TraceWire.h"
 #include "helpers/app/CrashLog.h"
 #include "helpers/text/Utf8.h"
 #include "models/ProjectTemplates.h"
 #include "models/Workspace.h"
 #include "settings/AppConfig.h"
 #include "support/EnvVarOverride.h"
+#include "support/LoopbackPorts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <signal.h>
+#include <sstream>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -115,4 +121,60 @@ TEST(ProgramProcess, PercentSignsInPathsAreTextNotFormats)
     EXPECT_NE(out.find("Open Solvanta Config: " + configFile + "\n"), std::string::npos) << out;
     const std::string log = testsupport::ReadBytes(GetLogFilePath().ToStdString());
     EXPECT_NE(log.find("[INFO] Loading Solvanta configuration from " + configFile + "\n"), std::string::npos) << log;
+}
+
+// The program's own trace range, tried by the program itself: the first
+// port, the next one for each port another program holds, never one
+// outside the range, and when all are held it goes on without one. The
+// first port is held here (or by another program already), so at least one
+// is skipped; whatever else this machine holds, the program must agree.
+TEST(ProgramProcess, ListensOnTheFirstFreePortOfItsOwnRange)
+{
+    testsupport::PortHolder first(kFirstTracePort);
+    ASSERT_FALSE(testsupport::CanBindPort(kFirstTracePort));
+    testsupport::TempDir dir;
+    testsupport::MakeDirs(dir.file("run"));
+    int rc = -1;
+    testsupport::RunCommand("cd " + Quote(dir.path()) + "; XDG_CONFIG_HOME=" + Quote(dir.file("cfg")) +
+                                " XDG_RUNTIME_DIR=" + Quote(dir.file("run")) + " " + Quote(ProgramPath()) +
+                                " >out 2>err & echo $! >pid; "
+                                "for i in $(seq 1200); do grep -q 'Open Solvanta Config' out && break; sleep 0.05; "
+                                "done; grep -q 'Open Solvanta Config' out",
+                            &rc);
+    const pid_t pid = std::atoi(testsupport::ReadBytes(dir.file("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    const std::string out = testsupport::ReadBytes(dir.file("out"));
+    std::vector<int> refused;
+    int started = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string refusal = "[Warn] Cannot bind listening socket: ";
+        const std::string start = "Socket started on port ";
+        if (line.rfind(refusal, 0) == 0)
+            refused.push_back(std::atoi(line.c_str() + refusal.size()));
+        else if (line.rfind(start, 0) == 0)
+            started = std::atoi(line.c_str() + start.size());
+    }
+    // Looked at while the program still listens.
+    const bool portTaken = started > 0 && !testsupport::CanBindPort(started);
+    const std::string portFile = testsupport::ReadBytes(dir.file("run/solvanta/solvanta.port"));
+    kill(pid, SIGTERM);
+    for (int i = 0; i < testsupport::ScaledMs(20000) / 50 && kill(pid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(kill(pid, 0), 0) << "the program did not end on SIGTERM";
+    ASSERT_EQ(rc, 0) << out << testsupport::ReadBytes(dir.file("err"));
+
+    ASSERT_FALSE(refused.empty()) << out;
+    for (size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(refused[i], kFirstTracePort + static_cast<int>(i)) << out;
+    if (started == 0) {
+        // Every port was held: all of them were tried, and no more.
+        EXPECT_EQ(refused.size(), size_t(kLastTracePort - kFirstTracePort + 1)) << out;
+        EXPECT_EQ(out.find("Socket started"), std::string::npos) << out;
+        return;
+    }
+    EXPECT_EQ(started, kFirstTracePort + static_cast<int>(refused.size())) << out;
+    EXPECT_LE(started, kLastTracePort);
+    EXPECT_TRUE(portTaken) << started;
+    EXPECT_EQ(portFile, std::to_string(started));
 }

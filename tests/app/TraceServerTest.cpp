@@ -12,6 +12,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/ResidentMemory.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackPorts.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/RecordingMainFrame.h"
 #include "support/TestSupport.h"
@@ -99,53 +100,8 @@ constexpr double kLongestTickGapSeconds = testsupport::kSanitizerSlowdown > 1.0 
 // slack for sanitized code (each turn of its loop is that much slower).
 constexpr int kLeastTicks = testsupport::kSanitizerSlowdown > 1.0 ? 100 / 3 : 100;
 
-// A socket bound to host:port with address reuse (as lenient as the server:
-// connections of earlier tests lingering on a port do not keep it free), or
-// -1 when the port cannot be had.
-int BindPort(int port, uint32_t host)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(host);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A port held by this process (listening), or already held by another one.
-class PortHolder {
-public:
-    explicit PortHolder(int port) : m_fd(BindPort(port, INADDR_LOOPBACK))
-    {
-        if (m_fd >= 0 && listen(m_fd, 1) != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~PortHolder()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-
-private:
-    int m_fd = -1;
-};
-
-// True when a socket could bind the port now.
-bool CanBind(int port, uint32_t host = INADDR_LOOPBACK)
-{
-    const int fd = BindPort(port, host);
-    if (fd >= 0)
-        close(fd);
-    return fd >= 0;
-}
+using testsupport::CanBindPort;
+using testsupport::PortHolder;
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -170,9 +126,8 @@ protected:
         m_frame = new RecordingFrame;
         App().SetMainFrame(m_frame);
         testing::internal::CaptureStdout();
-        // A port of its own: other instances may hold the product's range.
-        const int ownPort = testsupport::ReserveLoopbackPort();
-        const bool started = App().StartTraceServerOn(ownPort, ownPort);
+        // The test binary's own ports: other programs may hold the product's range.
+        const bool started = App().StartTraceServer();
         m_startOutput = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(started) << m_startOutput;
     }
@@ -571,23 +526,29 @@ protected:
     testsupport::ModalBoxRecorder m_boxes;
 };
 
+// The range logic, on the ports this test binary's start-ups try (the
+// program's own range is tried by the program itself, in ProgramProcess).
 TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
 {
     App().CloseTraceServer();
-    PortHolder first(kFirstTracePort), second(kFirstTracePort + 1);
-    int expected = kFirstTracePort + 2;
-    while (expected <= kLastTracePort && !CanBind(expected))
-        ++expected; // held by another program on this machine
-    if (expected > kLastTracePort)
-        GTEST_SKIP() << "other programs hold every port of the range: nothing left to take";
+    const testsupport::PortRange range = testsupport::TestTracePorts();
+    ASSERT_GE(range.size(), 3);
+    PortHolder first(range.first), second(range.first + 1);
+    int expected = range.first + 2;
+    while (expected <= range.last && !CanBindPort(expected))
+        ++expected; // held by a test binary running beside this one
+    if (expected > range.last)
+        GTEST_SKIP() << "other programs hold every port of " << range.first << ".." << range.last;
 
     const std::string out = Start();
     const std::string log = LogSinceLaunch();
     MainFrame* frame = App().GetMainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(App().GetTracePort(), expected);
-    EXPECT_EQ(Count(out, "First try of socket failed, try again \n"), size_t(expected - kFirstTracePort)) << out;
-    EXPECT_NE(out.find("[Warn] Cannot bind listening socket: 7535\n"), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "First try of socket failed, try again \n"), size_t(expected - range.first)) << out;
+    EXPECT_NE(out.find("[Warn] Cannot bind listening socket: " + std::to_string(range.first) + "\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("Socket started on port " + std::to_string(expected) + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\n\n-----------------\n[INFO] Socket Server Started: 1\n---------------\n"), std::string::npos);
     // The database is made before the server starts, after the window.
@@ -602,12 +563,13 @@ TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
 
     sockaddr_in local{};
     socklen_t length = sizeof local;
+    ASSERT_NE(App().GetSocketServer(), nullptr) << out;
     ASSERT_EQ(getsockname(App().GetSocketServer()->GetSocket(), reinterpret_cast<sockaddr*>(&local), &length), 0);
     EXPECT_EQ(ntohl(local.sin_addr.s_addr), INADDR_LOOPBACK);
     EXPECT_EQ(ntohs(local.sin_port), expected);
     // Address reuse does not let anyone else take the port while we listen.
-    EXPECT_FALSE(CanBind(expected));
-    EXPECT_FALSE(CanBind(expected, INADDR_ANY));
+    EXPECT_FALSE(CanBindPort(expected));
+    EXPECT_FALSE(CanBindPort(expected, INADDR_ANY));
 
     // The window made at start-up gets the messages.
     const int port = expected;
@@ -620,20 +582,21 @@ TEST_F(TraceSocketServerStart, TakesTheNextFreePortOnLoopbackOnly)
 TEST_F(TraceSocketServerStart, WithoutAPortStartUpGoesOnAndNothingPointsAtOne)
 {
     App().CloseTraceServer();
+    const testsupport::PortRange range = testsupport::TestTracePorts();
     std::vector<std::unique_ptr<PortHolder>> held;
-    for (int port = kFirstTracePort; port <= kLastTracePort; ++port)
+    for (int port = range.first; port <= range.last; ++port)
         held.push_back(std::make_unique<PortHolder>(port));
     // A port file and a variable left from elsewhere.
-    testsupport::WriteBytes(ToUtf8(GetPortFilePath()), "7540");
-    testsupport::EnvVarOverride inherited("SOLVANTA_TRACE_PORT", "7540");
+    testsupport::WriteBytes(ToUtf8(GetPortFilePath()), std::to_string(range.last));
+    testsupport::EnvVarOverride inherited("SOLVANTA_TRACE_PORT", wxString::Format("%d", range.last));
 
     const std::string out = Start();
     const std::string log = LogSinceLaunch();
     MainFrame* frame = App().GetMainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsShown());
-    EXPECT_EQ(Count(out, "First try of socket failed, try again \n"), 10u) << out;
-    EXPECT_EQ(Count(log, "[Warn] Cannot bind listening socket: "), 11u) << log;
+    EXPECT_EQ(Count(out, "First try of socket failed, try again \n"), size_t(range.size() - 1)) << out;
+    EXPECT_EQ(Count(log, "[Warn] Cannot bind listening socket: "), size_t(range.size())) << log;
     EXPECT_NE(log.find("[WARN] Socket failed to start!!!\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Listening on port"), std::string::npos) << log;
     EXPECT_EQ(out.find("Socket started"), std::string::npos) << out;
@@ -643,6 +606,84 @@ TEST_F(TraceSocketServerStart, WithoutAPortStartUpGoesOnAndNothingPointsAtOne)
     EXPECT_EQ(frame->GetExecutionEnvironment().env.count("SOLVANTA_TRACE_PORT"), 0u);
     // Start-up went on past the server: the configuration was loaded.
     EXPECT_NE(out.find("Open Solvanta Config: "), std::string::npos);
+}
+
+// Other programs (other instances, eleven listeners) hold the program's
+// range: the start-ups of the tests listen on this binary's ports anyway,
+// ports no outgoing connection can be given, and the window hands that
+// port on to its runs.
+TEST_F(TraceSocketServerStart, TheTestsStartUpsListenWhileOtherProgramsHoldTheProgramsRange)
+{
+    App().CloseTraceServer();
+    std::vector<std::unique_ptr<PortHolder>> held;
+    for (int port = kFirstTracePort; port <= kLastTracePort; ++port) {
+        held.push_back(std::make_unique<PortHolder>(port));
+        EXPECT_FALSE(CanBindPort(port)) << port;
+    }
+    const testsupport::PortRange range = testsupport::TestTracePorts();
+    int outgoingFirst = 0, outgoingLast = 0;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> outgoingFirst >> outgoingLast;
+    ASSERT_GT(outgoingLast, 0);
+    EXPECT_TRUE(range.last < outgoingFirst || range.first > outgoingLast)
+        << range.first << ".." << range.last << " within " << outgoingFirst << ".." << outgoingLast;
+    EXPECT_GE(range.size(), 2);
+
+    const std::string out = Start();
+    MainFrame* frame = App().GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(App().GetSocketServer(), nullptr) << out;
+    const int port = App().GetTracePort();
+    EXPECT_TRUE(range.contains(port)) << port;
+    for (int product = kFirstTracePort; product <= kLastTracePort; ++product)
+        EXPECT_EQ(out.find("socket: " + std::to_string(product) + "\n"), std::string::npos) << out;
+    EXPECT_EQ(frame->GetTraceSocketPort(), port);
+    EXPECT_EQ(frame->GetExecutionEnvironment().env["SOLVANTA_TRACE_PORT"], wxString::Format("%d", port));
+    EXPECT_EQ(testsupport::ReadBytes(ToUtf8(GetPortFilePath())), std::to_string(port));
+    testing::internal::CaptureStdout();
+    const TraceAnswer answer = OnThread([port] { return SendTrace(port, "PID|4242"); });
+    EXPECT_TRUE(answer.closed);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("MainFrame Receive: PID\n"), std::string::npos);
+}
+
+// A range that holds no real port listens nowhere, says so, and leaves
+// nothing pointing at the port of an earlier start: port 0 would let the
+// system pick a port no test process could be told beforehand.
+TEST_F(TraceSocketServerStart, ARangeWithoutARealPortListensNowhere)
+{
+    Start();
+    ASSERT_NE(App().GetMainFrame(), nullptr);
+    const struct {
+        int first, last;
+    } rows[] = {{0, 0}, {0, 3}, {-1, -1}, {65536, 65540}, {65535, 65536}, {7540, 7539}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.first) + ".." + std::to_string(row.last));
+        testing::internal::CaptureStdout();
+        const bool restarted = App().StartTraceServer();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(restarted);
+        const int earlier = App().GetTracePort();
+        ASSERT_EQ(App().GetMainFrame()->GetTraceSocketPort(), earlier);
+
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(App().StartTraceServerOn(row.first, row.last));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("[Warn] Cannot bind listening socket: no port in " + std::to_string(row.first) + ".." +
+                           std::to_string(row.last) + "\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Socket started"), std::string::npos) << out;
+        EXPECT_EQ(App().GetSocketServer(), nullptr);
+        EXPECT_EQ(App().GetMainFrame()->GetTraceSocketPort(), 0);
+        EXPECT_EQ(App().GetMainFrame()->GetExecutionEnvironment().env.count("SOLVANTA_TRACE_PORT"), 0u);
+        EXPECT_FALSE(wxFileName::FileExists(GetPortFilePath()));
+        EXPECT_TRUE(CanBindPort(earlier)) << "the earlier port is let go";
+    }
+    // The usual range still starts afterwards.
+    testing::internal::CaptureStdout();
+    const bool restarted = App().StartTraceServer();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(restarted);
+    EXPECT_EQ(App().GetMainFrame()->GetTraceSocketPort(), App().GetTracePort());
 }
 
 TEST_F(TraceSocketServerStart, AnUnusableUserDataFolderIsReportedAndStartUpGoesOn)

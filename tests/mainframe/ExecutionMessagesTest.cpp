@@ -72,9 +72,8 @@ protected:
         ASSERT_NE(frame()->GetProject(), nullptr);
         App().SetMainFrame(frame());
         testing::internal::CaptureStdout();
-        // A port of its own: other instances may hold the product's range.
-        const int ownPort = testsupport::ReserveLoopbackPort();
-        const bool started = App().StartTraceServerOn(ownPort, ownPort);
+        // The test binary's own ports: other programs may hold the product's range.
+        const bool started = App().StartTraceServer();
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(started);
 

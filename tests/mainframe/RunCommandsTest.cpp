@@ -611,6 +611,9 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         {"a child of a waiting runner", "yes 'a line that a child of the runner prints' &\nwait\n"},
         // Stop continues a stopped runner so that it takes its polite end.
         {"a stopped runner with a printing child", "yes 'a line that a child prints' &\nkill -STOP $$\nwait\n"},
+        {"no line ends", "yes 'words without a line end ' | tr -d '\\n'\n"},
+        {"NULs and bytes that are no UTF-8", "exec cat /dev/urandom\n"},
+        {"one line of 200 MiB, then waiting", "head -c 209715200 /dev/zero | tr '\\0' x; sleep 300\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

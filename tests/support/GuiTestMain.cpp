@@ -58,7 +58,14 @@ int main(int argc, char** argv)
         return 1;
     }
     setenv("SOLVANTA_RESOURCES_DIR", mirror.c_str(), 1);
-    wxApp::SetInstance(new SolvantaApp());
+    auto* app = new SolvantaApp();
+    // Every start-up of the tests listens on this binary's own ports: other
+    // programs on the machine (other instances, other test binaries) may
+    // hold the product's range. Runners the tests start follow whatever
+    // port the start-up took, through SOLVANTA_TRACE_PORT.
+    const testsupport::PortRange ports = testsupport::TestTracePorts();
+    app->SetTracePortRange(ports.first, ports.last);
+    wxApp::SetInstance(app);
     // Only the program name goes to the toolkit: the remaining arguments
     // belong to the tests.
     int wxArgc = 1;

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <ftw.h>
 #include <time.h>
-#include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -168,20 +168,76 @@ double CpuSecondsOf(const std::function<void()>& work)
 
 } // namespace testsupport
 
-int testsupport::ReserveLoopbackPort()
+bool testsupport::LoopbackPortIsFree(int port)
 {
+    if (port <= 0 || port > 65535)
+        return false;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return 0;
+        return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    // No address reuse: a port with connections still lingering counts as
+    // taken, which only makes the choice more careful.
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
-    return port;
+    return bound;
+}
+
+testsupport::PortRange testsupport::ChooseTestPorts(int ephemeralFirst, int ephemeralLast, unsigned seed, int count,
+                                                    const std::function<bool(int)>& isFree)
+{
+    if (count < 1)
+        count = 1;
+    // Blocks of `count` ports in [from, to) that share no port with the
+    // kernel's range for outgoing connections.
+    const auto blocksIn = [&](int from, int to) {
+        std::vector<int> starts;
+        for (int first = from; first + count <= to; first += count)
+            if (first + count - 1 < ephemeralFirst || first > ephemeralLast)
+                starts.push_back(first);
+        return starts;
+    };
+    // Below the usual outgoing range and far from well-known services; on a
+    // machine whose outgoing range covers it, whatever is left above 10000
+    // (which also keeps clear of the product's own range).
+    std::vector<int> starts = blocksIn(20000, 32000);
+    if (starts.empty())
+        starts = blocksIn(10000, 65536);
+    if (starts.empty()) {
+        // Every port is an outgoing one: the best left is a free block.
+        const int first = 20000 + static_cast<int>(seed % 2000u) * count;
+        return PortRange{first, first + count - 1};
+    }
+    const size_t from = seed % starts.size();
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const int first = starts[(from + i) % starts.size()];
+        bool free = true;
+        for (int port = first; free && port < first + count; ++port)
+            free = isFree(port);
+        if (free)
+            return PortRange{first, first + count - 1};
+    }
+    // Nothing free anywhere: the start-up says so when it tries.
+    return PortRange{starts[from], starts[from] + count - 1};
+}
+
+testsupport::PortRange testsupport::TestTracePorts()
+{
+    static const PortRange ports = [] {
+        int first = 32768, last = 60999; // the kernel's default
+        if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+            int a = 0, b = 0;
+            if (std::fscanf(range, "%d %d", &a, &b) == 2 && a > 0 && b >= a) {
+                first = a;
+                last = b;
+            }
+            std::fclose(range);
+        }
+        return ChooseTestPorts(first, last, static_cast<unsigned>(::getpid()), kTestTracePortCount,
+                               LoopbackPortIsFree);
+    }();
+    return ports;
 }

@@ -59,10 +59,25 @@ bool RunGit(const std::string& dir, const std::string& args);
 // The folder of the test sources (fixtures live under it).
 std::string SourceDir();
 
-// A loopback port no one listens on, found by binding port 0: a test that
-// needs the trace server starts it there, so the suite does not depend on
-// the product's port range being free (other instances may hold it).
-int ReserveLoopbackPort();
+// The trace ports this test binary's start-ups try, first to last, instead
+// of the product's range, which other programs on the machine may hold.
+// Chosen once per process, from the process id, among ports outside the
+// kernel's range for outgoing connections (so no connection made meanwhile
+// can take one), every port free when chosen. Several ports, so a port
+// that a test binary running beside this one took is skipped.
+struct PortRange {
+    int first = 0;
+    int last = -1;
+    int size() const { return last - first + 1; }
+    bool contains(int port) const { return port >= first && port <= last; }
+};
+constexpr int kTestTracePortCount = 6;
+PortRange TestTracePorts();
+// The choice behind it, for a given ephemeral range and process id, and a
+// test of whether a port is free now (bound on 127.0.0.1, then let go).
+PortRange ChooseTestPorts(int ephemeralFirst, int ephemeralLast, unsigned seed, int count,
+                          const std::function<bool(int)>& isFree);
+bool LoopbackPortIsFree(int port);
 
 // Sets up the process environment every test binary shares: a private
 // XDG_CONFIG_HOME so no test touches the real home. Returns the folder.

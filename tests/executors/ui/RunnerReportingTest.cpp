@@ -273,9 +273,8 @@ protected:
         m_frame->passOn = false;
         App().SetMainFrame(m_frame);
         testing::internal::CaptureStdout();
-        // A port of its own: other instances may hold the product's range.
-        const int ownPort = testsupport::ReserveLoopbackPort();
-        const bool started = App().StartTraceServerOn(ownPort, ownPort);
+        // The test binary's own ports: other programs may hold the product's range.
+        const bool started = App().StartTraceServer();
         const std::string said = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(started) << said;
         MakeDirs(ToUtf8(GetRuntimeTmpFolder()));

@@ -635,43 +635,53 @@ TEST_F(ContextMenuChoices, CreateFeatureStepsKeepsTheWindowAnsweringWhileCucumbe
 // step the pattern does match.
 TEST_F(ContextMenuChoices, ARunawayStepPatternDoesNotHoldTheMenu)
 {
-    const char* const feature =
+    const std::string feature =
         "Feature: Names\n"                                                                                // 0
         "\n"                                                                                              // 1
         "  Scenario: enters a long name\n"                                                                // 2
         "    When I enter alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu as my nam\n" // 3
-        "    When I enter Bob as my name\n";                                                              // 4
-    const char* const steps = "When /^I enter ((?:\\w+\\s*)+) as my name$/ do |name|\n"
-                              "end\n";
+        "    When I enter Bob as my name\n"                                                               // 4
+        "    When " + std::string(4020, 'a') + "\n";                                                       // 5
+    // One pattern that matches, 199 more that run away on the long name and
+    // a look-ahead that scans the rest of the step from every position.
+    std::string steps = "When /^I enter ((?:\\w+\\s*)+) as my name$/ do |name|\nend\n";
+    for (int i = 1; i < 200; ++i)
+        steps += "When /^I enter ((?:\\w+\\s*)+) as my name" + std::to_string(i) + "$/ do |name|\nend\n";
+    steps += "When /^(?:a|a)*(?=\\X*+#)/ do\nend\n";
     ASSERT_NE(Start("Watir", "Cucumber",
                     {{"features/names.feature", feature}, {"features/step_definitions/name_steps.rb", steps}}),
               nullptr);
     ScriptEditor* editor = Open("features/names.feature");
     ASSERT_NE(editor, nullptr);
 
-    editor->EnsureVisible(3);
-    const int at = editor->PositionFromLine(3) + 6;
-    const wxPoint point = editor->ClientToScreen(editor->PointFromPosition(at)) + wxPoint(2, 4);
-    testsupport::MenuOpenWatcher menus;
-    wxLongLong opened = 0;
-    testsupport::LaterInput dismiss([&] { return menus.Opened(); }, 0, [&] {
-        opened = wxGetLocalTimeMillis();
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-    });
-    wxUIActionSimulator sim;
-    sim.MouseMove(point);
-    PumpEvents(50);
-    const wxLongLong clicked = wxGetLocalTimeMillis();
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    ASSERT_TRUE(PumpEventsUntil([&] { return dismiss.Done(); }, 10000)) << "no menu opened";
-    // The timer that sees the menu ticks every 25 ms.
-    EXPECT_LT((opened - clicked).ToDouble(), testsupport::TimeBound(1000.0));
-    EXPECT_EQ(editor->GetCurrentLine(), 3);
+    for (const int line : {3, 5}) {
+        SCOPED_TRACE(line);
+        editor->EnsureVisible(line);
+        editor->SetXOffset(0);
+        const int at = editor->PositionFromLine(line) + 6;
+        const wxPoint point = editor->ClientToScreen(editor->PointFromPosition(at)) + wxPoint(2, 4);
+        testsupport::MenuOpenWatcher menus;
+        wxLongLong opened = 0;
+        testsupport::LaterInput dismiss([&] { return menus.Opened(); }, 0, [&] {
+            opened = wxGetLocalTimeMillis();
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        wxUIActionSimulator sim;
+        sim.MouseMove(point);
+        PumpEvents(50);
+        const wxLongLong clicked = wxGetLocalTimeMillis();
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(PumpEventsUntil([&] { return dismiss.Done(); }, 10000)) << "no menu opened";
+        // The timer that sees the menu ticks every 25 ms.
+        EXPECT_LT((opened - clicked).ToDouble(), testsupport::TimeBound(1000.0));
+        EXPECT_EQ(editor->GetCurrentLine(), line);
 
-    const std::unique_ptr<wxMenu> runaway(editor->BuildContextMenu());
-    ASSERT_NE(runaway, nullptr);
-    EXPECT_EQ(runaway->FindItem(8841), nullptr);
-    EXPECT_NE(runaway->FindItem(8842), nullptr);
+        const std::unique_ptr<wxMenu> runaway(editor->BuildContextMenu());
+        ASSERT_NE(runaway, nullptr);
+        EXPECT_EQ(runaway->FindItem(8841), nullptr);
+        EXPECT_NE(runaway->FindItem(8842), nullptr);
+        PumpEvents(50);
+    }
     editor->GotoPos(editor->PositionFromLine(4) + 6);
     const std::unique_ptr<wxMenu> matching(editor->BuildContextMenu());
     ASSERT_NE(matching, nullptr);
