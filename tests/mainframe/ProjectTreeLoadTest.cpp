@@ -195,7 +195,7 @@ TEST_F(ProjectTreeLoad, ALargeProjectLoadsWithoutStallingAndEndsAsTheDiskIs)
             ASSERT_TRUE(Loaded());
             longest = meter.LongestMs();
         }
-        EXPECT_LT(longest, kStallBoundMs) << "the window stalled";
+        EXPECT_LT(longest, testsupport::TimeBound(kStallBoundMs)) << "the window stalled";
         // The watcher's tick takes what changed after the scan's pass.
         PumpEvents(1500);
         ExpectTreeIsTheDisk();
@@ -266,7 +266,7 @@ TEST_F(ProjectTreeLoad, ManyNodesInAShownFolderAreLaidOutSliceBySlice)
             most = std::max(most, now - last);
             last = now;
         }
-        EXPECT_LT(most * 1000, 60.0) << "one pass of the event loop took that much processor time";
+        EXPECT_LT(most * 1000, testsupport::TimeBound(60.0)) << "one pass of the event loop took that much processor time";
         ExpectTreeIsTheDisk();
         // The folder shows its files in name order, open as a first load
         // leaves it.

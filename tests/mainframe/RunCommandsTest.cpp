@@ -643,9 +643,9 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         most = std::max(most, ResidentBytes());
         EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("No test cases found, check test output ("))
             << ToUtf8(tab->GetStatusLabel()->GetLabelText());
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count(), 2000);
-        EXPECT_LT(flooding, 200) << "the window was held while the runner printed";
-        EXPECT_LT(meter.LongestMs(), 200) << "the window was held at the end";
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count(), testsupport::TimeBound(2000.0));
+        EXPECT_LT(flooding, testsupport::TimeBound(200.0)) << "the window was held while the runner printed";
+        EXPECT_LT(meter.LongestMs(), testsupport::TimeBound(200.0)) << "the window was held at the end";
         EXPECT_LT(most - before, 100LL * 1024 * 1024) << "grew by " << (most - before) / (1024 * 1024) << " MB";
         // All of it is in the run's file, which the tab names.
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
@@ -679,7 +679,7 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
         // From the start on (opening the editor and the tab is not the run's).
         StallMeter meter;
         ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 60000));
-        EXPECT_LT(meter.LongestMs(), 200);
+        EXPECT_LT(meter.LongestMs(), testsupport::TimeBound(200.0));
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
         EXPECT_EQ(end.outputShown.wholeBytes, 104857600u);
         EXPECT_FALSE(tab->GetExecution()->m_errorLines.empty());

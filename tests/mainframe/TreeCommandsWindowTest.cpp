@@ -607,7 +607,7 @@ TEST_F(TreeCommandsWindow, RenamingALargeFolderKeepsTheWindowAnsweringAndTheTest
         PumpEvents(200);
         ASSERT_TRUE(Exists(path("moved/s7_spec.rb")));
         EXPECT_TRUE(settled());
-        EXPECT_LT(meter.LongestMs(), 200) << "the window stalled";
+        EXPECT_LT(meter.LongestMs(), testsupport::TimeBound(200.0)) << "the window stalled";
     }
     EXPECT_EQ(rowsBelow("moved"), kFiles);
     EXPECT_EQ(rowsBelow("big"), 0);
