@@ -1,6 +1,7 @@
 #include "helpers/git/GitOperations.h"
 
 #include "helpers/files/Folders.h"
+#include "helpers/git/GitHooks.h"
 #include "helpers/git/GitLibrary.h"
 #include "helpers/git/GitStatus.h"
 #include "helpers/files/IOUtils.h"
@@ -307,29 +308,147 @@ std::string OutOfReachReason(git_repository* repository, git_index* index, const
     return std::string();
 }
 
-// Of the hooks git runs for one command, the first one found that would
-// run, or "": the library runs none, so the pane refuses rather than skip
-// them unseen.
-std::string HookReason(git_repository* repository, std::initializer_list<const char*> hooks, const char* command)
+// What git puts in the environment of every hook it runs from the top of
+// the work tree.
+GitHookEnvironment HookBaseEnvironment()
 {
-    std::string folder = ConfigText(repository, "core.hooksPath");
-    if (folder.empty())
-        folder = std::string(git_repository_commondir(repository)) + "hooks";
-    else if (folder[0] != '/' && git_repository_workdir(repository))
-        folder = git_repository_workdir(repository) + folder;
-    for (const char* hook : hooks) {
-        const std::string file = folder + "/" + hook;
-        struct stat info;
-        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0)
-            return std::string("the repository has a ") + hook + " hook (" + file + "), which git runs on a " +
-                   command + " and the pane does not: " + command + " with git";
-    }
-    return std::string();
+    return {{"GIT_PREFIX", ""}};
 }
 
-std::string CommitHookReason(git_repository* repository)
+// What git adds for the hooks of a commit: the author, and no editor.
+GitHookEnvironment AuthorEnvironment(const git_signature* who)
 {
-    return HookReason(repository, {"pre-commit", "prepare-commit-msg", "commit-msg", "post-commit"}, "commit");
+    const int offset = who->when.offset;
+    char date[64];
+    std::snprintf(date, sizeof date, "@%lld %c%02d%02d", static_cast<long long>(who->when.time), offset < 0 ? '-' : '+',
+                  std::abs(offset) / 60, std::abs(offset) % 60);
+    GitHookEnvironment environment = HookBaseEnvironment();
+    environment.push_back({"GIT_AUTHOR_NAME", who->name ? who->name : ""});
+    environment.push_back({"GIT_AUTHOR_EMAIL", who->email ? who->email : ""});
+    environment.push_back({"GIT_AUTHOR_DATE", date});
+    environment.push_back({"GIT_EDITOR", ":"});
+    return environment;
+}
+
+// The index file git hands its commit hooks: the index locked as
+// "index.lock" when the whole index is committed, else a scratch index
+// "next-index-<pid>.lock" of the parent's tree with the listed paths. A
+// pre-commit may stage more into it (a formatter re-adding its files), so
+// the commit's tree is read back from it. Removed when done unless it
+// became the index.
+class HookIndexFile {
+public:
+    HookIndexFile() = default;
+    ~HookIndexFile()
+    {
+        if (!m_path.empty())
+            unlink(m_path.c_str());
+    }
+    HookIndexFile(const HookIndexFile&) = delete;
+    HookIndexFile& operator=(const HookIndexFile&) = delete;
+
+    // "" when the file holds `content`, else the reason.
+    std::string Create(git_repository* repository, git_index* content, bool locked)
+    {
+        m_gitFolder = git_repository_path(repository);
+        const std::string scratch = m_gitFolder + "next-index-" + std::to_string(getpid()) + ".lock";
+        if (locked) {
+            const std::string lock = m_gitFolder + "index.lock";
+            const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return "Unable to create '" + lock + "': " + std::strerror(errno) +
+                       ". Another git process seems to be running in this repository";
+            close(fd);
+            m_path = lock;
+        }
+        git_index* raw = nullptr;
+        int rc = git_index_open(&raw, scratch.c_str());
+        IndexPtr file(raw);
+        if (!locked && rc == 0)
+            m_path = scratch;
+        if (rc == 0)
+            rc = git_index_clear(file.get());
+        for (size_t i = 0; rc == 0 && i < git_index_entrycount(content); ++i)
+            rc = git_index_add(file.get(), git_index_get_byindex(content, i));
+        if (rc == 0)
+            rc = git_index_write(file.get());
+        if (rc == 0 && locked && rename(scratch.c_str(), m_path.c_str()) != 0)
+            rc = -1;
+        if (rc != 0) {
+            if (locked)
+                unlink(scratch.c_str());
+            return "Cannot commit: the index for the hooks could not be written: " + LastErrorMessage();
+        }
+        return std::string();
+    }
+    const std::string& Path() const { return m_path; }
+    // The file as the hooks left it.
+    int Read(IndexPtr* out) const
+    {
+        git_index* raw = nullptr;
+        const int rc = git_index_open(&raw, m_path.c_str());
+        out->reset(raw);
+        return rc;
+    }
+    // The locked index becomes the index, as git commits its lock.
+    int CommitAsIndex()
+    {
+        if (rename(m_path.c_str(), (m_gitFolder + "index").c_str()) != 0) {
+            git_error_set_str(GIT_ERROR_OS, std::strerror(errno));
+            return -1;
+        }
+        m_path.clear();
+        return 0;
+    }
+
+private:
+    std::string m_gitFolder;
+    std::string m_path;
+};
+
+// git's cleanup of a message given on its command line: trailing blanks
+// and blank lines at either end go, runs of blank lines become one, and
+// the text ends with a line end. Comment lines stay.
+std::string CleanMessage(const std::string& text)
+{
+    git_buf buffer = GIT_BUF_INIT;
+    std::string clean;
+    if (git_message_prettify(&buffer, text.c_str(), 0, '#') == 0 && buffer.ptr)
+        clean.assign(buffer.ptr, buffer.size);
+    git_buf_dispose(&buffer);
+    git_error_clear();
+    return clean;
+}
+
+// The commit message as git makes it: cleaned, written to COMMIT_EDITMSG,
+// handed to prepare-commit-msg (source "message") and commit-msg, which may
+// rewrite it, and read back. "" when it may be committed, else the reason.
+std::string PrepareMessage(git_repository* repository, const std::string& given,
+                           const GitHookEnvironment& environment, std::string* text)
+{
+    const std::string file = std::string(git_repository_path(repository)) + "COMMIT_EDITMSG";
+    const std::string named = GitFolderFileForHooks(repository, "COMMIT_EDITMSG");
+    *text = CleanMessage(given);
+    wxString error;
+    if (!WriteFileAtomically(FromUtf8(file), *text, 0666, &error))
+        return "Cannot commit: could not write the message to " + file + ": " + ToUtf8(error);
+    bool rewritable = false;
+    for (const auto& [hook, args] : {std::pair<const char*, std::vector<std::string>>{"prepare-commit-msg", {named, "message"}},
+                                     std::pair<const char*, std::vector<std::string>>{"commit-msg", {named}}}) {
+        const GitHookRun run = RunGitHook(repository, hook, args, environment);
+        if (!run.passed)
+            return "Cannot commit: " + run.reason;
+        rewritable = rewritable || run.ran;
+    }
+    if (rewritable) {
+        std::string written;
+        if (!ReadFileBytes(FromUtf8(file), written))
+            return "Cannot commit: could not read the message back from " + file;
+        *text = CleanMessage(written);
+    }
+    if (text->empty())
+        return "Aborting commit due to empty commit message.";
+    return std::string();
 }
 
 // The first leading folder of `path` that is a symbolic link in the work
@@ -546,7 +665,38 @@ int WriteDiffLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_li
 
 struct PushRejections {
     std::string text;
+    git_repository* repository = nullptr;
+    git_remote* remote = nullptr;
+    std::string hookRefusal; // pre-push said no: the push stops before anything is sent
 };
+
+// pre-push, once the remote's references are known and before anything is
+// sent, as git runs it: the remote's name and address as arguments, one
+// line "<local ref> <local id> <remote ref> <remote id>" per update on its
+// standard input; a failure stops the push.
+int RunPrePushHook(const git_push_update** updates, size_t count, void* data)
+{
+    auto* push = static_cast<PushRejections*>(data);
+    std::string lines;
+    for (size_t i = 0; i < count; ++i) {
+        char local[GIT_OID_HEXSZ + 1];
+        char remote[GIT_OID_HEXSZ + 1];
+        // The library's `src` is what the remote holds now, `dst` what it will hold.
+        git_oid_tostr(local, sizeof local, &updates[i]->dst);
+        git_oid_tostr(remote, sizeof remote, &updates[i]->src);
+        const bool deleted = git_oid_is_zero(&updates[i]->dst);
+        lines += std::string(deleted ? "(delete)" : updates[i]->src_refname) + " " + local + " " +
+                 updates[i]->dst_refname + " " + remote + "\n";
+    }
+    const char* url = git_remote_url(push->remote);
+    const GitHookRun run = RunGitHook(push->repository, "pre-push",
+                                      {git_remote_name(push->remote), url ? url : ""}, HookBaseEnvironment(), &lines);
+    if (run.passed)
+        return 0;
+    push->hookRefusal = run.reason;
+    git_error_set_str(GIT_ERROR_CALLBACK, run.reason.c_str());
+    return -1;
+}
 
 int NoteRejectedReference(const char* refname, const char* status, void* data)
 {
@@ -1075,8 +1225,6 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
         return failure;
     };
 
-    if (const std::string hook = CommitHookReason(repository); !hook.empty())
-        return Refused("Cannot commit: " + hook, true);
     // As git: no commit while files are unmerged, whichever rows are checked.
     if (git_index_has_conflicts(index.get()))
         return Refused("Committing is not possible because you have unmerged files: " + ConflictedPaths(index.get()),
@@ -1121,35 +1269,79 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
     // The tree of "everything" is the whole index. The tree of listed paths
     // is the parent's with those paths as the index now holds them: a change
     // staged elsewhere (by git in a terminal) stays staged, out of the commit.
-    git_oid treeId;
-    if (wholeIndex) {
-        rc = git_index_write_tree(&treeId, index.get());
-    } else {
-        IndexPtr commitIndex;
+    IndexPtr commitIndex;
+    if (!wholeIndex) {
         rc = IndexOfCommit(parent.get(), &commitIndex);
         if (rc == 0)
             rc = CopyListedEntries(index.get(), commitIndex.get(), paths);
-        if (rc == 0)
-            rc = git_index_write_tree_to(&treeId, commitIndex.get(), repository);
+        if (rc != 0)
+            return failAndReload(FailureOnStdout(rc, "Error {git_index_write_tree} "));
     }
+    git_index* committed = wholeIndex ? index.get() : commitIndex.get();
+
+    // Whether there is anything to commit is judged, as git judges it, on
+    // what was staged before pre-commit ran.
+    git_oid treeId;
+    rc = git_index_write_tree_to(&treeId, committed, repository);
     if (rc != 0)
         return failAndReload(FailureOnStdout(rc, "Error {git_index_write_tree} "));
     git_tree* rawTree = nullptr;
     if (rc = git_tree_lookup(&rawTree, repository, &treeId); rc != 0)
         return failAndReload(FailureOnStdout(rc, "Error {git_tree_lookup} "));
     TreePtr tree(rawTree);
+    const bool unchanged = parent ? git_oid_equal(&treeId, git_commit_tree_id(parent.get())) != 0
+                                  : git_tree_entrycount(tree.get()) == 0;
+
+    // The hooks `git commit` runs, as it runs them: on a file holding what
+    // will be committed (the locked index for the whole index, a scratch
+    // index for listed paths), which pre-commit may change.
+    const GitHookEnvironment author = AuthorEnvironment(signature.get());
+    HookIndexFile hookIndex;
+    const bool hooked = !GitHookFile(repository, "pre-commit").empty() ||
+                        !GitHookFile(repository, "prepare-commit-msg").empty() ||
+                        !GitHookFile(repository, "commit-msg").empty();
+    if (hooked) {
+        if (const std::string reason = hookIndex.Create(repository, committed, wholeIndex); !reason.empty())
+            return failAndReload(Refused(reason, true));
+    }
+    GitHookEnvironment hookEnvironment = author;
+    hookEnvironment.push_back({"GIT_INDEX_FILE", hooked ? hookIndex.Path() : GitFolderFileForHooks(repository, "index")});
+    const GitHookRun preCommit = RunGitHook(repository, "pre-commit", {}, hookEnvironment);
+    if (!preCommit.passed)
+        return failAndReload(Refused("Cannot commit: " + preCommit.reason, true));
 
     // A commit that changes nothing is refused as git refuses it; a merge
     // may keep HEAD's tree.
-    const bool unchanged = parent ? git_oid_equal(&treeId, git_commit_tree_id(parent.get())) != 0
-                                  : git_tree_entrycount(tree.get()) == 0;
     if (unchanged && (!pending.name || std::string(pending.name) != "merge"))
         return failAndReload(Refused("nothing to commit: the checked files hold what the last commit holds", true));
 
-    if (rc = git_index_write(index.get()); rc != 0)
-        return failAndReload(FailureOnStdout(rc, "Error {git_index_write} "));
+    // The tree is what pre-commit left staged.
+    IndexPtr afterHook;
+    if (preCommit.ran) {
+        if (int read = hookIndex.Read(&afterHook); read != 0)
+            return failAndReload(FailureOnStdout(read, "Error {git_index_read} "));
+        committed = afterHook.get();
+        if (rc = git_index_write_tree_to(&treeId, committed, repository); rc != 0)
+            return failAndReload(FailureOnStdout(rc, "Error {git_index_write_tree} "));
+        rawTree = nullptr;
+        if (rc = git_tree_lookup(&rawTree, repository, &treeId); rc != 0)
+            return failAndReload(FailureOnStdout(rc, "Error {git_tree_lookup} "));
+        tree.reset(rawTree);
+    }
 
-    const std::string text = ToUtf8(message);
+    // The message as git keeps it, in the file git hands its message hooks.
+    std::string text;
+    if (const std::string reason = PrepareMessage(repository, ToUtf8(message), hookEnvironment, &text); !reason.empty())
+        return failAndReload(Refused(reason, true));
+
+    // The whole index is the hook's file once pre-commit may have changed it.
+    if (wholeIndex && hooked) {
+        if (rc = hookIndex.CommitAsIndex(); rc != 0)
+            return failAndReload(FailureOnStdout(rc, "Error {git_index_write} "));
+    } else if (rc = git_index_write(index.get()); rc != 0) {
+        return failAndReload(FailureOnStdout(rc, "Error {git_index_write} "));
+    }
+
     // A merge keeps its other heads as parents.
     std::vector<const git_commit*> parents;
     if (parent)
@@ -1167,6 +1359,10 @@ GitOperationResult CommitStaged(git_repository* repository, const std::vector<st
     }
     if (pending.name)
         EndPendingOperation(repository);
+    // As git: the commit stands whatever post-commit says.
+    GitHookEnvironment after = author;
+    after.push_back({"GIT_INDEX_FILE", GitFolderFileForHooks(repository, "index")});
+    RunGitHook(repository, "post-commit", {}, after);
     return Success("OK");
 }
 
@@ -1192,23 +1388,26 @@ GitOperationResult GitCommitPaths(git_repository* repository, const std::vector<
 GitOperationResult GitPush(git_repository* repository)
 {
     EnsureGitLibrary();
-    if (const std::string hook = repository ? HookReason(repository, {"pre-push"}, "push") : std::string();
-        !hook.empty())
-        return Refused("Cannot push: " + hook, true);
     git_remote* rawRemote = nullptr;
     if (int rc = git_remote_lookup(&rawRemote, repository, "origin"); rc != 0)
         return FailureOnStdout(rc);
     RemotePtr remote(rawRemote);
 
     PushRejections rejections;
+    rejections.repository = repository;
+    rejections.remote = remote.get();
     git_push_options options = GIT_PUSH_OPTIONS_INIT;
     options.callbacks.push_update_reference = NoteRejectedReference;
+    options.callbacks.push_negotiation = RunPrePushHook;
     options.callbacks.payload = &rejections;
     char refspec[] = "refs/heads/master:refs/heads/master";
     char* slot = refspec;
     const git_strarray refspecs{&slot, 1};
-    if (int rc = git_remote_push(remote.get(), &refspecs, &options); rc < 0)
+    if (int rc = git_remote_push(remote.get(), &refspecs, &options); rc < 0) {
+        if (!rejections.hookRefusal.empty())
+            return Refused("Cannot push: " + rejections.hookRefusal, true);
         return FailureOnStdout(rc);
+    }
     // The transfer worked but the remote may still have refused the update.
     if (!rejections.text.empty())
         return Refused(rejections.text, true);
@@ -1218,9 +1417,6 @@ GitOperationResult GitPush(git_repository* repository)
 GitOperationResult GitPull(git_repository* repository)
 {
     EnsureGitLibrary();
-    if (const std::string hook = repository ? HookReason(repository, {"post-merge"}, "pull") : std::string();
-        !hook.empty())
-        return Refused("Cannot pull: " + hook, true);
     git_reference* rawHead = nullptr;
     if (int rc = git_repository_head(&rawHead, repository); rc != 0)
         return FailureOnStdout(rc);
@@ -1272,6 +1468,9 @@ GitOperationResult GitPull(git_repository* repository)
         if (int rc = git_reference_set_target(&rawMoved, head.get(), target, "pull: Fast-forward"); rc != 0)
             return FailureOnStdout(rc);
         ReferencePtr moved(rawMoved);
+        // As git after a merge that moved the work tree; what it says
+        // changes nothing.
+        RunGitHook(repository, "post-merge", {"0"}, HookBaseEnvironment());
         return Success("Pull OK");
     }
 

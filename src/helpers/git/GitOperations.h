@@ -7,8 +7,10 @@
 // As git, Add, Revert and Commit leave alone a path outside a sparse
 // checkout, stage a submodule as the commit it has checked out, and need a
 // work tree; a path whose bytes only git's programs make (a filter driver,
-// a working-tree-encoding) is refused, and so are a commit, push or pull
-// for which git would run a hook, naming it.
+// a working-tree-encoding) is refused. A commit, push or pull runs the
+// hooks git would run, as git runs them (helpers/git/GitHooks.h), and ends
+// as git would: a failing pre-commit, commit-msg or pre-push refuses with
+// the hook's output, and the message is cleaned as `git commit -m` does.
 #include <wx/arrstr.h>
 #include <wx/string.h>
 

@@ -214,3 +214,8 @@ GitTransferCancelScope::~GitTransferCancelScope()
 {
     t_cancel = m_previous;
 }
+
+const std::atomic<bool>* CurrentGitCancelFlag()
+{
+    return t_cancel;
+}

@@ -14,6 +14,10 @@ void InstallBoundedGitTransfers();
 // progress. Changeable for tests.
 void SetGitTransferLimits(std::chrono::milliseconds connect, std::chrono::milliseconds idle);
 
+// The flag of the innermost GitTransferCancelScope on this thread, or null:
+// other long git work of the same command (its hooks) gives up with it.
+const std::atomic<bool>* CurrentGitCancelFlag();
+
 // While it lives, transfers on this thread end as soon as `cancel` is set.
 class GitTransferCancelScope {
 public:

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,9 +42,54 @@ void CloseFd(int& fd)
 
 TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxExecuteEnv& env, long timeoutMs)
 {
+    return RunTimedCommand(argv, env, timeoutMs, TimedCommandInput());
+}
+
+namespace {
+
+// Blocks SIGPIPE on this thread while a child's input is written: a child
+// that ends without reading it must not end the program. A pending one is
+// taken away before the mask is put back.
+class PipeSignalBlock {
+public:
+    explicit PipeSignalBlock(bool active) : m_active(active)
+    {
+        if (!m_active)
+            return;
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeOnly, &m_previous);
+    }
+    ~PipeSignalBlock()
+    {
+        if (!m_active)
+            return;
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipeOnly, nullptr, &now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    PipeSignalBlock(const PipeSignalBlock&) = delete;
+    PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+
+private:
+    bool m_active;
+    sigset_t m_previous;
+};
+
+} // namespace
+
+TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxExecuteEnv& env, long timeoutMs,
+                                   const TimedCommandInput& extra)
+{
     TimedCommandResult result;
     if (argv.empty())
         return result;
+    const PipeSignalBlock noPipeSignal(extra.withInput);
 
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
@@ -54,15 +100,30 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
         CloseFd(out[1]);
         return result;
     }
-    int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int in[2] = {-1, -1};
+    if (extra.withInput) {
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            for (int* fd : {&out[0], &out[1], &err[0], &err[1]})
+                CloseFd(*fd);
+            return result;
+        }
+        fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
+    } else {
+        in[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     std::string marker;
-    const pid_t pid = ForkProcess(argv, env, ChildStreams{devNull, out[1], err[1]}, &marker);
+    const pid_t pid =
+        ForkProcess(argv, env, ChildStreams{in[0], out[1], extra.errorsWithOutput ? out[1] : err[1]}, &marker);
     CloseFd(out[1]);
     CloseFd(err[1]);
-    CloseFd(devNull);
+    CloseFd(in[0]);
+    size_t written = 0;
+    if (extra.withInput && extra.input.empty())
+        CloseFd(in[1]);
     if (pid < 0) {
         CloseFd(out[0]);
         CloseFd(err[0]);
+        CloseFd(in[1]);
         return result;
     }
     result.started = true;
@@ -95,18 +156,22 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
             result.timedOut = true;
             break;
         }
-        if (BackgroundTask::CurrentTaskCancelled()) {
+        if (BackgroundTask::CurrentTaskCancelled() || (extra.cancel && extra.cancel->load())) {
             result.timedOut = result.cancelled = true;
             break;
         }
-        pollfd polled[2];
+        pollfd polled[3];
         int count = 0;
-        int which[2];
+        int which[3];
         for (int i = 0; i < 2; ++i) {
             if (fds[i] >= 0) {
                 polled[count] = {fds[i], POLLIN, 0};
                 which[count++] = i;
             }
+        }
+        if (in[1] >= 0) {
+            polled[count] = {in[1], POLLOUT, 0};
+            which[count++] = 2;
         }
         // With both pipes closed, look for the child's end now and then.
         const int ready = count ? poll(polled, count, static_cast<int>(std::min(left, 50L))) : 0;
@@ -115,11 +180,31 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
         if (ready < 0 && errno != EINTR)
             break;
         for (int k = 0; ready > 0 && k < count; ++k) {
-            if (!(polled[k].revents & (POLLIN | POLLHUP | POLLERR)))
+            if (!(polled[k].revents & (POLLIN | POLLOUT | POLLHUP | POLLERR)))
                 continue;
             const int i = which[k];
+            if (i == 2) {
+                // The input, as much as the pipe takes now; a child that
+                // closed it or ended reads no more of it.
+                const ssize_t n = write(in[1], extra.input.data() + written, extra.input.size() - written);
+                if (n > 0)
+                    written += static_cast<size_t>(n);
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == extra.input.size() ||
+                    (polled[k].revents & (POLLERR | POLLHUP)))
+                    CloseFd(in[1]);
+                continue;
+            }
             const ssize_t n = read(fds[i], buffer, sizeof buffer);
-            if (n > 0) {
+            if (n > 0 && extra.outputTail > 0) {
+                // Only the tail stays: the front goes once twice the tail is held.
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+                if (sinks[i]->size() > 2 * extra.outputTail) {
+                    const size_t cut = sinks[i]->size() - extra.outputTail;
+                    sinks[i]->erase(0, cut);
+                    if (i == 0)
+                        result.outputDropped += cut;
+                }
+            } else if (n > 0) {
                 const size_t room = kTimedCommandOutputCap - sinks[i]->size();
                 sinks[i]->append(buffer, std::min(room, static_cast<size_t>(n)));
                 if (static_cast<size_t>(n) > room)
@@ -137,6 +222,14 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
     kill(-pid, SIGKILL);
     CloseFd(fds[0]);
     CloseFd(fds[1]);
+    CloseFd(in[1]);
+    for (int i = 0; extra.outputTail > 0 && i < 2; ++i)
+        if (sinks[i]->size() > extra.outputTail) {
+            const size_t cut = sinks[i]->size() - extra.outputTail;
+            sinks[i]->erase(0, cut);
+            if (i == 0)
+                result.outputDropped += cut;
+        }
     if (!reaped) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

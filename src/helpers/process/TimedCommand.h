@@ -3,6 +3,8 @@
 // version probes of the test runners. Both pipes are read while the child
 // runs, so a child that prints a lot never blocks; a child that does not end
 // in time is killed together with everything it started.
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -15,6 +17,20 @@ struct TimedCommandResult {
     int exitCode = -1;     // the exit status; -1 when killed by a signal
     std::string output;    // standard output, as the child wrote it
     std::string errors;    // standard error
+    uint64_t outputDropped = 0; // bytes of output left out before the kept tail (TimedCommandInput::outputTail)
+};
+
+// What a command is given beyond its arguments, and how its output is kept.
+struct TimedCommandInput {
+    bool withInput = false;  // standard input is a pipe fed with `input`, then closed (else /dev/null)
+    std::string input;
+    bool errorsWithOutput = false; // standard error goes into `output`, in the order written
+    // Non-zero: only the last bytes of each stream are kept and the command
+    // runs on whatever it prints (a hook's log), never stopped at the cap.
+    size_t outputTail = 0;
+    // Set: the command is killed as on its background task's Cancel (a
+    // worker of its own that is told to give up).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Runs the argument vector (argv[0] looked up in the child's PATH) with the
@@ -23,6 +39,9 @@ struct TimedCommandResult {
 // its thread: from the window, run it through BackgroundTask
 // (helpers/process/BackgroundCommand.h), whose Cancel kills the child here.
 TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxExecuteEnv& env, long timeoutMs);
+// The same with standard input, joined streams, kept tails or a cancel flag.
+TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxExecuteEnv& env, long timeoutMs,
+                                   const TimedCommandInput& extra);
 
 // The answer as version probes read it: each output line followed by a line
 // end, one more line end, then each error line followed by a line end.

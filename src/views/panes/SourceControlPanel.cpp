@@ -576,7 +576,7 @@ void SourceControlPanel::OnCommit(wxCommandEvent&)
     const wxString message = m_message->GetValue();
     const bool started = RunGitCommand(
         [outcome, paths = std::move(paths), message](git_repository* own) {
-            *outcome = GitCommitPaths(own, paths, message);
+            *outcome = GitCommitPaths(own, paths, message); // on a worker thread
         },
         [this, outcome, checked, owner] {
             wxLogMessage("%s", "[SourceControlPanel] Commit result message => " + FromUtf8(outcome->message));
