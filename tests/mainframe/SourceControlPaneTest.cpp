@@ -39,6 +39,7 @@
 
 #include <map>
 #include <set>
+#include <csignal>
 #include <sstream>
 
 using testsupport::PumpEvents;
@@ -978,10 +979,10 @@ TEST_F(SourceControlPane, AStatusThatCannotBeReadSaysWhy)
 }
 
 // A sparse checkout's absent files are no rows and never committed as
-// deleted; a submodule never initialised stays in the commit; a hook git
-// would run on a commit refuses the commit by name, and once it is gone
-// the same rows commit.
-TEST_F(SourceControlPane, WhatGitLeavesAloneStaysOutAndAHookIsNeverSkippedUnseen)
+// deleted; a submodule never initialised stays in the commit; a failing
+// pre-commit runs as under git and refuses the commit with what it printed,
+// and once it passes the same rows commit.
+TEST_F(SourceControlPane, WhatGitLeavesAloneStaysOutAndAFailingHookRefusesWithItsOutput)
 {
     OpenShop();
     testsupport::TempDir outside;
@@ -997,7 +998,7 @@ TEST_F(SourceControlPane, WhatGitLeavesAloneStaysOutAndAHookIsNeverSkippedUnseen
     Git("sparse-checkout set --no-cone /spec/ /*.tpr /.gitmodules /lib/");
     ASSERT_FALSE(wxFileExists(FromUtf8(m_shop + "/docs/guide.md")));
     testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
-    testsupport::WriteBytes(m_repo + "/.git/hooks/pre-commit", "#!/bin/sh\nexit 1\n");
+    testsupport::WriteBytes(m_repo + "/.git/hooks/pre-commit", "#!/bin/sh\necho spec/login_spec.rb: 2 offenses\nexit 1\n");
     chmod((m_repo + "/.git/hooks/pre-commit").c_str(), 0755);
     ShowPane();
     ASSERT_EQ(Lines(ToUtf8(pane()->DumpStatusItems())), std::set<std::string>{"true,M,spec/login_spec.rb"});
@@ -1008,15 +1009,61 @@ TEST_F(SourceControlPane, WhatGitLeavesAloneStaysOutAndAHookIsNeverSkippedUnseen
     ClickCommit();
     ASSERT_EQ(m_boxes.boxes().size(), 1u);
     EXPECT_NE(m_boxes.boxes()[0].message.Find("pre-commit hook"), wxNOT_FOUND) << m_boxes.boxes()[0].message;
+    EXPECT_NE(m_boxes.boxes()[0].message.Find("spec/login_spec.rb: 2 offenses"), wxNOT_FOUND)
+        << m_boxes.boxes()[0].message;
     EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
     EXPECT_EQ(pane()->GetMessageBox()->GetValue(), "login");
 
-    std::remove((m_repo + "/.git/hooks/pre-commit").c_str());
+    testsupport::WriteBytes(m_repo + "/.git/hooks/pre-commit", "#!/bin/sh\necho checked > ../hook-ran\n");
     ClickCommit();
     EXPECT_EQ(m_boxes.boxes().size(), 1u);
     EXPECT_EQ(Lines(GitOut(m_repo, "show --name-only --format= HEAD")), std::set<std::string>{"spec/login_spec.rb"});
     EXPECT_EQ(GitOut(m_repo, "ls-tree -r --name-only HEAD docs lib"), "docs/guide.md\nlib/sub\n");
     EXPECT_EQ(GitOut(m_repo, "status --porcelain"), "");
+    EXPECT_EQ(testsupport::ReadBytes(m_dir.file("hook-ran")), "checked\n");
+}
+
+// A pre-commit that hangs runs on the pane's worker: the window keeps
+// answering while it waits, and closing the project ends the hook with
+// everything it started; nothing is committed.
+TEST_F(SourceControlPane, AHangingHookKeepsTheWindowAnsweringAndEndsWithTheProject)
+{
+    OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    const std::string pids = m_dir.file("hook-pids");
+    testsupport::WriteBytes(m_repo + "/.git/hooks/pre-commit",
+                            "#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids + ".new'\nmv '" + pids + ".new' '" + pids +
+                                "'\nwait\n");
+    chmod((m_repo + "/.git/hooks/pre-commit").c_str(), 0755);
+    ShowPane();
+    ASSERT_EQ(list()->GetItemCount(), 1u);
+    const std::string head = GitOut(m_repo, "rev-parse HEAD");
+    TypeMessage("waits");
+
+    testsupport::StallMeter stalls;
+    wxBitmapButton* commit = pane()->GetCommitButton();
+    wxCommandEvent click(wxEVT_BUTTON, commit->GetId());
+    click.SetEventObject(commit);
+    commit->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(PumpEventsUntil([&] { return wxFileExists(FromUtf8(pids)); }, 10000));
+    PumpEventsUntil([] { return false; }, 1000); // the hook waits; the window goes on
+    EXPECT_LT(stalls.LongestMs(), testsupport::TimeBound(200.0)) << "the window stalled";
+    std::istringstream read(testsupport::ReadBytes(pids));
+    pid_t hook = 0, child = 0;
+    read >> hook >> child;
+    ASSERT_GT(hook, 0);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(kill(hook, 0), 0);
+    EXPECT_EQ(kill(child, 0), 0);
+    EXPECT_TRUE(m_boxes.boxes().empty());
+
+    frame()->CloseProject();
+    EXPECT_TRUE(PumpEventsUntil([&] { return kill(hook, 0) != 0 && kill(child, 0) != 0; }, 10000))
+        << "the hook outlived the project";
+    EXPECT_TRUE(PumpEventsUntil([&] { return !pane()->IsReadingStatus(); }, 10000));
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
+    EXPECT_EQ(GitOut(m_repo, "status --porcelain -uno"), " M spec/login_spec.rb\n"); // the index untouched
+    EXPECT_TRUE(m_boxes.boxes().empty()); // the outcome reports to no one
 }
 
 // A project opened from a `git worktree` (its `.git` a file naming the

@@ -85,9 +85,11 @@ std::string GitHookFile(git_repository* repository, const std::string& name)
     const std::string folder = HooksFolder(repository);
     if (folder.empty())
         return std::string();
+    // git's own test: whatever it may execute. A folder of that name passes
+    // it, and git then fails the command because it cannot run it; so does
+    // RunGitHook.
     const std::string file = folder + "/" + name;
-    struct stat info;
-    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(file.c_str(), X_OK) != 0)
+    if (access(file.c_str(), X_OK) != 0)
         return std::string();
     return file;
 }
@@ -108,6 +110,13 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
     const std::string file = GitHookFile(repository, name);
     if (file.empty())
         return run;
+    // What git may execute but cannot run (a folder) fails the command, as git's does.
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        run.passed = false;
+        run.reason = "the " + name + " hook (" + file + ") could not be run (not an executable file)";
+        return run;
+    }
     std::vector<wxString> argv;
     if (NeedsShell(file))
         argv.push_back("/bin/sh");
@@ -135,11 +144,13 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
     run.output = result.output;
     const std::string named = "the " + name + " hook (" + file + ")";
     if (!result.started)
-        run.reason = named + " could not be started";
+        run.reason = named + " could not be run (not an executable file)";
     else if (result.cancelled)
         run.reason = named + " was stopped: the command was cancelled";
     else if (result.timedOut)
         run.reason = named + " did not end within " + std::to_string(limitMs / 1000) + " s and was stopped";
+    else if (result.exitCode < 0)
+        run.reason = named + " was ended by a signal";
     else if (result.exitCode != 0)
         run.reason = named + " failed with exit status " + std::to_string(result.exitCode);
     run.passed = run.reason.empty();

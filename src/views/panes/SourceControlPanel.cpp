@@ -315,6 +315,9 @@ void SourceControlPanel::Clear()
     m_listedWorkdir.clear();
     m_rowsSeen = false;
     m_commitButton->Enable(); // a commit still running reports to no one
+    // and what it waits on (a hook, a silent remote) ends with the project.
+    if (m_commandCancel)
+        *m_commandCancel = true;
     m_rows.clear();
     m_message->Clear();
     m_fileList->SetItems({});

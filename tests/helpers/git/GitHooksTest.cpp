@@ -81,6 +81,8 @@ struct Hook {
     mode_t mode = 0755;
     std::string linkTo; // non-empty: `path` is a symbolic link to this file of the work tree, which holds the hook
     bool shebang = true;
+    bool folder = false;   // a folder of that name instead
+    bool dangling = false; // the link's file is removed
 };
 
 struct CommitRow {
@@ -107,6 +109,10 @@ void PrepareSide(const std::string& root, const CommitRow& row)
     for (const Hook& hook : row.hooks) {
         const std::string name = hook.path.substr(hook.path.rfind('/') + 1);
         const std::string file = root + "/" + (hook.linkTo.empty() ? hook.path : hook.linkTo);
+        if (hook.folder) {
+            MakeDirs(file);
+            continue;
+        }
         MakeDirs(file.substr(0, file.rfind('/')));
         WriteBytes(file, MarkingHook(name, hook.action, hook.shebang));
         ASSERT_EQ(chmod(file.c_str(), hook.mode), 0);
@@ -114,6 +120,8 @@ void PrepareSide(const std::string& root, const CommitRow& row)
             const std::string link = root + "/" + hook.path;
             MakeDirs(link.substr(0, link.rfind('/')));
             ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+            if (hook.dangling)
+                ASSERT_EQ(unlink(file.c_str()), 0);
         }
     }
     WriteBytes(root + "/a.rb", "a\nchanged\n");
@@ -173,6 +181,12 @@ TEST(GitHooksAsGit, ACommitRunsTheHooksGitRunsAndEndsAsGitDoes)
          false, "lint failed: a.rb"},
         {"a script hook without #! runs under sh", {{".git/hooks/pre-commit", fail, 0755, "", false}}, nullptr,
          false, false, "lint failed: a.rb"},
+        {"a folder named pre-commit: git cannot run it and stops", {{".git/hooks/pre-commit", "", 0755, "", true, true}},
+         nullptr, false, false, "could not be run"},
+        {"a dangling link as pre-commit is skipped", {{".git/hooks/pre-commit", fail, 0755, "tools/gone.sh", true, false, true}},
+         nullptr, false, true, nullptr},
+        {"commit-msg adds a comment line: kept, as -m keeps it", {{".git/hooks/commit-msg", "echo '# reviewed' >> \"$1\""}},
+         nullptr, false, true, nullptr},
         {"the whole index: pre-commit stages", {{".git/hooks/pre-commit", "echo formatted >> a.rb; git add a.rb"}},
          nullptr, true, true, nullptr},
         {"the whole index: pre-commit fails", {{".git/hooks/pre-commit", fail}}, nullptr, true, false,
