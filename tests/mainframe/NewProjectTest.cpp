@@ -454,7 +454,7 @@ TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
     };
     frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
     int n = 0;
-    std::string offline; // a row left unchecked for want of the network
+    testsupport::RowsLeftOffline offline;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.list);
         const std::string folder = "made" + std::to_string(++n);
@@ -473,7 +473,7 @@ TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
         if (std::string(row.list).rfind("npx ", 0) == 0) {
             const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(Root() + "/" + folder);
             if (!npm.unreachable.empty()) {
-                offline = npm.SkipReason() + " (" + row.list + ")";
+                offline.Add(npm, row.list);
                 frame()->CloseProject();
                 continue;
             }
@@ -486,8 +486,8 @@ TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
         EXPECT_NE(out.find(row.listed), std::string::npos) << out;
         frame()->CloseProject();
     }
-    if (!offline.empty())
-        GTEST_SKIP() << offline;
+    if (!offline.rows.empty())
+        GTEST_SKIP() << offline.Message();
 }
 
 // Names through the dialog's OK: each is refused before anything is made,

@@ -165,7 +165,7 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
     };
 
     LoopbackHttpServer site(SitePage);
-    std::string offline; // a combination left unchecked for want of the network
+    testsupport::RowsLeftOffline offline;
     for (const Combination& c : combinations) {
         const std::string label = std::string(c.test) + "/" + c.syntax;
         SCOPED_TRACE(label);
@@ -199,7 +199,7 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
         if (Exists(dir.file("package.json"))) {
             const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(dir.path());
             if (!npm.unreachable.empty()) {
-                offline = npm.SkipReason() + " (" + c.test + " " + c.syntax + ")";
+                offline.Add(npm, std::string(c.test) + " " + c.syntax);
                 continue;
             }
             ASSERT_EQ(npm.exitCode, 0) << npm.output;
@@ -225,8 +225,8 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
                 << "no browser rendered the site";
         }
     }
-    if (!offline.empty())
-        GTEST_SKIP() << offline;
+    if (!offline.rows.empty())
+        GTEST_SKIP() << offline.Message();
 }
 
 // A failing first test must fail the run: a site that is not there.

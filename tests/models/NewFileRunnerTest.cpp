@@ -71,7 +71,7 @@ TEST(NewFileRunner, RunnersListTheNewTest)
          true, "ProfileSpec.js\n    \xE2\x9C\x94 Test Case Name"},
     };
     const std::string templates = ToUtf8(GetResourcesFolder() + "/templates");
-    std::string offline; // a case left unchecked for want of the network
+    testsupport::RowsLeftOffline offline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.syntax);
         TempDir dir;
@@ -90,7 +90,7 @@ TEST(NewFileRunner, RunnersListTheNewTest)
         if (c.needsPackages) {
             const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(dir.path());
             if (!npm.unreachable.empty()) {
-                offline = npm.SkipReason() + " (" + c.syntax + ")";
+                offline.Add(npm, c.syntax);
                 continue;
             }
             ASSERT_EQ(npm.exitCode, 0) << npm.output;
@@ -101,6 +101,6 @@ TEST(NewFileRunner, RunnersListTheNewTest)
         EXPECT_EQ(rc, 0) << text << "\n" << out;
         EXPECT_NE(out.find(c.found), std::string::npos) << text << "\n" << out;
     }
-    if (!offline.empty())
-        GTEST_SKIP() << offline;
+    if (!offline.rows.empty())
+        GTEST_SKIP() << offline.Message();
 }

@@ -185,6 +185,20 @@ NpmInstall InstallNpmPackages(const std::string& folder)
     return result;
 }
 
+void RowsLeftOffline::Add(const NpmInstall& npm, const std::string& row)
+{
+    reason = npm.SkipReason();
+    rows.push_back(row);
+}
+
+std::string RowsLeftOffline::Message() const
+{
+    std::string message = reason + "; rows not checked:";
+    for (const std::string& row : rows)
+        message += " [" + row + "]";
+    return message;
+}
+
 std::string NpmInstall::SkipReason() const
 {
     return "npm install needs the network for packages that are not in the build's cache, and the registry "

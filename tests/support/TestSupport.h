@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
 namespace testsupport {
@@ -89,6 +90,14 @@ struct NpmInstall {
     std::string SkipReason() const;
 };
 NpmInstall InstallNpmPackages(const std::string& folder);
+// The rows of a table test left unchecked because their packages needed the
+// network: the test checks every other row, then skips naming these.
+struct RowsLeftOffline {
+    std::string reason;
+    std::vector<std::string> rows;
+    void Add(const NpmInstall& npm, const std::string& row);
+    std::string Message() const;
+};
 // The network error npm's output names ("code EAI_AGAIN" and the like,
 // with its reason line), or empty when it names none.
 std::string NpmNetworkFailure(const std::string& output);
