@@ -576,31 +576,6 @@ TEST_F(RunCommands, TestCaseRunsHandTheRunnerTheTestAtTheLine)
     EXPECT_EQ(Arguments().find("--lines"), std::string::npos) << Arguments();
 }
 
-namespace {
-
-// The longest time the window's event loop went without serving a timer.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            const auto now = std::chrono::steady_clock::now();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_last = std::chrono::steady_clock::now();
-        m_timer.Start(10);
-    }
-    long long LongestMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest).count(); }
-
-private:
-    wxTimer m_timer;
-    std::chrono::steady_clock::time_point m_last;
-    std::chrono::steady_clock::duration m_longest{};
-};
-
-} // namespace
-
 // A runner that prints without end: the window keeps answering, the
 // program grows by a bounded amount however long it prints, and Stop shows
 // the summary at once.
@@ -633,7 +608,7 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         ASSERT_NE(tab, nullptr);
         ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid()).empty(); }, 5000));
         const std::string marker = testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid());
-        StallMeter meter;
+        testsupport::StallMeter meter;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
             PumpEvents(100);
@@ -683,7 +658,7 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
         RunPanel* tab = frame()->GetCurrentRun();
         ASSERT_NE(tab, nullptr);
         // From the start on (opening the editor and the tab is not the run's).
-        StallMeter meter;
+        testsupport::StallMeter meter;
         ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 60000));
         EXPECT_LT(meter.LongestMs(), testsupport::TimeBound(200.0));
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
@@ -789,9 +764,16 @@ TEST_F(RunCommands, TwoFloodingRunsClosedWhileTheyFloodLeaveNothing)
     ASSERT_NE(folderRun, fileRun);
     std::vector<std::string> markers;
     for (RunPanel* tab : {fileRun, folderRun}) {
-        const long pid = tab->GetExecution()->m_process->GetPid();
-        ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::RunMarkerOf(pid).empty(); }, 5000));
-        markers.push_back(testsupport::RunMarkerOf(pid));
+        // Its runner's id, once the run has started it (a run starts in
+        // short turns of the window).
+        std::string marker;
+        ASSERT_TRUE(PumpEventsUntil(
+            [&] {
+                const auto* process = tab->GetExecution()->m_process;
+                return process && !(marker = testsupport::RunMarkerOf(process->GetPid())).empty();
+            },
+            5000));
+        markers.push_back(marker);
     }
     ASSERT_NE(markers[0], markers[1]);
     const auto flood = [&](int seconds) {
