@@ -2,6 +2,7 @@
 // The environment of every child process that runs test code or project
 // tools, and the base URL runs are pointed at. Plain functions: the main
 // window gathers the inputs and keeps the result.
+#include "helpers/app/BuildSlowdown.h"
 #include "settings/AppConfig.h"
 
 #include <wx/string.h>
@@ -12,14 +13,10 @@
 // How long the test side waits for the IDE to take each trace message, in
 // seconds; the runtime helpers wait 10 s when it is unset.
 constexpr const char* kTraceReplyWaitVariable = "SOLVANTA_TRACE_REPLY_SECONDS";
-// The wait this build asks for, 0 for the helpers' own. A sanitized build
-// handles each message about twenty times slower, and a run must not lose
-// its reports to that.
-#if defined(SOLVANTA_SANITIZED)
-constexpr int kBuildTraceReplySeconds = 10 * 20;
-#else
-constexpr int kBuildTraceReplySeconds = 0;
-#endif
+// The wait this build asks for, 0 for the helpers' own. A slower build
+// handles each message that many times slower, and a run must not lose its
+// reports to that.
+constexpr int kBuildTraceReplySeconds = kBuildSlowdown > 1 ? 10 * kBuildSlowdown : 0;
 
 struct ExecutionEnvironmentInputs {
     wxEnvVariableHashMap inherited; // the IDE's own process environment

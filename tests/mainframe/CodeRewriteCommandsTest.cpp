@@ -496,7 +496,8 @@ protected:
         testsupport::MakeDirs(Path(folder));
         if (!sleeper.empty()) {
             const std::string program = Path(folder + "/" + sleeper);
-            testsupport::WriteBytes(program, "#!/bin/sh\nexec /bin/sleep 120\n");
+            const long seconds = 3 * kRewriteCheckTimeoutMs / 1000;
+            testsupport::WriteBytes(program, "#!/bin/sh\nexec /bin/sleep " + std::to_string(seconds) + "\n");
             chmod(program.c_str(), 0755);
         }
         frame()->GetExecutionEnvironment().env["PATH"] = FromUtf8(Path(folder));
@@ -596,7 +597,7 @@ TEST_F(RewriteUnderFire, HangingAndMissingCheckers)
                 ++turns;
                 return PendingRewriteJudgements() == 0;
             },
-            60000));
+            static_cast<int>(3 * kRewriteCheckTimeoutMs / testsupport::Slowdown())));
         if (*row.sleeper)
             EXPECT_GT(turns, 10);
         frame()->GetExecutionEnvironment() = saved;
@@ -605,7 +606,8 @@ TEST_F(RewriteUnderFire, HangingAndMissingCheckers)
         if (*row.sleeper) {
             EXPECT_EQ(Text(editor), "a = 1\nb = 2\n");
             EXPECT_FALSE(editor->CanUndo());
-            EXPECT_LT((wxGetLocalTimeMillis() - start).ToLong(), 40000);
+            // The check's limit, not the sleeper's end, stopped it.
+            EXPECT_LT((wxGetLocalTimeMillis() - start).ToLong(), 2 * kRewriteCheckTimeoutMs);
         } else {
             EXPECT_NE(Text(editor), "a = 1\nb = 2\n");
         }

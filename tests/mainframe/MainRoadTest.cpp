@@ -109,13 +109,6 @@ const Road kRoads[] = {
      kFailingName, true, true, false},
 };
 
-// npm packages come from the build tree's cache after the first install.
-std::string NpmCache()
-{
-    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
-    return std::string(build ? build : "/tmp") + "/npm-cache";
-}
-
 std::string ToolsBin()
 {
     return SourceDir() + "/../tools/node_modules/.bin";
@@ -334,7 +327,8 @@ protected:
     }
 
     // The project with its failing test, packages and configuration, and
-    // the application started with it; null when any of it failed.
+    // the application started with it; null when any of it failed, or when
+    // its packages needed the network and there was none (m_offline says so).
     MainFrame* Prepare(const Road& road, std::string& file);
     void Check(const Road& road);
 
@@ -343,6 +337,7 @@ protected:
     std::unique_ptr<LoopbackHttpServer> m_site;
     testsupport::EnvVarOverride m_xdg{"XDG_CONFIG_HOME", m_home.wpath()};
     testsupport::ModalBoxRecorder m_boxes;
+    std::string m_offline;
     std::string m_startOutput;
 };
 
@@ -357,13 +352,13 @@ MainFrame* MainRoad::Prepare(const Road& road, std::string& file)
     file = project + "/" + road.file;
     InsertFailingTest(file, road);
     if (road.packages) {
-        int rc = -1;
-        const std::string out =
-            RunCommand("cd " + Quote(project) + " && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit "
-                       "--no-fund --prefer-offline --cache " + Quote(NpmCache()) + " 2>&1",
-                       &rc);
-        EXPECT_EQ(rc, 0) << out;
-        if (rc != 0)
+        const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(project);
+        if (!npm.unreachable.empty()) {
+            m_offline = npm.SkipReason();
+            return nullptr;
+        }
+        EXPECT_EQ(npm.exitCode, 0) << npm.output;
+        if (npm.exitCode != 0)
             return nullptr;
     }
     WriteConfiguration(project);
@@ -380,6 +375,8 @@ void MainRoad::Check(const Road& road)
 {
     std::string file;
     MainFrame* frame = Prepare(road, file);
+    if (!frame && !m_offline.empty())
+        GTEST_SKIP() << m_offline;
     ASSERT_NE(frame, nullptr);
     const std::string project = m_projectDir.path();
     ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(file), false);

@@ -452,14 +452,9 @@ TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
         {"ID_RADIO_MOCHA", "spec/new_spec.js", "npx mocha --dry-run", "1 passing"},
         {"ID_RADIO_PLAYWRIGHT", "tests/new.spec.ts", "npx playwright test --list", "Total: 1 test in 1 file"},
     };
-    // npm packages come from the build tree's cache, as for the other
-    // generated-project checks.
-    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
-    const std::string npmInstall = "PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund "
-                                   "--prefer-offline --cache '" + std::string(build ? build : "/tmp") +
-                                   "/npm-cache' >/dev/null 2>&1 && ";
     frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;
     int n = 0;
+    testsupport::RowsLeftOffline offline;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.list);
         const std::string folder = "made" + std::to_string(++n);
@@ -473,14 +468,26 @@ TEST_F(NewProjectCommand, MadeProjectsOpenAndTheirRunnerListsTheFirstTest)
         EXPECT_EQ(frame()->GetProject()->projectFilePath, tpr);
         EXPECT_TRUE(frame()->GetTitle().StartsWith("shop - ")) << frame()->GetTitle();
         EXPECT_TRUE(frame()->GetProjectPanel()->GetNode(m_dir.wfile(folder + "/" + row.firstTest)).IsOk());
+        // npm packages come from the build tree's cache, as for the other
+        // generated-project checks.
+        if (std::string(row.list).rfind("npx ", 0) == 0) {
+            const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(Root() + "/" + folder);
+            if (!npm.unreachable.empty()) {
+                offline.Add(npm, row.list);
+                frame()->CloseProject();
+                continue;
+            }
+            EXPECT_EQ(npm.exitCode, 0) << npm.output;
+        }
         int rc = -1;
-        const bool npm = std::string(row.list).rfind("npx ", 0) == 0;
-        const std::string out = testsupport::RunCommand(
-            "cd '" + Root() + "/" + folder + "' && " + (npm ? npmInstall : std::string()) + row.list + " 2>&1", &rc);
+        const std::string out =
+            testsupport::RunCommand("cd '" + Root() + "/" + folder + "' && " + row.list + " 2>&1", &rc);
         EXPECT_EQ(rc, 0) << out;
         EXPECT_NE(out.find(row.listed), std::string::npos) << out;
         frame()->CloseProject();
     }
+    if (!offline.rows.empty())
+        GTEST_SKIP() << offline.Message();
 }
 
 // Names through the dialog's OK: each is refused before anything is made,

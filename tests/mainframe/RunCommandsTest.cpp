@@ -13,6 +13,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
+#include "support/ResidentMemory.h"
 #include "support/RunMarker.h"
 #include "support/StallMeter.h"
 #include "support/TestSupport.h"
@@ -312,20 +313,35 @@ TEST_F(RunCommands, ClosingARunningTabEndsItsWholeRunAndTheNextOneStarts)
 TEST_F(RunCommands, StoppedRunShowsItsSummaryOnceTheRunnerHasEnded)
 {
     Open("Selenium", "RSpec");
-    WriteStub(m_dir.file("bin/rspec"),
-              "trap '' TERM\nwhile [ ! -e '" + m_dir.file("release") + "' ]; do sleep 0.02; done\n");
+    const std::string asked = m_dir.file("asked"); // the runner got the polite request
+    WriteStub(m_dir.file("bin/rspec"), "trap \"touch '" + asked + "'\" TERM\nwhile [ ! -e '" + m_dir.file("release") +
+                                           "' ]; do sleep 0.02; done\n");
     Hold();
     PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
     RunPanel* tab = frame()->GetCurrentRun();
     ASSERT_NE(tab, nullptr);
     Arguments();
+    std::string marker;
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return !(marker = testsupport::RunMarkerOf(tab->GetExecution()->m_processId)).empty(); }, 5000));
     wxCommandEvent stop(wxEVT_MENU, 2206);
     frame()->ProcessWindowEvent(stop);
     EXPECT_FALSE(tab->IsExecuting());
     EXPECT_FALSE(frame()->GetRunLock().IsBusy());
+    ASSERT_TRUE(PumpEventsUntil([&] { return wxFileExists(FromUtf8(asked)); }, 5000));
     PumpEvents(200);
-    ASSERT_FALSE(Ended(tab));
-    EXPECT_EQ(tab->GetStatusLabel()->GetLabelText(), "Stopped");
+    // Read in this order, a tab that ended while its runner still lives
+    // is the fault whatever the timing: a process that is gone does not
+    // come back. The runner outlives the pump unless the window took
+    // longer than the grace before the kill (a slower build under load).
+    const bool ended = Ended(tab);
+    const wxString label = tab->GetStatusLabel()->GetLabelText();
+    const bool lives = !FindRunProcesses({}, 0, marker).empty();
+    EXPECT_FALSE(ended && lives);
+    if (testsupport::Slowdown() == 1.0)
+        ASSERT_TRUE(lives) << "the runner was ended before its grace";
+    if (lives)
+        EXPECT_EQ(label, "Stopped");
 
     ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
     PumpEvents(50);
@@ -560,41 +576,6 @@ TEST_F(RunCommands, TestCaseRunsHandTheRunnerTheTestAtTheLine)
     EXPECT_EQ(Arguments().find("--lines"), std::string::npos) << Arguments();
 }
 
-namespace {
-
-// The resident memory of this process, in bytes.
-long long ResidentBytes()
-{
-    long long pages = 0;
-    long long resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
-// The longest time the window's event loop went without serving a timer.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            const auto now = std::chrono::steady_clock::now();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_last = std::chrono::steady_clock::now();
-        m_timer.Start(10);
-    }
-    long long LongestMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest).count(); }
-
-private:
-    wxTimer m_timer;
-    std::chrono::steady_clock::time_point m_last;
-    std::chrono::steady_clock::duration m_longest{};
-};
-
-} // namespace
-
 // A runner that prints without end: the window keeps answering, the
 // program grows by a bounded amount however long it prints, and Stop shows
 // the summary at once.
@@ -620,18 +601,18 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         WriteStub(m_dir.file("bin/rspec"), row.body);
         PumpEvents(50);
         malloc_trim(0);
-        const long long before = ResidentBytes();
+        const long long before = testsupport::HeldBytes();
         long long most = before;
         PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
         RunPanel* tab = frame()->GetCurrentRun();
         ASSERT_NE(tab, nullptr);
         ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid()).empty(); }, 5000));
         const std::string marker = testsupport::RunMarkerOf(tab->GetExecution()->m_process->GetPid());
-        StallMeter meter;
+        testsupport::StallMeter meter;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
             PumpEvents(100);
-            most = std::max(most, ResidentBytes());
+            most = std::max(most, testsupport::HeldBytes());
         }
         const long long flooding = meter.LongestMs();
         wxCommandEvent stop(wxEVT_MENU, 2206);
@@ -640,7 +621,7 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
         PumpEventsUntil([&] { return tab->GetStatusLabel()->GetLabelText() != "Stopped"; }, 2000);
         const auto shown = std::chrono::steady_clock::now() - stopped;
-        most = std::max(most, ResidentBytes());
+        most = std::max(most, testsupport::HeldBytes());
         EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("No test cases found, check test output ("))
             << ToUtf8(tab->GetStatusLabel()->GetLabelText());
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count(), testsupport::TimeBound(2000.0));
@@ -670,14 +651,14 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
               "| head -c 104857600\n");
     PumpEvents(50);
     malloc_trim(0);
-    const long long before = ResidentBytes();
+    const long long before = testsupport::HeldBytes();
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
         RunPanel* tab = frame()->GetCurrentRun();
         ASSERT_NE(tab, nullptr);
         // From the start on (opening the editor and the tab is not the run's).
-        StallMeter meter;
+        testsupport::StallMeter meter;
         ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 60000));
         EXPECT_LT(meter.LongestMs(), testsupport::TimeBound(200.0));
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
@@ -687,8 +668,8 @@ TEST_F(RunCommands, LongRunsGiveTheirMemoryBackWhileTheirTabsStay)
     PumpEvents(1500); // the allocator gives back what the ends freed
     malloc_trim(0);
     EXPECT_EQ(RunTabs(), 3u);
-    EXPECT_LT(ResidentBytes() - before, 100LL * 1024 * 1024)
-        << "grew by " << (ResidentBytes() - before) / (1024 * 1024) << " MB";
+    EXPECT_LT(testsupport::HeldBytes() - before, 100LL * 1024 * 1024)
+        << "grew by " << (testsupport::HeldBytes() - before) / (1024 * 1024) << " MB";
 }
 
 // From the key to the run going the window never stalls: the run is
@@ -773,7 +754,7 @@ TEST_F(RunCommands, TwoFloodingRunsClosedWhileTheyFloodLeaveNothing)
     WriteStub(m_dir.file("bin/rspec"), "yes 'a line that a runner prints' &\nexec yes 'an error line' >&2\n");
     PumpEvents(50);
     malloc_trim(0);
-    const long long before = ResidentBytes();
+    const long long before = testsupport::HeldBytes();
     long long most = before;
     PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
     RunPanel* fileRun = frame()->GetCurrentRun();
@@ -783,16 +764,23 @@ TEST_F(RunCommands, TwoFloodingRunsClosedWhileTheyFloodLeaveNothing)
     ASSERT_NE(folderRun, fileRun);
     std::vector<std::string> markers;
     for (RunPanel* tab : {fileRun, folderRun}) {
-        const long pid = tab->GetExecution()->m_process->GetPid();
-        ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::RunMarkerOf(pid).empty(); }, 5000));
-        markers.push_back(testsupport::RunMarkerOf(pid));
+        // Its runner's id, once the run has started it (a run starts in
+        // short turns of the window).
+        std::string marker;
+        ASSERT_TRUE(PumpEventsUntil(
+            [&] {
+                const auto* process = tab->GetExecution()->m_process;
+                return process && !(marker = testsupport::RunMarkerOf(process->GetPid())).empty();
+            },
+            5000));
+        markers.push_back(marker);
     }
     ASSERT_NE(markers[0], markers[1]);
     const auto flood = [&](int seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < until) {
             PumpEvents(100);
-            most = std::max(most, ResidentBytes());
+            most = std::max(most, testsupport::HeldBytes());
         }
     };
     flood(6);

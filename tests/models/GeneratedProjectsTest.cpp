@@ -46,14 +46,6 @@ std::string Python()
     return Exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
 }
 
-// npm packages are cached in the build tree so that repeated runs and CI
-// install from the cache.
-std::string NpmCache()
-{
-    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
-    return std::string(build ? build : "/tmp") + "/npm-cache";
-}
-
 // Runs a shell command in `dir` and returns its output with stderr.
 std::string RunIn(const std::string& dir, const std::string& command, int* exitCode)
 {
@@ -122,8 +114,6 @@ struct Combination {
 };
 
 const char* const kRspecRun = "rspec";
-const char* const kNpmInstall =
-    "PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund --prefer-offline --cache ";
 
 } // namespace
 
@@ -175,6 +165,7 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
     };
 
     LoopbackHttpServer site(SitePage);
+    testsupport::RowsLeftOffline offline;
     for (const Combination& c : combinations) {
         const std::string label = std::string(c.test) + "/" + c.syntax;
         SCOPED_TRACE(label);
@@ -206,9 +197,12 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
         }
 
         if (Exists(dir.file("package.json"))) {
-            int rc = -1;
-            const std::string out = RunIn(dir.path(), kNpmInstall + Quote(NpmCache()), &rc);
-            ASSERT_EQ(rc, 0) << out;
+            const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(dir.path());
+            if (!npm.unreachable.empty()) {
+                offline.Add(npm, std::string(c.test) + " " + c.syntax);
+                continue;
+            }
+            ASSERT_EQ(npm.exitCode, 0) << npm.output;
         }
 
         int rc = -1;
@@ -231,6 +225,8 @@ TEST(GeneratedProjects, EveryCombinationIsCompleteValidListedAndItsFirstTestPass
                 << "no browser rendered the site";
         }
     }
+    if (!offline.rows.empty())
+        GTEST_SKIP() << offline.Message();
 }
 
 // A failing first test must fail the run: a site that is not there.

@@ -40,12 +40,6 @@ std::string ToolsDir()
     return std::string(source ? source : SOLVANTA_TEST_SOURCE_DIR_DEFAULT) + "/../tools/node_modules";
 }
 
-std::string NpmCache()
-{
-    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
-    return std::string(build ? build : "/tmp") + "/npm-cache";
-}
-
 } // namespace
 
 TEST(NewFileRunner, RunnersListTheNewTest)
@@ -77,6 +71,7 @@ TEST(NewFileRunner, RunnersListTheNewTest)
          true, "ProfileSpec.js\n    \xE2\x9C\x94 Test Case Name"},
     };
     const std::string templates = ToUtf8(GetResourcesFolder() + "/templates");
+    testsupport::RowsLeftOffline offline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.syntax);
         TempDir dir;
@@ -93,11 +88,12 @@ TEST(NewFileRunner, RunnersListTheNewTest)
 
         int rc = -1;
         if (c.needsPackages) {
-            const std::string out = RunIn(dir.path(),
-                                          "PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund "
-                                          "--prefer-offline --cache " + Quote(NpmCache()),
-                                          &rc);
-            ASSERT_EQ(rc, 0) << out;
+            const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(dir.path());
+            if (!npm.unreachable.empty()) {
+                offline.Add(npm, c.syntax);
+                continue;
+            }
+            ASSERT_EQ(npm.exitCode, 0) << npm.output;
         }
         wxFileName relative(path);
         relative.MakeRelativeTo(dir.wpath());
@@ -105,4 +101,6 @@ TEST(NewFileRunner, RunnersListTheNewTest)
         EXPECT_EQ(rc, 0) << text << "\n" << out;
         EXPECT_NE(out.find(c.found), std::string::npos) << text << "\n" << out;
     }
+    if (!offline.rows.empty())
+        GTEST_SKIP() << offline.Message();
 }

@@ -91,9 +91,10 @@ TEST_P(ExtractFunctionRoad, ExtractedTestStillCompilesAndPasses)
     text.replace(at, std::string(road.sampleLine).size(), road.statements);
     WriteBytes(file, text);
     if (road.packages) {
-        int rc = -1;
-        const std::string out = testsupport::InstallNpmPackages(project, &rc);
-        ASSERT_EQ(rc, 0) << out;
+        const testsupport::NpmInstall npm = testsupport::InstallNpmPackages(project);
+        if (!npm.unreachable.empty())
+            GTEST_SKIP() << npm.SkipReason();
+        ASSERT_EQ(npm.exitCode, 0) << npm.output;
     }
 
     frame()->GetConfig()->openRecentProjectFilesOnLoadingProject = false;

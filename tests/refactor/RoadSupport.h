@@ -1,6 +1,6 @@
 #pragma once
 // What the refactoring checks on new projects share: the loopback form page
-// their tests fill, shell quoting, and installing a project's npm packages.
+// their tests fill and shell quoting.
 #include "helpers/files/IOUtils.h"
 #include "helpers/text/Utf8.h"
 #include "support/LoopbackHttpServer.h"
@@ -27,18 +27,6 @@ inline HttpReply FormPage(const std::string& path)
 inline std::string Quote(const std::string& text)
 {
     return ToUtf8(QuoteShellArgument(FromUtf8(text)));
-}
-
-// `npm install` in the project folder, from the build tree's cache and
-// without browser downloads; the output, *exitCode its status.
-inline std::string InstallNpmPackages(const std::string& project, int* exitCode)
-{
-    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
-    return RunCommand("cd " + Quote(project) +
-                          " && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund --prefer-offline "
-                          "--cache " +
-                          Quote(std::string(build ? build : "/tmp") + "/npm-cache") + " 2>&1",
-                      exitCode);
 }
 
 } // namespace testsupport

@@ -132,6 +132,79 @@ void CleanupTestEnvironment()
     RemoveTree(g_configHome);
 }
 
+namespace {
+
+std::string SingleQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+std::string NpmNetworkFailure(const std::string& output)
+{
+    // The codes Node gives a request that never reached the registry.
+    static const char* const kCodes[] = {"EAI_AGAIN", "ENOTFOUND",    "ENETUNREACH", "EHOSTUNREACH",
+                                         "ECONNREFUSED", "ETIMEDOUT", "ECONNRESET"};
+    std::istringstream lines(output);
+    std::string line, code, reason;
+    while (std::getline(lines, line)) {
+        // "npm error code EAI_AGAIN" (npm 10) or "npm ERR! code EAI_AGAIN" (older).
+        const bool npmLine = line.rfind("npm error ", 0) == 0 || line.rfind("npm ERR! ", 0) == 0;
+        if (!npmLine)
+            continue;
+        const std::string said = line.substr(line.find(' ', 4) + 1);
+        for (const char* known : kCodes) {
+            if (said == std::string("code ") + known)
+                code = known;
+        }
+        if (said.find("reason: ") != std::string::npos)
+            reason = said.substr(said.find("reason: ") + 8);
+        else if (said.rfind("network ", 0) == 0 && reason.empty())
+            reason = said;
+    }
+    if (code.empty())
+        return std::string();
+    return reason.empty() ? code : reason;
+}
+
+NpmInstall InstallNpmPackages(const std::string& folder)
+{
+    const char* build = std::getenv("SOLVANTA_BUILD_DIR");
+    NpmInstall result;
+    result.output = RunCommand("cd " + SingleQuoted(folder) +
+                                   " && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund "
+                                   "--prefer-offline --cache " +
+                                   SingleQuoted(std::string(build ? build : "/tmp") + "/npm-cache") + " 2>&1",
+                               &result.exitCode);
+    if (result.exitCode != 0)
+        result.unreachable = NpmNetworkFailure(result.output);
+    return result;
+}
+
+void RowsLeftOffline::Add(const NpmInstall& npm, const std::string& row)
+{
+    reason = npm.SkipReason();
+    rows.push_back(row);
+}
+
+std::string RowsLeftOffline::Message() const
+{
+    std::string message = reason + "; rows not checked:";
+    for (const std::string& row : rows)
+        message += " [" + row + "]";
+    return message;
+}
+
+std::string NpmInstall::SkipReason() const
+{
+    return "npm install needs the network for packages that are not in the build's cache, and the registry "
+           "could not be reached (" + unreachable + "): this needs a machine with the network";
+}
+
 bool RunGit(const std::string& dir, const std::string& args)
 {
     int code = -1;

@@ -1,8 +1,11 @@
 #pragma once
 // Shared fixtures for the test binaries: temporary folders, files and the
 // paths the build hands to the tests.
+#include "helpers/app/BuildSlowdown.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
 namespace testsupport {
@@ -12,11 +15,7 @@ namespace testsupport {
 // template's million loop steps take about 13 s of processor time there and
 // the program's own start and end about 50 s, so there the bound is wider;
 // it still stops work that grows without limit.
-#if defined(SOLVANTA_SANITIZED)
-constexpr double kSanitizerSlowdown = 20.0;
-#else
-constexpr double kSanitizerSlowdown = 1.0;
-#endif
+constexpr double kSanitizerSlowdown = kBuildSlowdown;
 // The build's factor, or SOLVANTA_TEST_SLOWDOWN when set to a number of at
 // least 1 (a loaded machine, a run under valgrind): every time limit and
 // fixed wait of the tests is scaled by it, through the two below.
@@ -78,6 +77,30 @@ PortRange TestTracePorts();
 PortRange ChooseTestPorts(int ephemeralFirst, int ephemeralLast, unsigned seed, int count,
                           const std::function<bool(int)>& isFree);
 bool LoopbackPortIsFree(int port);
+
+// `npm install` in `folder`, from the build tree's package cache and
+// without browser downloads. A test whose packages are not all in the cache
+// needs the registry: when npm failed only because the registry could not be
+// reached (no network), `unreachable` holds npm's reason and the test skips
+// with SkipReason() instead of failing.
+struct NpmInstall {
+    int exitCode = -1;
+    std::string output;      // npm's standard output and error
+    std::string unreachable; // e.g. "getaddrinfo EAI_AGAIN registry.npmjs.org"; empty otherwise
+    std::string SkipReason() const;
+};
+NpmInstall InstallNpmPackages(const std::string& folder);
+// The rows of a table test left unchecked because their packages needed the
+// network: the test checks every other row, then skips naming these.
+struct RowsLeftOffline {
+    std::string reason;
+    std::vector<std::string> rows;
+    void Add(const NpmInstall& npm, const std::string& row);
+    std::string Message() const;
+};
+// The network error npm's output names ("code EAI_AGAIN" and the like,
+// with its reason line), or empty when it names none.
+std::string NpmNetworkFailure(const std::string& output);
 
 // Sets up the process environment every test binary shares: a private
 // XDG_CONFIG_HOME so no test touches the real home. Returns the folder.

@@ -5,6 +5,8 @@
 // as a file of its language by that language's own checker (ruby -c,
 // Python's compile(), node --check, libxml2's XML and HTML parsers, a strict
 // JSON parse). Nothing here touches a window: the checks run on a worker.
+#include "helpers/app/BuildSlowdown.h"
+
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -23,8 +25,10 @@ struct LanguageCheck {
     wxString line;
 };
 
-// How long one checker may run on one text.
-constexpr long kRewriteCheckTimeoutMs = 20000;
+// How long the checks of one rewrite may take together: the checkers, and
+// the string scans and parsers that run in this process, which a slower
+// build runs slower.
+constexpr long kRewriteCheckTimeoutMs = 20000L * kBuildSlowdown;
 
 // Reads `bytes` (the whole text, NUL bytes included) as a file of the kind
 // `path` names. `env` gives the checkers' PATH.

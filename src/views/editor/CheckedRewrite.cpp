@@ -29,7 +29,7 @@ namespace {
 // the user meant it instead of making the rewrite give up. A check that
 // takes longer than a moment lets the keys go: the rewrite then finds its
 // text changed and does nothing, and says so.
-constexpr int kKeyHoldMs = 1500;
+constexpr int kKeyHoldMs = 1500 * kBuildSlowdown;
 
 class KeyHold : public wxEvtHandler {
 public:
