@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -121,6 +122,9 @@ pid_t Spawn(const std::vector<wxString>& argv, const wxExecuteEnv& env, const Ch
     if (!env.env.empty()) {
         for (const auto& [variable, value] : env.env)
             envStrings.push_back(ToUtf8(variable) + "=" + ToUtf8(value));
+        // In the order of their names, whatever the map's: the same
+        // environment always reads the same.
+        std::sort(envStrings.begin(), envStrings.end());
         for (std::string& s : envStrings)
             envp.push_back(s.data());
         envp.push_back(nullptr);
