@@ -5,6 +5,7 @@
 #include "helpers/text/Utf8.h"
 
 #include <wx/app.h>
+#include <wx/module.h>
 #include <wx/stream.h>
 
 #include <fcntl.h>
@@ -268,6 +269,7 @@ private:
 struct Watched {
     std::mutex lock;
     std::map<pid_t, wxProcess*> processes;
+    bool appGoing = false; // no end is handed to the application any more
 };
 
 Watched& WatchedChildren()
@@ -320,10 +322,37 @@ void StartReaping(pid_t pid, wxProcess* process)
             return;
         // Reaped by someone else: how it ended is not known.
         const int end = done == pid ? EndStatus(status) : 0;
-        if (wxTheApp)
+        // Under the lock: the application is not deleted meanwhile (see
+        // ReapedEndsModule).
+        Watched& watched = WatchedChildren();
+        const std::lock_guard<std::mutex> hold(watched.lock);
+        if (wxTheApp && !watched.appGoing)
             wxTheApp->CallAfter([pid, end] { DeliverEnd(pid, end); });
     }).detach();
 }
+
+// The toolkit's clean-up calls its modules before it deletes the
+// application: from then on a child's end (the program's exit ends its
+// runs' processes) is reaped but handed to nobody.
+class ReapedEndsModule : public wxModule {
+public:
+    bool OnInit() override
+    {
+        SetAppGoing(false);
+        return true;
+    }
+    void OnExit() override { SetAppGoing(true); }
+
+private:
+    static void SetAppGoing(bool going)
+    {
+        Watched& watched = WatchedChildren();
+        const std::lock_guard<std::mutex> hold(watched.lock);
+        watched.appGoing = going;
+    }
+    wxDECLARE_DYNAMIC_CLASS(ReapedEndsModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(ReapedEndsModule, wxModule);
 
 } // namespace
 
