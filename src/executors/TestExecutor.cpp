@@ -275,7 +275,7 @@ const NpxPlaywrightExecutor& NpxPlaywrightExecutor::Instance()
 // every path and title goes in escaped: "adds (2) items" or a folder named
 // "proj (copy)" would otherwise match nothing.
 ArgumentVector NpxPlaywrightExecutor::BuildTestArguments(const AppConfig* config, const wxString& file,
-                                                         const TestCaseTarget& testCase, int,
+                                                         const TestCaseTarget& testCase, int line,
                                                          const wxString& resultFile) const
 {
     ArgumentVector argv{"npx", "--no", "playwright", "test"};
@@ -287,7 +287,13 @@ ArgumentVector NpxPlaywrightExecutor::BuildTestArguments(const AppConfig* config
         if (testCase.name.empty())
             argv.push_back(EscapeRegexText(resultFile));
     }
-    return Finish(argv, EscapeRegexText(file), "-g", PlaywrightTitlePattern(file, testCase));
+    // A test without a name to give (its title is made when the file runs)
+    // is given by its declaration's line: "FILE:LINE" runs what that line
+    // declares.
+    const wxString target = testCase.name.empty() && line > 0
+                                ? EscapeRegexText(file) + wxString::Format(":%d", line)
+                                : EscapeRegexText(file);
+    return Finish(argv, target, "-g", PlaywrightTitlePattern(file, testCase));
 }
 
 namespace {

@@ -105,9 +105,10 @@ void MainFrame::OnExportProjectToPython(wxCommandEvent&)
         const long pid = process->Launch({"ruby", script, projectDir, exportDir}, 0, &GetExecutionEnvironment());
         if (pid <= 0) {
             std::cerr << "Process launch error" << pid << std::endl;
+            const std::string why = process->GetStartError();
             delete process;
             // Said to the user too: no success box for an export that never ran.
-            throw std::runtime_error("The converter could not be started (ruby " + ToUtf8(script) + ").");
+            throw std::runtime_error("The converter could not be started (ruby " + ToUtf8(script) + "): " + why);
         }
         wxMessageDialog box(this,
                             "Exported to " + exportDir + ".\n\nSome test steps might not work such as `try_for{}`.",

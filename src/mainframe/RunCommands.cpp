@@ -275,9 +275,10 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
     if (IsFeatureFile(path) && found.offset <= 0)
         runLine = line - 1 + found.offset;
     // Without a test case at the line the whole file runs, never a
-    // neighbouring test the runner would pick at that line.
+    // neighbouring test the runner would pick at that line; a test whose
+    // title only its run makes runs by its declaration's line.
     if (name.empty())
-        runLine = -1;
+        runLine = found.byLine ? line - found.offset : -1;
     TestCaseTarget target(name);
     for (const std::string& group : found.scope)
         target.scope.push_back(FromUtf8(group));
@@ -293,7 +294,9 @@ void MainFrame::RunTestAtLine(const wxString& path, int line)
     m_runLock->Handover(kStarter, execution);
     m_lockedRun = execution;
 
-    RunPanel* tab = name.empty() ? AddRunTab(path, "test_file") : AddRunTab(name, "test_case");
+    RunPanel* tab = !name.empty()   ? AddRunTab(name, "test_case")
+                    : found.byLine ? AddRunTab(wxFileName(path).GetFullName() + wxString::Format(":%d", runLine), "test_case")
+                                   : AddRunTab(path, "test_file");
     execution->m_line = runLine;
     StartRunInTab(execution, tab);
     tab->SetTestCount(1);

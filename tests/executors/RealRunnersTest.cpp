@@ -217,6 +217,7 @@ namespace {
 struct ListedCase {
     int caret;
     const char* listed;
+    const char* alsoListed = nullptr; // a second test of the same line (a loop's)
 };
 
 std::string TextThrough(const std::string& file, int caret)
@@ -330,6 +331,36 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
                                 "});\n"                                                      // 13
                                 "base('by base', async () => {\n"                            // 14
                                 "});\n";                                                     // 15
+    const std::string titles = "import { test } from '@playwright/test';\n"          // 0
+                               "const user = 'bob';\n"                                // 1
+                               "test(`logs in as ${user}`, async () => {\n"           // 2
+                               "});\n"                                                // 3
+                               "test('a' + 'b', async () => {\n"                      // 4
+                               "});\n"                                                // 5
+                               "test('con' + `cat ${'x'}` + \"ed\", async () => {\n" // 6
+                               "});\n"                                                // 7
+                               "test(`lit ${'y'} ${2} end`, async () => {\n"          // 8
+                               "});\n"                                                // 9
+                               "for (const who of ['ann', 'cy']) {\n"                 // 10
+                               "  test(`loop ${who}`, async () => {\n"                // 11
+                               "  });\n"                                              // 12
+                               "}\n"                                                  // 13
+                               "test.describe(`group ${user}`, () => {\n"             // 14
+                               "  test('inner', async () => {\n"                      // 15
+                               "  });\n"                                              // 16
+                               "});\n"                                                // 17
+                               "test('x ' + user, async () => {\n"                    // 18
+                               "});\n"                                                // 19
+                               "test('a b', async () => {\n"                          // 20
+                               "});\n"                                                // 21
+                               "test.describe('G' + '2', () => {\n"                   // 22
+                               "  test(`in ${'g2'}`, async () => {\n"                 // 23
+                               "  });\n"                                              // 24
+                               "});\n"                                                // 25
+                               "test(`esc \\` ${\"}\"} \\${x}`, async () => {\n"     // 26
+                               "});\n"                                                // 27
+                               "test('n' + 1 + 2, async () => {\n"                    // 28
+                               "});\n";                                               // 29
     struct Framework {
         const TestExecutor* executor;
         const char* relative;
@@ -355,6 +386,12 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
           {43, "Outer › Inner \"two\" › skipped one"}, {45, "Outer › Inner \"two\" › say \"hi\" to Bob"}}},
         {&NpxPlaywrightExecutor::Instance(), "tests/e2e/aliased.spec.ts", aliased,
          {{5, "via alias"}, {6, "via alias"}, {8, "Par › in parallel"}, {10, "Par › in parallel"}, {14, "by base"}}},
+        // Titles of literals joined by `+` or in `${}`; titles made by the
+        // file's run, given by their line (a loop's tests both run).
+        {&NpxPlaywrightExecutor::Instance(), "tests/e2e/titles.spec.ts", titles,
+         {{3, "logs in as bob"}, {5, "ab"}, {7, "concat xed"}, {9, "lit y 2 end"}, {12, "loop ann", "loop cy"},
+          {16, "group bob › inner"}, {19, "x bob"}, {21, "a b"}, {24, "G2 › in g2"},
+          {27, "esc ` } ${x}"}, {29, "n12"}}},
     };
     // Playwright starts where its configuration is, above the spec's folder.
     Write("playwright.config.js", "module.exports = { testDir: './tests' };\n");
@@ -367,7 +404,10 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
             testing::internal::CaptureStdout(); // the Playwright finder echoes the lines it visits
             const TestCaseLocation found = FindTestCaseName(FromUtf8(file), FromUtf8(TextThrough(f.text, c.caret)));
             testing::internal::GetCapturedStdout();
-            ASSERT_FALSE(found.name.empty());
+            ASSERT_TRUE(!found.name.empty() || found.byLine);
+            // As Run Test Case hands it: a test without a name goes by its
+            // declaration's line.
+            const int line = found.name.empty() ? c.caret + 1 - found.offset : c.caret + 1;
             TestCaseTarget target(FromUtf8(found.name));
             for (const std::string& group : found.scope)
                 target.scope.push_back(FromUtf8(group));
@@ -376,7 +416,7 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
             const std::string report = m_dir.file("listing.xml");
             std::remove(report.c_str());
             testing::internal::CaptureStdout();
-            ArgumentVector argv = f.executor->BuildTestArguments(&headless, FromUtf8(file), target, c.caret + 1,
+            ArgumentVector argv = f.executor->BuildTestArguments(&headless, FromUtf8(file), target, line,
                                                                  f.executor == &MochaExecutor::Instance()
                                                                      ? FromUtf8(report)
                                                                      : wxString());
@@ -419,7 +459,10 @@ TEST_F(RealRunners, RunnersListTheTestAtTheCaretAlone)
                 }
             }
             EXPECT_EQ(status, 0) << output;
-            EXPECT_EQ(listed, std::vector<std::string>{c.listed}) << output << ToUtf8(JoinShellArguments(argv));
+            std::vector<std::string> expected{c.listed};
+            if (c.alsoListed)
+                expected.push_back(c.alsoListed);
+            EXPECT_EQ(listed, expected) << output << ToUtf8(JoinShellArguments(argv));
         }
     }
 }

@@ -576,6 +576,58 @@ TEST_F(RunCommands, TestCaseRunsHandTheRunnerTheTestAtTheLine)
     EXPECT_EQ(Arguments().find("--lines"), std::string::npos) << Arguments();
 }
 
+// Run Test Case on a Playwright test whose title the file's run makes (a
+// loop's `${user}`) hands the runner the test's line, which runs that line's
+// tests, not the whole file; a title of literals joined by `+` goes by name.
+TEST_F(RunCommands, APlaywrightTitleMadeByTheRunGoesByItsLine)
+{
+    Open("Playwright", "PlaywrightTest");
+    MakeDirs(m_project + "/node_modules");
+    // The syntax check's listing answers at once; the run records its arguments.
+    const std::string npx = m_dir.file("bin/npx");
+    WriteBytes(npx, "#!/bin/sh\ncase \" $* \" in *' --list '*) exit 0;; esac\n"
+                    "printf '%s\\n' \"$@\" > '" + m_dir.file("args") + "'\n"
+                    "while [ ! -e '" + m_dir.file("release") + "' ]; do sleep 0.02; done\n");
+    chmod(npx.c_str(), 0700);
+    const std::string spec = m_project + "/tests/users.spec.ts";
+    WriteBytes(spec, "import { test } from '@playwright/test';\n"            // 1
+                     "for (const user of ['ann', 'bob']) {\n"                // 2
+                     "  test(`logs in as ${user}`, async ({ page }) => {\n"  // 3
+                     "    await page.goto('/');\n"                           // 4
+                     "  });\n"                                               // 5
+                     "}\n"                                                   // 6
+                     "test('a' + 'b', async () => {\n"                       // 7
+                     "  go();\n"                                             // 8
+                     "});\n");                                               // 9
+    const struct {
+        int caret;
+        const char* tab;
+        int line;
+        const char* target; // the file argument's end
+        bool named;
+    } rows[] = {
+        {4, "users.spec.ts:3 ", 3, "users\\.spec\\.ts:3\n", false},
+        {8, "ab ", 8, "users\\.spec\\.ts\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caret);
+        Hold();
+        std::remove(m_dir.file("args").c_str());
+        const size_t tabsBefore = RunTabs();
+        frame()->RunTestAtLine(FromUtf8(spec), row.caret);
+        ASSERT_TRUE(PumpEventsUntil([&] { return RunTabs() > tabsBefore; }, 10000));
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(frame()->GetRunNotebook()->GetPageText(0), row.tab);
+        EXPECT_EQ(tab->GetExecution()->m_line, row.line);
+        const std::string args = Arguments();
+        EXPECT_NE(args.find(row.target), std::string::npos) << args;
+        EXPECT_EQ(args.find("\n-g\n") != std::string::npos, row.named) << args;
+        Release();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 10000));
+    }
+}
+
 // A runner that prints without end: the window keeps answering, the
 // program grows by a bounded amount however long it prints, and Stop shows
 // the summary at once.

@@ -21,7 +21,10 @@ long VerificationProcess::Start(MainFrameServices* owner, const std::vector<wxSt
     const long result = process->Launch(argv, 0, env);
     if (result <= 0) {
         std::cerr << "Process launch error " << result << std::endl;
-        delete process; // the toolkit never calls it back after a failed start
+        // Where its output would have gone: the user sees why nothing ran.
+        if (owner)
+            owner->PrintLine(FromUtf8(process->GetStartError()) + "\n");
+        delete process; // never called back after a failed start
     }
     return result;
 }

@@ -16,7 +16,7 @@ public:
 
     // Starts the argument vector asynchronously with the child's output
     // redirected. On failure prints "Process launch error" and the result on
-    // standard error, deletes the object and returns the (negative or zero)
+    // standard error, prints why through the owner, deletes the object and returns the (negative or zero)
     // result; otherwise the child's pid.
     static long Start(MainFrameServices* owner, const std::vector<wxString>& argv,
                       const wxExecuteEnv* env = nullptr);

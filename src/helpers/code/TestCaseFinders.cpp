@@ -238,6 +238,7 @@ struct Block {
     std::string written; // the title as written, quotes included
     std::string title;   // its value; a group without a title has none
     bool titled = false;
+    bool byLine = false; // the title is made when the file runs
 };
 
 // A call whose first argument is a plain string literal followed by a
@@ -303,6 +304,7 @@ TestCaseLocation FindInBlocks(const std::vector<std::string>& lines, bool echo, 
             return none;
         found.name = nameAsWritten ? block.written : block.title;
         found.offset = blocks[k].offset;
+        found.byLine = block.byLine;
         break;
     }
     if (k == blocks.size())
@@ -315,6 +317,11 @@ TestCaseLocation FindInBlocks(const std::vector<std::string>& lines, bool echo, 
             return none; // a test inside a test or a hook is no test the runner lists
         if (block.titled)
             found.scope.insert(found.scope.begin(), block.title);
+        found.byLine = found.byLine || block.byLine;
+    }
+    if (found.byLine) {
+        found.name.clear();
+        found.scope.clear();
     }
     return found;
 }
@@ -585,6 +592,147 @@ TailFit ReadPlaywrightTestTail(const std::string& line, size_t at)
     return bodyBrace();
 }
 
+// Past the JavaScript expression at `at` up to a `,` or `)` (or `+` when
+// `atPlus`) outside brackets and strings; npos when the line ends first.
+size_t SkipExpression(const std::string& line, size_t at, bool atPlus)
+{
+    int depth = 0;
+    while (at < line.size()) {
+        const char c = line[at];
+        if (c == '\'' || c == '"' || c == '`') {
+            // A string, a template's substitutions included.
+            const char quote = c;
+            for (++at; at < line.size() && line[at] != quote; ++at) {
+                if (line[at] == '\\') {
+                    ++at;
+                } else if (quote == '`' && line.compare(at, 2, "${") == 0) {
+                    at = SkipExpression(line, at + 2, false);
+                    if (at == std::string::npos || line[at] != '}')
+                        return std::string::npos;
+                }
+            }
+            if (at >= line.size())
+                return std::string::npos;
+            ++at;
+            continue;
+        }
+        if (depth == 0 && (c == ',' || c == ')' || c == '}' || (atPlus && c == '+')))
+            return at;
+        if (c == '(' || c == '[' || c == '{')
+            ++depth;
+        else if (c == ')' || c == ']' || c == '}')
+            --depth;
+        ++at;
+    }
+    return std::string::npos;
+}
+
+// The text a `${}` substitution of literals gives: a plain string or a
+// whole number without a sign or leading zero. False for anything else.
+bool LiteralSubstitution(std::string expression, std::string& text)
+{
+    TrimInPlace(expression);
+    if (JavaScriptStringText(expression, text))
+        return true;
+    const bool whole = !expression.empty() && expression.size() < 16 &&
+                       std::all_of(expression.begin(), expression.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                       (expression == "0" || expression[0] != '0');
+    if (whole)
+        text = expression;
+    return whole;
+}
+
+// Reads a Playwright title at `at` as the runner makes it: string literals
+// and templates joined by `+`, a template's `${}` holding a literal. True
+// with `end` after the title; `known` is false when running code makes the
+// title (a variable, a call), which only the file's run can tell.
+bool ReadPlaywrightTitle(const std::string& line, size_t at, std::string& title, size_t& end, bool& known)
+{
+    title.clear();
+    known = true;
+    bool sawString = false; // numbers before any string add up instead
+    for (;;) {
+        at = quotedheader::SkipBlanks(line, at);
+        if (at >= line.size())
+            return false;
+        std::string part;
+        size_t after = 0;
+        if (ReadJavaScriptString(line, at, part, after)) {
+            title += part;
+            sawString = true;
+        } else if (line[at] == '`') {
+            sawString = true;
+            // A template with substitutions: its pieces in turn.
+            size_t i = at + 1;
+            size_t piece = i;
+            for (; i < line.size() && line[i] != '`'; ++i) {
+                if (line[i] == '\\') {
+                    ++i;
+                    continue;
+                }
+                if (line.compare(i, 2, "${") != 0)
+                    continue;
+                std::string text;
+                size_t pieceEnd = 0;
+                if (!ReadJavaScriptString("`" + line.substr(piece, i - piece) + "`", 0, text, pieceEnd))
+                    return false;
+                title += text;
+                const size_t close = SkipExpression(line, i + 2, false);
+                if (close == std::string::npos || line[close] != '}')
+                    return false;
+                std::string value;
+                if (LiteralSubstitution(line.substr(i + 2, close - i - 2), value))
+                    title += value;
+                else
+                    known = false;
+                i = close;
+                piece = close + 1;
+            }
+            if (i >= line.size())
+                return false;
+            std::string text;
+            size_t pieceEnd = 0;
+            if (!ReadJavaScriptString("`" + line.substr(piece, i - piece) + "`", 0, text, pieceEnd))
+                return false;
+            title += text;
+            after = i + 1;
+        } else {
+            after = SkipExpression(line, at, true);
+            if (after == std::string::npos || after == at)
+                return false;
+            if (!LiteralSubstitution(line.substr(at, after - at), part) || !sawString)
+                known = false;
+            sawString = true;
+            title += part;
+        }
+        const size_t next = quotedheader::SkipBlanks(line, after);
+        if (next < line.size() && line[next] == '+') {
+            at = next + 1;
+            continue;
+        }
+        end = after;
+        return true;
+    }
+}
+
+// A Playwright test or group call's title and what follows it (`accepts`).
+template <typename Accepts>
+Block PlaywrightTitledCall(const std::string& line, size_t argument, BlockKind kind, Accepts accepts)
+{
+    Block block;
+    block.kind = BlockKind::Stop;
+    size_t end = 0;
+    bool known = true;
+    if (line.size() <= kMaxRegexLine && ReadPlaywrightTitle(line, argument, block.title, end, known) &&
+        accepts(line, end)) {
+        block.kind = kind;
+        block.written = line.substr(argument, end - argument);
+        block.titled = true;
+        block.byLine = !known;
+    }
+    return block;
+}
+
 } // namespace
 
 namespace {
@@ -644,12 +792,19 @@ TestCaseLocation FindPlaywrightTestCase(const wxString& text)
     return FindInBlocks(JoinPlaywrightHeaders(CallsOfAliasesAsTest(SplitTrimmedLines(text))), true, false, [](const std::string& line) {
         size_t at = CallArgument(line, kPlaywrightTests);
         if (at != std::string::npos)
-            return TitledCallWith(line, at, BlockKind::Test, [](const std::string& header, size_t end) {
+            return PlaywrightTitledCall(line, at, BlockKind::Test, [](const std::string& header, size_t end) {
                 return ReadPlaywrightTestTail(header, end) != TailFit::No;
             });
         at = CallArgument(line, kPlaywrightGroups);
-        if (at != std::string::npos)
-            return GroupCall(line, at);
+        if (at != std::string::npos) {
+            const Block untitled = GroupCall(line, at);
+            if (untitled.kind == BlockKind::Group)
+                return untitled;
+            return PlaywrightTitledCall(line, at, BlockKind::Group, [](const std::string& header, size_t end) {
+                const size_t comma = quotedheader::SkipBlanks(header, end);
+                return comma < header.size() && header[comma] == ',';
+            });
+        }
         Block other;
         if (CallArgument(line, kPlaywrightHooks) != std::string::npos)
             other.kind = BlockKind::Stop;

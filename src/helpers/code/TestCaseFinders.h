@@ -4,7 +4,9 @@
 // would run at that line: RSpec's nearest declaration, the pytest method or
 // the Mocha or Playwright test whose body holds the line. A line in no such
 // test (a hook, a group outside its tests, a form the finder does not know,
-// a title that is no plain string) names none. All functions are stateless.
+// a Mocha title that is no plain string) names none; a Playwright title of
+// literals joined by `+` or in a template's `${}` is read as the runner
+// makes it, and one made by running code is run by its line. All functions are stateless.
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -23,6 +25,12 @@ struct TestCaseLocation {
     // first, as the runner names them (pytest classes; describe titles with
     // quotes and escapes resolved). With the name they select the test alone.
     std::vector<std::string> scope;
+    // Playwright: the test at the line has a title (or a group around it
+    // has one) that only running the file makes, such as a template
+    // literal's `${user}`; with no name, `offset` gives its declaration
+    // line, by which the runner runs it (and whatever else that line
+    // declares, as a loop's tests).
+    bool byLine = false;
 };
 
 struct TestCaseReference {

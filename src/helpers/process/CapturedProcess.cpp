@@ -78,6 +78,7 @@ CapturedProcess::CapturedProcess() : wxProcess(nullptr, wxID_ANY), m_drainTimer(
 
 CapturedProcess::~CapturedProcess()
 {
+    ForgetProcess(this);
     m_drainTimer.Stop();
     CloseFile(m_output);
     CloseFile(m_error);
@@ -92,8 +93,8 @@ void CapturedProcess::SpoolTo(const wxString& folder, size_t tailBytes)
 long CapturedProcess::Launch(const std::vector<wxString>& argv, int flags, const wxExecuteEnv* env)
 {
     Redirect();
-    const long result = StartProcess(argv, flags, this, env);
-    // A child that ends at once can be reported inside wxExecute already.
+    m_startError.clear();
+    const long result = StartProcess(argv, flags, this, env, &m_startError);
     if (result > 0 && !m_terminated)
         m_drainTimer.Start(kDrainMilliseconds);
     return result;

@@ -40,9 +40,10 @@ public:
 
     // Starts the argument vector (passed as UTF-8, argv[0] looked up by the
     // child's PATH) with `flags` (wxEXEC_ASYNC is added) and starts draining.
-    // Returns the child's pid, or 0 or less when the start failed; the toolkit
-    // then never calls the object back.
+    // Returns the child's pid, or 0 or less when the start failed; the object
+    // is then never called back, and GetStartError says why.
     long Launch(const std::vector<wxString>& argv, int flags, const wxExecuteEnv* env);
+    const std::string& GetStartError() const { return m_startError; }
 
     // Reads what is left (FinishDraining) and calls OnEnded. A subclass that
     // overrides it calls FinishDraining first.
@@ -74,6 +75,7 @@ private:
     CapturedStream m_output;
     CapturedStream m_error;
     wxString m_spoolFolder;
+    std::string m_startError;
     size_t m_tailBytes = kDefaultTailBytes;
     bool m_terminated = false;
 };

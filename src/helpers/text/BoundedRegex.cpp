@@ -1,5 +1,7 @@
 #include "helpers/text/BoundedRegex.h"
 
+#include <cstring>
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -218,6 +220,120 @@ std::string TranslateClass(const std::string& pattern, std::size_t& i)
 
 } // namespace
 
+namespace {
+
+// A quantifier as Ruby reads one at pattern[i]: "*", "+", "?" (Simple),
+// "{n,}", "{,m}", "{n,m}" (Range) or "{n}" (Exact); anything else that
+// starts with "{" is a literal. `pcre` is its PCRE2 form.
+enum class Quantifier { None, Simple, Range, Exact };
+
+Quantifier QuantifierAt(const std::string& pattern, std::size_t i, std::size_t& length, std::string& pcre)
+{
+    const char c = pattern[i];
+    if (c == '*' || c == '+' || c == '?') {
+        length = 1;
+        pcre = std::string(1, c);
+        return Quantifier::Simple;
+    }
+    if (c != '{')
+        return Quantifier::None;
+    const auto digits = [&](std::size_t j) {
+        while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])))
+            ++j;
+        return j;
+    };
+    const std::size_t lowEnd = digits(i + 1);
+    const std::string low = pattern.substr(i + 1, lowEnd - i - 1);
+    if (lowEnd < pattern.size() && pattern[lowEnd] == '}' && !low.empty()) {
+        length = lowEnd + 1 - i;
+        pcre = "{" + low + "}";
+        return Quantifier::Exact;
+    }
+    if (lowEnd >= pattern.size() || pattern[lowEnd] != ',')
+        return Quantifier::None;
+    const std::size_t highEnd = digits(lowEnd + 1);
+    const std::string high = pattern.substr(lowEnd + 1, highEnd - lowEnd - 1);
+    if (highEnd >= pattern.size() || pattern[highEnd] != '}' || (low.empty() && high.empty()))
+        return Quantifier::None;
+    length = highEnd + 1 - i;
+    pcre = "{" + (low.empty() ? std::string("0") : low) + "," + high + "}";
+    return Quantifier::Range;
+}
+
+// Characters whose full case folding is several letters, which Ruby's
+// case-insensitive matching uses in both directions ("ß" matches "SS",
+// "ss" matches "ß"); PCRE2 folds one character to one. "ẞ" and the other
+// case forms PCRE2 folds itself.
+const struct {
+    const char* character;
+    const char* folded;
+} kMultiFolds[] = {
+    {"\xc3\x9f", "ss"},       // ß
+    {"\xef\xac\x80", "ff"},   // ﬀ
+    {"\xef\xac\x81", "fi"},   // ﬁ
+    {"\xef\xac\x82", "fl"},   // ﬂ
+    {"\xef\xac\x83", "ffi"},  // ﬃ
+    {"\xef\xac\x84", "ffl"},  // ﬄ
+    {"[\xef\xac\x85\xef\xac\x86]", "st"}, // ﬅ ﬆ
+};
+const char* const kCapitalSharpS = "\xe1\xba\x9e"; // ẞ
+
+std::size_t Utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+}
+
+bool IsLiteral(char c)
+{
+    return std::string("\\[](){}|*+?.^$#").find(c) == std::string::npos && c != ' ';
+}
+
+// The full case folding of a run of literal characters: ASCII letters in
+// lower case, each character of kMultiFolds as its letters; the rest as
+// it stands (PCRE2's own folding covers it).
+std::string FoldRun(const std::string& run)
+{
+    std::string folded;
+    for (std::size_t i = 0; i < run.size();) {
+        const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(run[i])), run.size() - i);
+        const std::string character = run.substr(i, n);
+        std::string fold = n == 1 ? std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(run[i]))))
+                                  : character;
+        if (character == kCapitalSharpS)
+            fold = "ss";
+        for (const auto& multi : kMultiFolds)
+            if (character == multi.character)
+                fold = multi.folded;
+        folded += fold;
+        i += n;
+    }
+    return folded;
+}
+
+// A PCRE2 form (caseless) matching every text whose full folding is
+// `folded` from `at` on; empty when it would grow past `room` bytes.
+std::string EveryFoldedForm(const std::string& folded, std::size_t at, std::size_t& room)
+{
+    if (at >= folded.size() || room == 0)
+        return std::string();
+    const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(folded[at])), folded.size() - at);
+    std::vector<std::string> options;
+    options.push_back(folded.substr(at, n) + EveryFoldedForm(folded, at + n, room));
+    for (const auto& multi : kMultiFolds)
+        if (folded.compare(at, std::strlen(multi.folded), multi.folded) == 0)
+            options.push_back(multi.character + EveryFoldedForm(folded, at + std::strlen(multi.folded), room));
+    if (options.size() == 1)
+        return options[0];
+    std::string out = "(?:";
+    for (std::size_t i = 0; i < options.size(); ++i)
+        out += (i ? "|" : "") + options[i];
+    out += ")";
+    room = out.size() >= room ? 0 : room - out.size();
+    return out;
+}
+
+} // namespace
+
 std::string TranslateRubyRegex(const std::string& pattern)
 {
     // Unicode meanings for \b, POSIX brackets and properties, as Ruby has;
@@ -225,40 +341,212 @@ std::string TranslateRubyRegex(const std::string& pattern)
     // end, as in Ruby.
     std::string out = "(*UCP)(?Jm)";
     out.reserve(pattern.size() + 32);
+    // Where the last item that a quantifier may follow starts in `out`, and
+    // the quantifier it has (Ruby reads a quantifier after a complete one
+    // as applying to both: "x{1}{2}" is "(?:x{1}){2}"; PCRE2 refuses it, or
+    // takes "{n}+" as possessive and "{n}?" as lazy).
+    std::size_t atom = std::string::npos;
+    Quantifier quantified = Quantifier::None;
+    bool suffixed = false;
+    bool anchor = false; // the item is an anchor
+    // Whether case is ignored, for each open group.
+    std::vector<std::pair<std::size_t, bool>> groups;
+    bool caseless = false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
+        std::size_t length = 0;
+        std::string pcre;
+        const Quantifier quantifier = QuantifierAt(pattern, i, length, pcre);
+        if (quantifier != Quantifier::None && atom != std::string::npos) {
+            // "*?", "+?", "??", "{n,m}?" are lazy and "*+", "++", "?+"
+            // possessive in Ruby too; every other follower nests.
+            const bool suffix = quantified != Quantifier::None && !suffixed && length == 1 &&
+                                ((c == '?' && quantified != Quantifier::Exact) ||
+                                 (c == '+' && quantified == Quantifier::Simple));
+            if (suffix) {
+                out += c;
+                suffixed = true;
+                continue;
+            }
+            // An anchor is repeated as a group ("^*" is Ruby's; PCRE2
+            // repeats no assertion).
+            if (quantified != Quantifier::None || anchor) {
+                out.insert(atom, "(?:");
+                out += ")";
+            }
+            anchor = false;
+            out += pcre;
+            quantified = quantifier;
+            suffixed = false;
+            i += length - 1;
+            continue;
+        }
+        quantified = Quantifier::None;
+        suffixed = false;
+        anchor = false;
         if (c == '\\' && i + 1 < pattern.size()) {
-            out += TranslateEscape(pattern, i, false);
+            atom = out.size();
+            const std::string escape = TranslateEscape(pattern, i, false);
+            out += escape;
+            anchor = escape.size() == 2 && std::strchr("AzZbBG", escape[1]);
+            // A name or number in braces or brackets ("\p{Assigned}",
+            // "\k<first>", "\x{df}") is copied whole: it holds no letters
+            // of the text.
+            const std::size_t open = i + 1;
+            if (escape.size() == 2 && std::strchr("pPxokg", escape[1]) && open < pattern.size() &&
+                std::strchr("{<'", pattern[open])) {
+                const char closing = pattern[open] == '{' ? '}' : pattern[open] == '<' ? '>' : '\'';
+                const std::size_t close = pattern.find(closing, open + 1);
+                if (close != std::string::npos) {
+                    out += pattern.substr(open, close + 1 - open);
+                    i = close;
+                }
+            }
             continue;
         }
         if (c == '[') {
-            out += TranslateClass(pattern, i);
+            atom = out.size();
+            const std::size_t classStart = i;
+            const std::string members = TranslateClass(pattern, i);
+            // A class holding "ß" or a ligature matches its letters too,
+            // when case is ignored (not a negated one).
+            std::string folds;
+            const std::string source = pattern.substr(classStart, i + 1 - classStart);
+            if (caseless && source.compare(0, 2, "[^") != 0)
+                for (const auto& multi : kMultiFolds) {
+                    const std::string character = multi.character[0] == '[' ? std::string(multi.character + 1, 3)
+                                                                            : std::string(multi.character);
+                    const bool present = source.find(character) != std::string::npos ||
+                                         (character == "\xc3\x9f" && source.find(kCapitalSharpS) != std::string::npos) ||
+                                         (multi.character[0] == '[' &&
+                                          source.find(std::string(multi.character + 4, 3)) != std::string::npos);
+                    if (present)
+                        folds += std::string("|") + multi.folded;
+                }
+            out += folds.empty() ? members : "(?:" + members + folds + ")";
             continue;
         }
-        if (c == '{' && i + 1 < pattern.size() && pattern[i + 1] == ',') {
-            std::size_t j = i + 2;
-            while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])))
-                ++j;
-            if (j > i + 2 && j < pattern.size() && pattern[j] == '}') {
-                out += "{0" + pattern.substr(i + 1, j - i);
-                i = j;
+        if (c == '(') {
+            groups.emplace_back(out.size(), caseless);
+            atom = std::string::npos;
+            if (pattern.compare(i, 2, "(?") == 0) {
+                // Ruby's "m" is Perl's "s"; Ruby has no multi-line flag ("^"
+                // and "$" always match at line ends, and a step is one line).
+                std::size_t j = i + 2;
+                std::string flags;
+                bool on = true;
+                bool ignoreCase = caseless;
+                while (j < pattern.size() &&
+                       (std::isalpha(static_cast<unsigned char>(pattern[j])) || pattern[j] == '-')) {
+                    if (pattern[j] == '-')
+                        on = false;
+                    if (pattern[j] == 'i')
+                        ignoreCase = on;
+                    flags += pattern[j] == 'm' ? 's' : pattern[j];
+                    ++j;
+                }
+                if (!flags.empty() && j < pattern.size() && (pattern[j] == ')' || pattern[j] == ':')) {
+                    if (pattern[j] == ')') {
+                        // Flags alone: they hold to the end of the group around.
+                        groups.pop_back();
+                        caseless = ignoreCase;
+                        out += "(?" + flags + ")";
+                        i = j;
+                        continue;
+                    }
+                    caseless = ignoreCase;
+                    out += "(?" + flags + ":";
+                    i = j;
+                    continue;
+                }
+            }
+            // A group's opener ("(?:", "(?<=", "(?<name>", "(?'name'")
+            // is copied whole: its name holds no letters of the text.
+            std::size_t openerEnd = i;
+            if (pattern.compare(i, 2, "(?") == 0 && i + 2 < pattern.size()) {
+                const char kind = pattern[i + 2];
+                const std::size_t close = kind == '<' && i + 3 < pattern.size() && pattern[i + 3] != '=' &&
+                                                  pattern[i + 3] != '!'
+                                              ? pattern.find('>', i + 3)
+                                          : kind == '\'' ? pattern.find('\'', i + 3)
+                                                         : i + 2;
+                openerEnd = close == std::string::npos ? i : close;
+            }
+            out += pattern.substr(i, openerEnd + 1 - i);
+            i = openerEnd;
+            continue;
+        }
+        if (c == ')') {
+            if (!groups.empty()) {
+                atom = groups.back().first;
+                caseless = groups.back().second;
+                groups.pop_back();
+            }
+            out += c;
+            continue;
+        }
+        if (caseless && IsLiteral(c)) {
+            // A run of literal characters; the last one is left alone when a
+            // quantifier follows it (Ruby folds the run, not that character).
+            std::size_t end = i;
+            std::size_t last = i;
+            while (end < pattern.size() && IsLiteral(pattern[end])) {
+                last = end;
+                end += Utf8Length(static_cast<unsigned char>(pattern[end]));
+            }
+            end = std::min(end, pattern.size());
+            std::size_t quantifierLength = 0;
+            std::string quantifierForm;
+            Quantifier quantifierKind = Quantifier::None;
+            if (end < pattern.size())
+                quantifierKind = QuantifierAt(pattern, end, quantifierLength, quantifierForm);
+            if (quantifierKind != Quantifier::None)
+                end = last;
+            const std::string run = pattern.substr(i, end - i);
+            const std::string folded = FoldRun(run);
+            std::size_t room = 4096;
+            const std::string forms = run.empty() ? run : EveryFoldedForm(folded, 0, room);
+            if (!run.empty() && room > 0 && forms != folded) {
+                out += "(?:" + forms + ")";
+                atom = std::string::npos;
+                i = end - 1;
                 continue;
+            }
+            if (run.empty()) {
+                // One quantified character: "ß" stays "ß" or "ss" however
+                // often it repeats, and a fixed count of one ("s{2}",
+                // "s{2,}") is a run of its own ("ss", which "ß" matches).
+                const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(c)), pattern.size() - i);
+                const std::string character = pattern.substr(i, n);
+                std::size_t count = 1;
+                if (quantifierForm.size() > 2 && quantifierForm.back() == '}' &&
+                    (quantifierKind == Quantifier::Exact || quantifierForm[quantifierForm.size() - 2] == ','))
+                    count = std::stoul(quantifierForm.substr(1));
+                count = std::min<std::size_t>(count, 64);
+                std::string repeated;
+                for (std::size_t k = 0; k < std::max<std::size_t>(count, 1); ++k)
+                    repeated += character;
+                const std::string foldedRepeat = FoldRun(repeated);
+                std::size_t roomLeft = 4096;
+                const std::string repeatForms = EveryFoldedForm(foldedRepeat, 0, roomLeft);
+                if (roomLeft > 0 && repeatForms != foldedRepeat) {
+                    atom = out.size();
+                    out += "(?:" + repeatForms + ")";
+                    i += n - 1;
+                    if (count > 1) {
+                        // The count is spent: what follows it nests.
+                        if (quantifierKind == Quantifier::Range)
+                            out += character + "*";
+                        quantified = quantifierKind;
+                        i += quantifierLength;
+                    }
+                    continue;
+                }
             }
         }
-        if (c == '(' && pattern.compare(i, 2, "(?") == 0) {
-            // Ruby's "m" is Perl's "s"; Ruby has no multi-line flag ("^" and
-            // "$" always match at line ends, and a step is one line).
-            std::size_t j = i + 2;
-            std::string flags;
-            while (j < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[j])) || pattern[j] == '-')) {
-                flags += pattern[j] == 'm' ? 's' : pattern[j];
-                ++j;
-            }
-            if (!flags.empty() && j < pattern.size() && (pattern[j] == ')' || pattern[j] == ':')) {
-                out += "(?" + flags;
-                i = j - 1;
-                continue;
-            }
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) {
+            atom = c == '|' ? std::string::npos : out.size();
+            anchor = c == '^' || c == '$';
         }
         out += c;
     }

@@ -104,6 +104,12 @@ wxMenu* ScriptEditor::BuildContextMenu()
         if (!found.name.empty())
             AppendWithIcon(menu, ID_RUN_TEST_CASE,
                            _("Run") + " \"" + LabelText(FromUtf8(found.name)) + "\"\tCtrl+Shift+F9", "16_run_ind.png");
+        else if (found.byLine)
+            // A title made when the file runs: the test goes by its line.
+            AppendWithIcon(menu, ID_RUN_TEST_CASE,
+                           wxString::Format(_("Run the test at line %d"), caretLine + 1 - found.offset) +
+                               "\tCtrl+Shift+F9",
+                           "16_run_ind.png");
         AppendWithIcon(menu, ID_RUN_TEST_FILE,
                        _("Run test cases in") + " '" + LabelText(FileNameWithoutExtension(m_filePath)) +
                            "'\tShift+F9",

@@ -90,7 +90,8 @@ TEST(VerificationProcess, MissingRunnerStillEndsAndPrints)
     RspecExecutor::Instance().ExecuteTestForVerification(&owner, dir.file("a_spec.rb"), wxEmptyString, -1,
                                                          dir.path());
     ASSERT_TRUE(PumpEventsUntil([&] { return !owner.printed.empty(); }));
-    EXPECT_EQ(owner.printed[0], ""); // "not found" went to the error output
+    // Nothing started, and the user reads why where the output would be.
+    EXPECT_NE(owner.printed[0].Find("\"rspec\" was not found"), wxNOT_FOUND) << owner.printed[0];
 }
 
 TEST(VerificationProcess, PlaywrightUiModeGetsOnlyPathAndHomeInTheProjectFolder)

@@ -548,8 +548,59 @@ TEST(TestCaseFinders, PlaywrightNamesTheTestWhoseBodyHoldsTheCaret)
         {0, "", {}, 0},               {2, "logs in", {}, 2},         {3, "logs in", {}, 2},
         {4, "logs in", {}, 2},        {6, "logs in twice", {}, 5},   {8, "logs in twice", {}, 5},
         {10, "", {}, 0},              {12, "", {}, 0},               {16, "back quoted", group, 14},
-        {18, "back quoted", group, 14}, {20, "it's \"escaped\"", group, 19}, {22, "", {}, 0},
+        {18, "back quoted", group, 14}, {20, "it's \"escaped\"", group, 19}, {22, "built 1", group, 21},
         {24, "", {}, 0},              {26, "fixed later", {}, 25},
     });
+    testing::internal::GetCapturedStdout();
+}
+
+// A title of literals joined by `+`, or a template whose `${}` holds a
+// literal, is named as the runner makes it (`playwright test --list`); a
+// title that running code makes (a variable, a call) in the test or a group
+// around it is named by its declaration's line instead, never the whole
+// file. A Mocha title of that kind still names nothing.
+TEST(TestCaseFinders, PlaywrightTitlesMadeOfLiteralsOrByTheirLine)
+{
+    testing::internal::CaptureStdout(); // the finder echoes each line it visits
+    const struct {
+        const char* text;
+        const char* name;
+        std::vector<std::string> scope;
+        bool byLine;
+        int offset;
+    } rows[] = {
+        {"test('a' + 'b', async () => {", "ab", {}, false, 0},
+        {"test('con' + `cat ${'x'}` + \"ed\", async () => {\n  go();", "concat xed", {}, false, 1},
+        {"test(`lit ${'y'} ${2} end`, async () => {", "lit y 2 end", {}, false, 0},
+        {"test(`esc \\` ${\"}\"} \\${x}`, async () => {", "esc ` } ${x}", {}, false, 0},
+        {"test('n' + 1 + 2, async () => {", "n12", {}, false, 0},
+        {"test.describe('G' + '2', () => {\n  test(`in ${'g2'}`, async () => {", "in g2", {"G2"}, false, 0},
+        // Made when the file runs: by the declaration's line.
+        {"const user = 'bob';\ntest(`logs in as ${user}`, async () => {", "", {}, true, 0},
+        {"test('x ' + user, async ({ page }) => {\n  go();", "", {}, true, 1},
+        {"test(1 + 2 + 'x', async () => {", "", {}, true, 0},
+        {"test(title(), async () => {\n  go();\n  go();", "", {}, true, 2},
+        {"test(`${a}-${b.c('}')}`, { tag: '@x' }, async () => {", "", {}, true, 0},
+        {"for (const who of ['ann', 'cy']) {\n  test(`loop ${who}`, async () => {\n    go();", "", {}, true, 1},
+        {"test.describe(`group ${user}`, () => {\n  test('inner', async () => {\n    go();", "", {}, true, 1},
+        {"test.describe(name, () => {\n  test('inner', async () => {", "", {}, true, 0},
+        // Still no test: a hook in a group made at run time, a test inside a
+        // test, a broken title, a call that is no test body.
+        {"test.describe(name, () => {\n  test.beforeEach(async () => {", "", {}, false, 2},
+        {"test(`open ${x, async () => {", "", {}, false, 1},
+        {"test('a' +, async () => {", "", {}, false, 1},
+        {"test(name, run);", "", {}, false, 1},
+    };
+    for (const auto& row : rows) {
+        const TestCaseLocation found = FindPlaywrightTestCase(wxString::FromUTF8(row.text));
+        EXPECT_EQ(found.name, row.name) << row.text;
+        EXPECT_EQ(found.scope, row.scope) << row.text;
+        EXPECT_EQ(found.byLine, row.byLine) << row.text;
+        EXPECT_EQ(found.offset, row.offset) << row.text;
+    }
+    // Mocha runs by title alone: nothing to fall back on.
+    const TestCaseLocation mocha = FindMochaTestCase("it('x ' + user, function () {");
+    EXPECT_EQ(mocha.name, "");
+    EXPECT_FALSE(mocha.byLine);
     testing::internal::GetCapturedStdout();
 }
