@@ -86,8 +86,9 @@ std::string GitHookFile(git_repository* repository, const std::string& name)
     if (folder.empty())
         return std::string();
     const std::string file = folder + "/" + name;
-    struct stat info;
-    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(file.c_str(), X_OK) != 0)
+    // git's own test: whatever may be executed is the hook, a folder
+    // included (which then fails to run and refuses, as under git).
+    if (access(file.c_str(), X_OK) != 0)
         return std::string();
     return file;
 }
@@ -108,6 +109,14 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
     const std::string file = GitHookFile(repository, name);
     if (file.empty())
         return run;
+    const std::string named = "the " + name + " hook (" + file + ")";
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        run.ran = true;
+        run.passed = false;
+        run.reason = named + " cannot be run: it is not a file";
+        return run;
+    }
     std::vector<wxString> argv;
     if (NeedsShell(file))
         argv.push_back("/bin/sh");
@@ -128,12 +137,14 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
     extra.errorsWithOutput = true; // git shows a hook's standard output on its standard error
     extra.outputTail = kGitHookOutputTail;
     extra.cancel = CurrentGitCancelFlag();
+    // As under git, what the hook leaves running (a job it put in the
+    // background) goes on after it ends; the program's exit still ends it.
+    extra.leaveStartedRunning = true;
     const long limitMs = g_hookLimitMs.load();
     const TimedCommandResult result = RunTimedCommand(argv, env, limitMs, extra);
 
     run.ran = result.started;
     run.output = result.output;
-    const std::string named = "the " + name + " hook (" + file + ")";
     if (!result.started)
         run.reason = named + " could not be started";
     else if (result.cancelled)

@@ -18,8 +18,9 @@ constexpr size_t kGitHookOutputTail = 64 * 1024;
 
 // The file git runs as the hook `name`: below core.hooksPath (relative to
 // the top of the work tree, "~" and "~user" the home folder) or else the
-// common git folder's "hooks"; only an executable regular file, or a link
-// to one, counts. "" when git would run none.
+// common git folder's "hooks"; as for git, whatever may be executed counts
+// (a folder there counts too, and then fails to run). "" when git would
+// run none.
 std::string GitHookFile(git_repository* repository, const std::string& name);
 
 // A file of the repository's git folder as git names it to its hooks:
