@@ -129,6 +129,11 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
         env.env[FromUtf8(variable)] = FromUtf8(value);
     const char* workdir = git_repository_workdir(repository);
     env.cwd = FromUtf8(workdir ? workdir : git_repository_path(repository));
+    // A git folder named by a ".git" file (a linked work tree) git names to
+    // its hooks, as it found it.
+    if (const std::string gitFolder = git_repository_path(repository);
+        workdir && gitFolder != std::string(workdir) + ".git/")
+        env.env["GIT_DIR"] = FromUtf8(gitFolder.substr(0, gitFolder.size() - 1));
 
     TimedCommandInput extra;
     extra.withInput = input != nullptr;

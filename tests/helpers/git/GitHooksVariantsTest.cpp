@@ -39,7 +39,18 @@ struct Variant {
     std::vector<std::string> paths = {"a.txt"};
     // Waited for after the command on both sides (work a hook left running).
     int settleMs = 0;
+    const char* work = "repo"; // the work tree the command runs in
 };
+
+// A folder both sides share: a hooks folder given by an absolute path or
+// below the home folder, which the tests point at it.
+const std::string& SharedFolder()
+{
+    static TempDir shared;
+    static const bool home = setenv("HOME", (shared.path() + "/home").c_str(), 1) == 0;
+    (void)home;
+    return shared.path();
+}
 
 std::string Sh(const std::string& command, int* code = nullptr)
 {
@@ -208,6 +219,45 @@ const std::vector<Variant>& Variants()
                   "(sleep 2; echo late >> ../log) &\n");
          },
          "change a\n", nullptr, {"a.txt"}, 3500},
+        {"HookThatPrintsAMegabyteAndPasses", Action::CommitPaths,
+         [](const std::string& root) { Hooks(root, "head -c 1048576 /dev/zero | tr '\\0' x\n"); }},
+        {"HookThatPrintsAMegabyteAndFailsShowsItsLastLines", Action::CommitPaths,
+         [](const std::string& root) {
+             Hooks(root, "head -c 1048576 /dev/zero | tr '\\0' x\necho; echo 'the last word'\nexit 1\n");
+         },
+         "change a\n", "the last word"},
+        {"HooksPathAbsolute", Action::CommitPaths,
+         [](const std::string& root) {
+             Hooks(root);
+             Hook(SharedFolder() + "/absolute", "commit-msg", "echo absolute hooks path; exit 1\n");
+             Git(root, "config core.hooksPath '" + SharedFolder() + "/absolute'");
+         },
+         "change a\n", "absolute hooks path"},
+        {"HooksPathBelowHome", Action::CommitPaths,
+         [](const std::string& root) {
+             Hooks(root);
+             Hook(SharedFolder() + "/home/hooks", "pre-commit", "echo home hooks path; exit 1\n");
+             Git(root, "config core.hooksPath '~/hooks'");
+         },
+         "change a\n", "home hooks path"},
+        {"WorktreeRunsTheCommonFoldersHooks", Action::CommitPaths,
+         [](const std::string& root) {
+             Hooks(root, "echo worktree pre-commit\n");
+             Git(root, "worktree add -q ../wt -b side");
+             WriteBytes(root + "/../wt/a.txt", "worktree change\n");
+         },
+         "change a\n", nullptr, {"a.txt"}, 0, "wt"},
+        {"PullWhenUpToDateRunsNoHook", Action::Pull,
+         [](const std::string& root) {
+             Git(root, "pull -q");
+             Hook(root + "/.git/hooks", "post-merge", "");
+         }},
+        {"PrePushThatReadsPartOfItsInput", Action::Push,
+         [](const std::string& root) {
+             MakeDirs(root + "/.git/hooks");
+             WriteBytes(root + "/.git/hooks/pre-push", "#!/bin/sh\nhead -c 5 > ../log\necho \" $*\" >> ../log\n");
+             chmod((root + "/.git/hooks/pre-push").c_str(), 0755);
+         }},
         {"PrePushSeesTheRefsOnItsInput", Action::Push,
          [](const std::string& root) { Hook(root + "/.git/hooks", "pre-push", ""); }},
         {"FailingPrePushSendsNothing", Action::Push,
@@ -254,11 +304,11 @@ protected:
             git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, m_noConfig.path().c_str());
     }
     // What a side ended with, its own folder written as DIR.
-    std::string State(const std::string& dir)
+    std::string State(const std::string& dir, const std::string& work)
     {
-        const std::string root = dir + "/repo";
+        const std::string root = dir + "/" + work;
         std::string state = "log:\n" + ReadBytes(dir + "/log");
-        state += "commits:\n" + Sh("cd '" + root + "' && git log --format='%T %p|%B|' master | sed 's/ [0-9a-f]*|/ parent|/'");
+        state += "commits:\n" + Sh("cd '" + root + "' && git log --format='%T %p|%B|' HEAD | sed 's/ [0-9a-f]*|/ parent|/'");
         state += "origin:\n" + Sh("git --git-dir='" + dir + "/remote.git' log --format='%T %s' master");
         state += "index:\n" + Sh("cd '" + root + "' && git ls-files -s");
         state += "status:\n" + Sh("cd '" + root + "' && git status --porcelain -uall");
@@ -285,6 +335,10 @@ TEST_P(GitHooksAgainstGit, EndsAsGitEndsAndEveryHookSeesWhatGitShowsIt)
                              "cd '" + side->path() + "' && git -C repo remote set-url origin '" + side->path() +
                              "/remote.git'"),
                   "");
+    // A linked work tree and its repository name each other by absolute paths.
+    for (const TempDir* side : {&ours, &theirs})
+        RunCommand("cd '" + side->path() + "' && for f in wt/.git repo/.git/worktrees/wt/gitdir; do [ -f \"$f\" ] && "
+                   "sed -i 's#" + original.path() + "#" + side->path() + "#' \"$f\"; done; true");
     // The message and paths go to git through files: no quoting in between.
     const std::string messageFile = theirs.file("message");
     WriteBytes(messageFile, row.message);
@@ -297,11 +351,11 @@ TEST_P(GitHooksAgainstGit, EndsAsGitEndsAndEveryHookSeesWhatGitShowsIt)
         {Action::Push, "push -q origin master:master"},
         {Action::Pull, "pull"}};
     int code = -1;
-    Sh("cd '" + theirs.path() + "/repo' && git " + commands.at(row.action) + " </dev/null", &code);
+    Sh("cd '" + theirs.path() + "/" + row.work + "' && git " + commands.at(row.action) + " </dev/null", &code);
     const bool gitDid = code == 0;
 
     git_repository* repository = nullptr;
-    ASSERT_EQ(git_repository_open(&repository, (ours.path() + "/repo").c_str()), 0);
+    ASSERT_EQ(git_repository_open(&repository, (ours.path() + "/" + row.work).c_str()), 0);
     GitOperationResult result;
     switch (row.action) {
     case Action::CommitPaths:
@@ -325,7 +379,7 @@ TEST_P(GitHooksAgainstGit, EndsAsGitEndsAndEveryHookSeesWhatGitShowsIt)
     if (row.shown) {
         EXPECT_NE(result.message.find(row.shown), std::string::npos) << result.message;
     }
-    EXPECT_EQ(State(ours.path()), State(theirs.path()));
+    EXPECT_EQ(State(ours.path(), row.work), State(theirs.path(), row.work));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GitHooksAgainstGit, ::testing::Range<size_t>(0, Variants().size()),
