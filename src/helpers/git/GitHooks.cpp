@@ -110,11 +110,12 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
     const std::string file = GitHookFile(repository, name);
     if (file.empty())
         return run;
-    // What git may execute but cannot run (a folder) fails the command, as git's does.
+    const std::string named = "the " + name + " hook (" + file + ")";
     struct stat info;
     if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        run.ran = true;
         run.passed = false;
-        run.reason = "the " + name + " hook (" + file + ") could not be run (not an executable file)";
+        run.reason = named + " could not be run (not an executable file)";
         return run;
     }
     std::vector<wxString> argv;
@@ -129,6 +130,11 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
         env.env[FromUtf8(variable)] = FromUtf8(value);
     const char* workdir = git_repository_workdir(repository);
     env.cwd = FromUtf8(workdir ? workdir : git_repository_path(repository));
+    // A git folder named by a ".git" file (a linked work tree) git names to
+    // its hooks, as it found it.
+    if (const std::string gitFolder = git_repository_path(repository);
+        workdir && gitFolder != std::string(workdir) + ".git/")
+        env.env["GIT_DIR"] = FromUtf8(gitFolder.substr(0, gitFolder.size() - 1));
 
     TimedCommandInput extra;
     extra.withInput = input != nullptr;
@@ -137,12 +143,14 @@ GitHookRun RunGitHook(git_repository* repository, const std::string& name, const
     extra.errorsWithOutput = true; // git shows a hook's standard output on its standard error
     extra.outputTail = kGitHookOutputTail;
     extra.cancel = CurrentGitCancelFlag();
+    // As under git, what the hook leaves running (a job it put in the
+    // background) goes on after it ends; the program's exit still ends it.
+    extra.leaveStartedRunning = true;
     const long limitMs = g_hookLimitMs.load();
     const TimedCommandResult result = RunTimedCommand(argv, env, limitMs, extra);
 
     run.ran = result.started;
     run.output = result.output;
-    const std::string named = "the " + name + " hook (" + file + ")";
     if (!result.started)
         run.reason = named + " could not be run (not an executable file)";
     else if (result.cancelled)

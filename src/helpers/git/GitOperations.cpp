@@ -1470,7 +1470,9 @@ GitOperationResult GitPull(git_repository* repository)
         ReferencePtr moved(rawMoved);
         // As git after a merge that moved the work tree; what it says
         // changes nothing.
-        RunGitHook(repository, "post-merge", {"0"}, HookBaseEnvironment());
+        GitHookEnvironment environment = HookBaseEnvironment();
+        environment.push_back({"GIT_REFLOG_ACTION", "pull"}); // as `git pull` names its work
+        RunGitHook(repository, "post-merge", {"0"}, environment);
         return Success("Pull OK");
     }
 

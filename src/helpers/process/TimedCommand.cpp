@@ -219,7 +219,9 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
     // Whatever is left in its group goes too: a tool run for its answer
     // leaves nothing behind. While one member lives the group's number
     // cannot be handed to another process.
-    kill(-pid, SIGKILL);
+    const bool leaveStarted = extra.leaveStartedRunning && reaped && !result.timedOut;
+    if (!leaveStarted)
+        kill(-pid, SIGKILL);
     CloseFd(fds[0]);
     CloseFd(fds[1]);
     CloseFd(in[1]);
@@ -236,7 +238,8 @@ TimedCommandResult RunTimedCommand(const std::vector<wxString>& argv, const wxEx
     }
     // And what left the group (a daemon that called setsid, a double fork):
     // it carries the command's marker.
-    EndRunProcesses(ProcessEntry{}, marker, std::chrono::milliseconds(0));
+    if (!leaveStarted)
+        EndRunProcesses(ProcessEntry{}, marker, std::chrono::milliseconds(0));
     if (result.timedOut)
         result.exitCode = -1;
     else

@@ -31,6 +31,10 @@ struct TimedCommandInput {
     // Set: the command is killed as on its background task's Cancel (a
     // worker of its own that is told to give up).
     const std::atomic<bool>* cancel = nullptr;
+    // Set: once the command ends by itself, what it started and left running
+    // is not ended with it (it still carries the session's marker, so the
+    // program's exit ends it). A time-out or a cancel still ends it all.
+    bool leaveStartedRunning = false;
 };
 
 // Runs the argument vector (argv[0] looked up in the child's PATH) with the
