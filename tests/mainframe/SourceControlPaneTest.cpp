@@ -20,6 +20,7 @@
 #include "views/panes/ProjectPanel.h"
 #include "views/editor/ScriptEditor.h"
 #include "views/panes/SourceControlPanel.h"
+#include "executors/RunProcesses.h"
 #include "helpers/git/GitTransfers.h"
 #include "support/StallMeter.h"
 
@@ -1097,4 +1098,37 @@ TEST_F(SourceControlPane, AProjectInAWorkTreeOfItsOwnListsAndCommitsThere)
     EXPECT_EQ(GitOut(tree, "status --porcelain -- spec"), "");
     EXPECT_EQ(GitOut(m_dir.file("shop"), "status --porcelain -- spec"), "");
     EXPECT_EQ(testsupport::ReadBytes(m_dir.file("shop") + "/spec/login_spec.rb"), "login\n");
+}
+
+// A refusing hook's own words reach the user in the real window; a hook
+// that hangs leaves the window answering, and what closing the window runs
+// ends it, with nothing committed.
+TEST_F(SourceControlPane, AHookRefusalShowsItsOutputAndAHangingHookNeitherHoldsTheWindowNorOutlivesIt)
+{
+    OpenShop();
+    const std::string hook = m_repo + "/.git/hooks/pre-commit";
+    testsupport::WriteBytes(hook, "#!/bin/sh\necho 'lint: tabs in spec/login_spec.rb' >&2\nexit 1\n");
+    chmod(hook.c_str(), 0755);
+    ShowPane();
+    const std::string head = GitOut(m_repo, "rev-parse HEAD");
+    TypeMessage("login");
+    ClickCommit();
+    ASSERT_EQ(m_boxes.boxes().size(), 1u);
+    EXPECT_NE(m_boxes.boxes()[0].message.Find("lint: tabs in spec/login_spec.rb"), wxNOT_FOUND)
+        << m_boxes.boxes()[0].message;
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
+
+    const std::string pidFile = m_dir.file("hook.pid");
+    testsupport::WriteBytes(hook, "#!/bin/sh\necho $$ > '" + pidFile + "'\nsleep 30\n");
+    testsupport::StallMeter stalls;
+    testsupport::ClickOn(pane()->GetCommitButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::ReadBytes(pidFile).empty(); }, 10000));
+    PumpEventsUntil([] { return false; }, 1000);
+    EXPECT_LT(stalls.LongestMs(), testsupport::TimeBound(200.0)) << "the window stalled";
+    const pid_t pid = std::stoi(testsupport::ReadBytes(pidFile));
+    EXPECT_EQ(kill(pid, 0), 0) << "the hook should still be running";
+    EndAllRuns(); // what closing the window runs
+    EXPECT_TRUE(PumpEventsUntil([&] { return kill(pid, 0) != 0; }, 10000)) << "the hook outlived the window";
+    WaitForStatus();
+    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
 }
