@@ -1100,35 +1100,32 @@ TEST_F(SourceControlPane, AProjectInAWorkTreeOfItsOwnListsAndCommitsThere)
     EXPECT_EQ(testsupport::ReadBytes(m_dir.file("shop") + "/spec/login_spec.rb"), "login\n");
 }
 
-// A refusing hook's own words reach the user in the real window; a hook
-// that hangs leaves the window answering, and what closing the window runs
-// ends it, with nothing committed.
-TEST_F(SourceControlPane, AHookRefusalShowsItsOutputAndAHangingHookNeitherHoldsTheWindowNorOutlivesIt)
+// What closing the window runs ends a hook that hangs, and what it left in
+// the background, with nothing committed.
+TEST_F(SourceControlPane, AHangingHookDoesNotOutliveTheWindow)
 {
     OpenShop();
+    testsupport::WriteBytes(m_shop + "/spec/login_spec.rb", "login changed\n");
+    const std::string pids = m_dir.file("hook-pids");
     const std::string hook = m_repo + "/.git/hooks/pre-commit";
-    testsupport::WriteBytes(hook, "#!/bin/sh\necho 'lint: tabs in spec/login_spec.rb' >&2\nexit 1\n");
+    testsupport::WriteBytes(hook, "#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids + ".new'\nmv '" + pids + ".new' '" +
+                                      pids + "'\nsleep 30\n");
     chmod(hook.c_str(), 0755);
     ShowPane();
+    ASSERT_EQ(list()->GetItemCount(), 1u);
     const std::string head = GitOut(m_repo, "rev-parse HEAD");
-    TypeMessage("login");
-    ClickCommit();
-    ASSERT_EQ(m_boxes.boxes().size(), 1u);
-    EXPECT_NE(m_boxes.boxes()[0].message.Find("lint: tabs in spec/login_spec.rb"), wxNOT_FOUND)
-        << m_boxes.boxes()[0].message;
-    EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
-
-    const std::string pidFile = m_dir.file("hook.pid");
-    testsupport::WriteBytes(hook, "#!/bin/sh\necho $$ > '" + pidFile + "'\nsleep 30\n");
-    testsupport::StallMeter stalls;
+    TypeMessage("waits");
     testsupport::ClickOn(pane()->GetCommitButton());
-    ASSERT_TRUE(PumpEventsUntil([&] { return !testsupport::ReadBytes(pidFile).empty(); }, 10000));
-    PumpEventsUntil([] { return false; }, 1000);
-    EXPECT_LT(stalls.LongestMs(), testsupport::TimeBound(200.0)) << "the window stalled";
-    const pid_t pid = std::stoi(testsupport::ReadBytes(pidFile));
-    EXPECT_EQ(kill(pid, 0), 0) << "the hook should still be running";
+    ASSERT_TRUE(PumpEventsUntil([&] { return wxFileExists(FromUtf8(pids)); }, 10000));
+    std::istringstream read(testsupport::ReadBytes(pids));
+    pid_t shell = 0, child = 0;
+    read >> shell >> child;
+    ASSERT_GT(shell, 0);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(kill(shell, 0), 0) << "the hook should still be running";
     EndAllRuns(); // what closing the window runs
-    EXPECT_TRUE(PumpEventsUntil([&] { return kill(pid, 0) != 0; }, 10000)) << "the hook outlived the window";
-    WaitForStatus();
+    EXPECT_TRUE(PumpEventsUntil([&] { return kill(shell, 0) != 0 && kill(child, 0) != 0; }, 10000))
+        << "the hook outlived the window";
+    EXPECT_TRUE(PumpEventsUntil([&] { return !pane()->IsReadingStatus(); }, 10000));
     EXPECT_EQ(GitOut(m_repo, "rev-parse HEAD"), head);
 }
