@@ -99,11 +99,16 @@ double Median(std::vector<double> values)
 
 // Whatever the caller's state (SIGHUP and SIGPIPE ignored, signals blocked
 // on its thread, a descriptor without close-on-exec), a child starts as a
-// forked and executed one would: only SIGPIPE's ignore is dropped, nothing
-// is blocked, only 0-2 are open, and the group, folder and environment are
-// the ones asked for.
+// forked and executed one would: only SIGPIPE's ignore (and that of the C
+// library's own signals) is dropped, nothing is blocked, only 0-2 are open,
+// and the group, folder and environment are the ones asked for.
 TEST(ProcessStart, TheChildStartsAsAForkedAndExecutedOneWould)
 {
+    unsigned long long libcSignals = 0;
+#if defined(__GLIBC__) && defined(__SIGRTMIN)
+    for (int sig = __SIGRTMIN; sig < SIGRTMIN; ++sig)
+        libcSignals |= 1ULL << (sig - 1);
+#endif
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction hupBefore {};
@@ -158,7 +163,11 @@ TEST(ProcessStart, TheChildStartsAsAForkedAndExecutedOneWould)
             EXPECT_EQ(process.GetErrorBytes(), "");
         }
         const Report child = Parse(out);
-        EXPECT_EQ(StatusMask(child.status, "SigIgn"), ourIgnored & ~(1ULL << (SIGPIPE - 1))) << out;
+        // The C library's own signals start at their default whatever the
+        // caller had: a caller started by glibc's posix_spawn (make, ctest)
+        // has them ignored, and no program should inherit that.
+        EXPECT_EQ(StatusMask(child.status, "SigIgn") & libcSignals, 0u) << out;
+        EXPECT_EQ(StatusMask(child.status, "SigIgn"), ourIgnored & ~(1ULL << (SIGPIPE - 1)) & ~libcSignals) << out;
         EXPECT_EQ(StatusMask(child.status, "SigBlk"), 0u) << out;
         EXPECT_EQ(child.fds, "0 1 2 ") << out;
         EXPECT_EQ(child.folder, dir.path());
