@@ -56,8 +56,10 @@ unsigned long long StatusMask(const std::string& status, const std::string& name
 
 // A child's report of itself: its ignored and blocked signals, its open
 // descriptors, its process group and session, its folder, a variable.
+// The shell reads its own status with a builtin: a `cat` of it would catch
+// the shell blocking every signal while it forks and waits for the cat.
 const char* const kSelfReport =
-    "cat /proc/$$/status; echo; printf 'fds '; "
+    "while IFS= read -r line; do printf '%s\\n' \"$line\"; done < /proc/$$/status; echo; printf 'fds '; "
     "for fd in 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 $STRAY; do "
     "if [ -e /proc/$$/fd/$fd ]; then printf '%s ' $fd; fi; done; echo; "
     "echo \"ids $$ $(cut -d' ' -f5,6 /proc/$$/stat)\"; echo \"pwd $(pwd)\"; echo \"var $PROBE_VAR\"";
