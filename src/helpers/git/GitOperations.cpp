@@ -1,4 +1,5 @@
 #include "helpers/git/GitOperations.h"
+#include "helpers/git/GitHandles.h"
 
 #include "helpers/files/Folders.h"
 #include "helpers/git/GitHooks.h"
@@ -26,32 +27,10 @@
 #include <sstream>
 #include <vector>
 
+using namespace githandles;
+
 namespace {
 
-// Owners of the library's handles, so every path frees what it obtained.
-template <typename T, void (*Free)(T*)>
-struct GitFree {
-    void operator()(T* p) const
-    {
-        if (p)
-            Free(p);
-    }
-};
-template <typename T, void (*Free)(T*)>
-using GitPtr = std::unique_ptr<T, GitFree<T, Free>>;
-
-using IndexPtr = GitPtr<git_index, git_index_free>;
-using RemotePtr = GitPtr<git_remote, git_remote_free>;
-using ReferencePtr = GitPtr<git_reference, git_reference_free>;
-using CommitPtr = GitPtr<git_commit, git_commit_free>;
-using TreePtr = GitPtr<git_tree, git_tree_free>;
-using SignaturePtr = GitPtr<git_signature, git_signature_free>;
-using AnnotatedPtr = GitPtr<git_annotated_commit, git_annotated_commit_free>;
-using DiffPtr = GitPtr<git_diff, git_diff_free>;
-using StatusListPtr = GitPtr<git_status_list, git_status_list_free>;
-using TreeEntryPtr = GitPtr<git_tree_entry, git_tree_entry_free>;
-using BlobPtr = GitPtr<git_blob, git_blob_free>;
-using ConflictIteratorPtr = GitPtr<git_index_conflict_iterator, git_index_conflict_iterator_free>;
 
 std::string LastErrorMessage()
 {
@@ -97,12 +76,6 @@ GitOperationResult Refused(const std::string& message, bool onStdout)
     return Failure(message);
 }
 
-// One path as the library's path list; the list points into `path`.
-git_strarray OnePath(std::string& path, char*& slot)
-{
-    slot = &path[0];
-    return git_strarray{&slot, 1};
-}
 
 bool IsFolderPath(const std::string& path)
 {
@@ -153,28 +126,6 @@ int AddFolder(git_repository* repository, git_index* index, const std::string& f
     return 0;
 }
 
-// The repository's index as it is on disk now: the handle keeps the index
-// it read first, and git or another handle (the status reader's) may have
-// written it since; staging onto an old copy would undo their work.
-int OpenIndex(git_repository* repository, git_index** out)
-{
-    // Without a work tree every file would look deleted: as git, no
-    // command that reads or writes one runs there.
-    if (repository && !git_repository_workdir(repository)) {
-        git_error_set_str(GIT_ERROR_REPOSITORY, "this operation must be run in a work tree");
-        return GIT_EBAREREPO;
-    }
-    TakePathsExactly(repository);
-    if (int rc = git_repository_index(out, repository); rc != 0)
-        return rc;
-    TakeIndexPathsExactly(*out);
-    if (int rc = git_index_read(*out, 1); rc != 0) {
-        git_index_free(*out);
-        *out = nullptr;
-        return rc;
-    }
-    return 0;
-}
 
 // What the index holds for one path at stage 0; `present` false when none.
 struct IndexEntryState {
@@ -653,15 +604,6 @@ int StagePath(git_repository* repository, git_index* index, const std::string& p
     return AddFolder(repository, index, path);
 }
 
-int WriteDiffLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* line, void* payload)
-{
-    FILE* out = static_cast<FILE*>(payload);
-    if (line->origin == GIT_DIFF_LINE_ADDITION || line->origin == GIT_DIFF_LINE_DELETION ||
-        line->origin == GIT_DIFF_LINE_CONTEXT)
-        std::fputc(line->origin, out);
-    std::fwrite(line->content, 1, line->content_len, out);
-    return 0;
-}
 
 struct PushRejections {
     std::string text;
@@ -710,119 +652,6 @@ int NoteRejectedReference(const char* refname, const char* status, void* data)
 }
 
 } // namespace
-
-wxString GitDiffFile(git_repository* repository, const wxString& path)
-{
-    return GitDiffPath(repository, ToUtf8(path));
-}
-
-namespace {
-
-// Writes the index-to-worktree patch of one path into "tmpdiff.txt"; the
-// file's name, or "" when it cannot be written.
-wxString WritePatchFile(git_repository* repository, const std::string& path)
-{
-    EnsureGitLibrary();
-    std::string bytes = path;
-    char* slot = nullptr;
-    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
-    options.pathspec = OnePath(bytes, slot);
-    options.flags |= GIT_DIFF_DISABLE_PATHSPEC_MATCH;
-    git_index* rawIndex = nullptr;
-    int rc = OpenIndex(repository, &rawIndex);
-    IndexPtr index(rawIndex);
-    git_diff* raw = nullptr;
-    if (rc == 0)
-        rc = git_diff_index_to_workdir(&raw, repository, index.get(), &options);
-    DiffPtr diff(raw);
-
-    const wxString patchFile = JoinPath(GetAppTmpFolder(), "tmpdiff.txt");
-    FILE* out = std::fopen(PathBytes(patchFile).c_str(), "wb");
-    if (!out)
-        return wxString();
-    if (rc == 0)
-        git_diff_print(diff.get(), GIT_DIFF_FORMAT_PATCH, WriteDiffLine, out);
-    std::fclose(out);
-    return patchFile;
-}
-
-// The length of the first `limit` bytes of `text` cut back to the start of
-// a UTF-8 character, so a cut never splits one.
-size_t CharacterBoundary(const std::string& text, size_t limit)
-{
-    if (limit >= text.size())
-        return text.size();
-    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
-        --limit;
-    return limit;
-}
-
-} // namespace
-
-wxString GitDiffPath(git_repository* repository, const std::string& path)
-{
-    const wxString patchFile = WritePatchFile(repository, path);
-    wxString patch;
-    std::string content;
-    if (!patchFile.empty() && ReadFileBytes(patchFile, content))
-        patch = DecodeUtf8(content);
-    return patch;
-}
-
-wxString GitDiffPreview(git_repository* repository, const std::string& path, size_t shownBytes, size_t lineBytes)
-{
-    const wxString patchFile = WritePatchFile(repository, path);
-    if (patchFile.empty())
-        return wxString();
-    FILE* in = std::fopen(PathBytes(patchFile).c_str(), "rb");
-    if (!in)
-        return wxString();
-    // Read in blocks, never the whole patch: a line longer than `lineBytes`
-    // keeps its start, and reading stops once `shownBytes` are kept.
-    std::string shown, line;
-    bool cut = false, full = false;
-    char block[1 << 16];
-    auto endLine = [&](bool newline) {
-        if (line.size() > lineBytes) {
-            line.resize(CharacterBoundary(line, lineBytes));
-            line += " ...";
-            cut = true;
-            newline = true;
-        }
-        if (newline)
-            line += '\n';
-        if (shown.size() + line.size() > shownBytes) {
-            full = cut = true;
-            return;
-        }
-        shown += line;
-        line.clear();
-    };
-    size_t n = 0;
-    while (!full && (n = std::fread(block, 1, sizeof block, in)) > 0) {
-        for (size_t at = 0; at < n && !full;) {
-            const char* end = static_cast<const char*>(std::memchr(block + at, '\n', n - at));
-            const size_t stop = end ? static_cast<size_t>(end - block) : n;
-            // Past the line's limit only its length matters.
-            if (line.size() <= lineBytes)
-                line.append(block + at, std::min(stop - at, lineBytes + 1 - line.size()));
-            at = stop;
-            if (end) {
-                endLine(true);
-                ++at;
-            }
-        }
-    }
-    if (!full && !line.empty())
-        endLine(false);
-    std::fclose(in);
-    wxString preview = DecodeUtf8(shown);
-    if (cut) {
-        wxULongLong size = wxFileName::GetSize(patchFile);
-        preview << "\n... the whole patch (" << size.ToString() << " bytes) is in " << patchFile << "\n";
-    }
-    return preview;
-}
 
 GitOperationResult GitAddFile(git_repository* repository, const std::string& path)
 {
@@ -1500,4 +1329,27 @@ GitOperationResult GitPull(git_repository* repository)
     }
     git_repository_state_cleanup(repository);
     return Success("Pull OK");
+}
+
+// The repository's index as it is on disk now: the handle keeps the index
+// it read first, and git or another handle (the status reader's) may have
+// written it since; staging onto an old copy would undo their work.
+int githandles::OpenIndex(git_repository* repository, git_index** out)
+{
+    // Without a work tree every file would look deleted: as git, no
+    // command that reads or writes one runs there.
+    if (repository && !git_repository_workdir(repository)) {
+        git_error_set_str(GIT_ERROR_REPOSITORY, "this operation must be run in a work tree");
+        return GIT_EBAREREPO;
+    }
+    TakePathsExactly(repository);
+    if (int rc = git_repository_index(out, repository); rc != 0)
+        return rc;
+    TakeIndexPathsExactly(*out);
+    if (int rc = git_index_read(*out, 1); rc != 0) {
+        git_index_free(*out);
+        *out = nullptr;
+        return rc;
+    }
+    return 0;
 }
