@@ -334,7 +334,10 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
                 gone.push_back(editor);
         m_askedGoneInPass.insert(m_askedGoneInPass.end(), gone.begin(), gone.end());
         CloseEditors(gone);
-        if (m_projectPanel && m_projectPanel->GetNode(path).IsOk())
+        // Called whether or not the node is there yet: a load that listed
+        // the file before it went notes the deletion and drops the node it
+        // would still make.
+        if (m_projectPanel)
             m_projectPanel->RemoveFileNode(path, false);
         return;
     }

@@ -86,14 +86,124 @@ void CacheScriptFile(Project& project, const wxString& path, bool coreOnly, bool
     }
 }
 
+
+// The lookups' indexes kept in step with one model's change, exactly as a
+// rebuild over the list would make them (first model of a path or class
+// wins). A burst of outside changes (a checkout, a folder removed) then
+// costs each file its own work, not a rebuild over the whole project.
+struct CacheIndexes {
+    const std::vector<ProjectFile*>& models;
+    std::map<wxString, size_t>& files;
+    std::map<wxString, ProjectFile*>& classes;
+    std::vector<CucumberStepFile*>& steps;
+    unsigned long& revision;
+    unsigned long& indexRevision;
+    size_t& indexedCount;
+
+    // Whether the indexes were built over the list as it was, `count`
+    // models long, before the change.
+    bool Whole(size_t count) const { return indexRevision == revision && indexedCount == count; }
+    // After the change: the lookups see it; indexes that were whole and
+    // were kept in step count as built at this revision.
+    void Changed(bool kept)
+    {
+        ++revision;
+        if (kept) {
+            indexRevision = revision;
+            indexedCount = models.size();
+        }
+    }
+
+    static CucumberStepFile* StepsOf(ProjectFile* model)
+    {
+        return IsStepDefinitionFile(model->m_path) ? dynamic_cast<CucumberStepFile*>(model) : nullptr;
+    }
+    size_t PositionOf(const ProjectFile* model) const
+    {
+        return static_cast<size_t>(std::find(models.begin(), models.end(), model) - models.begin());
+    }
+    // The class's first model in the list, if any.
+    void IndexClass(const wxString& name)
+    {
+        for (ProjectFile* model : models)
+            if (model->m_className == name) {
+                classes[name] = model;
+                return;
+            }
+    }
+    // `model` was just pushed at the end of the list.
+    void Appended(ProjectFile* model)
+    {
+        files.emplace(model->m_path, models.size() - 1);
+        if (!model->m_className.empty())
+            classes.emplace(model->m_className, model);
+        if (CucumberStepFile* stepModel = StepsOf(model))
+            steps.push_back(stepModel);
+    }
+    // `model` was just taken out of the list at `position`.
+    void Removed(ProjectFile* model, size_t position)
+    {
+        bool heldPath = false;
+        for (auto it = files.begin(); it != files.end();) {
+            if (it->second == position) {
+                heldPath = true;
+                it = files.erase(it);
+                continue;
+            }
+            if (it->second > position)
+                --it->second;
+            ++it;
+        }
+        if (heldPath)
+            for (size_t i = 0; i < models.size(); ++i)
+                if (models[i]->m_path == model->m_path) {
+                    files.emplace(model->m_path, i);
+                    break;
+                }
+        Unclassed(model);
+        steps.erase(std::remove_if(steps.begin(), steps.end(),
+                                   [model](const CucumberStepFile* held) { return held == model; }),
+                    steps.end());
+    }
+    // Takes out the class entries that name `model`; another model of the
+    // same class takes its place.
+    void Unclassed(const ProjectFile* model)
+    {
+        std::vector<wxString> names;
+        for (const auto& [name, holder] : classes)
+            if (holder == model)
+                names.push_back(name);
+        for (const wxString& name : names) {
+            classes.erase(name);
+            IndexClass(name);
+        }
+    }
+    // `model` parsed again in place: its path and kind are the same, its
+    // class may not be.
+    void Reparsed(ProjectFile* model)
+    {
+        Unclassed(model);
+        if (model->m_className.empty())
+            return;
+        const auto held = classes.find(model->m_className);
+        if (held == classes.end() || PositionOf(model) < PositionOf(held->second))
+            classes[model->m_className] = model;
+    }
+};
+
 } // namespace
 
 void Project::CacheProjectFile(const wxString& path, bool coreOnly)
 {
     const bool k = coreOnly;
     auto append = [this](ProjectFile* model) {
+        CacheIndexes indexes{projectFiles, m_fileIndex, m_classIndex, m_stepFiles,
+                             m_cacheRevision, m_indexRevision, m_indexedCount};
+        const bool whole = indexes.Whole(projectFiles.size());
         projectFiles.push_back(model);
-        ++m_cacheRevision;
+        if (whole)
+            indexes.Appended(model);
+        indexes.Changed(whole);
     };
 
     if (IsRubyFile(path)) {
@@ -339,7 +449,14 @@ void Project::FollowFileOnDisk(const wxString& path)
         IsExcludedDir(wxFileName(path).GetPath()))
         return;
     ProjectFile* model = FindProjectFile(path);
-    if (IsRegularFile(path)) {
+    const bool there = IsRegularFile(path);
+    if (!there) {
+        // Go to File lists what the disk holds, models or not.
+        const int listed = scannedFiles.Index(path);
+        if (listed != wxNOT_FOUND)
+            scannedFiles.RemoveAt(static_cast<size_t>(listed));
+    }
+    if (there) {
         if (model) {
             ReloadProjectFile(*model);
         } else {
@@ -354,11 +471,18 @@ void Project::FollowFileOnDisk(const wxString& path)
             if (it != testCases.end() && it->second.StartsWith(prefix))
                 testCases.erase(it);
         }
+        CacheIndexes indexes{projectFiles, m_fileIndex, m_classIndex, m_stepFiles,
+                             m_cacheRevision, m_indexRevision, m_indexedCount};
+        const bool whole = indexes.Whole(projectFiles.size());
+        const size_t position = indexes.PositionOf(model);
         projectFiles.erase(std::remove(projectFiles.begin(), projectFiles.end(), model), projectFiles.end());
+        // One copy in the list, as the loads make it: the indexes follow.
+        const bool kept = whole && projectFiles.size() + 1 == indexes.indexedCount;
+        if (kept)
+            indexes.Removed(model, position);
+        indexes.Changed(kept);
         RestoreTestNames(previous, model);
         delete model;
-        ++m_cacheRevision;
-        ReindexProjectFiles();
     } else {
         return;
     }
@@ -537,7 +661,12 @@ void Project::PublishModel(ProjectFile& model, const std::vector<wxString>& prev
         RestoreTestNames(previousTests, &model);
         tests->GetTestCases(testCases);
     }
-    ReindexProjectFiles();
+    CacheIndexes indexes{projectFiles, m_fileIndex, m_classIndex, m_stepFiles,
+                         m_cacheRevision, m_indexRevision, m_indexedCount};
+    const bool kept = indexes.Whole(projectFiles.size()) && indexes.PositionOf(&model) < projectFiles.size();
+    if (kept)
+        indexes.Reparsed(&model);
+    indexes.Changed(kept);
 }
 
 ProjectFile* Project::FindProjectFile(const wxString& path)

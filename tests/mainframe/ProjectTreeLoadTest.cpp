@@ -174,6 +174,30 @@ TEST_F(ProjectTreeLoad, ALargeProjectLoadsWithoutStallingAndEndsAsTheDiskIs)
              MakeDirs(t.root + "/made/below");
              WriteBytes(t.root + "/made/below/m_spec.rb", "# new\n");
          }},
+        {"files deleted after the scan listed them, before their nodes are made",
+         [](ProjectTreeLoad& t) {
+             // The first slice is in: the scan is done. The files at the end
+             // of its list go before the slices make their nodes, and the
+             // window's check takes their deletions then, as its tick may.
+             ASSERT_TRUE(PumpEventsUntil([&] { return t.tree()->GetNode(FromUtf8(t.root + "/area0")).IsOk(); }, 60000));
+             ASSERT_TRUE(t.tree()->IsLoading());
+             std::vector<wxString> gone;
+             for (int i = 300; i < kTopFiles; ++i) {
+                 const wxString path = FromUtf8(t.root + "/top" + std::to_string(i) + "_spec.rb");
+                 if (t.tree()->GetNode(path).IsOk())
+                     continue; // a slice made it already
+                 gone.push_back(path);
+                 std::remove(ToUtf8(path).c_str());
+                 FileChangeNotification change;
+                 change.path = path;
+                 t.frame()->HandleSingleFileChangeNotifier(change);
+             }
+             ASSERT_FALSE(gone.empty()) << "the slices made every node before the test could delete";
+             // Before the watcher's next tick would report them again.
+             ASSERT_TRUE(t.Loaded());
+             for (const wxString& path : gone)
+                 EXPECT_FALSE(t.tree()->GetNode(path).IsOk()) << ToUtf8(path);
+         }},
         {"a second load during the load",
          [](ProjectTreeLoad& t) {
              PumpEvents(30);

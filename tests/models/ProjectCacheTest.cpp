@@ -327,4 +327,81 @@ TEST(ProjectCache, FollowingAFileOnDiskKeepsTestsOtherFilesHold)
     EXPECT_EQ(at("works"), dir.file("spec/a_spec.rb") + ":2");
     EXPECT_EQ(at("other"), "");
     EXPECT_EQ(project.FindProjectFile(dir.wfile("spec/b_spec.rb")), nullptr);
+
+    // Go to File lists what the disk holds: a file removed leaves the list,
+    // whether or not it had a model.
+    WriteBytes(dir.file("notes.txt"), "n\n");
+    project.FollowFileOnDisk(dir.wfile("notes.txt"));
+    const auto listed = [&](const char* name) { return project.scannedFiles.Index(dir.wfile(name)) != wxNOT_FOUND; };
+    EXPECT_TRUE(listed("notes.txt"));
+    EXPECT_TRUE(listed("spec/a_spec.rb"));
+    EXPECT_FALSE(listed("spec/b_spec.rb"));
+    ASSERT_EQ(std::remove(dir.file("notes.txt").c_str()), 0);
+    project.FollowFileOnDisk(dir.wfile("notes.txt"));
+    EXPECT_FALSE(listed("notes.txt"));
+    EXPECT_EQ(project.scannedFiles.size(), 1u);
+}
+
+// Files written, rewritten and removed from outside, one by one as the
+// watcher reports them: after each, the lookups answer as the indexes
+// rebuilt from scratch do, and never find them out of step (which would
+// rebuild them). Classes named twice and step files are in the mix, so the
+// first-model-wins order is tested too.
+TEST(ProjectCache, LookupsFollowEachOutsideChangeAsARebuildWould)
+{
+    TempDir dir;
+    Project project;
+    project.projectDir = dir.wpath();
+    MakeDirs(dir.file("lib"));
+    MakeDirs(dir.file("features/step_definitions"));
+    MakeDirs(dir.file("spec"));
+    const std::vector<std::string> paths = {
+        "lib/a.rb", "lib/b.rb", "lib/c.rb", "lib/d.rb", "features/step_definitions/s1_steps.rb",
+        "features/step_definitions/s2_steps.rb", "spec/x_spec.rb", "spec/y_spec.rb", "notes.txt"};
+    const char* modules[] = {"Shared", "Other", "Third"};
+    const auto body = [&](const std::string& path, unsigned pick) {
+        if (path.find("_steps.rb") != std::string::npos)
+            return "Given(\"step " + std::to_string(pick % 3) + "\") do\nend\n";
+        if (path.find("_spec.rb") != std::string::npos)
+            return "describe 'd' do\n  it 't" + std::to_string(pick % 3) + "' do\n  end\nend\n";
+        if (path.find(".rb") != std::string::npos)
+            return "module " + std::string(modules[pick % 3]) + "\n  def f" + std::to_string(pick) + "\n  end\nend\n";
+        return std::string("text\n");
+    };
+    // What the lookups answer, by path, class and step.
+    const auto answers = [&] {
+        std::vector<std::string> seen;
+        for (const std::string& path : paths) {
+            const ProjectFile* model = project.FindProjectFile(dir.wfile(path));
+            seen.push_back(path + " -> " + (model ? ToUtf8(model->m_path) : std::string("none")));
+        }
+        for (const auto& [name, model] : project.GetClassFileMap())
+            seen.push_back("class " + ToUtf8(name) + " -> " + ToUtf8(model->m_path));
+        for (int step = 0; step < 3; ++step)
+            seen.push_back("step " + std::to_string(step) + " -> " +
+                           ToUtf8(project.FindStepDefinition("Given step " + std::to_string(step)).path));
+        return seen;
+    };
+    unsigned seed = 7;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffff;
+    };
+    for (int change = 0; change < 400; ++change) {
+        const std::string& path = paths[next() % paths.size()];
+        const unsigned pick = next();
+        if (pick % 4 == 0)
+            std::remove(dir.file(path).c_str());
+        else
+            WriteBytes(dir.file(path), body(path, pick));
+        project.FollowFileOnDisk(dir.wfile(path));
+        SCOPED_TRACE("change " + std::to_string(change) + " of " + path);
+        const unsigned long revision = project.GetCacheRevision();
+        const std::vector<std::string> followed = answers();
+        EXPECT_EQ(project.GetCacheRevision(), revision) << "a lookup found the indexes out of step";
+        project.ReindexProjectFiles();
+        EXPECT_EQ(answers(), followed);
+        if (HasFailure())
+            break;
+    }
 }
