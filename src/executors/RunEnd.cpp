@@ -391,6 +391,8 @@ void DoRunOutputWork(RunOutputWork& work)
     } catch (const std::exception& e) {
         std::cerr << "[ERROR] reading the output of the run failed: " << e.what() << std::endl;
     }
+    work.outputText = work.outputShown.text;
+    work.errorsText = work.errorsShown.text;
     // The output is no longer needed; the end may be kept long.
     std::string().swap(work.output);
     std::string().swap(work.errors);
@@ -400,9 +402,9 @@ void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult&
 {
     end.outputShown = std::move(work.outputShown);
     end.errorsShown = std::move(work.errorsShown);
-    end.output = end.outputShown.text;
-    end.outputHtml = std::move(work.outputHtml);
-    end.errors = end.errorsShown.text;
+    TakeText(end.output, work.outputText);
+    TakeText(end.outputHtml, work.outputHtml);
+    TakeText(end.errors, work.errorsText);
     execution.m_errorLines = std::move(work.errorLines);
     end.noErrorLines = execution.m_errorLines.empty();
 }

@@ -7,6 +7,7 @@
 #include "helpers/process/CapturedProcess.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -15,6 +16,15 @@
 // and nobody reads that much in them.
 constexpr size_t kShownOutputBytes = 512 * 1024;
 
+// The toolkit's strings have no moves of their own: a "move" copies all of
+// the text, and a run's end hands megabytes along on the GUI thread. These
+// moves swap the texts instead; the moved-from side is left empty.
+inline void TakeText(wxString& to, wxString& from)
+{
+    to.clear();
+    to.swap(from);
+}
+
 // What the views show of a runner's output or standard error.
 struct ShownOutput {
     wxString text;          // all of it, or its last lines when it is longer
@@ -22,6 +32,20 @@ struct ShownOutput {
     bool cut = false;       // `text` is the last lines only
     wxString wholeFile;     // when cut: the file that holds all of it
     bool madeFile = false;  // the end wrote `wholeFile` (it goes with the run)
+
+    ShownOutput() = default;
+    ShownOutput(const ShownOutput&) = default;
+    ShownOutput& operator=(const ShownOutput&) = default;
+    ShownOutput(ShownOutput&& other) noexcept { *this = std::move(other); }
+    ShownOutput& operator=(ShownOutput&& other) noexcept
+    {
+        TakeText(text, other.text);
+        TakeText(wholeFile, other.wholeFile);
+        wholeBytes = other.wholeBytes;
+        cut = other.cut;
+        madeFile = other.madeFile;
+        return *this;
+    }
 };
 
 struct RunEndResult {
@@ -35,6 +59,25 @@ struct RunEndResult {
     bool noErrorLines = true;
     ShownOutput outputShown; // how much of the output `output` is
     ShownOutput errorsShown; // how much of standard error `errors` is
+
+    RunEndResult() = default;
+    RunEndResult(const RunEndResult&) = default;
+    RunEndResult& operator=(const RunEndResult&) = default;
+    RunEndResult(RunEndResult&& other) noexcept { *this = std::move(other); }
+    RunEndResult& operator=(RunEndResult&& other) noexcept
+    {
+        ended = other.ended;
+        exitStatus = other.exitStatus;
+        collected = other.collected;
+        reportsRead = other.reportsRead;
+        TakeText(output, other.output);
+        TakeText(outputHtml, other.outputHtml);
+        TakeText(errors, other.errors);
+        noErrorLines = other.noErrorLines;
+        outputShown = std::move(other.outputShown);
+        errorsShown = std::move(other.errorsShown);
+        return *this;
+    }
 };
 
 // True for the runs whose JUnit reports are read: pytest, Mocha, Playwright
@@ -73,6 +116,9 @@ struct RunOutputWork {
     ShownOutput outputShown;
     ShownOutput errorsShown;
     wxString outputHtml;       // made here too: a long text's links take a while
+    // The views' own copies of the shown texts, made here too.
+    wxString outputText;
+    wxString errorsText;
     std::vector<ErrorLine> errorLines;
 
     size_t Size() const

@@ -482,3 +482,55 @@ TEST_F(ProcessEnd, ACucumberFolderRunLeavesNothingInTheTmpFolder)
     EXPECT_TRUE(leftovers().empty()) << leftovers().front();
     m_owner.project = nullptr;
 }
+
+// A run's end is handed from the worker to the record and the tab by moves;
+// every field arrives, and the texts are handed over, not copied (the
+// source is left empty), whichever of the two moves is used.
+TEST(RunEnd, AnEndMovesWholeAndLeavesItsSourceEmpty)
+{
+    const auto filled = [] {
+        RunEndResult end;
+        end.ended = true;
+        end.exitStatus = -9;
+        end.collected = true;
+        end.reportsRead = true;
+        end.output = wxString('o', 600000);
+        end.outputHtml = "<p>o</p>";
+        end.errors = "e\n";
+        end.noErrorLines = false;
+        end.outputShown.text = wxString('o', 600000);
+        end.outputShown.wholeBytes = 123456789;
+        end.outputShown.cut = true;
+        end.outputShown.wholeFile = "/tmp/whole.txt";
+        end.outputShown.madeFile = true;
+        end.errorsShown.text = "e\n";
+        end.errorsShown.wholeBytes = 2;
+        return end;
+    };
+    const auto same = [](const RunEndResult& a, const RunEndResult& b) {
+        const auto shown = [](const ShownOutput& x, const ShownOutput& y) {
+            return x.text == y.text && x.wholeBytes == y.wholeBytes && x.cut == y.cut &&
+                   x.wholeFile == y.wholeFile && x.madeFile == y.madeFile;
+        };
+        return a.ended == b.ended && a.exitStatus == b.exitStatus && a.collected == b.collected &&
+               a.reportsRead == b.reportsRead && a.output == b.output && a.outputHtml == b.outputHtml &&
+               a.errors == b.errors && a.noErrorLines == b.noErrorLines && shown(a.outputShown, b.outputShown) &&
+               shown(a.errorsShown, b.errorsShown);
+    };
+    const RunEndResult expected = filled();
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        RunEndResult source = filled();
+        const RunEndResult target = [&] {
+            if (!assign)
+                return RunEndResult(std::move(source));
+            RunEndResult held;
+            held.output = "what the target held";
+            held = std::move(source);
+            return held;
+        }();
+        EXPECT_TRUE(same(target, expected));
+        EXPECT_TRUE(source.output.empty() && source.outputHtml.empty() && source.errors.empty());
+        EXPECT_TRUE(source.outputShown.text.empty() && source.outputShown.wholeFile.empty());
+    }
+}

@@ -678,7 +678,7 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
             << ToUtf8(tab->GetStatusLabel()->GetLabelText());
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count(), testsupport::TimeBound(2000.0));
         EXPECT_LT(flooding, testsupport::TimeBound(200.0)) << "the window was held while the runner printed";
-        EXPECT_LT(meter.LongestEndedMs(), testsupport::TimeBound(200.0)) << "the window was held at the end";
+        EXPECT_LT(meter.LongestMs(), testsupport::TimeBound(200.0)) << "the window was held at the end";
         EXPECT_LT(most - before, 100LL * 1024 * 1024) << "grew by " << (most - before) / (1024 * 1024) << " MB";
         // All of it is in the run's file, which the tab names.
         const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();

@@ -32,6 +32,8 @@
 
 #include <malloc.h>
 
+#include <map>
+#include <set>
 #include <iostream>
 
 namespace {
@@ -466,16 +468,23 @@ void RunPanel::MarkFailuresInEditors()
     if (!m_execution || !m_mainFrame)
         return;
     const std::vector<ErrorLine> failures = m_execution->m_errorLines;
-    // Clear everything first, so several failures of one file all stay.
+    // Each file's editor is looked up once and cleared once (two spellings
+    // of one path lead to one editor, whose marks all stay): a run may
+    // report thousands of failure lines.
+    std::map<wxString, EditorErrorMarks*> editorOf;
+    std::map<EditorErrorMarks*, std::set<int>> linesOf;
     for (const ErrorLine& failure : failures) {
-        if (EditorErrorMarks* editor = m_mainFrame->FindEditorMarks(failure.m_filePath)) {
-            editor->ClearErrorMarkers();
-            editor->ClearExecutionMarker();
-        }
+        auto found = editorOf.find(failure.m_filePath);
+        if (found == editorOf.end())
+            found = editorOf.emplace(failure.m_filePath, m_mainFrame->FindEditorMarks(failure.m_filePath)).first;
+        if (found->second)
+            linesOf[found->second].insert(failure.m_line - 1);
     }
-    for (const ErrorLine& failure : failures) {
-        if (EditorErrorMarks* editor = m_mainFrame->FindEditorMarks(failure.m_filePath))
-            editor->MarkErrorLine(failure.m_line - 1);
+    for (auto& [editor, lines] : linesOf) {
+        editor->ClearErrorMarkers();
+        editor->ClearExecutionMarker();
+        for (const int line : lines)
+            editor->MarkErrorLine(line);
     }
     if (!failures.empty()) {
         m_failureIndex = -1;
