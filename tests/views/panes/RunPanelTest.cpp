@@ -423,10 +423,10 @@ TEST_F(RunPanelTest, FailuresAreMarkedInOpenEditorsOnly)
     a.calls.clear();
     m_run.m_errorLines = {{"/p/a_spec.rb", 3, ""}, {"/p/closed_spec.rb", 8, ""}, {"/p/a_spec.rb", 12, ""}};
     m_tab->MarkFailuresInEditors();
-    // Both failures of the open file stay marked (0-based lines).
+    // Both failures of the open file stay marked (0-based lines); its marks
+    // are cleared once, however many failures it has.
     EXPECT_EQ(a.errorLines, (std::vector<int>{2, 11}));
-    EXPECT_EQ(a.calls, (std::vector<wxString>{"clear errors", "clear execution", "clear errors", "clear execution",
-                                              "mark 2", "mark 11"}));
+    EXPECT_EQ(a.calls, (std::vector<wxString>{"clear errors", "clear execution", "mark 2", "mark 11"}));
     EXPECT_TRUE(m_owner.opened.empty()); // closed files stay closed
     EXPECT_EQ(m_tab->GetFailureIndex(), -1);
 }
