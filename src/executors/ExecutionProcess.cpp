@@ -145,10 +145,15 @@ void ExecutionProcess::WaitForEndWorkers()
     Workers().done.wait(hold, [] { return Workers().running == 0; });
 }
 
+void ExecutionProcess::SetRunLock(RunLock* lock)
+{
+    m_runLock = lock ? lock->Watch() : std::weak_ptr<RunLock*>();
+}
+
 void ExecutionProcess::EndHandled()
 {
-    if (m_runLock && m_execution)
-        m_runLock->Release(m_execution);
+    if (const std::shared_ptr<RunLock*> lock = m_runLock.lock(); lock && m_execution)
+        (*lock)->Release(m_execution);
     CallEndHandler();
     // What the end needed of the output is in the end's result and the
     // run's files: the drained bytes go, however long the tab stays.

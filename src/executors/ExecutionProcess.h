@@ -36,7 +36,7 @@ public:
     void SetEndHandler(EndHandler handler);
     // The main window's run lock. The end of the run frees it when this run
     // holds it, whether a tab shows the run or not.
-    void SetRunLock(RunLock* lock) { m_runLock = lock; }
+    void SetRunLock(RunLock* lock);
 
     // Called by the toolkit on the GUI thread once the runner has ended.
     void OnTerminate(int pid, int status) override;
@@ -67,7 +67,7 @@ private:
     bool m_terminating = false; // inside the toolkit's end notification
     bool m_runnerEnded = false;
     std::unique_ptr<RunEndResult> m_pendingEnd; // while a worker goes through the output
-    RunLock* m_runLock = nullptr;
+    std::weak_ptr<RunLock*> m_runLock; // empty once the lock is gone
     RunEndResult m_end;
     EndHandler m_endHandler;
 };

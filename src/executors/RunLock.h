@@ -3,8 +3,19 @@
 // (not a lock between threads) that remembers which run holds it, so the end
 // of a run that never took it (a folder run) cannot free it for another.
 
+#include <memory>
+
 class RunLock {
 public:
+    RunLock() : m_alive(std::make_shared<RunLock*>(this)) {}
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    // A handle that knows when the lock is gone: a run's end may be handled
+    // after the window that owns the lock has closed (its output gone
+    // through on a worker, the end handed back later).
+    std::weak_ptr<RunLock*> Watch() const { return m_alive; }
+
     // Whatever identifies a run to its owner: the run record, or the
     // starting command until the record exists.
     using Holder = const void*;
@@ -26,4 +37,5 @@ public:
 
 private:
     Holder m_holder = nullptr;
+    std::shared_ptr<RunLock*> m_alive;
 };

@@ -340,6 +340,32 @@ TEST_F(ProcessEnd, ARecordReleasedIsFreedWithItsProcessOnceTheRunnerHasEnded)
     }
 }
 
+// The window that owns the run lock may close while a run's long output is
+// still gone through: the end, handed back later, touches no lock that is
+// gone, nor one made after it (which the allocator may place where the old
+// one was).
+TEST_F(ProcessEnd, AnEndHandledAfterItsLockIsGoneLeavesEveryLockAlone)
+{
+    WriteStub("rspec", "head -c 2097152 /dev/zero | tr '\\0' x\n"
+                       "while [ ! -e \"$STUB_RECORD.go\" ]; do sleep 0.02; done\n");
+    std::remove(m_dir.file("record.go").c_str());
+    TestExecution* run = Start(RspecExecutor::Instance(), "spec/a_spec.rb");
+    ASSERT_NE(run, nullptr) << m_printed;
+    auto closed = std::make_unique<RunLock>();
+    ASSERT_TRUE(closed->TryTake(run));
+    run->m_process->SetRunLock(closed.get());
+    const wxWeakRef<ExecutionProcess> process(run->m_process);
+    testing::internal::CaptureStdout();
+    ReleaseRunRecord(std::unique_ptr<TestExecution>(run));
+    closed.reset();
+    auto next = std::make_unique<RunLock>();
+    ASSERT_TRUE(next->TryTake(run)); // the same holder, by chance
+    WriteBytes(m_dir.file("record.go"), "");
+    EXPECT_TRUE(m_loop.RunUntil([&] { wxTheApp->ProcessIdle(); return !process; }, 30000));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(next->IsBusy()) << "the end freed a lock it was never given";
+}
+
 // The program may end while a long output is still gone through: the end is
 // then never handled on the GUI thread, and the file keeping the output
 // whole must already be noted for the next session's clean-up.
