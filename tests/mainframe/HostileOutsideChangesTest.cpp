@@ -387,6 +387,27 @@ const std::vector<Row>& Rows()
                  WriteBytes(t.path("pages/r" + std::to_string(n) + "_page.rb"), PageText(2000 + n));
              });
          }},
+        {"LeftOutFoldersFilled", "node_modules and hidden folders made and filled: they stay out of the tree and lists",
+         false, false,
+         [](HostileOutsideChanges& t) {
+             for (const std::string folder : {"node_modules/pkg/lib", ".cache/deep", "spec/.hidden"}) {
+                 testsupport::MakeDirs(t.path(folder));
+                 Each(150, [&](int n) {
+                     WriteBytes(t.path(folder + "/x" + std::to_string(n) + "_spec.rb"), SpecText(1, n, "leftout"));
+                 });
+             }
+         }},
+        {"OddNames", "files with blanks, quotes and non-ASCII letters in their names made and renamed", false, false,
+         [](HostileOutsideChanges& t) {
+             testsupport::MakeDirs(t.path("spec/d\u00e9j\u00e0 vu"));
+             Each(60, [&](int n) {
+                 const std::string name = t.path("spec/d\u00e9j\u00e0 vu/it's \u00fcber " + std::to_string(n) + "_spec.rb");
+                 WriteBytes(name, SpecText(3, n, "odd"));
+                 if (n % 3 == 0)
+                     std::rename(name.c_str(), (name + ".bak").c_str());
+             });
+             WriteBytes(t.path("spec/d1/\u65e5\u672c_spec.rb"), SpecText(1, 999, "\u65e5\u672c"));
+         }},
         {"ChangesDuringLoad", "files deleted and added while the tree still loads", false, true,
          [](HostileOutsideChanges& t) {
              Each(600, [&](int n) { std::remove(t.path(SpecName(n % kFolders, n / kFolders)).c_str()); });
@@ -457,9 +478,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileOutsideChanges, ::testing::Range<size_t>(0
 // Held today: each outside change of a file is followed alone, and each
 // follow walks the whole project (Go to File's list searched and shifted,
 // every model searched for a test name the file took along, the lookup
-// index shifted), so a burst of hundreds of files in a project of 5,000
-// holds the window for 200-550 ms in one pass of the watcher. The burst
-// wants one walk per pass, not one per file.
+// index shifted), so in a project of 5,000 files a checkout that deletes
+// or rewrites 1,000 holds the window 370-550 ms in one pass of the
+// watcher, and bursts of 300-800 changes 150-250 ms by the machine's load.
+// The burst wants one walk per pass, not one per file.
 TEST_P(HostileOutsideChanges, DISABLED_BurstsOfHundredsOfFilesNeverHoldTheWindow)
 {
     const Row& row = Rows()[GetParam()];

@@ -116,6 +116,17 @@ const std::vector<Row>& Rows()
          "for i in 1 2 3; do echo \"<a href='solvanta://$P/spec/a_spec.rb:$i'>link $i</a></pre><pre>\"; done\n"
          "echo '</pre></body></html><script>x</script>'; echo '# ./spec/a_spec.rb:3'; echo '<b>not bold</b>'\n",
          During::Nothing, "No test cases found", "<b>not bold</b>", false, {3}, {}},
+        {"KilledBySignal", Held::No,
+         "echo '# ./spec/a_spec.rb:3'; echo 'about to die'; kill -9 $$\n",
+         During::Nothing, "No test cases found", "about to die", false, {3}, {}},
+        {"BytesThatAreNoText", Held::No,
+         "awk 'BEGIN{for(i=1;i<=5000;i++) printf \"bad \\377\\376 bytes %d\\n\", i}'; echo '# ./spec/b_spec.rb:11';"
+         " echo 'text again'\n",
+         During::Nothing, "No test cases found", "text again", false, {}, {11}},
+        {"CarriageReturnsWithoutLineEnds", Held::No,
+         "awk 'BEGIN{for(i=1;i<=50000;i++) printf \"progress %d\\r\", i}'; echo; echo '# ./spec/a_spec.rb:12';"
+         " echo 'all done'\n",
+         During::Nothing, "No test cases found", "all done", true, {12}, {}},
         {"StoppedDuringTheFlood", Held::No,
          "echo '# ./spec/a_spec.rb:2'; touch \"$P/../flooding\"; while :; do echo 'flood flood flood flood'; done\n",
          During::StopInFlood, "No test cases found", "", kEither, {2}, {}},
@@ -280,6 +291,9 @@ void HostileRunEnd::RunRow(const Row& row, bool boundTheStall)
 
     const wxString summary = tab->GetStatusLabel()->GetLabelText();
     EXPECT_TRUE(summary.StartsWith(row.summaryStart)) << ToUtf8(summary);
+    // A runner ended by a signal says so; one that ended by itself does not.
+    const bool killed = std::string(row.id) == "KilledBySignal";
+    EXPECT_EQ(summary.Contains("the runner was ended by signal 9"), killed) << ToUtf8(summary);
     if (row.during == During::StopInFlood) {
         EXPECT_TRUE(tab->WasStopped());
         EXPECT_FALSE(frame()->GetRunLock().IsBusy());
