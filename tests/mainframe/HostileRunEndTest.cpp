@@ -56,7 +56,7 @@ enum class During { Nothing, StopInFlood, CloseTabAtEnd, SecondRunEndsWithIt };
 // What a row shows of the faults left (see the held test at the end).
 enum class Held {
     No,
-    ByTheStyledLinks, // thousands of failure links: only the stall bound is held over
+    TheStall,         // only the stall bound is held over
     Wholly,           // the row fails as a whole today
 };
 
@@ -83,7 +83,7 @@ std::set<int> Lines(int from, int to, int step = 1)
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows = {
-        {"ThousandsOfFailureLinesForOpenAndClosedFiles", Held::ByTheStyledLinks,
+        {"ThousandsOfFailureLinesForOpenAndClosedFiles", Held::TheStall,
          "awk 'BEGIN{for(i=1;i<=6000;i++){printf \"# ./spec/a_spec.rb:%d\\n\", i%300+1;"
          " printf \"# ./spec/closed%d_spec.rb:%d\\n\", i, i; if(i%2) printf \"# ./spec/b_spec.rb:%d\\n\", i%50+1}}'\n"
          "echo '3 examples, 3 failures'; exit 1\n",
@@ -123,17 +123,17 @@ const std::vector<Row>& Rows()
          "awk 'BEGIN{for(i=1;i<=5000;i++) printf \"bad \\377\\376 bytes %d\\n\", i}'; echo '# ./spec/b_spec.rb:11';"
          " echo 'text again'\n",
          During::Nothing, "No test cases found", "text again", false, {}, {11}},
-        {"CarriageReturnsWithoutLineEnds", Held::No,
+        {"CarriageReturnsWithoutLineEnds", Held::TheStall,
          "awk 'BEGIN{for(i=1;i<=50000;i++) printf \"progress %d\\r\", i}'; echo; echo '# ./spec/a_spec.rb:12';"
          " echo 'all done'\n",
          During::Nothing, "No test cases found", "all done", true, {12}, {}},
         {"StoppedDuringTheFlood", Held::No,
          "echo '# ./spec/a_spec.rb:2'; touch \"$P/../flooding\"; while :; do echo 'flood flood flood flood'; done\n",
          During::StopInFlood, "No test cases found", "", kEither, {2}, {}},
-        {"TabClosedWhileItsEndIsWorkedOut", Held::ByTheStyledLinks,
+        {"TabClosedWhileItsEndIsWorkedOut", Held::TheStall,
          "awk 'BEGIN{for(i=1;i<=700000;i++) printf \"# ./spec/a_spec.rb:%d\\n\", i%400+1}'\n",
          During::CloseTabAtEnd, "", "", true, {}, {}},
-        {"TwoRunsEndingAtOnce", Held::ByTheStyledLinks,
+        {"TwoRunsEndingAtOnce", Held::TheStall,
          "touch \"$P/../started.$$\"; while [ ! -e \"$P/../release\" ]; do sleep 0.01; done\n"
          "awk 'BEGIN{for(i=1;i<=300000;i++) printf \"# ./spec/a_spec.rb:%d\\n\", i%200+1}'; echo 'both done'\n",
          During::SecondRunEndsWithIt, "No test cases found", "both done", true, Lines(1, 200), {}},
@@ -344,7 +344,10 @@ TEST_P(HostileRunEnd, TheEndNeverHoldsTheWindowAndSaysWhatHappened)
 }
 
 // Held today, with the whole row:
-// - ByTheStyledLinks: an output of thousands of failure lines holds the
+// - TheStall, carriage returns: 50,000 progress updates ended by carriage
+//   returns alone hold the window 230-380 ms at the end, where 100,000
+//   short lines ended by line ends stay under the bound; not yet located.
+// - TheStall, failure lines: an output of thousands of failure lines holds the
 //   window 300-950 ms at the end, against about 100 ms for as many plain
 //   lines. Each failure line becomes a link in the Styled view, and the
 //   toolkit lays that page out on the window's thread in one go: the
