@@ -6,6 +6,7 @@
 #include "helpers/files/IOUtils.h"
 #include "helpers/text/Utf8.h"
 #include "helpers/ui/MessageBoxes.h"
+#include "models/CoreRefreshBatch.h"
 #include "models/Project.h"
 #include "views/panes/ProjectPanel.h"
 #include "views/editor/ScriptEditor.h"
@@ -195,11 +196,27 @@ void MainFrame::BackgroundCheckIONotifications()
     for (const FileChangeQueue::Rename& rename : pass.renames)
         FollowOutsideRename(rename.from, rename.to);
     FollowFilesMovedInto(pass.presentFolders);
+    // Hundreds of page and helper files in one pass rebuild those models once.
+    const CoreRefreshBatch batch(m_project.get());
     if (pass.hasFolderChange && m_project && m_projectPanel) {
-        if (pass.reloadWholeTree)
-            m_projectPanel->LoadProjectTree(m_project.get());
-        else
-            m_projectPanel->ReloadDir(pass.parentFolder);
+        // The re-read covers the files below that folder, which the pass no
+        // longer hands on one by one: the models there follow the disk as the
+        // tree does (a folder removed, moved in or out, made with its files),
+        // once the tree's scan is in (a whole reload scans on a worker).
+        Project* project = m_project.get();
+        ProjectPanel* tree = m_projectPanel;
+        const wxString folder = pass.reloadWholeTree ? project->GetProjectDir()
+                                                     : ProjectTreeIndex::WithoutTrailingSeparator(pass.parentFolder);
+        const auto follow = [this, project, tree, folder] {
+            if (m_project.get() == project)
+                tree->FollowOwnChange({folder});
+        };
+        if (pass.reloadWholeTree) {
+            tree->LoadProjectTree(project, follow);
+        } else {
+            tree->ReloadDir(pass.parentFolder);
+            follow();
+        }
     }
     for (const FileChangeNotification& change : pass.files)
         HandleSingleFileChangeNotifier(change);

@@ -12,6 +12,7 @@
 #include "helpers/text/Utf8.h"
 #include "models/ModelParsing.h"
 #include "models/CucumberFile.h"
+#include "models/CoreRefreshBatch.h"
 #include "models/CucumberStepFile.h"
 #include "models/JavaScriptHelperFile.h"
 #include "models/JavaScriptPageFile.h"
@@ -455,6 +456,12 @@ void Project::FollowFileOnDisk(const wxString& path)
         const int listed = scannedFiles.Index(path);
         if (listed != wxNOT_FOUND)
             scannedFiles.RemoveAt(static_cast<size_t>(listed));
+        // Neither a file nor a listed one: a folder removed or moved away,
+        // whose watch reported it alone. Its files' models go with it.
+        if (!model && listed == wxNOT_FOUND && !wxFileName::DirExists(path)) {
+            ForgetModelsAt(path);
+            return;
+        }
     }
     if (there) {
         if (model) {
@@ -486,7 +493,8 @@ void Project::FollowFileOnDisk(const wxString& path)
     } else {
         return;
     }
-    if (IsPageFile(path) || IsRubyHelperFile(path) || IsJavaScriptHelperFile(path) || IsPythonHelperFile(path))
+    if ((IsPageFile(path) || IsRubyHelperFile(path) || IsJavaScriptHelperFile(path) || IsPythonHelperFile(path)) &&
+        !CoreRefreshBatch::Defer(this))
         CacheCoreProjectFiles();
 }
 

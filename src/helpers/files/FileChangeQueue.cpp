@@ -346,8 +346,16 @@ FileChangeQueue::Pass FileChangeQueue::RunPass(const wxString& projectFolder)
             pass.folderChange = folder;
             pass.parentFolder = parent;
             pass.reloadWholeTree = parent == root;
-            if (pass.reloadWholeTree)
+            if (pass.reloadWholeTree) {
                 Clear();
+            } else {
+                // A folder changed outside the one re-read here (a checkout
+                // that removes folders under two parents) waits for the
+                // next pass and its own re-read, instead of being lost.
+                for (const FileChangeNotification& other : folders)
+                    if (&other != &folder && !IsPathAtOrBelow(other.path, parent))
+                        Append(other);
+            }
             // The re-read replaces only the tree work of the files below it.
             const auto covered = std::stable_partition(
                 pass.files.begin(), pass.files.end(), [&](const FileChangeNotification& n) {

@@ -614,7 +614,14 @@ void RunPanel::AppendRawOutput(const wxString& text)
 {
     if (text.empty())
         return;
+    // The toolkit's text view ends its text at a NUL: what a runner printed
+    // after one would never show. Each shows as the symbol for it.
+    const size_t at = m_unshownRawOutput.length();
     m_unshownRawOutput += text;
+    if (text.find(wxUniChar(0)) != wxString::npos)
+        for (auto it = m_unshownRawOutput.begin() + at; it != m_unshownRawOutput.end(); ++it)
+            if (*it == wxUniChar(0))
+                *it = wxUniChar(0x2400);
     if (IsRawViewSelected())
         GetRawView();
 }
