@@ -572,16 +572,22 @@ wxArrayString Project::FilesToFollowAt(const wxString& path)
     const auto wanted = [&](const wxString& file) {
         return !IsExcludedFile(file) && !IsExcludedDir(wxFileName(file).GetPath()) && !FindProjectFile(file);
     };
-    // A link to a folder is not entered: what it leads to may lie outside.
-    struct stat st;
-    if (lstat(PathBytes(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!wxFileName::DirExists(path)) {
         if (IsRegularFile(path) && wanted(path))
             files.Add(path);
         return files;
     }
-    wxArrayString found;
-    wxDir::GetAllFiles(path, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_NO_FOLLOW);
-    for (const wxString& file : found)
+    // What a scan of the project lists there, by the scan itself: folders
+    // it leaves out (node_modules, hidden ones) are never entered, links to
+    // folders are, as at the project's open.
+    if (IsExcludedDir(path))
+        return files;
+    Project scratch;
+    scratch.projectDir = path;
+    scratch.excludeDirs = excludeDirs;
+    scratch.excludeFiles = excludeFiles;
+    scratch.AnalyseProjectFiles();
+    for (const wxString& file : scratch.scannedFiles)
         if (wanted(file))
             files.Add(file);
     return files;

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,11 +224,19 @@ TEST_F(ProjectTreeLoad, ALargeProjectLoadsWithoutStallingAndEndsAsTheDiskIs)
         // The watcher's tick takes what changed after the scan's pass.
         PumpEvents(1500);
         ExpectTreeIsTheDisk();
-        // The models are cached from the same scan.
-        size_t files = 0;
+        // Go to File lists the same files, each once.
+        std::set<std::string> files;
         for (const std::string& path : FindListing(root))
-            files += wxFileName::DirExists(FromUtf8(path)) ? 0 : 1;
-        EXPECT_EQ(frame()->GetProject()->scannedFiles.size(), files);
+            if (!wxFileName::DirExists(FromUtf8(path)))
+                files.insert(path);
+        std::multiset<std::string> listed;
+        for (const wxString& path : frame()->GetProject()->scannedFiles)
+            listed.insert(ToUtf8(path));
+        std::vector<std::string> missing, extra;
+        std::set_difference(files.begin(), files.end(), listed.begin(), listed.end(), std::back_inserter(missing));
+        std::set_difference(listed.begin(), listed.end(), files.begin(), files.end(), std::back_inserter(extra));
+        EXPECT_TRUE(missing.empty()) << missing.size() << " missing from Go to File, first " << missing.front();
+        EXPECT_TRUE(extra.empty()) << extra.size() << " extra in Go to File, first " << extra.front();
         frame()->CloseProject();
     }
 }

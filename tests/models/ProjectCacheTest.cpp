@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <typeindex>
+#include <unistd.h>
 
 #include "helpers/text/Utf8.h"
 #include "models/CucumberFile.h"
@@ -404,4 +405,32 @@ TEST(ProjectCache, LookupsFollowEachOutsideChangeAsARebuildWould)
         if (HasFailure())
             break;
     }
+}
+
+// The files a folder's follow-up makes models for are the ones a scan of
+// the project lists there: never those below node_modules or a hidden
+// folder, however deep, nor hidden files; links are followed, as the scan
+// follows them.
+TEST(ProjectCache, FilesToFollowAreThoseTheScanLists)
+{
+    TempDir dir;
+    Project project;
+    project.projectDir = dir.wpath();
+    for (const char* file : {"spec/a_spec.rb", "spec/deep/b_spec.rb", "node_modules/pkg/lib/index.js",
+                             "spec/node_modules/x/y.js", ".cache/z.rb", "spec/.hidden/h.rb", "spec/.env", "outside/o.rb"}) {
+        const std::string path = dir.file(file);
+        MakeDirs(path.substr(0, path.rfind('/')));
+        WriteBytes(path, "# f\n");
+    }
+    ASSERT_EQ(symlink(dir.file("spec/a_spec.rb").c_str(), dir.file("spec/link_spec.rb").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("spec/linked").c_str()), 0);
+    std::vector<std::string> listed;
+    for (const wxString& file : project.FilesToFollowAt(dir.wfile("spec")))
+        listed.push_back(ToUtf8(file).substr(dir.path().size() + 1));
+    EXPECT_EQ(listed, (std::vector<std::string>{"spec/a_spec.rb", "spec/deep/b_spec.rb", "spec/link_spec.rb",
+                                                "spec/linked/o.rb"}));
+    EXPECT_TRUE(project.FilesToFollowAt(dir.wfile("node_modules")).empty());
+    // Files that have a model already are not listed again.
+    project.FollowFileOnDisk(dir.wfile("spec/a_spec.rb"));
+    EXPECT_EQ(project.FilesToFollowAt(dir.wfile("spec")).size(), 3u);
 }

@@ -20,6 +20,7 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -482,6 +483,12 @@ void ProjectPanel::FollowOwnChange(std::initializer_list<wxString> paths)
         for (const wxString& folder : folders) {
             project->ForgetModelsAt(folder);
             const wxArrayString files = project->FilesToFollowAt(folder);
+            // Go to File lists every file there again, whether or not its
+            // kind has a model (the models' adoption lists only those).
+            std::set<wxString> listed(project->scannedFiles.begin(), project->scannedFiles.end());
+            for (const wxString& file : files)
+                if (listed.insert(file).second)
+                    project->scannedFiles.Add(file);
             if (!files.empty() && !m_followWorkers->Start(files))
                 for (const wxString& file : files)
                     project->FollowFileOnDisk(file);
