@@ -1,5 +1,7 @@
 #include "models/CucumberStepFile.h"
 
+#include "helpers/app/BuildSlowdown.h"
+
 #include "helpers/app/DebugLog.h"
 #include "helpers/text/LineRegex.h"
 #include "helpers/text/Utf8.h"
@@ -123,7 +125,11 @@ void CucumberStepFile::CompileSteps() const
         CompiledStep compiled{source, step.second, nullptr, nullptr};
         // The pattern is the project's: it is matched with a step budget.
         // Written for Ruby: the forms PCRE2 reads otherwise are translated.
-        auto pattern = std::make_unique<BoundedRegex>(TranslateRubyRegex(source));
+        // The time bound covers our own work: a slower (sanitized) build
+        // gets as many times more.
+        auto pattern = std::make_unique<BoundedRegex>(TranslateRubyRegex(source), false,
+                                                      BoundedRegex::kDefaultStepBudget,
+                                                      BoundedRegex::kDefaultTimeBudget * kBuildSlowdown);
         if (pattern->IsValid())
             compiled.pattern = std::move(pattern);
         else

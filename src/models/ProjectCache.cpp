@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "helpers/app/BuildSlowdown.h"
 #include "helpers/app/DebugLog.h"
 #include "helpers/files/FileKinds.h"
 #include "helpers/files/IOUtils.h"
@@ -754,7 +755,10 @@ SourceLocation Project::FindStepDefinition(const wxString& line)
     RefreshCacheIndexes();
     // One budget for the whole look-up: runaway patterns in many step files
     // cost it once, not once each.
-    const BoundedRegex::LookupBudget budget;
+    // Its time is our own work: a slower (sanitized) build gets as many
+    // times more.
+    const BoundedRegex::LookupBudget budget(4 * BoundedRegex::kDefaultStepBudget,
+                                            std::chrono::milliseconds(400) * kBuildSlowdown);
     for (const CucumberStepFile* model : m_stepFiles) {
         result = model->FindStep(step);
         if (!result.path.empty())
