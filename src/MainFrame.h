@@ -290,6 +290,7 @@ public:
     // File changes waiting for the timer, oldest first.
     const std::deque<FileChangeNotification>& GetFileChangeQueue() const { return m_changeQueue.Entries(); }
     EditorErrorMarks* FindEditorMarks(const wxString& path) override;
+    std::vector<wxString> GetOpenEditorPaths() override;
     bool ToggleBookmark(int number, const SourceLocation& location) override;
     void SetLastModifiedLocation(const wxString& path, int line) override { m_lastModified = {path, line}; }
     const SourceLocation& GetLastModifiedLocation() const { return m_lastModified; }

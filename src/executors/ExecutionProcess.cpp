@@ -28,8 +28,10 @@ void FreeLater(wxObject* object)
 }
 
 // Outputs up to this size (output and standard error together) are gone
-// through at once, on the GUI thread: a few milliseconds.
-constexpr size_t kWorkOnTheGuiThread = 1024 * 1024;
+// through at once, on the GUI thread: a few milliseconds, whatever they
+// hold. A longer one full of failure lines takes the patterns and the
+// links hundreds of milliseconds (400 KiB of them took 200 ms).
+constexpr size_t kWorkOnTheGuiThread = 64 * 1024;
 
 // The workers going through long outputs. The program waits for them
 // before it ends: a worker left running would post its end to a process and
@@ -106,6 +108,8 @@ void ExecutionProcess::OnTerminate(int pid, int status)
     RunEndResult end;
     auto work = std::make_shared<RunOutputWork>(
         StartRunEnd(*m_execution, status, GetOutput(), GetErrors(), end));
+    if (m_openFiles)
+        work->openFiles = m_openFiles();
     if (work->Size() <= kWorkOnTheGuiThread || !wxTheApp) {
         DoRunOutputWork(*work);
         CompleteRunEnd(*m_execution, *work, end);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class RunLock;
 class TestExecution;
@@ -30,10 +31,15 @@ public:
     int GetExitStatus() const { return m_end.exitStatus; }
     // What the end found, for the tab that shows it (also a tab linked late).
     const RunEndResult& GetRunEnd() const { return m_end; }
+    RunEndResult& GetRunEnd() { return m_end; }
 
     // What to do once the runner has ended. Set after the runner already
     // ended (a runner can end before its tab exists), it runs at once.
     void SetEndHandler(EndHandler handler);
+    // The files open in editors when the runner ends: each of their failure
+    // locations is kept, however many others the runner printed first.
+    using OpenFilesSource = std::function<std::vector<wxString>()>;
+    void SetOpenFilesSource(OpenFilesSource source) { m_openFiles = std::move(source); }
     // The main window's run lock. The end of the run frees it when this run
     // holds it, whether a tab shows the run or not.
     void SetRunLock(RunLock* lock);
@@ -70,4 +76,5 @@ private:
     std::weak_ptr<RunLock*> m_runLock; // empty once the lock is gone
     RunEndResult m_end;
     EndHandler m_endHandler;
+    OpenFilesSource m_openFiles;
 };

@@ -1,6 +1,7 @@
 #include "executors/ResultFiles.h"
 
 #include "executors/TestExecution.h"
+#include "helpers/files/FileKinds.h"
 #include "helpers/files/IOUtils.h"
 #include "helpers/text/LineRegex.h"
 #include "helpers/text/NumberText.h"
@@ -279,9 +280,41 @@ bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& text)
     return execution.m_errorLines.empty();
 }
 
-void AppendErrorLinesOfText(TestExecution& execution, const std::string& text)
+OpenFileFailures::OpenFileFailures(const std::vector<wxString>& paths)
 {
-    if (execution.m_errorLines.size() >= kMaxErrorLines)
+    for (const wxString& path : paths) {
+        if (path.empty())
+            continue;
+        m_paths.insert(NormalizeFilePath(path));
+        const std::string name = ToUtf8(path.AfterLast('/'));
+        if (!name.empty() && std::find(m_names.begin(), m_names.end(), name) == m_names.end())
+            m_names.push_back(name);
+    }
+}
+
+bool OpenFileFailures::MayName(const char* begin, const char* end) const
+{
+    for (const std::string& name : m_names)
+        if (std::search(begin, end, name.begin(), name.end()) != end)
+            return true;
+    return false;
+}
+
+bool OpenFileFailures::Keep(const wxString& resolvedPath, int32_t line)
+{
+    if (Full() || !m_paths.count(NormalizeFilePath(resolvedPath)))
+        return false;
+    return m_kept.emplace(resolvedPath, line).second;
+}
+
+bool WantsMoreErrorLines(const TestExecution& execution, const OpenFileFailures* open)
+{
+    return execution.m_errorLines.size() < kMaxErrorLines || (open && !open->Empty() && !open->Full());
+}
+
+void AppendErrorLinesOfText(TestExecution& execution, const std::string& text, OpenFileFailures* open)
+{
+    if (!WantsMoreErrorLines(execution, open))
         return;
     std::string line;
     std::smatch match;
@@ -298,6 +331,10 @@ void AppendErrorLinesOfText(TestExecution& execution, const std::string& text)
         // Every pattern needs ":" and a digit; most lines have neither.
         if (!HoldsColonDigit(text.data() + lineStart, text.data() + end))
             continue;
+        const bool pastTheBound = execution.m_errorLines.size() >= kMaxErrorLines;
+        const bool mayNameOpenFile = open && open->MayName(text.data() + lineStart, text.data() + end);
+        if (pastTheBound && !mayNameOpenFile)
+            continue;
         line.assign(text, lineStart, length);
         for (const LocationPattern& pattern : LocationPatterns()) {
             if (!HoldsLocationEnding(line, {pattern.ending}) ||
@@ -311,9 +348,13 @@ void AppendErrorLinesOfText(TestExecution& execution, const std::string& text)
                 const size_t paren = path.rfind('(');
                 if (pattern.nameBeforeLocation && paren != std::string::npos)
                     path.erase(0, paren + 1);
-                execution.m_errorLines.push_back(
-                    ErrorLine{ResolveRunPath(execution.m_workingFolder, DecodeUtf8(path)), number, wxString()});
-                if (execution.m_errorLines.size() >= kMaxErrorLines)
+                ErrorLine found{ResolveRunPath(execution.m_workingFolder, DecodeUtf8(path)), number, wxString()};
+                // Within the bound every location counts, also for the
+                // open files: so those past it are each kept once.
+                const bool kept = mayNameOpenFile && open->Keep(found.m_filePath, number);
+                if (!pastTheBound || kept)
+                    execution.m_errorLines.push_back(std::move(found));
+                if (!WantsMoreErrorLines(execution, open))
                     return;
             }
             break;

@@ -5,7 +5,11 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TestExecution;
 
@@ -44,9 +48,36 @@ bool ExtractErrorLines(TestExecution& execution, const wxString& output);
 // The same over output as UTF-8 bytes (a byte that is not UTF-8 stands for
 // its Latin-1 character), with no copy of a long output.
 bool ExtractErrorLinesOfText(TestExecution& execution, const std::string& output);
+// The files whose failure locations are kept past kMaxErrorLines: those
+// open in an editor when the run ends, whose lines get failure marks
+// however many locations of other files the runner printed first. Each of
+// their locations is kept once, up to kMaxErrorLines more.
+class OpenFileFailures {
+public:
+    OpenFileFailures() = default;
+    // `paths` as the editors name their files.
+    explicit OpenFileFailures(const std::vector<wxString>& paths);
+    bool Empty() const { return m_paths.empty(); }
+    bool Full() const { return m_kept.size() >= kMaxErrorLines; }
+    // False when `line` cannot name one of the files (no file name of
+    // theirs is in it): most lines are passed over at that.
+    bool MayName(const char* begin, const char* end) const;
+    // True once for each location in one of the files.
+    bool Keep(const wxString& resolvedPath, int32_t line);
+
+private:
+    std::set<wxString> m_paths; // normalized
+    std::vector<std::string> m_names;
+    std::set<std::pair<wxString, int32_t>> m_kept;
+};
+
 // The locations of one more piece of an output (whole lines), added to the
-// record's error lines: a long output is searched a piece at a time.
-void AppendErrorLinesOfText(TestExecution& execution, const std::string& output);
+// record's error lines: a long output is searched a piece at a time. Past
+// kMaxErrorLines only the locations in `open` are added.
+void AppendErrorLinesOfText(TestExecution& execution, const std::string& output,
+                            OpenFileFailures* open = nullptr);
+// False once nothing more of an output would be kept.
+bool WantsMoreErrorLines(const TestExecution& execution, const OpenFileFailures* open);
 
 // A path printed by a runner, as a path to open: an absolute path as it is,
 // a relative one (with or without a leading "./") below the working folder.

@@ -165,12 +165,12 @@ std::string ReadFilePart(int fd, uint64_t offset, size_t count)
 // Adds the failure locations of the whole file, a piece of whole lines at a
 // time. A line longer than a piece is no location (the patterns skip lines
 // past kMaxRegexLineBytes): it is passed over whole.
-void ScanFileForErrorLines(int fd, TestExecution& scratch)
+void ScanFileForErrorLines(int fd, TestExecution& scratch, OpenFileFailures* openFiles)
 {
     uint64_t offset = 0;
     std::string carry;
     bool skippingLine = false;
-    while (scratch.m_errorLines.size() < kMaxErrorLines) {
+    while (WantsMoreErrorLines(scratch, openFiles)) {
         std::string piece = ReadFilePart(fd, offset, kFilePiece);
         if (piece.empty())
             break;
@@ -201,11 +201,11 @@ void ScanFileForErrorLines(int fd, TestExecution& scratch)
         lines.append(piece, begin, last + 1 - begin);
         carry.assign(piece, last + 1, std::string::npos);
         SplitLinesInPlace(lines);
-        AppendErrorLinesOfText(scratch, lines);
+        AppendErrorLinesOfText(scratch, lines, openFiles);
     }
     if (!carry.empty() && !skippingLine) {
         SplitLinesInPlace(carry);
-        AppendErrorLinesOfText(scratch, carry);
+        AppendErrorLinesOfText(scratch, carry, openFiles);
     }
 }
 
@@ -229,7 +229,8 @@ ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, si
     return shown;
 }
 
-ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, TestExecution* scratch)
+ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, TestExecution* scratch,
+                           OpenFileFailures* openFiles)
 {
     ShownOutput shown;
     const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -248,7 +249,7 @@ ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, 
     if (shown.cut)
         shown.wholeFile = path;
     if (scratch)
-        ScanFileForErrorLines(fd, *scratch);
+        ScanFileForErrorLines(fd, *scratch, openFiles);
     close(fd);
     return shown;
 }
@@ -285,13 +286,13 @@ void TakeStream(const CapturedStream& stream, std::string& bytes, RunOutputStrea
 
 // What the views show of a stream that was not kept whole in memory.
 ShownOutput ShowStream(const RunOutputWork& work, std::string& bytes, const RunOutputStream& stream,
-                       TestExecution* scratch)
+                       TestExecution* scratch, OpenFileFailures* openFiles)
 {
     if (!stream.file.empty())
-        return ShowOutputFile(stream.file, kShownOutputBytes, true, scratch);
+        return ShowOutputFile(stream.file, kShownOutputBytes, true, scratch, openFiles);
     SplitLinesInPlace(bytes);
     if (scratch)
-        AppendErrorLinesOfText(*scratch, bytes);
+        AppendErrorLinesOfText(*scratch, bytes, openFiles);
     // Only its tail was kept (no file could be written): shown as such.
     if (!stream.whole)
         return ShowOutputTail(bytes, stream.wholeBytes, kShownOutputBytes);
@@ -367,27 +368,35 @@ void DoRunOutputWork(RunOutputWork& work)
         // once.
         TestExecution scratch; // no process, no result file: only its error lines are used
         scratch.m_workingFolder = work.workingFolder;
+        OpenFileFailures openFiles(work.openFiles);
         if (!work.resultFile.empty() && !StartsWithByteOrderMark(work.resultFile)) {
-            work.outputShown = ShowOutputFile(work.resultFile, kShownOutputBytes, false, &scratch);
+            work.outputShown = ShowOutputFile(work.resultFile, kShownOutputBytes, false, &scratch, &openFiles);
         } else if (!work.resultFile.empty()) {
             work.output = ReadResultText(work.resultFile);
-            AppendErrorLinesOfText(scratch, work.output);
+            AppendErrorLinesOfText(scratch, work.output, &openFiles);
             work.outputShown = ShowOutputIn(work.tmpFolder, work.output, kShownOutputBytes, work.resultFile);
         } else if (work.splitLines) {
-            work.outputShown = ShowStream(work, work.output, work.outputStream, &scratch);
+            work.outputShown = ShowStream(work, work.output, work.outputStream, &scratch, &openFiles);
         } else {
-            AppendErrorLinesOfText(scratch, work.output);
+            AppendErrorLinesOfText(scratch, work.output, &openFiles);
             work.outputShown = ShowOutputIn(work.tmpFolder, work.output, kShownOutputBytes, wxString());
         }
         std::cout << "\nError Lines count => " << scratch.m_errorLines.size() << "\n\n";
-        work.errorsShown = ShowStream(work, work.errors, work.errorsStream, nullptr);
+        work.errorsShown = ShowStream(work, work.errors, work.errorsStream, nullptr, nullptr);
         // Noted at once: should the program end before the end is handled
         // on the GUI thread, the next session still removes them.
         for (const ShownOutput* shown : {&work.outputShown, &work.errorsShown})
             if (shown->madeFile)
                 NoteResultPath(work.tmpFolder, shown->wholeFile);
         work.errorLines = std::move(scratch.m_errorLines);
-        work.outputHtml = FormatTestOutputAsHtml(work.outputShown.text, work.workingFolder);
+        // The whole block, made here: the window's thread only takes it.
+        const wxString html = FormatTestOutputAsHtml(work.outputShown.text, work.workingFolder);
+        const wxString opening = kStyledOutputBlockOpening;
+        const wxString closing = "</pre>\n";
+        work.outputHtml.reserve(opening.length() + html.length() + closing.length());
+        work.outputHtml += opening;
+        work.outputHtml += html;
+        work.outputHtml += closing;
     } catch (const std::exception& e) {
         std::cerr << "[ERROR] reading the output of the run failed: " << e.what() << std::endl;
     }

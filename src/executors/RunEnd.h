@@ -6,6 +6,8 @@
 #include "executors/TestExecution.h"
 #include "helpers/process/CapturedProcess.h"
 
+class OpenFileFailures;
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +56,7 @@ struct RunEndResult {
     bool collected = false;  // the framework's runs write reports
     bool reportsRead = false; // a report was there to read
     wxString output;         // the Raw and Styled views' text
-    wxString outputHtml;     // `output` as the Styled view shows it (FormatTestOutputAsHtml)
+    wxString outputHtml;     // `output` as the Styled view's block (FormatTestOutputAsHtml in its <pre>)
     wxString errors;         // the runner's standard error
     bool noErrorLines = true;
     ShownOutput outputShown; // how much of the output `output` is
@@ -111,11 +113,12 @@ struct RunOutputWork {
     std::string errors;        // standard error as drained
     RunOutputStream errorsStream;
     wxString workingFolder;    // what printed paths are relative to
+    std::vector<wxString> openFiles; // files open in an editor: their failures are kept past the bound
     wxString tmpFolder;        // where a long output is kept whole
     // The results.
     ShownOutput outputShown;
     ShownOutput errorsShown;
-    wxString outputHtml;       // made here too: a long text's links take a while
+    wxString outputHtml;       // made here too, as the Styled view's block: a long text's links take a while
     // The views' own copies of the shown texts, made here too.
     wxString outputText;
     wxString errorsText;
@@ -179,7 +182,8 @@ ShownOutput ShowOutputIn(const wxString& tmpFolder, const std::string& bytes, si
 // when `splitLines`), read from its end; `wholeFile` is the file itself when
 // cut. With `scratch`, the whole file is searched for failure locations, a
 // piece at a time, into the record's error lines.
-ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, TestExecution* scratch);
+ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, TestExecution* scratch,
+                           OpenFileFailures* open = nullptr);
 // What the views show of an output of which only `tail` was kept (no file
 // could hold all of it): its last lines, marked as cut.
 ShownOutput ShowOutputTail(const std::string& tail, uint64_t wholeBytes, size_t limit);

@@ -88,6 +88,15 @@ EditorErrorMarks* MainFrame::FindEditorMarks(const wxString& path)
     return dynamic_cast<EditorErrorMarks*>(FindEditorByFilePath(path));
 }
 
+std::vector<wxString> MainFrame::GetOpenEditorPaths()
+{
+    std::vector<wxString> paths;
+    for (ScriptEditor* editor : GetEditors())
+        if (!editor->GetFilePath().empty())
+            paths.push_back(editor->GetFilePath());
+    return paths;
+}
+
 bool MainFrame::IsFileOpen(const wxString& path)
 {
     return FindEditorByFilePath(path) != nullptr;

@@ -21,7 +21,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <unistd.h>
+#include <utility>
 
 using testsupport::MakeDirs;
 using testsupport::ReadBytes;
@@ -558,5 +560,93 @@ TEST(RunEnd, AnEndMovesWholeAndLeavesItsSourceEmpty)
         EXPECT_TRUE(same(target, expected));
         EXPECT_TRUE(source.output.empty() && source.outputHtml.empty() && source.errors.empty());
         EXPECT_TRUE(source.outputShown.text.empty() && source.outputShown.wholeFile.empty());
+    }
+}
+
+// The failure locations kept are bounded, but not at the cost of the open
+// editors' marks: locations in the files open when the run ends are kept
+// past the bound, each once, whether the output is in memory or in a file.
+TEST(RunEnd, FailuresOfOpenFilesAreKeptPastTheBound)
+{
+    const auto closed = [](int count) {
+        std::string text;
+        for (int i = 1; i <= count; ++i)
+            text += "# ./spec/closed" + std::to_string(i) + "_spec.rb:" + std::to_string(i) + "\n";
+        return text;
+    };
+    const auto open = [](const std::string& file, int from, int to) {
+        std::string text;
+        for (int n = from; n <= to; ++n)
+            text += "# ./spec/" + file + ":" + std::to_string(n) + "\n";
+        return text;
+    };
+    using Location = std::pair<std::string, int>;
+    struct Row {
+        const char* name;
+        std::string output;
+        std::vector<wxString> openFiles;
+        size_t total;                 // locations kept in all
+        std::set<Location> ofOpen;    // those in /w/spec/a_spec.rb and b_spec.rb
+    };
+    const std::vector<wxString> both = {"/w/spec/a_spec.rb", "/w/spec/b_spec.rb"};
+    const std::vector<Row> rows = {
+        {"open files after twelve thousand others", closed(12000) + open("a_spec.rb", 17, 17) + open("b_spec.rb", 399, 399),
+         both, kMaxErrorLines + 2, {{"a_spec.rb", 17}, {"b_spec.rb", 399}}},
+        {"no file open: the bound alone", closed(12000) + open("a_spec.rb", 17, 17), {}, kMaxErrorLines, {}},
+        {"an open file printed again and again is kept once",
+         closed(12000) + open("a_spec.rb", 17, 17) + open("a_spec.rb", 17, 17) + open("a_spec.rb", 17, 17), both,
+         kMaxErrorLines + 1, {{"a_spec.rb", 17}}},
+        {"a file of the same name in another folder is not the open one",
+         closed(12000) + "# ./other/a_spec.rb:5\n# ./spec/a_spec.rb:6\n", both, kMaxErrorLines + 1, {{"a_spec.rb", 6}}},
+        {"within the bound every location counts; past it only new ones",
+         open("a_spec.rb", 1, 3) + open("a_spec.rb", 1, 1) + closed(12000) + open("a_spec.rb", 1, 4), both,
+         kMaxErrorLines + 1, {{"a_spec.rb", 1}, {"a_spec.rb", 2}, {"a_spec.rb", 3}, {"a_spec.rb", 4}}},
+        {"the editor names the file another way",
+         closed(12000) + open("b_spec.rb", 8, 8), {"/w/spec/../spec/./b_spec.rb"}, kMaxErrorLines + 1,
+         {{"b_spec.rb", 8}}},
+        {"the open files' own locations are bounded too", closed(12000) + open("a_spec.rb", 1, 25000), both,
+         2 * kMaxErrorLines, {}},
+        {"the normal path: few locations", open("a_spec.rb", 3, 4) + "# ./spec/closed_spec.rb:9\n", both, 3,
+         {{"a_spec.rb", 3}, {"a_spec.rb", 4}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Both roads: the output in memory, and in the run's own file.
+        for (const bool inFile : {false, true}) {
+            SCOPED_TRACE(inFile ? "in a file" : "in memory");
+            TestExecution run;
+            run.m_workingFolder = "/w";
+            run.m_syntaxFramework = "rspec";
+            testsupport::TempDir dir;
+            CapturedStream output;
+            output.total = row.output.size();
+            if (inFile) {
+                output.file = FromUtf8(dir.file("result-file-output-2.log"));
+                WriteBytes(ToUtf8(output.file), row.output);
+            } else {
+                output.tail = row.output;
+            }
+            RunEndResult end;
+            RunOutputWork work = StartRunEnd(run, 1, output, CapturedStream(), end);
+            work.openFiles = row.openFiles;
+            DoRunOutputWork(work);
+            CompleteRunEnd(run, work, end);
+            ASSERT_EQ(run.m_errorLines.size(), row.total);
+            std::set<Location> ofOpen;
+            size_t countOfOpen = 0;
+            for (const ErrorLine& line : run.m_errorLines)
+                for (const char* name : {"a_spec.rb", "b_spec.rb"})
+                    if (line.m_filePath == wxString("/w/spec/") + name) {
+                        ofOpen.emplace(name, line.m_line);
+                        ++countOfOpen;
+                    }
+            if (!row.ofOpen.empty()) {
+                EXPECT_EQ(ofOpen, row.ofOpen);
+            } else {
+                // The bounded row: as many of the open file as fit the second bound.
+                EXPECT_EQ(countOfOpen, row.openFiles.empty() ? 0u : kMaxErrorLines);
+            }
+            RemoveShownOutputFile(end.outputShown);
+        }
     }
 }

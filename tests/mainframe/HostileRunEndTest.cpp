@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -53,16 +54,8 @@ constexpr int kEither = -1;       // as much as the flood printed before Stop: c
 // What the test does while the run goes.
 enum class During { Nothing, StopInFlood, CloseTabAtEnd, SecondRunEndsWithIt };
 
-// What a row shows of the faults left (see the held test at the end).
-enum class Held {
-    No,
-    TheStall,         // only the stall bound is held over
-    Wholly,           // the row fails as a whole today
-};
-
 struct Row {
     const char* id;
-    Held held;
     const char* body;         // the stub runner's shell text; $P is the project folder
     During during;
     const char* summaryStart; // the tab's summary line begins so
@@ -83,57 +76,62 @@ std::set<int> Lines(int from, int to, int step = 1)
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows = {
-        {"ThousandsOfFailureLinesForOpenAndClosedFiles", Held::TheStall,
+        {"ThousandsOfFailureLinesForOpenAndClosedFiles",
          "awk 'BEGIN{for(i=1;i<=6000;i++){printf \"# ./spec/a_spec.rb:%d\\n\", i%300+1;"
          " printf \"# ./spec/closed%d_spec.rb:%d\\n\", i, i; if(i%2) printf \"# ./spec/b_spec.rb:%d\\n\", i%50+1}}'\n"
          "echo '3 examples, 3 failures'; exit 1\n",
          During::Nothing, "No test cases found", "3 examples, 3 failures", false, Lines(1, 300),
          Lines(2, 50, 2)},
-        {"FailuresOfOpenFilesAfterTwelveThousandOfClosedOnes", Held::Wholly,
+        {"FailuresOfOpenFilesAfterTwelveThousandOfClosedOnes",
          "awk 'BEGIN{for(i=1;i<=12000;i++) printf \"# ./spec/closed%d_spec.rb:%d\\n\", i, i}'\n"
          "echo '# ./spec/a_spec.rb:17'; echo '# ./spec/b_spec.rb:399'; exit 1\n",
          During::Nothing, "No test cases found", "# ./spec/b_spec.rb:399", false, {17}, {399}},
-        {"FailureLinesOnStandardError", Held::No,
+        {"FailuresOfOpenFilesAmidFortyThousandOthersInTheRunsFile",
+         "awk 'BEGIN{for(i=1;i<=40000;i++){printf \"# ./spec/closed%d_spec.rb:%d\\n\", i, i;"
+         " if(i%100==0) printf \"# ./spec/a_spec.rb:%d\\n\", i/100}}'\n"
+         "echo '2 examples, 2 failures'; exit 1\n",
+         During::Nothing, "No test cases found", "2 examples, 2 failures", true, Lines(1, 400), {}},
+        {"FailureLinesOnStandardError",
          "awk 'BEGIN{for(i=1;i<=3000;i++) printf \"# ./spec/a_spec.rb:%d\\n\", i%100+1}' >&2\n"
          "echo 'printed last'; exit 1\n",
          During::Nothing, "No test cases found", "printed last", false, {}, {}},
-        {"LongLinesWithoutEnd", Held::No,
+        {"LongLinesWithoutEnd",
          "head -c 6000000 /dev/zero | tr '\\0' x; echo; head -c 3000000 /dev/zero | tr '\\0' y; echo\n"
          "echo '# ./spec/a_spec.rb:5'; printf 'no line end at the very end'\n",
          During::Nothing, "No test cases found", "no line end at the very end", true, {5}, {}},
-        {"SixHundredKilobytesOfShortLines", Held::No,
+        {"SixHundredKilobytesOfShortLines",
          "awk 'BEGIN{for(i=1;i<=100000;i++) printf \"ok %d\\n\", i}'; echo '# ./spec/b_spec.rb:7'; echo 'the last'\n",
          During::Nothing, "No test cases found", "the last", true, {}, {7}},
-        {"TwentyMegabytes", Held::No,
+        {"TwentyMegabytes",
          "awk 'BEGIN{for(i=1;i<=700000;i++) printf \"line %d of a flood of output\\n\", i}'\n"
          "echo '# ./spec/a_spec.rb:400'; echo 'flood over'\n",
          During::Nothing, "No test cases found", "flood over", true, {400}, {}},
-        {"OutputWithNuls", Held::No,
+        {"OutputWithNuls",
          "awk 'BEGIN{for(i=1;i<=20000;i++) printf \"nul%c here %d\\n\", 0, i}'; echo '# ./spec/a_spec.rb:9';"
          " echo 'after the nuls'\n",
          During::Nothing, "No test cases found", "after the nuls", false, {9}, {}},
-        {"OutputThatLooksLikeMarkup", Held::No,
+        {"OutputThatLooksLikeMarkup",
          "for i in 1 2 3; do echo \"<a href='solvanta://$P/spec/a_spec.rb:$i'>link $i</a></pre><pre>\"; done\n"
          "echo '</pre></body></html><script>x</script>'; echo '# ./spec/a_spec.rb:3'; echo '<b>not bold</b>'\n",
          During::Nothing, "No test cases found", "<b>not bold</b>", false, {3}, {}},
-        {"KilledBySignal", Held::No,
+        {"KilledBySignal",
          "echo '# ./spec/a_spec.rb:3'; echo 'about to die'; kill -9 $$\n",
          During::Nothing, "No test cases found", "about to die", false, {3}, {}},
-        {"BytesThatAreNoText", Held::No,
+        {"BytesThatAreNoText",
          "awk 'BEGIN{for(i=1;i<=5000;i++) printf \"bad \\377\\376 bytes %d\\n\", i}'; echo '# ./spec/b_spec.rb:11';"
          " echo 'text again'\n",
          During::Nothing, "No test cases found", "text again", false, {}, {11}},
-        {"CarriageReturnsWithoutLineEnds", Held::TheStall,
+        {"CarriageReturnsWithoutLineEnds",
          "awk 'BEGIN{for(i=1;i<=50000;i++) printf \"progress %d\\r\", i}'; echo; echo '# ./spec/a_spec.rb:12';"
          " echo 'all done'\n",
          During::Nothing, "No test cases found", "all done", true, {12}, {}},
-        {"StoppedDuringTheFlood", Held::No,
+        {"StoppedDuringTheFlood",
          "echo '# ./spec/a_spec.rb:2'; touch \"$P/../flooding\"; while :; do echo 'flood flood flood flood'; done\n",
          During::StopInFlood, "No test cases found", "", kEither, {2}, {}},
-        {"TabClosedWhileItsEndIsWorkedOut", Held::TheStall,
+        {"TabClosedWhileItsEndIsWorkedOut",
          "awk 'BEGIN{for(i=1;i<=700000;i++) printf \"# ./spec/a_spec.rb:%d\\n\", i%400+1}'\n",
          During::CloseTabAtEnd, "", "", true, {}, {}},
-        {"TwoRunsEndingAtOnce", Held::TheStall,
+        {"TwoRunsEndingAtOnce",
          "touch \"$P/../started.$$\"; while [ ! -e \"$P/../release\" ]; do sleep 0.01; done\n"
          "awk 'BEGIN{for(i=1;i<=300000;i++) printf \"# ./spec/a_spec.rb:%d\\n\", i%200+1}'; echo 'both done'\n",
          During::SecondRunEndsWithIt, "No test cases found", "both done", true, Lines(1, 200), {}},
@@ -219,7 +217,7 @@ protected:
         return lines;
     }
 
-    void RunRow(const Row& row, bool boundTheStall);
+    void RunRow(const Row& row);
 
     TempDir m_dir;
     std::string m_project;
@@ -230,7 +228,7 @@ protected:
 
 } // namespace
 
-void HostileRunEnd::RunRow(const Row& row, bool boundTheStall)
+void HostileRunEnd::RunRow(const Row& row)
 {
     SCOPED_TRACE(row.id);
     WriteStub(row.body);
@@ -273,9 +271,7 @@ void HostileRunEnd::RunRow(const Row& row, bool boundTheStall)
         ASSERT_TRUE(PumpEventsUntil([&] { return !frame()->GetRunLock().IsBusy(); }, 60000));
         PumpEvents(500);
         EXPECT_FALSE(closing);
-        if (boundTheStall) {
-            EXPECT_LE(meter.LongestMs(), testsupport::TimeBound(200)) << "the window was held";
-        }
+        EXPECT_LE(meter.LongestMs(), testsupport::TimeBound(200)) << "the window was held";
         WriteStub("echo '# ./spec/b_spec.rb:4'; echo next\n");
         RunPanel* next = RunFileOf(b);
         ASSERT_NE(next, nullptr);
@@ -285,9 +281,8 @@ void HostileRunEnd::RunRow(const Row& row, bool boundTheStall)
     }
     ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab) && (!second || Ended(second)); }, 120000));
     const long held = meter.LongestMs();
-    if (boundTheStall) {
-        EXPECT_LE(held, testsupport::TimeBound(200)) << "the window was held from the key to the summary";
-    }
+    std::cerr << row.id << ": the window was held at most " << held << " ms" << std::endl;
+    EXPECT_LE(held, testsupport::TimeBound(200)) << "the window was held from the key to the summary";
 
     const wxString summary = tab->GetStatusLabel()->GetLabelText();
     EXPECT_TRUE(summary.StartsWith(row.summaryStart)) << ToUtf8(summary);
@@ -337,30 +332,7 @@ void HostileRunEnd::RunRow(const Row& row, bool boundTheStall)
 
 TEST_P(HostileRunEnd, TheEndNeverHoldsTheWindowAndSaysWhatHappened)
 {
-    const Row& row = Rows()[GetParam()];
-    if (row.held == Held::Wholly)
-        GTEST_SKIP() << "held: see the test below";
-    RunRow(row, row.held == Held::No);
-}
-
-// Held today, with the whole row:
-// - TheStall, carriage returns: 50,000 progress updates ended by carriage
-//   returns alone hold the window 230-380 ms at the end, where 100,000
-//   short lines ended by line ends stay under the bound; not yet located.
-// - TheStall, failure lines: an output of thousands of failure lines holds the
-//   window 300-950 ms at the end, against about 100 ms for as many plain
-//   lines. Each failure line becomes a link in the Styled view, and the
-//   toolkit lays that page out on the window's thread in one go: the
-//   likely cost, not yet measured apart.
-// - Wholly: the failure locations kept of a run stop at the first 10,000,
-//   so the lines of the open editors printed after 12,000 others are never
-//   marked (and the stall above holds too).
-TEST_P(HostileRunEnd, DISABLED_HeldRowsNeverHoldTheWindowAndMarkTheOpenEditors)
-{
-    const Row& row = Rows()[GetParam()];
-    if (row.held == Held::No)
-        GTEST_SKIP() << "bounded in the test above";
-    RunRow(row, true);
+    RunRow(Rows()[GetParam()]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileRunEnd, ::testing::Range<size_t>(0, Rows().size()),

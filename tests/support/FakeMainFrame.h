@@ -71,6 +71,15 @@ public:
         auto it = editors.find(path);
         return it == editors.end() ? nullptr : it->second;
     }
+    std::vector<wxString> GetOpenEditorPaths() override
+    {
+        std::vector<wxString> paths;
+        for (const auto& [path, marks] : editors)
+            paths.push_back(path);
+        for (const auto& [path, window] : openEditors)
+            paths.push_back(path);
+        return paths;
+    }
     void RunTestFile(const wxString& path) override { runs.emplace_back(path, -1); }
     void RunTestAtLine(const wxString& path, int line) override { runs.emplace_back(path, line); }
     void RunAllSpecsInFolder(const wxString& folder) override { runs.emplace_back(folder, -2); }

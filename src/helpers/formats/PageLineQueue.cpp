@@ -9,12 +9,20 @@ PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines)
 
 bool PageLineQueue::Add(const wxString& line)
 {
+    wxString copy(line);
+    return Add(std::move(copy));
+}
+
+bool PageLineQueue::Add(wxString&& line)
+{
     if (m_dropRepeats) {
         if (line == m_lastLine)
             return false;
         m_lastLine = line; // a run's whole output may be one line: no copy unless needed
     }
-    m_lines.push_back(line);
+    // The toolkit's strings have no moves of their own: swapped in.
+    m_lines.emplace_back();
+    m_lines.back().swap(line);
     m_length += line.length();
     while (m_lines.size() > m_maxLines) {
         m_length -= m_lines.front().length();

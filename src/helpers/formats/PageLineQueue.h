@@ -25,6 +25,9 @@ public:
     // Queues a finished line. A line equal to the one added just before it
     // is dropped (false), however the caller composed it.
     bool Add(const wxString& line);
+    // The same, taking the line's text without a copy (`line` is left
+    // empty): a run's end hands over megabytes.
+    bool Add(wxString&& line);
     // Keeps a line equal to the one before it: pieces of a page that repeat
     // on purpose (one mark per passed test).
     void KeepRepeats() { m_dropRepeats = false; }

@@ -86,6 +86,8 @@ public:
     virtual void ShowCaretPosition(int line, int column) = 0;
     // The failure marks of the editor tab of the path, or null.
     virtual EditorErrorMarks* FindEditorMarks(const wxString& path) = 0;
+    // The files open in editors, as the editors name them.
+    virtual std::vector<wxString> GetOpenEditorPaths() { return {}; }
 
     // Runs the whole file; nothing for an empty path.
     virtual void RunTestFile(const wxString& path) = 0;

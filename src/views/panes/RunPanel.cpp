@@ -448,7 +448,7 @@ void RunPanel::GoToFailure(int step)
 {
     if (!m_execution)
         return;
-    const std::vector<ErrorLine> failures = m_execution->m_errorLines;
+    const std::vector<ErrorLine>& failures = m_execution->m_errorLines;
     if (failures.empty())
         return;
     const int count = static_cast<int>(failures.size());
@@ -456,7 +456,7 @@ void RunPanel::GoToFailure(int step)
         m_failureIndex = m_failureIndex > 0 ? m_failureIndex - 1 : 0;
     else
         m_failureIndex = std::min(m_failureIndex + 1, count - 1);
-    const ErrorLine& failure = failures[static_cast<size_t>(m_failureIndex)];
+    const ErrorLine failure = failures[static_cast<size_t>(m_failureIndex)]; // opening it may end the record
     if (m_mainFrame)
         m_mainFrame->OpenFileAtLine(failure.m_filePath, failure.m_line);
     m_toolbar->EnableTool(ID_PREV_FAILURE, m_failureIndex > 0);
@@ -467,13 +467,24 @@ void RunPanel::MarkFailuresInEditors()
 {
     if (!m_execution || !m_mainFrame)
         return;
-    const std::vector<ErrorLine> failures = m_execution->m_errorLines;
+    const std::vector<ErrorLine>& failures = m_execution->m_errorLines;
     // Each file's editor is looked up once and cleared once (two spellings
     // of one path lead to one editor, whose marks all stay): a run may
     // report thousands of failure lines.
     std::map<wxString, EditorErrorMarks*> editorOf;
     std::map<EditorErrorMarks*, std::set<int>> linesOf;
+    // A path's look-up normalizes it: only those named as an open file is
+    // are looked up (the thousands of others would hold the window).
+    std::set<wxString> openNames;
+    for (const wxString& path : m_mainFrame->GetOpenEditorPaths())
+        openNames.insert(path.AfterLast('/'));
+    const auto mayBeOpen = [&openNames](const wxString& path) {
+        const wxString name = path.AfterLast('/');
+        return openNames.count(name) || name == "." || name == ".." || name.empty();
+    };
     for (const ErrorLine& failure : failures) {
+        if (!mayBeOpen(failure.m_filePath))
+            continue;
         auto found = editorOf.find(failure.m_filePath);
         if (found == editorOf.end())
             found = editorOf.emplace(failure.m_filePath, m_mainFrame->FindEditorMarks(failure.m_filePath)).first;
@@ -640,9 +651,15 @@ wxTextCtrl* RunPanel::GetRawView() const
 
 void RunPanel::AppendStyledOutput(const wxString& html, bool showNow)
 {
+    wxString copy(html);
+    AppendStyledOutput(std::move(copy), showNow);
+}
+
+void RunPanel::AppendStyledOutput(wxString&& html, bool showNow)
+{
     if (html.empty() || !m_styledView)
         return;
-    m_styledPage->AddLine(html, showNow);
+    m_styledPage->AddLine(std::move(html), showNow);
 }
 
 void RunPanel::FlushStyledOutput()

@@ -113,6 +113,8 @@ public:
     void AppendRawOutput(const wxString& text);
     // `showNow` false: more follows at once, FlushStyledOutput shows it all.
     void AppendStyledOutput(const wxString& html, bool showNow = true);
+    // The same, taking the text without a copy (a run's end: megabytes).
+    void AppendStyledOutput(wxString&& html, bool showNow = true);
     // Shows every queued styled fragment now (the end of a run) when the
     // Styled view is the selected page; else when it is selected.
     void FlushStyledOutput();

@@ -65,7 +65,7 @@ wxString CutOutputNoteHtml(const ShownOutput& shown)
 
 } // namespace
 
-void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult& end)
+void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, RunEndResult& end)
 {
     // The lock may have passed to this run only after its runner ended.
     if (MainFrameServices* mainFrame = tab.GetMainFrame())
@@ -97,16 +97,20 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult
 
     // A long output shows its last lines, after a line that tells where
     // all of it is; the Styled view links that file.
-    tab.AppendRawOutput(CutOutputNote(end.outputShown) + end.output);
-    tab.AppendRawOutput(CutOutputNote(end.errorsShown) + end.errors);
+    // The texts run to megabytes: each is copied once, into its view's
+    // queue, and no more on this thread.
+    tab.AppendRawOutput(CutOutputNote(end.outputShown));
+    tab.AppendRawOutput(end.output);
+    tab.AppendRawOutput(CutOutputNote(end.errorsShown));
+    tab.AppendRawOutput(end.errors);
     // Laid out once, with both blocks: a long output takes seconds.
-    tab.AppendStyledOutput(CutOutputNoteHtml(end.outputShown) + kStyledOutputBlockOpening +
-                               end.outputHtml + "</pre>\n",
-                           false);
-    if (!end.errors.empty())
-        tab.AppendStyledOutput(CutOutputNoteHtml(end.errorsShown) + kStyledOutputBlockOpening +
-                                   EscapeHtml(end.errors) + "</pre>\n",
-                               false);
+    tab.AppendStyledOutput(CutOutputNoteHtml(end.outputShown), false);
+    tab.AppendStyledOutput(std::move(end.outputHtml), false);
+    end.outputHtml.clear();
+    if (!end.errors.empty()) {
+        tab.AppendStyledOutput(CutOutputNoteHtml(end.errorsShown), false);
+        tab.AppendStyledOutput(kStyledOutputBlockOpening + EscapeHtml(end.errors) + "</pre>\n", false);
+    }
     tab.FlushStyledOutput();
     if (!end.noErrorLines)
         tab.MarkFailuresInEditors();
@@ -121,6 +125,11 @@ void LinkRunEndToTab(RunPanel& tab, TestExecution* execution)
     execution->m_runTab = &tab;
     if (!execution->m_process)
         return;
+    execution->m_process->SetOpenFilesSource([process = execution->m_process] {
+        TestExecution* run = process->GetExecution();
+        MainFrameServices* mainFrame = run && run->m_runTab ? run->m_runTab->GetMainFrame() : nullptr;
+        return mainFrame ? mainFrame->GetOpenEditorPaths() : std::vector<wxString>();
+    });
     // The handler asks the record for its tab each time: a tab closed while
     // the run goes on has cleared the link, and the end then shows nothing.
     execution->m_process->SetEndHandler([](ExecutionProcess& process) {

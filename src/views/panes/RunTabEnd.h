@@ -6,8 +6,9 @@ class RunPanel;
 class TestExecution;
 struct RunEndResult;
 
-// Shows the ended run in its tab.
-void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, const RunEndResult& end);
+// Shows the ended run in its tab. The Styled view takes the end's page
+// (megabytes, not copied): `end.outputHtml` is left empty.
+void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, RunEndResult& end);
 
 // Links the tab to the run's end: when the runner ends (at once when it has
 // already ended) the tab the record points to, if any, shows the end. The

@@ -23,7 +23,13 @@ ThrottledHtmlPage::ThrottledHtmlPage(wxHtmlWindow* view, PageLineQueue::NoteForm
 
 bool ThrottledHtmlPage::AddLine(const wxString& html, bool showWhenDue)
 {
-    if (!m_lines.Add(html))
+    wxString copy(html);
+    return AddLine(std::move(copy), showWhenDue);
+}
+
+bool ThrottledHtmlPage::AddLine(wxString&& html, bool showWhenDue)
+{
+    if (!m_lines.Add(std::move(html)))
         return false;
     if (!showWhenDue || m_timer.IsRunning())
         return true;

@@ -20,6 +20,8 @@ public:
     // to wait for Flush: more lines follow at once); false when the line
     // repeated the previous one and was dropped.
     bool AddLine(const wxString& html, bool showWhenDue = true);
+    // The same, taking the text without a copy.
+    bool AddLine(wxString&& html, bool showWhenDue = true);
     // Lines equal to the one before them are kept, not dropped.
     void KeepRepeats() { m_lines.KeepRepeats(); }
     // Shows every queued line now (the end of a run, tests); while the view
