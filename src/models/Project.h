@@ -2,8 +2,10 @@
 // The open test project: its settings and environments read from the ".tpr"
 // file, its workspace, its git repository handle, and the scanned lists and
 // indexes that the folder scan and the file-model cache fill.
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,6 +266,10 @@ public:
     // them, dropping each whose file is gone meanwhile (moved again), lies
     // outside the project or has a model already.
     void ForgetModelsAt(const wxString& path);
+    // The files a batch of outside changes found gone, their models and
+    // Go to File's entries swept out at once; true when a page or helper
+    // model went (the caller refreshes those).
+    bool ForgetFilesGoneInBatch();
     wxArrayString FilesToFollowAt(const wxString& path);
     void AdoptFollowedModels(Project& staged);
     // Grows with every change the lookups must see.
@@ -315,9 +321,15 @@ private:
     wxString m_storedSecret;
     wxString CurrentSecret() const;
     static std::vector<wxString> TestNamesOf(ProjectFile& model);
+    friend class CoreRefreshBatch; // restores the names its batch held back
     // Names just taken out of the test-case map that another model (not
-    // `except`) still holds come back with that model's location.
+    // `except`) still holds come back with that model's location; within
+    // a batch of outside changes, once at its end.
     void RestoreTestNames(const std::vector<wxString>& names, const ProjectFile* except);
+    // Drops the models and Go to File's entries whose path `gonePath`
+    // names, in one sweep; true when a page or helper model went.
+    bool ForgetModelsWhere(const std::function<bool(const wxString&)>& gonePath);
+    std::set<wxString> m_goneInBatch; // files gone, swept at the batch's end
     void PublishModel(ProjectFile& model, const std::vector<wxString>& previousTests);
 
     // Lookup indexes of the file-model cache, rebuilt on demand when

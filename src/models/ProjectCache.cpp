@@ -276,6 +276,7 @@ void Project::ClearProjectFiles()
     for (ProjectFile* model : projectFiles)
         delete model;
     projectFiles.clear();
+    m_goneInBatch.clear();
     ++m_cacheRevision;
 }
 
@@ -455,14 +456,22 @@ void Project::FollowFileOnDisk(const wxString& path)
     if (!there) {
         // Go to File lists what the disk holds, models or not.
         const int listed = scannedFiles.Index(path);
-        if (listed != wxNOT_FOUND)
-            scannedFiles.RemoveAt(static_cast<size_t>(listed));
         // Neither a file nor a listed one: a folder removed or moved away,
         // whose watch reported it alone. Its files' models go with it.
         if (!model && listed == wxNOT_FOUND && !wxFileName::DirExists(path)) {
             ForgetModelsAt(path);
             return;
         }
+        // A checkout deletes files by the thousand: each taken out of the
+        // lists alone shifted them all. A batch sweeps them out at its end.
+        if (listed != wxNOT_FOUND || model) {
+            if (CoreRefreshBatch::DeferForgetting(this)) {
+                m_goneInBatch.insert(path);
+                return;
+            }
+        }
+        if (listed != wxNOT_FOUND)
+            scannedFiles.RemoveAt(static_cast<size_t>(listed));
     }
     if (there) {
         if (model) {
@@ -529,12 +538,30 @@ void Project::ForgetModelsAt(const wxString& path)
     if (path.empty())
         return;
     const wxString folder = path + wxFILE_SEP_PATH;
-    const auto atPath = [&](const wxString& file) { return file == path || file.StartsWith(folder); };
+    const bool core = ForgetModelsWhere([&](const wxString& file) { return file == path || file.StartsWith(folder); });
+    if (core && !CoreRefreshBatch::Defer(this))
+        CacheCoreProjectFiles();
+}
+
+bool Project::ForgetFilesGoneInBatch()
+{
+    std::set<wxString> gone;
+    gone.swap(m_goneInBatch);
+    // A file deleted and made again within the batch stays.
+    for (auto it = gone.begin(); it != gone.end();)
+        it = IsRegularFile(*it) ? gone.erase(it) : std::next(it);
+    if (gone.empty())
+        return false;
+    return ForgetModelsWhere([&gone](const wxString& file) { return gone.count(file) != 0; });
+}
+
+bool Project::ForgetModelsWhere(const std::function<bool(const wxString&)>& gonePath)
+{
     std::set<ProjectFile*> gone;
     std::vector<wxString> previous;
     bool core = false;
     for (ProjectFile* model : projectFiles) {
-        if (!model || !atPath(model->m_path))
+        if (!model || !gonePath(model->m_path))
             continue;
         gone.insert(model);
         core = core || IsPageOrHelperModel(model);
@@ -548,11 +575,11 @@ void Project::ForgetModelsAt(const wxString& path)
     }
     wxArrayString kept;
     for (const wxString& file : scannedFiles)
-        if (!atPath(file))
+        if (!gonePath(file))
             kept.Add(file);
     scannedFiles.swap(kept);
     if (gone.empty())
-        return;
+        return false;
     projectFiles.erase(std::remove_if(projectFiles.begin(), projectFiles.end(),
                                       [&](ProjectFile* model) { return gone.count(model) != 0; }),
                        projectFiles.end());
@@ -560,8 +587,7 @@ void Project::ForgetModelsAt(const wxString& path)
     for (ProjectFile* model : gone)
         delete model;
     ReindexProjectFiles();
-    if (core)
-        CacheCoreProjectFiles();
+    return core;
 }
 
 wxArrayString Project::FilesToFollowAt(const wxString& path)
@@ -632,16 +658,29 @@ void Project::AdoptFollowedModels(Project& staged)
 
 void Project::RestoreTestNames(const std::vector<wxString>& names, const ProjectFile* except)
 {
-    std::vector<wxString> missing;
+    // Deferred, the model excepted is a removed one or holds its names
+    // again by then: the batch's end looks them up in every model.
+    if (CoreRefreshBatch::DeferTestNames(this, names))
+        return;
+    std::set<wxString> missing;
     for (const wxString& name : names)
         if (!testCases.count(name))
-            missing.push_back(name);
+            missing.insert(name);
     if (missing.empty())
         return;
+    // The last model in the list that holds a name gives its location.
+    // Each model is searched by the smaller side: a batch's end brings
+    // thousands of names, a model holds a handful.
     for (ProjectFile* other : projectFiles) {
         const auto* tests = other == except ? nullptr : dynamic_cast<const TestFile*>(other);
         if (!tests)
             continue;
+        if (tests->m_testMap.size() < missing.size()) {
+            for (const auto& [name, location] : tests->m_testMap)
+                if (missing.count(name))
+                    testCases[name] = location;
+            continue;
+        }
         for (const wxString& name : missing) {
             const auto found = tests->m_testMap.find(name);
             if (found != tests->m_testMap.end())

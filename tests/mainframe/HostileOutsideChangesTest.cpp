@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -285,7 +286,7 @@ public:
     testsupport::StdoutCapture m_out;
     long longestPassMs = 0; // the watcher's longest pass, for the failure's message
 
-    void RunRow(const Row& row, bool boundTheStall);
+    void RunRow(const Row& row);
 };
 
 void Each(int count, const std::function<void(int)>& act)
@@ -297,24 +298,23 @@ void Each(int count, const std::function<void(int)>& act)
 struct Row {
     const char* id;
     const char* name;
-    bool perFile; // hundreds of files changed one by one, each followed alone (see the held test)
     bool duringLoad;
     std::function<void(HostileOutsideChanges&)> change;
 };
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows = {
-        {"DeletesAThousand", "a checkout deletes 1,000 spec files in every folder", true, false,
+        {"DeletesAThousand", "a checkout deletes 1,000 spec files in every folder", false,
          [](HostileOutsideChanges& t) {
              Each(1000, [&](int n) { std::remove(t.path(SpecName(n % kFolders, n / kFolders)).c_str()); });
          }},
-        {"RewritesAThousand", "a checkout rewrites 1,000 spec files with new test names", true, false,
+        {"RewritesAThousand", "a checkout rewrites 1,000 spec files with new test names", false,
          [](HostileOutsideChanges& t) {
              Each(1000, [&](int n) {
                  WriteBytes(t.path(SpecName(n % kFolders, n / kFolders)), SpecText(n % kFolders, n / kFolders, "new"));
              });
          }},
-        {"AddsAThousand", "a checkout adds 1,000 files in new and old folders", true, false,
+        {"AddsAThousand", "a checkout adds 1,000 files in new and old folders", false,
          [](HostileOutsideChanges& t) {
              Each(1000, [&](int n) {
                  const std::string folder =
@@ -323,29 +323,29 @@ const std::vector<Row>& Rows()
                  WriteBytes(t.path(folder + "/added" + std::to_string(n) + "_spec.rb"), SpecText(99, n, "added"));
              });
          }},
-        {"FolderRemoved", "a folder of spec files removed", false, false,
+        {"FolderRemoved", "a folder of spec files removed", false,
          [](HostileOutsideChanges& t) { Shell("rm -rf " + Quoted(t.path("spec/d3"))); }},
-        {"FoldersMovedOut", "folders moved out of the project", false, false,
+        {"FoldersMovedOut", "folders moved out of the project", false,
          [](HostileOutsideChanges& t) {
              Shell("mv " + Quoted(t.path("spec/d4")) + " " + Quoted(t.m_dir.file("outside/d4")));
              Shell("mv " + Quoted(t.path("lib/shared")) + " " + Quoted(t.m_dir.file("outside/shared")));
          }},
-        {"FolderMovedIn", "a folder of 500 specs moved in", false, false,
+        {"FolderMovedIn", "a folder of 500 specs moved in", false,
          [](HostileOutsideChanges& t) {
              Shell("mv " + Quoted(t.m_dir.file("outside/incoming")) + " " + Quoted(t.path("spec/incoming")));
          }},
-        {"FolderRenamedInside", "a folder renamed inside the project", false, false,
+        {"FolderRenamedInside", "a folder renamed inside the project", false,
          [](HostileOutsideChanges& t) {
              Shell("mv " + Quoted(t.path("spec/d5")) + " " + Quoted(t.path("spec/d5_moved")));
          }},
-        {"FilesRenamed", "300 files renamed in their folders", true, false,
+        {"FilesRenamed", "300 files renamed in their folders", false,
          [](HostileOutsideChanges& t) {
              Each(300, [&](int n) {
                  const std::string from = t.path(SpecName(n % kFolders, n / kFolders));
                  std::rename(from.c_str(), (from.substr(0, from.size() - 8) + "_renamed_spec.rb").c_str());
              });
          }},
-        {"DeletedAndMadeAgain", "the same files deleted and made again with other tests", true, false,
+        {"DeletedAndMadeAgain", "the same files deleted and made again with other tests", false,
          [](HostileOutsideChanges& t) {
              Each(400, [&](int n) {
                  const std::string file = t.path(SpecName(n % kFolders, n / kFolders));
@@ -353,7 +353,7 @@ const std::vector<Row>& Rows()
                  WriteBytes(file, SpecText(n % kFolders, n / kFolders, "again"));
              });
          }},
-        {"StepFiles", "step files rewritten and deleted", true, false,
+        {"StepFiles", "step files rewritten and deleted", false,
          [](HostileOutsideChanges& t) {
              Each(kSteps, [&](int n) {
                  const std::string file = t.path("features/step_definitions/steps_" + std::to_string(n) + ".rb");
@@ -363,7 +363,7 @@ const std::vector<Row>& Rows()
                      WriteBytes(file, StepText(n, "sells"));
              });
          }},
-        {"SharedModule", "files sharing a module: the first ones deleted, others rewritten", true, false,
+        {"SharedModule", "files sharing a module: the first ones deleted, others rewritten", false,
          [](HostileOutsideChanges& t) {
              Each(kModules, [&](int n) {
                  const std::string file = t.path("lib/shared/mod_" + std::to_string(n) + ".rb");
@@ -373,14 +373,14 @@ const std::vector<Row>& Rows()
                      WriteBytes(file, "module Shared\n  class Gadget" + std::to_string(n) + "\n  end\nend\n");
              });
          }},
-        {"PageFiles", "300 page files deleted and 300 made", true, false,
+        {"PageFiles", "300 page files deleted and 300 made", false,
          [](HostileOutsideChanges& t) {
              Each(kPages, [&](int n) {
                  std::remove(t.path("pages/p" + std::to_string(n) + "_page.rb").c_str());
                  WriteBytes(t.path("pages/q" + std::to_string(n) + "_page.rb"), PageText(1000 + n));
              });
          }},
-        {"SomePageFiles", "100 page files replaced: the page models are rebuilt once, not once a file", false, false,
+        {"SomePageFiles", "100 page files replaced: the page models are rebuilt once, not once a file", false,
          [](HostileOutsideChanges& t) {
              Each(100, [&](int n) {
                  std::remove(t.path("pages/p" + std::to_string(n) + "_page.rb").c_str());
@@ -388,7 +388,7 @@ const std::vector<Row>& Rows()
              });
          }},
         {"LeftOutFoldersFilled", "node_modules and hidden folders made and filled: they stay out of the tree and lists",
-         false, false,
+         false,
          [](HostileOutsideChanges& t) {
              for (const std::string folder : {"node_modules/pkg/lib", ".cache/deep", "spec/.hidden"}) {
                  testsupport::MakeDirs(t.path(folder));
@@ -397,7 +397,7 @@ const std::vector<Row>& Rows()
                  });
              }
          }},
-        {"OddNames", "files with blanks, quotes and non-ASCII letters in their names made and renamed", false, false,
+        {"OddNames", "files with blanks, quotes and non-ASCII letters in their names made and renamed", false,
          [](HostileOutsideChanges& t) {
              testsupport::MakeDirs(t.path("spec/d\u00e9j\u00e0 vu"));
              Each(60, [&](int n) {
@@ -408,7 +408,7 @@ const std::vector<Row>& Rows()
              });
              WriteBytes(t.path("spec/d1/\u65e5\u672c_spec.rb"), SpecText(1, 999, "\u65e5\u672c"));
          }},
-        {"ChangesDuringLoad", "files deleted and added while the tree still loads", false, true,
+        {"ChangesDuringLoad", "files deleted and added while the tree still loads", true,
          [](HostileOutsideChanges& t) {
              Each(600, [&](int n) { std::remove(t.path(SpecName(n % kFolders, n / kFolders)).c_str()); });
              Each(300, [&](int n) {
@@ -416,14 +416,14 @@ const std::vector<Row>& Rows()
              });
              Shell("rm -rf " + Quoted(t.path("spec/d9")));
          }},
-        {"SecondLoadDuringFirst", "a second load starts during the first, then a checkout", false, true,
+        {"SecondLoadDuringFirst", "a second load starts during the first, then a checkout", true,
          [](HostileOutsideChanges& t) {
              t.tree()->LoadProjectTree(t.frame()->GetProject());
              Each(500, [&](int n) { std::remove(t.path(SpecName(n % kFolders, n / kFolders)).c_str()); });
              testsupport::MakeDirs(t.path("made_at_root"));
              WriteBytes(t.path("made_at_root/root_spec.rb"), SpecText(0, 0, "root"));
          }},
-        {"MixedCheckout", "a mixed checkout: folders gone, files rewritten, folders made", true, false,
+        {"MixedCheckout", "a mixed checkout: folders gone, files rewritten, folders made", false,
          [](HostileOutsideChanges& t) {
              Shell("rm -rf " + Quoted(t.path("spec/d10")) + " " + Quoted(t.path("spec/d11")));
              Shell("mv " + Quoted(t.path("spec/d12")) + " " + Quoted(t.m_dir.file("outside/d12")));
@@ -445,7 +445,7 @@ const std::vector<Row>& Rows()
 // Each row a fresh project: its change is made on disk with the project
 // open and its tree loaded (or, with `duringLoad`, right after the open,
 // while the tree loads), and the window follows it as a fresh open reads.
-void HostileOutsideChanges::RunRow(const Row& row, bool boundTheStall)
+void HostileOutsideChanges::RunRow(const Row& row)
 {
     SCOPED_TRACE(row.name);
     if (!row.duringLoad)
@@ -458,10 +458,10 @@ void HostileOutsideChanges::RunRow(const Row& row, bool boundTheStall)
         }
         row.change(*this);
         Settle();
-        if (boundTheStall) {
-            EXPECT_LE(meter.LongestMs(), testsupport::TimeBound(200))
-                << "the window was held; the watcher's longest pass took " << longestPassMs << " ms";
-        }
+        std::cerr << row.id << ": the window was held at most " << meter.LongestMs()
+                  << " ms; the watcher's longest pass took " << longestPassMs << " ms" << std::endl;
+        EXPECT_LE(meter.LongestMs(), testsupport::TimeBound(200))
+            << "the window was held; the watcher's longest pass took " << longestPassMs << " ms";
     }
     ExpectAsFreshOpen();
 }
@@ -476,12 +476,12 @@ bool HeldWholly(const Row& row)
     return std::string(row.id) == "SecondLoadDuringFirst";
 }
 
-TEST_P(HostileOutsideChanges, BurstLeavesWhatAFreshOpenReadsAndFoldersNeverHoldTheWindow)
+TEST_P(HostileOutsideChanges, BurstLeavesWhatAFreshOpenReadsAndNeverHoldsTheWindow)
 {
     const Row& row = Rows()[GetParam()];
     if (HeldWholly(row))
-        GTEST_SKIP() << "held: see the held tests below";
-    RunRow(row, !row.perFile);
+        GTEST_SKIP() << "held: see the held test below";
+    RunRow(row);
 }
 
 TEST_P(HostileOutsideChanges, DISABLED_ASecondLoadDuringTheFirstAlwaysEndsAsTheDisk)
@@ -490,7 +490,7 @@ TEST_P(HostileOutsideChanges, DISABLED_ASecondLoadDuringTheFirstAlwaysEndsAsTheD
     if (!HeldWholly(row))
         GTEST_SKIP() << "checked in the test above";
     for (int run = 0; run < 5 && !HasFailure(); ++run) {
-        RunRow(row, true);
+        RunRow(row);
         frame()->CloseProject();
         PumpEvents(50);
     }
@@ -498,18 +498,3 @@ TEST_P(HostileOutsideChanges, DISABLED_ASecondLoadDuringTheFirstAlwaysEndsAsTheD
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileOutsideChanges, ::testing::Range<size_t>(0, Rows().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) { return Rows()[info.param].id; });
-
-// Held today: each outside change of a file is followed alone, and each
-// follow walks the whole project (Go to File's list searched and shifted,
-// every model searched for a test name the file took along, the lookup
-// index shifted), so in a project of 5,000 files a checkout that deletes
-// or rewrites 1,000 holds the window 370-550 ms in one pass of the
-// watcher, and bursts of 300-800 changes 150-250 ms by the machine's load.
-// The burst wants one walk per pass, not one per file.
-TEST_P(HostileOutsideChanges, DISABLED_BurstsOfHundredsOfFilesNeverHoldTheWindow)
-{
-    const Row& row = Rows()[GetParam()];
-    if (!row.perFile)
-        GTEST_SKIP() << "bounded in the test above";
-    RunRow(row, true);
-}

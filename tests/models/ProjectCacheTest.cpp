@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <set>
 #include <typeindex>
 #include <unistd.h>
 
 #include "helpers/text/Utf8.h"
+#include "models/CoreRefreshBatch.h"
 #include "models/CucumberFile.h"
 #include "models/CucumberStepFile.h"
 #include "models/JavaScriptHelperFile.h"
@@ -404,6 +408,104 @@ TEST(ProjectCache, LookupsFollowEachOutsideChangeAsARebuildWould)
         EXPECT_EQ(answers(), followed);
         if (HasFailure())
             break;
+    }
+}
+
+// A checkout reaches the project as one batch of outside changes: files
+// deleted, rewritten, deleted and made again, page files among them. After
+// each batch the project answers as a fresh open of the same disk: Go to
+// File's list, which files have models, the test names and which file holds
+// each, the page classes; and its indexes need no rebuild.
+TEST(ProjectCache, ABatchOfOutsideChangesEndsAsAFreshOpen)
+{
+    struct Case {
+        const char* name;
+        int batch; // changes followed in one batch; 0 for none
+    };
+    const std::vector<Case> cases = {{"file by file", 0}, {"in batches of one", 1}, {"in batches of seven", 7},
+                                     {"in one batch", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MakeDirs(dir.file("spec"));
+        MakeDirs(dir.file("pages"));
+        std::vector<std::string> paths;
+        for (int n = 0; n < 12; ++n)
+            paths.push_back("spec/s" + std::to_string(n) + "_spec.rb");
+        for (int n = 0; n < 4; ++n)
+            paths.push_back("pages/p" + std::to_string(n) + "_page.rb");
+        paths.push_back("notes.txt");
+        const auto body = [](const std::string& path, unsigned pick) {
+            if (path.find("_spec.rb") != std::string::npos)
+                // Few names, so several files hold each.
+                return "describe 'd' do\n  it 't" + std::to_string(pick % 5) + "' do\n  end\n  it 'u" +
+                       std::to_string(pick % 3) + "' do\n  end\nend\n";
+            if (path.find("_page.rb") != std::string::npos)
+                return "class Page" + std::to_string(pick % 6) + " < AbstractPage\n  def go\n  end\nend\n";
+            return std::string("text\n");
+        };
+        for (size_t i = 0; i < paths.size(); ++i)
+            WriteBytes(dir.file(paths[i]), body(paths[i], static_cast<unsigned>(i)));
+        Project project;
+        project.projectDir = dir.wpath();
+        project.AnalyseProjectFiles();
+        project.CacheProjectFiles();
+
+        // What the project answers, named by file so a fresh open compares.
+        const auto answers = [&](Project& p) {
+            std::vector<std::string> seen;
+            std::set<wxString> listed(p.scannedFiles.begin(), p.scannedFiles.end());
+            for (const wxString& file : listed)
+                seen.push_back("listed " + ToUtf8(file.AfterLast('/')));
+            for (const std::string& path : paths)
+                seen.push_back(path + (p.FindProjectFile(dir.wfile(path)) ? " modelled" : " none"));
+            for (const auto& [name, at] : p.testCases) {
+                // Which of the holders gives the location is the list's
+                // order; it must be one that holds the name now.
+                const wxString file = at.BeforeLast(':');
+                const auto* tests = dynamic_cast<const TestFile*>(p.FindProjectFile(file));
+                seen.push_back("test " + ToUtf8(name) +
+                               (tests && tests->m_testMap.count(name) ? " held" : " held by no file"));
+            }
+            for (const auto& [name, page] : p.pageClasses)
+                seen.push_back("page " + ToUtf8(name));
+            return seen;
+        };
+        unsigned seed = 11;
+        const auto next = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) & 0xffff;
+        };
+        int change = 0;
+        while (change < 300 && !HasFailure()) {
+            {
+                std::unique_ptr<CoreRefreshBatch> batch;
+                if (c.batch > 0)
+                    batch = std::make_unique<CoreRefreshBatch>(&project);
+                for (int n = 0; n < std::max(c.batch, 1) && change < 300; ++n, ++change) {
+                    const std::string& path = paths[next() % paths.size()];
+                    const unsigned pick = next();
+                    if (pick % 3 == 0) {
+                        std::remove(dir.file(path).c_str());
+                    } else if (pick % 3 == 1) {
+                        std::remove(dir.file(path).c_str());
+                        project.FollowFileOnDisk(dir.wfile(path));
+                        WriteBytes(dir.file(path), body(path, pick));
+                    } else {
+                        WriteBytes(dir.file(path), body(path, pick));
+                    }
+                    project.FollowFileOnDisk(dir.wfile(path));
+                }
+            }
+            SCOPED_TRACE("after change " + std::to_string(change));
+            Project fresh;
+            fresh.projectDir = dir.wpath();
+            fresh.AnalyseProjectFiles();
+            fresh.CacheProjectFiles();
+            const unsigned long revision = project.GetCacheRevision();
+            EXPECT_EQ(answers(project), answers(fresh));
+            EXPECT_EQ(project.GetCacheRevision(), revision) << "a lookup found the indexes out of step";
+        }
     }
 }
 
