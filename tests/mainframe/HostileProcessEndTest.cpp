@@ -26,6 +26,7 @@
 #include "support/StallMeter.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
+#include "views/editor/ScriptEditor.h"
 #include "views/panes/RunPanel.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST_F(HostileProcessEnd, ARunnerKilledFromOutsideSaysSoAndLeavesNothing)
 // window goes and so does every process of the session.
 TEST_F(HostileProcessEnd, ExitEndsEverythingTheWindowStarted)
 {
-    enum class Start { Run, RunThatEnds, CheckedRun, OpenOnly, UiMode };
+    enum class Start { Run, RunThatEnds, CheckedRun, OpenOnly, UiMode, FeatureSteps };
     const struct {
         const char* name;
         const char* test;
@@ -235,6 +236,9 @@ TEST_F(HostileProcessEnd, ExitEndsEverythingTheWindowStarted)
         {"Playwright's UI mode with a server it left", "Playwright", "PlaywrightTest", "tests/new.spec.ts", "npx",
          "case \"$*\" in *--ui*) " + std::string(kDeafDaemon) + "touch \"$D/going\"; exec sleep 300;; esac\n",
          Start::UiMode},
+        {"the dry run of Create Feature Steps that never ends", "Selenium", "Cucumber", "features/shop.feature",
+         "cucumber", "case \"$*\" in *-d*) touch \"$D/going\"; " + std::string(kOwnSession) + "sleep 300;; esac\n",
+         Start::FeatureSteps},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -268,7 +272,13 @@ TEST_F(HostileProcessEnd, ExitEndsEverythingTheWindowStarted)
         PumpEvents(50);
         frame->OpenProject(FromUtf8(project + "/shop.tpr"));
         ASSERT_NE(frame->GetProject(), nullptr);
-        if (row.start == Start::UiMode)
+        if (row.start == Start::FeatureSteps) {
+            WriteBytes(project + "/" + row.file, "Feature: shop\n  Scenario: buying\n    Given a step nobody wrote\n");
+            ScriptEditor* editor = frame->OpenFileInEditor(FromUtf8(project + "/" + row.file), false);
+            ASSERT_NE(editor, nullptr);
+            editor->GotoLine(2);
+            editor->CreateFeatureSteps();
+        } else if (row.start == Start::UiMode)
             NpxPlaywrightExecutor::Instance().ExecuteInUIMode(frame, FromUtf8(project + "/" + row.file),
                                                               ToUtf8(frame->GetTestExecutionPath()));
         else if (row.start != Start::OpenOnly)
