@@ -365,3 +365,83 @@ TEST_F(HostileProcessEnd, ManyFloodingTabsStayBoundedAndLeaveNothing)
     EXPECT_LT(testsupport::HeldBytes() - before, 60LL * 1024 * 1024)
         << "kept " << (testsupport::HeldBytes() - before) / (1024 * 1024) << " MB";
 }
+
+// Stop while the check before a run waits on a checker that never answers:
+// the checker ends with what it started, the run it waited for never
+// starts, and the next run may start at once; Stop also ends the check
+// when an earlier run's ended tab is in front.
+TEST_F(HostileProcessEnd, StopEndsTheCheckBeforeARunAndTheRunNeverStarts)
+{
+    const struct {
+        const char* name;
+        const char* test;
+        const char* syntax;
+        const char* file;
+        const char* checker;
+        std::string body;
+        bool earlierTab;
+    } rows[] = {
+        {"Playwright's listing", "Playwright", "PlaywrightTest", "tests/new.spec.ts", "npx",
+         "case \"$*\" in *--list*) touch \"$D/going\"; " + std::string(kOwnSession) + "sleep 300;; *) echo ran > \"$D/ran\";; esac\n",
+         false},
+        {"Ruby's check", "Selenium", "RSpec", "spec/new_spec.rb", "ruby",
+         "touch \"$D/going\"; " + std::string(kDeafToTerm) + "sleep 300\n", false},
+        {"Ruby's check, an ended run's tab in front", "Selenium", "RSpec", "spec/new_spec.rb", "ruby",
+         "touch \"$D/going\"; sleep 300\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        MakeDirs(dir.file("bin"));
+        const std::string project = dir.file("shop");
+        MakeDirs(project + "/node_modules");
+        ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(project + "/shop.tpr"), row.test, row.syntax,
+                                     "http://127.0.0.1:9/", 1, false, false));
+        WriteProgram(dir.file("bin/rspec"), "echo ran > '" + dir.file("ran") + "'\n");
+        WriteProgram(dir.file(std::string("bin/") + row.checker), "D='" + dir.path() + "'\n" + row.body);
+        testsupport::MainWindowFixture window([&] {
+            AppConfig config;
+            config.Load();
+            config.testExecutionPath = FromUtf8(dir.file("bin") + ":/usr/bin:/bin");
+            config.openRecentProjectFilesOnLoadingProject = false;
+            config.verifyFrameworkOnLoadProject = false;
+            config.validateSyntaxBeforeExecution = !row.earlierTab;
+            config.Save();
+        });
+        MainFrame* frame = window.frame();
+        frame->OpenProject(FromUtf8(project + "/shop.tpr"));
+        ASSERT_NE(frame->GetProject(), nullptr);
+        const std::string file = project + "/" + row.file;
+        if (row.earlierTab) {
+            frame->RunTestFile(FromUtf8(file));
+            ASSERT_TRUE(PumpEventsUntil([&] { return Ended(frame->GetCurrentRun()); }, 10000));
+            std::remove(dir.file("ran").c_str());
+            frame->GetConfig()->validateSyntaxBeforeExecution = true;
+        }
+        const size_t tabs = frame->GetRunNotebook()->GetPageCount();
+        frame->RunTestFile(FromUtf8(file));
+        ASSERT_TRUE(PumpEventsUntil([&] { return wxFileExists(dir.wfile("going")); }, 15000));
+        PumpEvents(300);
+        ASSERT_FALSE(FindMarkedProcesses(SessionMarker()).empty());
+
+        wxCommandEvent stop(wxEVT_MENU, 2206);
+        frame->ProcessWindowEvent(stop);
+        const bool checkerGone =
+            PumpEventsUntil([] { return FindMarkedProcesses(SessionMarker()).empty(); }, 3000);
+        const bool free = !frame->GetRunLock().IsBusy();
+        KillWhatIsLeft(SessionMarker());
+        PumpEvents(1000);
+        EXPECT_TRUE(checkerGone) << "the checker goes on after Stop";
+        EXPECT_TRUE(free) << "the next run must wait for a check that was stopped";
+        EXPECT_EQ(frame->GetRunNotebook()->GetPageCount(), tabs) << "the stopped run started";
+        EXPECT_FALSE(wxFileExists(dir.wfile("ran"))) << "the stopped run started";
+        // The next run starts at once.
+        frame->GetConfig()->validateSyntaxBeforeExecution = false;
+        const size_t boxes = m_boxes.boxes().size();
+        frame->RunTestFile(FromUtf8(file));
+        EXPECT_TRUE(PumpEventsUntil([&] { return frame->GetRunNotebook()->GetPageCount() > tabs; }, 5000));
+        EXPECT_EQ(m_boxes.boxes().size(), boxes);
+        PumpEventsUntil([&] { return !frame->GetRunLock().IsBusy(); }, 10000);
+        KillWhatIsLeft(SessionMarker());
+    }
+}
