@@ -445,3 +445,49 @@ TEST_F(HostileProcessEnd, StopEndsTheCheckBeforeARunAndTheRunNeverStarts)
         KillWhatIsLeft(SessionMarker());
     }
 }
+
+// Ended tabs keep what they show, not what their runs printed: twenty tabs
+// of runs that each printed 15 MB (failure lines by the hundred thousand,
+// long lines, carriage returns) stay open, and the program holds less than
+// 100 MB more than before the first.
+// Held: each such tab holds 25 to 36 MB, more than its run printed, so the
+// twenty hold about 500 MB. What a tab shows is bounded (512 KiB of output
+// and 512 KiB of standard error), but it is held many times over: the run's
+// end keeps `output`, `errors` and both ShownOutput texts as wxStrings (four
+// bytes a character), the Raw view's and the Styled view's own copies with
+// the HTML window's cells for every line and link, and 10000 ErrorLines. A
+// bounded tab needs the end's texts given to the views rather than kept
+// beside them (tests read RunEndResult::output after the end today) and a
+// Styled view that builds cells only for what is seen.
+TEST_F(HostileProcessEnd, DISABLED_TwentyEndedTabsOfFloodsStayBounded)
+{
+    Project("Selenium", "RSpec");
+    WriteProgram(m_dir.file("bin/rspec"),
+                 "awk 'BEGIN{for(i=1;i<=250000;i++){printf \"# ./spec/new_spec.rb:%d\\n\", i%40+1;"
+                 " printf \"# ./spec/other%d_spec.rb:%d\\n\", i, i; if(i%1000==0) printf \"%0500d\\r\", i}}'\n"
+                 "awk 'BEGIN{for(i=1;i<=200000;i++) printf \"an error line %d\\n\", i}' >&2\n"
+                 "echo '3 examples, 3 failures'; exit 1\n");
+    testsupport::MainWindowFixture window([this] { Configure(false, false); });
+    MainFrame* frame = window.frame();
+    frame->OpenProject(FromUtf8(m_project + "/shop.tpr"));
+    ASSERT_NE(frame->GetProject(), nullptr);
+    ASSERT_NE(frame->OpenFileInEditor(FromUtf8(m_project + "/spec/new_spec.rb"), false), nullptr);
+    PumpEvents(200);
+    malloc_trim(0);
+    const long long before = testsupport::HeldBytes();
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const size_t tabs = frame->GetRunNotebook()->GetPageCount();
+        frame->RunTestFile(FromUtf8(m_project + "/spec/new_spec.rb"));
+        ASSERT_TRUE(PumpEventsUntil([&] { return frame->GetRunNotebook()->GetPageCount() > tabs; }, 10000));
+        RunPanel* tab = frame->GetCurrentRun();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab) && !frame->GetRunLock().IsBusy(); }, 60000));
+        EXPECT_GT(tab->GetExecution()->m_process->GetRunEnd().outputShown.wholeBytes, 10u * 1024 * 1024);
+    }
+    PumpEvents(1500);
+    malloc_trim(0);
+    const long long grew = testsupport::HeldBytes() - before;
+    std::cout << "twenty ended tabs hold " << grew / (1024 * 1024) << " MB" << std::endl;
+    EXPECT_EQ(frame->GetRunNotebook()->GetPageCount(), 20u);
+    EXPECT_LT(grew, 100LL * 1024 * 1024) << "grew by " << grew / (1024 * 1024) << " MB";
+}
