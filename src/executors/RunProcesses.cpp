@@ -77,6 +77,8 @@ void NoteRunEnded(long pid, int status)
         const auto noted = Runs().find(pid);
         if (noted == Runs().end())
             return; // Stop ended it already, or it was never a run: its pid may name another process now
+        if (IsProcessAlive(noted->second.runner))
+            return; // a later run's runner took the pid before this end came: that run is not this one
         run = noted->second;
         Runs().erase(noted);
     }
