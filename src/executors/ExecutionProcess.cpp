@@ -96,8 +96,7 @@ void ExecutionProcess::OnTerminate(int pid, int status)
     std::cout << "=> ExecutionProcess::OnTerminate: " << pid << "|" << status << std::endl;
     // A runner a signal ended (killed from outside, or by the system) left
     // its drivers and browsers: they end as Stop ends them.
-    if (status < 0)
-        EndProcessesOfEndedRun(pid);
+    NoteRunEnded(pid, status);
     if (!m_execution) {
         m_end.ended = true;
         m_end.exitStatus = status;

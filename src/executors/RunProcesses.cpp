@@ -43,7 +43,9 @@ void NoteRunStarted(long pid, const std::string& markerValue)
     if (pid <= 0)
         return;
     const std::lock_guard<std::mutex> hold(Lock());
-    ForgetEndedRuns();
+    // A runner that has ended stays noted until its end is handled: it is
+    // reaped off the window's thread, and a run started before the window
+    // takes its end must not make it forget what that runner left.
     ProcessEntry runner;
     if (ReadProcessEntry(static_cast<pid_t>(pid), runner))
         Runs()[pid] = Run{runner, std::string(kRunMarkerVariable) + "=" + markerValue};
@@ -67,7 +69,7 @@ void EndRunProcessesOf(long pid)
     EndRunProcessesInBackground(run.runner, run.marker, kGrace);
 }
 
-void EndProcessesOfEndedRun(long pid)
+void NoteRunEnded(long pid, int status)
 {
     Run run;
     {
@@ -75,10 +77,13 @@ void EndProcessesOfEndedRun(long pid)
         const auto noted = Runs().find(pid);
         if (noted == Runs().end())
             return; // Stop ended it already, or it was never a run: its pid may name another process now
+        if (IsProcessAlive(noted->second.runner))
+            return; // a later run's runner took the pid before this end came: that run is not this one
         run = noted->second;
         Runs().erase(noted);
     }
-    EndRunProcessesInBackground(run.runner, run.marker, kGrace);
+    if (status < 0)
+        EndRunProcessesInBackground(run.runner, run.marker, kGrace);
 }
 
 void EndAllRuns()

@@ -7,8 +7,8 @@
 
 #include <string>
 
-// Notes the runner `pid` of a run started with the marker value. Runs
-// whose runner has ended are forgotten.
+// Notes the runner `pid` of a run started with the marker value, until
+// NoteRunEnded or EndRunProcessesOf.
 void NoteRunStarted(long pid, const std::string& markerValue);
 
 // Ends every process of the run whose runner is `pid`, politely first, on a
@@ -16,10 +16,11 @@ void NoteRunStarted(long pid, const std::string& markerValue);
 // whose run ended) is ended with its process group.
 void EndRunProcessesOf(long pid);
 
-// Ends what is left of the noted run whose runner `pid` has ended (a
-// runner killed from outside leaves its drivers), as EndRunProcessesOf
-// does; nothing when the run is not noted (any more).
-void EndProcessesOfEndedRun(long pid);
+// The noted run whose runner `pid` has ended with `status` (minus the
+// signal that ended it) is forgotten; when a signal ended it (killed from
+// outside, it leaves its drivers), what is left of it ends as
+// EndRunProcessesOf ends it. Nothing when the run is not noted (any more).
+void NoteRunEnded(long pid, int status);
 
 // Ends every process of every run that is going and every other process
 // that carries one of this session's markers (what ended runs left behind,

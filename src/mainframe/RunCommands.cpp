@@ -418,6 +418,14 @@ void MainFrame::OnNextError(wxCommandEvent& event)
 
 void MainFrame::OnStopExecution(wxCommandEvent& event)
 {
+    // A run still waiting for its check: the checker ends with what it
+    // started, the run never starts, and the next one may.
+    if (m_preRunCheck && m_preRunCheck->IsRunning()) {
+        m_preRunCheck.reset();
+        m_runLock->Release(kStarter);
+        SetStatusText(_("Stopped"), 0);
+        return;
+    }
     if (m_currentRun)
         m_currentRun->OnStop(event);
 }

@@ -76,7 +76,14 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
     testsupport::MakeDirs(dir + "/bin");
     // Each stub says which marker its processes carry.
     const std::string sayMarker = "printf 'SOLVANTA_RUN_ID=%s' \"$SOLVANTA_RUN_ID\" > '" + dir + "/marker.part'\n";
-    const std::string body = mode == "left" ? "(setsid sleep 300 &)\n" : "exec sleep 300\n";
+    // "deaf": a runner deaf to SIGTERM, with a child of its own and a
+    // daemon in a session of its own, both deaf too: the end takes the
+    // whole grace before the kill.
+    const std::string body = mode == "left"   ? "(setsid sleep 300 &)\n"
+                             : mode == "deaf" ? "trap '' TERM\n(setsid sh -c \"trap '' TERM; exec sleep 300\" "
+                                                ">/dev/null 2>&1 </dev/null &)\nsh -c \"trap '' TERM; exec sleep 300\" &\n"
+                                                "while :; do sleep 1; done\n"
+                                              : "exec sleep 300\n";
     for (const char* name : {"rspec", "npx"}) {
         const std::string stub = dir + "/bin/" + name;
         testsupport::WriteBytes(stub, "#!/bin/sh\n" + sayMarker + body);
@@ -162,10 +169,13 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
         int signal;
         const char* mode; // idle, a run going, a run that left a process, Playwright's UI mode, a helper program
         const char* box;  // a modal box open when it comes: ours, or a native one
+        int again = 0;    // a second signal, while the first one's end waits for the runs
     } cases[] = {{SIGTERM, "run", ""},  {SIGINT, "run", ""},   {SIGHUP, "run", ""},     {SIGTERM, "idle", ""},
                  {SIGINT, "idle", ""},  {SIGHUP, "idle", ""},  {SIGTERM, "left", ""},   {SIGINT, "left", ""},
                  {SIGHUP, "ui", ""},    {SIGTERM, "ui", ""},   {SIGTERM, "run", "own"}, {SIGTERM, "run", "native"},
-                 {SIGTERM, "helper", ""}, {SIGINT, "helper", ""}, {SIGHUP, "helper", ""}};
+                 {SIGTERM, "helper", ""}, {SIGINT, "helper", ""}, {SIGHUP, "helper", ""},
+                 {SIGTERM, "deaf", ""},   {SIGTERM, "deaf", "", SIGINT}, {SIGHUP, "deaf", "", SIGTERM},
+                 {SIGINT, "deaf", "", SIGINT}, {SIGTERM, "idle", "", SIGTERM}};
     for (const auto& c : cases) {
         const int signal = c.signal;
         SCOPED_TRACE(std::string(strsignal(signal)) + " " + c.mode + " " + c.box);
@@ -194,6 +204,10 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
             EXPECT_FALSE(FindRunProcesses({}, 0, marker).empty());
 
         kill(child, signal);
+        if (c.again) {
+            PumpEventsUntil([] { return false; }, 300);
+            kill(child, c.again);
+        }
         if (!idle)
             EXPECT_TRUE(PumpEventsUntil([&] { return FindRunProcesses({}, 0, marker).empty(); }, 5000))
                 << FindRunProcesses({}, 0, marker).size() << " processes of the run left";
@@ -202,7 +216,7 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
             KillWhatIsLeft(marker);
         EXPECT_FALSE(ended.timedOut);
         // A clean end: 0 or 128 + the signal, never a crash.
-        EXPECT_TRUE(ended.exitCode == 0 || ended.exitCode == 128 + signal)
+        EXPECT_TRUE(ended.exitCode == 0 || ended.exitCode == 128 + signal || (c.again && ended.exitCode == 128 + c.again))
             << "exit " << ended.exitCode << "\n" << ended.output;
         EXPECT_EQ(ended.output.find("Failure"), std::string::npos) << ended.output;
         EXPECT_NE(ended.output.find("Ending on signal " + std::to_string(signal) + "\n"), std::string::npos)

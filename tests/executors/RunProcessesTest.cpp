@@ -96,6 +96,55 @@ TEST(RunProcesses, ExitEndsEveryProcessOfEveryRunThatIsGoing)
         EXPECT_FALSE(IsRunning(pid)) << pid;
 }
 
+// The end of a run handed over late, once a later run's runner has taken
+// its pid, ends nothing of that later run; the end of a run whose runner is
+// gone ends what it left when a signal ended it, and only then.
+TEST(RunProcesses, ARunsEndEndsOnlyWhatThatRunLeft)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        bool runnerGone; // the noted runner has ended (else a live runner has the pid)
+        int status;
+        bool leftoverEnds;
+    } rows[] = {
+        {"a later runner with the pid, an end by a signal", false, -9, false},
+        {"a later runner with the pid, an end by itself", false, 0, false},
+        {"the runner gone, ended by a signal", true, -9, true},
+        {"the runner gone, ended by itself", true, 1, false},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string marker = NewRunMarkerValue();
+        const std::string file = dir.file("left" + std::to_string(n++));
+        const pid_t runner = StartRun(marker, file);
+        ASSERT_GT(runner, 0);
+        const pid_t left = WaitForPid(file);
+        ASSERT_GT(left, 0);
+        NoteRunStarted(runner, marker);
+        if (row.runnerGone) {
+            kill(runner, SIGKILL);
+            int status = 0;
+            waitpid(runner, &status, 0);
+        }
+        NoteRunEnded(runner, row.status);
+        // A wrong end is a SIGTERM, which sleep takes at once.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(row.leftoverEnds ? 5 : 1);
+        while (IsRunning(left) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(IsRunning(left), !row.leftoverEnds);
+        if (!row.runnerGone) {
+            EXPECT_TRUE(IsRunning(runner)) << "the later run was ended";
+            kill(runner, SIGKILL);
+            int status = 0;
+            waitpid(runner, &status, 0);
+        }
+        kill(left, SIGKILL);
+    }
+    EndAllRuns();
+}
+
 // The program's exit also ends what runs that have ended left behind, and
 // any other process started with this session's marker (Playwright's UI
 // mode), but never a process of another session.

@@ -647,6 +647,11 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         {"no line ends", "yes 'words without a line end ' | tr -d '\\n'\n"},
         {"NULs and bytes that are no UTF-8", "exec cat /dev/urandom\n"},
         {"one line of 200 MiB, then waiting", "head -c 209715200 /dev/zero | tr '\\0' x; sleep 300\n"},
+        {"carriage returns only", "yes 'progress 42 per cent' | tr '\\n' '\\r'\n"},
+        {"NULs only", "exec cat /dev/zero\n"},
+        {"both streams at once", "yes 'an output line' &\nexec yes 'an error line' >&2\n"},
+        {"one line of 200 MiB on standard error, then waiting",
+         "head -c 209715200 /dev/zero | tr '\\0' x >&2; sleep 300\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -690,6 +695,49 @@ TEST_F(RunCommands, ARunnerThatFloodsItsOutputNeitherGrowsNorHoldsTheWindow)
         EXPECT_TRUE(tab->GetExecution()->m_process->GetErrorBytes().empty());
         // Nothing of the run is left.
         EXPECT_TRUE(PumpEventsUntil([&] { return FindMarkedProcesses(marker).empty(); }, 3000)) << marker;
+    }
+}
+
+// Stop shows the summary within two seconds however long the runner
+// flooded before. Held: the end looks for failure lines through the whole
+// of the run's output file (RunEnd.cpp, ScanFileForErrorLines), which the
+// drain fills at up to 50 MB a second, so the time from Stop to the summary
+// grows with the flood's length (about 2.2 s after ten seconds of "y" lines
+// here, several seconds after half a minute of any output). A bounded end
+// needs the failure lines looked for while the run goes, off the window's
+// thread, so that only the last part is left at the end.
+TEST_F(RunCommands, DISABLED_StopShowsTheSummarySoonAfterALongFlood)
+{
+    Open("Selenium", "RSpec");
+    const struct {
+        const char* name;
+        const char* body;
+        int seconds;
+    } rows[] = {
+        {"the shortest lines for ten seconds", "exec yes\n", 10},
+        {"the shortest lines for thirty seconds", "exec yes\n", 30},
+        {"long lines for forty seconds", "exec yes 'a line that a runner prints again and again and again'\n", 40},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteStub(m_dir.file("bin/rspec"), row.body);
+        PumpEvents(50);
+        PressF9(m_project + "/spec/new_spec.rb", wxMOD_SHIFT);
+        RunPanel* tab = frame()->GetCurrentRun();
+        ASSERT_NE(tab, nullptr);
+        PumpEventsUntil([] { return false; }, row.seconds * 1000);
+        wxCommandEvent stop(wxEVT_MENU, 2206);
+        frame()->ProcessWindowEvent(stop);
+        const auto stopped = std::chrono::steady_clock::now();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab); }, 60000));
+        PumpEventsUntil([&] { return tab->GetStatusLabel()->GetLabelText() != "Stopped"; }, 60000);
+        const long shown = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count());
+        const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
+        std::cout << row.name << ": " << end.outputShown.wholeBytes / (1024 * 1024) << " MiB, the summary after "
+                  << shown << " ms" << std::endl;
+        EXPECT_TRUE(tab->GetStatusLabel()->GetLabelText().StartsWith("No test cases found, check test output ("));
+        EXPECT_LT(shown, testsupport::TimeBound(2000.0));
     }
 }
 
