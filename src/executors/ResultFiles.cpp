@@ -320,16 +320,21 @@ void AppendErrorLinesOfText(TestExecution& execution, const std::string& text, O
     std::smatch match;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
+        // Every pattern needs ":" and a digit after it; most lines have
+        // neither. The next line that has one is found at memchr's pace, so
+        // a flood of millions of short lines costs no work per line.
+        const char* const found = FindColonDigit(text.data() + start, text.data() + text.size());
+        if (!found)
+            return;
+        const size_t candidate = static_cast<size_t>(found - text.data());
+        const size_t before = candidate == 0 ? std::string::npos : text.rfind('\n', candidate - 1);
+        const size_t lineStart = before == std::string::npos || before < start ? start : before + 1;
+        size_t end = text.find('\n', candidate);
         if (end == std::string::npos)
             end = text.size();
-        const size_t length = end - start;
-        const size_t lineStart = start;
+        const size_t length = end - lineStart;
         start = end + 1;
-        if (length == 0 || length > kMaxRegexLineBytes)
-            continue;
-        // Every pattern needs ":" and a digit; most lines have neither.
-        if (!HoldsColonDigit(text.data() + lineStart, text.data() + end))
+        if (length > kMaxRegexLineBytes)
             continue;
         const bool pastTheBound = execution.m_errorLines.size() >= kMaxErrorLines;
         const bool mayNameOpenFile = open && open->MayName(text.data() + lineStart, text.data() + end);

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -41,8 +40,11 @@ namespace {
 // a worker thread allocates nothing here).
 void SplitLinesInPlace(std::string& text)
 {
-    size_t to = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Most output has no carriage return: up to the first one, every byte
+    // stays where it is (a long flood is passed at memchr's pace).
+    const void* firstReturn = std::memchr(text.data(), '\r', text.size());
+    size_t to = firstReturn ? static_cast<size_t>(static_cast<const char*>(firstReturn) - text.data()) : text.size();
+    for (size_t i = to; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r') {
             text[to++] = '\n';

@@ -20,10 +20,10 @@ bool PageLineQueue::Add(wxString&& line)
             return false;
         m_lastLine = line; // a run's whole output may be one line: no copy unless needed
     }
+    m_length += line.length();
     // The toolkit's strings have no moves of their own: swapped in.
     m_lines.emplace_back();
     m_lines.back().swap(line);
-    m_length += line.length();
     while (m_lines.size() > m_maxLines) {
         m_length -= m_lines.front().length();
         m_lines.pop_front();

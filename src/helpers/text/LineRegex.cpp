@@ -91,12 +91,17 @@ bool HoldsLocationEnding(const std::string& line, std::initializer_list<const ch
     return false;
 }
 
-bool HoldsColonDigit(const char* begin, const char* end)
+const char* FindColonDigit(const char* begin, const char* end)
 {
     for (const char* colon = begin;
          colon < end && (colon = static_cast<const char*>(std::memchr(colon, ':', end - colon))); ++colon) {
         if (colon + 1 < end && colon[1] >= '0' && colon[1] <= '9')
-            return true;
+            return colon;
     }
-    return false;
+    return nullptr;
+}
+
+bool HoldsColonDigit(const char* begin, const char* end)
+{
+    return FindColonDigit(begin, end) != nullptr;
 }

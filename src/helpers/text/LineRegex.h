@@ -35,3 +35,5 @@ bool HoldsLocationEnding(const std::string& line, std::initializer_list<const ch
 // The cheaper test before any file-and-line pattern: ":" followed by a digit
 // somewhere in [begin, end).
 bool HoldsColonDigit(const char* begin, const char* end);
+// Where the first such ":" stands, or nullptr.
+const char* FindColonDigit(const char* begin, const char* end);
