@@ -584,3 +584,39 @@ TEST(BoundedRegex, LongCaselessRunsTranslateQuickly)
     // A short run still takes every form.
     EXPECT_TRUE(BoundedRegex(TranslateRubyRegex("(?i)^sss$")).Matches("s\xc3\x9f"));
 }
+
+// Held: Ruby forms the translation does not read yet, each answered
+// otherwise than Ruby answers (the right column is Ruby's). The absence
+// operator "(?~...)", a block property "\p{In_...}" and the charset options
+// "(?a)" and "(?u)" do not compile in PCRE2, so a step file using them finds
+// no step; with case ignored, a character written as an escape ("\u00df")
+// is not given its full folding, and "[[:lower:]]" and "\p{Lower}" keep
+// their case (Ruby's take either); a group called as a subroutine
+// ("\g<1>") keeps what it captured first where Ruby keeps the call's.
+TEST(BoundedRegex, DISABLED_RubyFormsNotYetTranslated)
+{
+    const struct {
+        const char* ruby;
+        const char* subject;
+        bool matches;
+    } cases[] = {
+        {"^(?~abc)$", "xab", true},
+        {"^(?~abc)$", "xabcx", false},
+        {"^\\p{In_Basic_Latin}+$", "abc", true},
+        {"^(?a)\\w$", "\xc3\xa9", false},
+        {"^(?u)\\w$", "\xc3\xa9", true},
+        {"(?i)^\\u00df$", "ss", true},
+        {"(?i)^\\u0149$", "\xca\xbcN", true},
+        {"(?i)^[[:lower:]]$", "A", true},
+        {"(?i)^\\p{Lower}$", "A", true},
+        {"(?i)^\\p{Upper}$", "a", true},
+    };
+    for (const auto& c : cases) {
+        const BoundedRegex re(TranslateRubyRegex(c.ruby));
+        EXPECT_TRUE(re.IsValid()) << c.ruby << ": " << re.GetError();
+        EXPECT_EQ(re.Matches(c.subject), c.matches) << c.ruby << " on " << c.subject;
+    }
+    Spans groups;
+    ASSERT_EQ(BoundedRegex(TranslateRubyRegex("^(a)\\g<1>$")).Search("aa", &groups), Outcome::Match);
+    EXPECT_EQ(groups, (Spans{{0, 2}, {1, 2}})) << "Ruby's group 1 is the call's";
+}
