@@ -11,6 +11,7 @@
 #include <cctype>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -373,16 +374,36 @@ std::size_t FoldedFormAt(const std::string& folded, std::size_t at, std::size_t 
         }
         return compiled;
     }();
+    // One whole-match pair is all a literal has: kept for the thread's
+    // translations (a run tries every form at every character).
+    thread_local const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create(1, nullptr), &pcre2_match_data_free);
     pcre2_code* form = forms[index];
-    if (!form)
+    if (!form || !data)
         return 0;
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(form, nullptr);
-    if (!data)
-        return 0;
-    const int rc = pcre2_match(form, reinterpret_cast<PCRE2_SPTR>(folded.data()), folded.size(), at, 0, data, nullptr);
-    const std::size_t length = rc >= 0 ? pcre2_get_ovector_pointer(data)[1] - at : 0;
-    pcre2_match_data_free(data);
-    return length;
+    const int rc =
+        pcre2_match(form, reinterpret_cast<PCRE2_SPTR>(folded.data()), folded.size(), at, 0, data.get(), nullptr);
+    return rc >= 0 ? pcre2_get_ovector_pointer(data.get())[1] - at : 0;
+}
+
+// False for an ASCII character that starts no folded form in any case (no
+// other character folds to an ASCII one but "ſ" and the Kelvin sign, which
+// start none): most of a step's text is passed without trying each form.
+bool MayStartFoldedForm(char c)
+{
+    static const std::vector<bool> starts = [] {
+        std::vector<bool> ascii(128, false);
+        for (const auto& multi : kMultiFolds) {
+            const unsigned char first = static_cast<unsigned char>(multi.folded[0]);
+            if (first < 128) {
+                ascii[static_cast<std::size_t>(std::tolower(first))] = true;
+                ascii[static_cast<std::size_t>(std::toupper(first))] = true;
+            }
+        }
+        return ascii;
+    }();
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 128 || starts[u];
 }
 
 std::string EveryFoldedForm(const std::string& folded, std::size_t at, std::size_t& room)
@@ -403,6 +424,8 @@ std::string EveryFoldedForm(const std::string& folded, std::size_t at, std::size
             continue;
         const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(folded[i])), end - i);
         size[i] = n + size[i + n];
+        if (!MayStartFoldedForm(folded[i]))
+            continue;
         for (std::size_t k = 0; k < std::size(kMultiFolds); ++k)
             if (const std::size_t length = FoldedFormAt(folded, i, k)) {
                 folds[i].emplace_back(k, length);
