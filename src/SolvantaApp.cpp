@@ -110,6 +110,7 @@ void CloseAfterSignal()
         if (dialog && dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
     }
+    CancelOpenModalBoxes();
     if (CountOpenModalBoxes() > 0) {
         static CloseAfterSignalTimer* retry = new CloseAfterSignalTimer; // lives as long as the program
         retry->StartOnce(100);

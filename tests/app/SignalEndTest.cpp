@@ -26,6 +26,7 @@
 #include <wx/cmdline.h>
 #include <wx/init.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -136,8 +137,9 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
     ASSERT_EQ(std::rename((dir + "/marker.ready").c_str(), (dir + "/marker").c_str()), 0);
 
     // Asked for: a modal box is open over the window when the signal comes.
-    // Ours is cancelled; the toolkit's native one is answered by a key
-    // three seconds after it opened, and the window waits for it.
+    // Ours and the toolkit's file chooser are cancelled; the toolkit's
+    // native message box is answered by a key three seconds after it
+    // opened, and the window waits for it.
     const std::string box = std::getenv(kBoxVariable) ? std::getenv(kBoxVariable) : "";
     int answer = wxID_NONE;
     wxTimer escape;
@@ -149,6 +151,10 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
                 wxMessageDialog native(frame, "Waiting", "Box", wxOK | wxCANCEL);
                 escape.StartOnce(3000);
                 answer = native.ShowModal();
+            } else if (box == "chooser") {
+                // The toolkit's file chooser, which no one answers.
+                wxFileDialog chooser(frame, "Choose a file", dir, wxEmptyString, "*", wxFD_OPEN);
+                answer = chooser.ShowModal();
             } else {
                 wxDialog own(frame, wxID_ANY, "Box");
                 answer = own.ShowModal();
@@ -168,14 +174,15 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
     const struct {
         int signal;
         const char* mode; // idle, a run going, a run that left a process, Playwright's UI mode, a helper program
-        const char* box;  // a modal box open when it comes: ours, or a native one
+        const char* box;  // a modal box open when it comes: ours, a native one, a file chooser
         int again = 0;    // a second signal, while the first one's end waits for the runs
     } cases[] = {{SIGTERM, "run", ""},  {SIGINT, "run", ""},   {SIGHUP, "run", ""},     {SIGTERM, "idle", ""},
                  {SIGINT, "idle", ""},  {SIGHUP, "idle", ""},  {SIGTERM, "left", ""},   {SIGINT, "left", ""},
                  {SIGHUP, "ui", ""},    {SIGTERM, "ui", ""},   {SIGTERM, "run", "own"}, {SIGTERM, "run", "native"},
                  {SIGTERM, "helper", ""}, {SIGINT, "helper", ""}, {SIGHUP, "helper", ""},
                  {SIGTERM, "deaf", ""},   {SIGTERM, "deaf", "", SIGINT}, {SIGHUP, "deaf", "", SIGTERM},
-                 {SIGINT, "deaf", "", SIGINT}, {SIGTERM, "idle", "", SIGTERM}};
+                 {SIGINT, "deaf", "", SIGINT}, {SIGTERM, "idle", "", SIGTERM},
+                 {SIGTERM, "idle", "chooser"}, {SIGHUP, "run", "chooser"}};
     for (const auto& c : cases) {
         const int signal = c.signal;
         SCOPED_TRACE(std::string(strsignal(signal)) + " " + c.mode + " " + c.box);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -219,4 +220,79 @@ TEST(RunnerAgreement, PlaywrightSkipOnlyAndFixmeTestsAreTheirOwn)
     // The describe line itself is no test.
     EXPECT_EQ(FindPlaywrightTestCase(TextUpTo(file, 6)).name, "");
     testing::internal::GetCapturedStdout();
+}
+
+// Every form of Playwright test declaration (a details object, typed
+// fixtures, a function callback, a sync arrow, groups nested in modes,
+// template and escaped titles, bodies holding what looks like a body's end
+// or another test) is named at its body as `playwright test --list` names
+// it: the title and the titles of the groups around it.
+TEST(RunnerAgreement, PlaywrightNamesEveryDeclarationFormAsItsListDoes)
+{
+    const std::string cli = ToolsDir() + "/@playwright/test/cli.js";
+    ASSERT_TRUE(HaveFile(cli)) << "run scripts/install-deps to install @playwright/test into tools/";
+    TempDir dir;
+    CopyFixtures(dir, {"forms.spec.ts"});
+    ASSERT_EQ(symlink(ToolsDir().c_str(), dir.file("node_modules").c_str()), 0);
+    const nlohmann::json report =
+        RunJsonListing(dir, "node " + Quote(cli) + " test --list --reporter=json forms.spec.ts");
+    ASSERT_TRUE(report.value("errors", nlohmann::json::array()).empty()) << report.dump();
+    struct Listed {
+        std::string title;
+        std::vector<std::string> scope;
+        int line;
+    };
+    std::vector<Listed> listed;
+    std::function<void(const nlohmann::json&, std::vector<std::string>)> walk =
+        [&](const nlohmann::json& suite, std::vector<std::string> scope) {
+            for (const auto& spec : suite.value("specs", nlohmann::json::array()))
+                listed.push_back({spec.at("title").get<std::string>(), scope, spec.at("line").get<int>()});
+            for (const auto& child : suite.value("suites", nlohmann::json::array())) {
+                std::vector<std::string> inner = scope;
+                // An anonymous group adds no title.
+                if (!child.value("title", std::string()).empty())
+                    inner.push_back(child.at("title").get<std::string>());
+                walk(child, inner);
+            }
+        };
+    for (const auto& file : report.value("suites", nlohmann::json::array()))
+        walk(file, {});
+    ASSERT_EQ(listed.size(), 21u) << report.dump();
+
+    const ProjectFile file(dir.wfile("forms.spec.ts"));
+    // The finder echoes each line it visits: kept out of the test's report,
+    // whose failures go to the same output.
+    const auto find = [&](int caret) {
+        testing::internal::CaptureStdout();
+        const TestCaseLocation found = FindPlaywrightTestCase(TextUpTo(file, caret));
+        testing::internal::GetCapturedStdout();
+        return found;
+    };
+    // Deep in a body, past text that looks like the end of one or like
+    // another test: the test whose body it is.
+    for (const int caret : {70, 71, 74, 75, 76, 77, 83, 84}) {
+        const auto around = std::find_if(listed.rbegin(), listed.rend(),
+                                         [&](const Listed& test) { return test.line <= caret; });
+        ASSERT_NE(around, listed.rend());
+        const TestCaseLocation found = find(caret);
+        EXPECT_EQ(found.name, around->title) << "caret on line " << caret;
+        EXPECT_EQ(found.scope, around->scope) << "caret on line " << caret;
+    }
+    for (const auto& test : listed) {
+        SCOPED_TRACE(test.title);
+        // The line where the callback's body opens, and the one below it.
+        int open = test.line;
+        const auto opensBody = [&](int line) {
+            const wxString& text = file.m_lines[static_cast<size_t>(line - 1)];
+            return text.EndsWith("{") && (text.Contains("=>") || text.Contains("function"));
+        };
+        while (open < static_cast<int>(file.m_lines.size()) && !opensBody(open))
+            ++open;
+        for (int below : {0, 1}) {
+            const TestCaseLocation found = find(open + below);
+            EXPECT_EQ(found.name, test.title) << "caret on line " << open + below;
+            EXPECT_EQ(found.scope, test.scope) << "caret on line " << open + below;
+            EXPECT_EQ(open + below - found.offset, test.line) << "caret on line " << open + below;
+        }
+    }
 }

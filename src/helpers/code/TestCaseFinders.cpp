@@ -119,8 +119,51 @@ struct BraceCount {
     size_t codeEnd = std::string::npos; // where a trailing comment starts
 };
 
+// Whether the "/" at line[at] starts a regular expression literal: it
+// stands where a value is expected (at the line's start, after an operator,
+// an opening bracket or a keyword such as `return`), not after a value,
+// where it divides, and the literal closes on the line.
+size_t RegexLiteralEnd(const std::string& line, size_t at);
+bool StartsRegexLiteral(const std::string& line, size_t at)
+{
+    size_t before = at;
+    while (before > 0 && quotedheader::IsBlank(line[before - 1]))
+        --before;
+    bool valueExpected = before == 0 || std::strchr("(,=:[!&|?{};+-*%<>~^", line[before - 1]) != nullptr;
+    if (!valueExpected) {
+        size_t word = before;
+        while (word > 0 && (std::isalnum(static_cast<unsigned char>(line[word - 1])) || line[word - 1] == '_' ||
+                            line[word - 1] == '$'))
+            --word;
+        const std::string keyword = line.substr(word, before - word);
+        for (const char* k : {"return", "typeof", "case", "in", "of", "void", "yield", "await", "delete", "throw"})
+            valueExpected = valueExpected || keyword == k;
+    }
+    return valueExpected && RegexLiteralEnd(line, at) != std::string::npos;
+}
+
+// The index of the "/" that closes the regular expression literal opened at
+// line[at], past escapes and classes (a "/" in "[/]" closes nothing), or
+// npos when the line ends first.
+size_t RegexLiteralEnd(const std::string& line, size_t at)
+{
+    bool inClass = false;
+    for (size_t i = at + 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\\')
+            ++i;
+        else if (c == '[')
+            inClass = true;
+        else if (c == ']')
+            inClass = false;
+        else if (c == '/' && !inClass)
+            return i;
+    }
+    return std::string::npos;
+}
+
 // Braces (or other pairs: "(" and ")") of a JavaScript line, outside
-// strings and a trailing comment.
+// strings, regular expression literals and comments.
 BraceCount CountBraces(const std::string& line, char opening = '{', char closing = '}')
 {
     BraceCount count;
@@ -148,6 +191,19 @@ BraceCount CountBraces(const std::string& line, char opening = '{', char closing
         } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
             count.codeEnd = i;
             break;
+        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '*') {
+            // A comment closed on the line is passed; one left open ends
+            // the line's code.
+            const size_t close = line.find("*/", i + 2);
+            if (close == std::string::npos) {
+                count.codeEnd = i;
+                break;
+            }
+            i = close + 1;
+        } else if (c == '/' && StartsRegexLiteral(line, i)) {
+            // Braces and quotes in a regular expression literal are its
+            // text: /\}/ closes no block.
+            i = RegexLiteralEnd(line, i);
         } else if (c == opening) {
             ++count.openings;
         } else if (c == closing) {

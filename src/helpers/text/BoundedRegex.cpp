@@ -10,6 +10,8 @@
 #include <vector>
 #include <cctype>
 #include <functional>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -260,23 +262,68 @@ Quantifier QuantifierAt(const std::string& pattern, std::size_t i, std::size_t& 
     return Quantifier::Range;
 }
 
-// Characters whose full case folding is several letters, which Ruby's
-// case-insensitive matching uses in both directions ("ß" matches "SS",
-// "ss" matches "ß"); PCRE2 folds one character to one. "ẞ" and the other
-// case forms PCRE2 folds itself.
+// Characters whose full case folding is several characters (Unicode's
+// CaseFolding.txt, status F), which Ruby's case-insensitive matching uses in
+// both directions ("ß" matches "SS", "ss" matches "ß", "ŉ" matches "ʼN");
+// PCRE2 folds one character to one, and folds the letters of each folded
+// form among themselves.
 const struct {
     const char* character;
     const char* folded;
 } kMultiFolds[] = {
-    {"\xc3\x9f", "ss"},       // ß
-    {"\xef\xac\x80", "ff"},   // ﬀ
-    {"\xef\xac\x81", "fi"},   // ﬁ
-    {"\xef\xac\x82", "fl"},   // ﬂ
-    {"\xef\xac\x83", "ffi"},  // ﬃ
-    {"\xef\xac\x84", "ffl"},  // ﬄ
-    {"[\xef\xac\x85\xef\xac\x86]", "st"}, // ﬅ ﬆ
+    {"\xc3\x9f", "ss"}, {"\xc4\xb0", "\x69\xcc\x87"}, // U+00DF U+0130
+    {"\xc5\x89", "\xca\xbc\x6e"}, {"\xc7\xb0", "\x6a\xcc\x8c"}, // U+0149 U+01F0
+    {"\xce\x90", "\xce\xb9\xcc\x88\xcc\x81"}, {"\xce\xb0", "\xcf\x85\xcc\x88\xcc\x81"}, // U+0390 U+03B0
+    {"\xd6\x87", "\xd5\xa5\xd6\x82"}, {"\xe1\xba\x96", "\x68\xcc\xb1"}, // U+0587 U+1E96
+    {"\xe1\xba\x97", "\x74\xcc\x88"}, {"\xe1\xba\x98", "\x77\xcc\x8a"}, // U+1E97 U+1E98
+    {"\xe1\xba\x99", "\x79\xcc\x8a"}, {"\xe1\xba\x9a", "\x61\xca\xbe"}, // U+1E99 U+1E9A
+    {"\xe1\xba\x9e", "ss"}, {"\xe1\xbd\x90", "\xcf\x85\xcc\x93"}, // U+1E9E U+1F50
+    {"\xe1\xbd\x92", "\xcf\x85\xcc\x93\xcc\x80"}, {"\xe1\xbd\x94", "\xcf\x85\xcc\x93\xcc\x81"}, // U+1F52 U+1F54
+    {"\xe1\xbd\x96", "\xcf\x85\xcc\x93\xcd\x82"}, {"\xe1\xbe\x80", "\xe1\xbc\x80\xce\xb9"}, // U+1F56 U+1F80
+    {"\xe1\xbe\x81", "\xe1\xbc\x81\xce\xb9"}, {"\xe1\xbe\x82", "\xe1\xbc\x82\xce\xb9"}, // U+1F81 U+1F82
+    {"\xe1\xbe\x83", "\xe1\xbc\x83\xce\xb9"}, {"\xe1\xbe\x84", "\xe1\xbc\x84\xce\xb9"}, // U+1F83 U+1F84
+    {"\xe1\xbe\x85", "\xe1\xbc\x85\xce\xb9"}, {"\xe1\xbe\x86", "\xe1\xbc\x86\xce\xb9"}, // U+1F85 U+1F86
+    {"\xe1\xbe\x87", "\xe1\xbc\x87\xce\xb9"}, {"\xe1\xbe\x88", "\xe1\xbc\x80\xce\xb9"}, // U+1F87 U+1F88
+    {"\xe1\xbe\x89", "\xe1\xbc\x81\xce\xb9"}, {"\xe1\xbe\x8a", "\xe1\xbc\x82\xce\xb9"}, // U+1F89 U+1F8A
+    {"\xe1\xbe\x8b", "\xe1\xbc\x83\xce\xb9"}, {"\xe1\xbe\x8c", "\xe1\xbc\x84\xce\xb9"}, // U+1F8B U+1F8C
+    {"\xe1\xbe\x8d", "\xe1\xbc\x85\xce\xb9"}, {"\xe1\xbe\x8e", "\xe1\xbc\x86\xce\xb9"}, // U+1F8D U+1F8E
+    {"\xe1\xbe\x8f", "\xe1\xbc\x87\xce\xb9"}, {"\xe1\xbe\x90", "\xe1\xbc\xa0\xce\xb9"}, // U+1F8F U+1F90
+    {"\xe1\xbe\x91", "\xe1\xbc\xa1\xce\xb9"}, {"\xe1\xbe\x92", "\xe1\xbc\xa2\xce\xb9"}, // U+1F91 U+1F92
+    {"\xe1\xbe\x93", "\xe1\xbc\xa3\xce\xb9"}, {"\xe1\xbe\x94", "\xe1\xbc\xa4\xce\xb9"}, // U+1F93 U+1F94
+    {"\xe1\xbe\x95", "\xe1\xbc\xa5\xce\xb9"}, {"\xe1\xbe\x96", "\xe1\xbc\xa6\xce\xb9"}, // U+1F95 U+1F96
+    {"\xe1\xbe\x97", "\xe1\xbc\xa7\xce\xb9"}, {"\xe1\xbe\x98", "\xe1\xbc\xa0\xce\xb9"}, // U+1F97 U+1F98
+    {"\xe1\xbe\x99", "\xe1\xbc\xa1\xce\xb9"}, {"\xe1\xbe\x9a", "\xe1\xbc\xa2\xce\xb9"}, // U+1F99 U+1F9A
+    {"\xe1\xbe\x9b", "\xe1\xbc\xa3\xce\xb9"}, {"\xe1\xbe\x9c", "\xe1\xbc\xa4\xce\xb9"}, // U+1F9B U+1F9C
+    {"\xe1\xbe\x9d", "\xe1\xbc\xa5\xce\xb9"}, {"\xe1\xbe\x9e", "\xe1\xbc\xa6\xce\xb9"}, // U+1F9D U+1F9E
+    {"\xe1\xbe\x9f", "\xe1\xbc\xa7\xce\xb9"}, {"\xe1\xbe\xa0", "\xe1\xbd\xa0\xce\xb9"}, // U+1F9F U+1FA0
+    {"\xe1\xbe\xa1", "\xe1\xbd\xa1\xce\xb9"}, {"\xe1\xbe\xa2", "\xe1\xbd\xa2\xce\xb9"}, // U+1FA1 U+1FA2
+    {"\xe1\xbe\xa3", "\xe1\xbd\xa3\xce\xb9"}, {"\xe1\xbe\xa4", "\xe1\xbd\xa4\xce\xb9"}, // U+1FA3 U+1FA4
+    {"\xe1\xbe\xa5", "\xe1\xbd\xa5\xce\xb9"}, {"\xe1\xbe\xa6", "\xe1\xbd\xa6\xce\xb9"}, // U+1FA5 U+1FA6
+    {"\xe1\xbe\xa7", "\xe1\xbd\xa7\xce\xb9"}, {"\xe1\xbe\xa8", "\xe1\xbd\xa0\xce\xb9"}, // U+1FA7 U+1FA8
+    {"\xe1\xbe\xa9", "\xe1\xbd\xa1\xce\xb9"}, {"\xe1\xbe\xaa", "\xe1\xbd\xa2\xce\xb9"}, // U+1FA9 U+1FAA
+    {"\xe1\xbe\xab", "\xe1\xbd\xa3\xce\xb9"}, {"\xe1\xbe\xac", "\xe1\xbd\xa4\xce\xb9"}, // U+1FAB U+1FAC
+    {"\xe1\xbe\xad", "\xe1\xbd\xa5\xce\xb9"}, {"\xe1\xbe\xae", "\xe1\xbd\xa6\xce\xb9"}, // U+1FAD U+1FAE
+    {"\xe1\xbe\xaf", "\xe1\xbd\xa7\xce\xb9"}, {"\xe1\xbe\xb2", "\xe1\xbd\xb0\xce\xb9"}, // U+1FAF U+1FB2
+    {"\xe1\xbe\xb3", "\xce\xb1\xce\xb9"}, {"\xe1\xbe\xb4", "\xce\xac\xce\xb9"}, // U+1FB3 U+1FB4
+    {"\xe1\xbe\xb6", "\xce\xb1\xcd\x82"}, {"\xe1\xbe\xb7", "\xce\xb1\xcd\x82\xce\xb9"}, // U+1FB6 U+1FB7
+    {"\xe1\xbe\xbc", "\xce\xb1\xce\xb9"}, {"\xe1\xbf\x82", "\xe1\xbd\xb4\xce\xb9"}, // U+1FBC U+1FC2
+    {"\xe1\xbf\x83", "\xce\xb7\xce\xb9"}, {"\xe1\xbf\x84", "\xce\xae\xce\xb9"}, // U+1FC3 U+1FC4
+    {"\xe1\xbf\x86", "\xce\xb7\xcd\x82"}, {"\xe1\xbf\x87", "\xce\xb7\xcd\x82\xce\xb9"}, // U+1FC6 U+1FC7
+    {"\xe1\xbf\x8c", "\xce\xb7\xce\xb9"}, {"\xe1\xbf\x92", "\xce\xb9\xcc\x88\xcc\x80"}, // U+1FCC U+1FD2
+    {"\xe1\xbf\x93", "\xce\xb9\xcc\x88\xcc\x81"}, {"\xe1\xbf\x96", "\xce\xb9\xcd\x82"}, // U+1FD3 U+1FD6
+    {"\xe1\xbf\x97", "\xce\xb9\xcc\x88\xcd\x82"}, {"\xe1\xbf\xa2", "\xcf\x85\xcc\x88\xcc\x80"}, // U+1FD7 U+1FE2
+    {"\xe1\xbf\xa3", "\xcf\x85\xcc\x88\xcc\x81"}, {"\xe1\xbf\xa4", "\xcf\x81\xcc\x93"}, // U+1FE3 U+1FE4
+    {"\xe1\xbf\xa6", "\xcf\x85\xcd\x82"}, {"\xe1\xbf\xa7", "\xcf\x85\xcc\x88\xcd\x82"}, // U+1FE6 U+1FE7
+    {"\xe1\xbf\xb2", "\xe1\xbd\xbc\xce\xb9"}, {"\xe1\xbf\xb3", "\xcf\x89\xce\xb9"}, // U+1FF2 U+1FF3
+    {"\xe1\xbf\xb4", "\xcf\x8e\xce\xb9"}, {"\xe1\xbf\xb6", "\xcf\x89\xcd\x82"}, // U+1FF4 U+1FF6
+    {"\xe1\xbf\xb7", "\xcf\x89\xcd\x82\xce\xb9"}, {"\xe1\xbf\xbc", "\xcf\x89\xce\xb9"}, // U+1FF7 U+1FFC
+    {"\xef\xac\x80", "ff"}, {"\xef\xac\x81", "fi"}, // U+FB00 U+FB01
+    {"\xef\xac\x82", "fl"}, {"\xef\xac\x83", "ffi"}, // U+FB02 U+FB03
+    {"\xef\xac\x84", "ffl"}, {"\xef\xac\x85", "st"}, // U+FB04 U+FB05
+    {"\xef\xac\x86", "st"}, {"\xef\xac\x93", "\xd5\xb4\xd5\xb6"}, // U+FB06 U+FB13
+    {"\xef\xac\x94", "\xd5\xb4\xd5\xa5"}, {"\xef\xac\x95", "\xd5\xb4\xd5\xab"}, // U+FB14 U+FB15
+    {"\xef\xac\x96", "\xd5\xbe\xd5\xb6"}, {"\xef\xac\x97", "\xd5\xb4\xd5\xad"}, // U+FB16 U+FB17
 };
-const char* const kCapitalSharpS = "\xe1\xba\x9e"; // ẞ
 
 std::size_t Utf8Length(unsigned char lead)
 {
@@ -299,8 +346,6 @@ std::string FoldRun(const std::string& run)
         const std::string character = run.substr(i, n);
         std::string fold = n == 1 ? std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(run[i]))))
                                   : character;
-        if (character == kCapitalSharpS)
-            fold = "ss";
         for (const auto& multi : kMultiFolds)
             if (character == multi.character)
                 fold = multi.folded;
@@ -312,24 +357,130 @@ std::string FoldRun(const std::string& run)
 
 // A PCRE2 form (caseless) matching every text whose full folding is
 // `folded` from `at` on; empty when it would grow past `room` bytes.
+// The length of the text at folded[at] that is kMultiFolds[index]'s folded
+// form with its characters in any case ("ἈΙ" for "ᾀ"'s "ἀι"), or 0. PCRE2
+// folds each character of it as Ruby does: one to one.
+std::size_t FoldedFormAt(const std::string& folded, std::size_t at, std::size_t index)
+{
+    static const std::vector<pcre2_code*> forms = [] {
+        std::vector<pcre2_code*> compiled;
+        for (const auto& multi : kMultiFolds) {
+            int error = 0;
+            PCRE2_SIZE offset = 0;
+            compiled.push_back(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(multi.folded), PCRE2_ZERO_TERMINATED,
+                                             PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_CASELESS | PCRE2_ANCHORED |
+                                                 PCRE2_LITERAL,
+                                             &error, &offset, nullptr));
+        }
+        return compiled;
+    }();
+    // One whole-match pair is all a literal has: kept for the thread's
+    // translations (a run tries every form at every character).
+    thread_local const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create(1, nullptr), &pcre2_match_data_free);
+    pcre2_code* form = forms[index];
+    if (!form || !data)
+        return 0;
+    const int rc =
+        pcre2_match(form, reinterpret_cast<PCRE2_SPTR>(folded.data()), folded.size(), at, 0, data.get(), nullptr);
+    return rc >= 0 ? pcre2_get_ovector_pointer(data.get())[1] - at : 0;
+}
+
+// False for an ASCII character that starts no folded form in any case (no
+// other character folds to an ASCII one but "ſ" and the Kelvin sign, which
+// start none): most of a step's text is passed without trying each form.
+bool MayStartFoldedForm(char c)
+{
+    static const std::vector<bool> starts = [] {
+        std::vector<bool> ascii(128, false);
+        for (const auto& multi : kMultiFolds) {
+            const unsigned char first = static_cast<unsigned char>(multi.folded[0]);
+            if (first < 128) {
+                ascii[static_cast<std::size_t>(std::tolower(first))] = true;
+                ascii[static_cast<std::size_t>(std::toupper(first))] = true;
+            }
+        }
+        return ascii;
+    }();
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 128 || starts[u];
+}
+
 std::string EveryFoldedForm(const std::string& folded, std::size_t at, std::size_t& room)
 {
-    if (at >= folded.size() || room == 0)
+    // Built from the end: the forms from each character on, each once (a
+    // run of "s" or "f" has a form for every way to split it, and forms
+    // built from the front over again took time exponential in the run).
+    // Their sizes come first, so a run whose forms outgrow `room` is given
+    // up on at once.
+    const std::size_t end = folded.size();
+    if (at >= end || room == 0)
         return std::string();
-    const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(folded[at])), folded.size() - at);
-    std::vector<std::string> options;
-    options.push_back(folded.substr(at, n) + EveryFoldedForm(folded, at + n, room));
-    for (const auto& multi : kMultiFolds)
-        if (folded.compare(at, std::strlen(multi.folded), multi.folded) == 0)
-            options.push_back(multi.character + EveryFoldedForm(folded, at + std::strlen(multi.folded), room));
-    if (options.size() == 1)
-        return options[0];
-    std::string out = "(?:";
-    for (std::size_t i = 0; i < options.size(); ++i)
-        out += (i ? "|" : "") + options[i];
-    out += ")";
-    room = out.size() >= room ? 0 : room - out.size();
-    return out;
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> folds(end); // entry, length
+    std::vector<std::size_t> size(end + 1, 0);
+    bool any = false;
+    for (std::size_t i = end; i-- > at;) {
+        if ((static_cast<unsigned char>(folded[i]) & 0xc0) == 0x80)
+            continue;
+        const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(folded[i])), end - i);
+        size[i] = n + size[i + n];
+        if (!MayStartFoldedForm(folded[i]))
+            continue;
+        for (std::size_t k = 0; k < std::size(kMultiFolds); ++k)
+            if (const std::size_t length = FoldedFormAt(folded, i, k)) {
+                folds[i].emplace_back(k, length);
+                size[i] += 1 + std::strlen(kMultiFolds[k].character) + size[i + length];
+            }
+        if (!folds[i].empty()) {
+            size[i] += 4; // "(?:" and ")"
+            any = true;
+        }
+        if (size[i] > room) {
+            room = 0;
+            return std::string();
+        }
+    }
+    if (!any)
+        return folded.substr(at);
+    std::vector<std::string> form(end + 1);
+    for (std::size_t i = end; i-- > at;) {
+        if ((static_cast<unsigned char>(folded[i]) & 0xc0) == 0x80)
+            continue;
+        const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(folded[i])), end - i);
+        if (folds[i].empty()) {
+            form[i] = folded.substr(i, n) + form[i + n];
+            continue;
+        }
+        form[i] = "(?:" + folded.substr(i, n) + form[i + n];
+        for (const auto& [k, length] : folds[i])
+            form[i] += std::string("|") + kMultiFolds[k].character + form[i + length];
+        form[i] += ")";
+    }
+    room -= form[at].size();
+    return form[at];
+}
+
+// Whether the pattern names a group ("(?<name>...)" or "(?'name'...)"),
+// outside classes and escapes.
+bool HasNamedGroup(const std::string& pattern)
+{
+    int classDepth = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '[') {
+            ++classDepth;
+        } else if (c == ']' && classDepth > 0) {
+            --classDepth;
+        } else if (classDepth == 0 && pattern.compare(i, 2, "(?") == 0 && i + 3 < pattern.size()) {
+            const char kind = pattern[i + 2];
+            const char after = pattern[i + 3];
+            if (kind == '\'' || (kind == '<' && after != '=' && after != '!'))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -349,9 +500,29 @@ std::string TranslateRubyRegex(const std::string& pattern)
     Quantifier quantified = Quantifier::None;
     bool suffixed = false;
     bool anchor = false; // the item is an anchor
-    // Whether case is ignored, for each open group.
-    std::vector<std::pair<std::size_t, bool>> groups;
+    // Each open group: where it starts in `out`, whether case was ignored
+    // outside it, and whether it is one this translation opened for
+    // options given alone ("(?i)"), which Ruby applies to the rest of the
+    // group around as one unit, every later alternative inside it:
+    // "a(?i)b|c" is "a(?i:b|c)", where Perl reads "(?:a(?i)b)|(?i:c)".
+    struct Group {
+        std::size_t start;
+        bool caseless;
+        bool options;
+        bool extended; // "x" is on inside it: a comment may end the pattern
+    };
+    std::vector<Group> groups;
     bool caseless = false;
+    const auto closeOptionGroups = [&] {
+        while (!groups.empty() && groups.back().options) {
+            out += groups.back().extended ? "\n)" : ")";
+            caseless = groups.back().caseless;
+            groups.pop_back();
+        }
+    };
+    // Where a pattern names a group, Ruby's plain groups do not capture: the
+    // named ones alone are its groups, numbered in order.
+    const bool named = HasNamedGroup(pattern);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         std::size_t length = 0;
@@ -398,7 +569,19 @@ std::string TranslateRubyRegex(const std::string& pattern)
                 const char closing = pattern[open] == '{' ? '}' : pattern[open] == '<' ? '>' : '\'';
                 const std::size_t close = pattern.find(closing, open + 1);
                 if (close != std::string::npos) {
-                    out += pattern.substr(open, close + 1 - open);
+                    const std::string name = pattern.substr(open + 1, close - open - 1);
+                    // Ruby's "\k<2>" and "\k<-1>" refer to a group by number,
+                    // which PCRE2 spells "\g{2}" and "\g{-1}".
+                    const bool number = escape[1] == 'k' && !name.empty() &&
+                                        name.find_first_not_of("0123456789", name[0] == '-' || name[0] == '+') ==
+                                            std::string::npos &&
+                                        name != "-" && name != "+";
+                    if (number) {
+                        out.resize(atom);
+                        out += "\\g{" + (name[0] == '+' ? name.substr(1) : name) + "}";
+                    } else {
+                        out += pattern.substr(open, close + 1 - open);
+                    }
                     i = close;
                 }
             }
@@ -414,20 +597,16 @@ std::string TranslateRubyRegex(const std::string& pattern)
             const std::string source = pattern.substr(classStart, i + 1 - classStart);
             if (caseless && source.compare(0, 2, "[^") != 0)
                 for (const auto& multi : kMultiFolds) {
-                    const std::string character = multi.character[0] == '[' ? std::string(multi.character + 1, 3)
-                                                                            : std::string(multi.character);
-                    const bool present = source.find(character) != std::string::npos ||
-                                         (character == "\xc3\x9f" && source.find(kCapitalSharpS) != std::string::npos) ||
-                                         (multi.character[0] == '[' &&
-                                          source.find(std::string(multi.character + 4, 3)) != std::string::npos);
-                    if (present)
-                        folds += std::string("|") + multi.folded;
+                    const std::string option = std::string("|") + multi.folded;
+                    if (source.find(multi.character) != std::string::npos &&
+                        (folds + "|").find(option + "|") == std::string::npos)
+                        folds += option;
                 }
             out += folds.empty() ? members : "(?:" + members + folds + ")";
             continue;
         }
         if (c == '(') {
-            groups.emplace_back(out.size(), caseless);
+            groups.push_back(Group{out.size(), caseless, false, false});
             atom = std::string::npos;
             if (pattern.compare(i, 2, "(?") == 0) {
                 // Ruby's "m" is Perl's "s"; Ruby has no multi-line flag ("^"
@@ -447,10 +626,13 @@ std::string TranslateRubyRegex(const std::string& pattern)
                 }
                 if (!flags.empty() && j < pattern.size() && (pattern[j] == ')' || pattern[j] == ':')) {
                     if (pattern[j] == ')') {
-                        // Flags alone: they hold to the end of the group around.
-                        groups.pop_back();
+                        // Flags alone: they hold to the end of the group
+                        // around, which closes this one.
+                        const std::size_t minus = flags.find('-');
+                        groups.back().options = true;
+                        groups.back().extended = flags.find('x') < minus;
                         caseless = ignoreCase;
-                        out += "(?" + flags + ")";
+                        out += "(?" + flags + ":";
                         i = j;
                         continue;
                     }
@@ -472,14 +654,19 @@ std::string TranslateRubyRegex(const std::string& pattern)
                                                          : i + 2;
                 openerEnd = close == std::string::npos ? i : close;
             }
+            if (named && openerEnd == i && pattern.compare(i, 2, "(?") != 0) {
+                out += "(?:";
+                continue;
+            }
             out += pattern.substr(i, openerEnd + 1 - i);
             i = openerEnd;
             continue;
         }
         if (c == ')') {
+            closeOptionGroups();
             if (!groups.empty()) {
-                atom = groups.back().first;
-                caseless = groups.back().second;
+                atom = groups.back().start;
+                caseless = groups.back().caseless;
                 groups.pop_back();
             }
             out += c;
@@ -508,6 +695,14 @@ std::string TranslateRubyRegex(const std::string& pattern)
             const std::string forms = run.empty() ? run : EveryFoldedForm(folded, 0, room);
             if (!run.empty() && room > 0 && forms != folded) {
                 out += "(?:" + forms + ")";
+                atom = std::string::npos;
+                i = end - 1;
+                continue;
+            }
+            if (!run.empty() && room == 0) {
+                // Too many forms: the run stands as written, whole (taken a
+                // character at a time, each rest of it would be tried again).
+                out += run;
                 atom = std::string::npos;
                 i = end - 1;
                 continue;
@@ -550,6 +745,7 @@ std::string TranslateRubyRegex(const std::string& pattern)
         }
         out += c;
     }
+    closeOptionGroups();
     return out;
 }
 

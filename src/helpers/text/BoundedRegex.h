@@ -21,11 +21,12 @@
 // (a hex digit and its opposite; horizontal blanks in PCRE2), `{,n}` (zero
 // to n; a literal in PCRE2), the `(?m)` flag (dot matches a line end), a
 // quantifier after a complete one (`x{1}{2}`, `x{2}+`, `x{2}?` nest in
-// Ruby), a repeated anchor, and Ruby's full case folding where case is
-// ignored (`(?i)`): "ß" and "ss", a ligature and its letters ("ﬀ", "ff")
-// match each other in a run of literal letters, a quantified one, a fixed
-// count of one letter and a class. Everything else is passed through
-// unchanged.
+// Ruby), a repeated anchor, options given alone (`a(?i)b|c` is Ruby's
+// `a(?i:b|c)`), `\k<n>` by number, plain groups that do not capture beside
+// named ones, and Ruby's full case folding where case is ignored (`(?i)`):
+// "ß" and "ss", a ligature and its letters ("ﬀ", "ff"), "ŉ" and "ʼn" match
+// each other in a run of literal letters, a quantified one, a fixed count
+// of one letter and a class. Everything else is passed through unchanged.
 std::string TranslateRubyRegex(const std::string& pattern);
 
 class BoundedRegex {

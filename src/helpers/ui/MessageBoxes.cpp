@@ -2,8 +2,13 @@
 
 #include "helpers/text/MessageText.h"
 
+#include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -34,26 +39,30 @@ protected:
 
 const ReadableMessageBoxes g_readableMessageBoxes;
 
+// Every modal box open now, whatever made it: a file chooser is no
+// top-level window of the toolkit's list, yet its loop can be ended.
 class OpenModalBoxCounter : public wxModalDialogHook {
 public:
     OpenModalBoxCounter() { Register(); }
     ~OpenModalBoxCounter() override { Unregister(); }
-    int Count() const { return m_open; }
+    int Count() const { return static_cast<int>(m_open.size()); }
+    std::vector<wxDialog*> Open() const { return m_open; }
 
 protected:
-    int Enter(wxDialog*) override
+    int Enter(wxDialog* dialog) override
     {
-        ++m_open;
+        m_open.push_back(dialog);
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override
+    void Exit(wxDialog* dialog) override
     {
-        if (m_open > 0)
-            --m_open;
+        const auto found = std::find(m_open.rbegin(), m_open.rend(), dialog);
+        if (found != m_open.rend())
+            m_open.erase(std::next(found).base());
     }
 
 private:
-    int m_open = 0;
+    std::vector<wxDialog*> m_open; // innermost last
 };
 
 const OpenModalBoxCounter g_openModalBoxes;
@@ -85,6 +94,14 @@ void ShowErrorMessage(wxWindow* parent, const wxString& message, const wxString&
 int CountOpenModalBoxes()
 {
     return g_openModalBoxes.Count();
+}
+
+void CancelOpenModalBoxes()
+{
+    const std::vector<wxDialog*> open = g_openModalBoxes.Open();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if ((*it)->IsModal())
+            (*it)->EndModal(wxID_CANCEL);
 }
 
 bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString& caption)

@@ -14,3 +14,7 @@ bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString
 // How many modal boxes are open now, the toolkit's native ones too (a
 // dialog's IsModal knows only its own).
 int CountOpenModalBoxes();
+// Ends each open modal box that runs its own loop (ours, and the toolkit's
+// file choosers) with Cancel, innermost first; a native box the toolkit
+// runs by itself stays until it is answered.
+void CancelOpenModalBoxes();

@@ -604,3 +604,32 @@ TEST(TestCaseFinders, PlaywrightTitlesMadeOfLiteralsOrByTheirLine)
     EXPECT_FALSE(mocha.byLine);
     testing::internal::GetCapturedStdout();
 }
+
+// Braces in a regular expression literal or a comment closed on its line
+// are text: the test around them and its group stay open; a "/" after a
+// value divides.
+TEST(TestCaseFinders, PlaywrightBracesInRegexLiteralsAndCommentsCloseNothing)
+{
+    testing::internal::CaptureStdout(); // the finder echoes each line it visits
+    const std::string file =
+        "test.describe('Group', () => {\n"                       // 0
+        "  test('regex', async () => {\n"                        // 1
+        "    const closing = /\\}\\)/;\n"                        // 2
+        "    expect(/[/}]/.test('}')).toBe(true);\n"             // 3
+        "    if (ok) return /}/.test(s);\n"                      // 4
+        "    go(); /* } */ go();\n"                              // 5
+        "    const half = total / 2; const r = { a: 1 } / 2;\n" // 6
+        "    go();\n"                                            // 7
+        "  });\n"                                                // 8
+        "  test('after', async () => {\n"                        // 9
+        "    go();\n"                                            // 10
+        "  });\n"                                                // 11
+        "});\n";                                                 // 12
+    const std::vector<std::string> group{"Group"};
+    CheckCarets("playwright", FindPlaywrightTestCase, file, {
+        {3, "regex", group, 1}, {4, "regex", group, 1}, {5, "regex", group, 1},
+        {6, "regex", group, 1}, {7, "regex", group, 1}, {8, "regex", group, 1},
+        {10, "after", group, 9}, {12, "", {}, 0},
+    });
+    testing::internal::GetCapturedStdout();
+}

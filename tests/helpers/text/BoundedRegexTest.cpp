@@ -3,9 +3,11 @@
 #include "helpers/text/BoundedRegex.h"
 #include "support/TestSupport.h"
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -425,6 +427,27 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
         // A repeated anchor is the anchor.
         {"^*a", "ba", true},
         {"\\A{2}b", "b", true},
+        // Options given alone hold for the rest of the group around, every
+        // later alternative included, and not for the alternatives before.
+        {"a(?i)b|c", "C", false},
+        {"a(?i)b|c", "aC", true},
+        {"a(?i)b|c", "aB", true},
+        {"x|a(?i)b|c", "X", false},
+        {"^(x(?i)y|z)w$", "xZw", true},
+        {"^(x(?i)y|z)w$", "zW", false},
+        {"^(?:a(?i)b|c)$", "C", false},
+        {"(?i)a(?-i)b|c", "Ac", true},
+        {"(?i)a(?-i)b|c", "AC", false},
+        {"(?i)a(?-i)b|c", "C", false},
+        {"^a(?i)b$|^c$", "C", false},
+        {"a(?i)b{2}", "aBb", true},
+        {"(?x)a b # c", "ab", true},
+        {"(?x) a(?-x) b", "a b", true},
+        // A group referred to by number in "\\k<...>", relative or not.
+        {"^(a)\\k<1>$", "aa", true},
+        {"^(a)(b)\\k<-1>$", "abb", true},
+        {"^(a)(b)\\k<-2>$", "abb", false},
+        {"^(a)\\k'1'$", "aa", true},
     };
     std::string input;
     for (const auto& c : cases) {
@@ -446,4 +469,154 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
     ASSERT_EQ(answers.size(), std::size(cases)) << answers;
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(answers[i] == '1', cases[i].matches) << "Ruby says otherwise: " << cases[i].ruby << " on " << cases[i].subject;
+}
+
+// The groups a match gives are Ruby's: where a pattern names a group, its
+// plain groups do not capture, and the named ones are numbered in order.
+TEST(BoundedRegex, GroupsAreTheOnesRubyGives)
+{
+    const struct {
+        const char* ruby;
+        const char* subject;
+    } cases[] = {
+        {"^(\\w+) (?<last>\\w+)$", "Ann Lee"},
+        {"^(?<first>\\w+) (\\w+)$", "Ann Lee"},
+        {"^(?<a>x)((y))(?<b>z)$", "xyz"},
+        {"^(\\w+) said (\\w+)$", "Ann said hi"},
+        {"^a(?i)(b)|(c)$", "aB"},
+        {"^(?'who'\\w+): ((.*))$", "Ann: hi there"},
+        {"^[(?<x>)]+ (\\w)$", "(?<> a"},
+    };
+    std::string input;
+    std::vector<std::string> ours;
+    for (const auto& c : cases) {
+        const BoundedRegex re(TranslateRubyRegex(c.ruby));
+        ASSERT_TRUE(re.IsValid()) << c.ruby << ": " << re.GetError();
+        Spans groups;
+        ASSERT_EQ(re.Search(c.subject, &groups), Outcome::Match) << c.ruby;
+        std::string spans;
+        for (const auto& g : groups)
+            spans += g.first == npos ? " -" : " " + std::to_string(g.first) + "," + std::to_string(g.second);
+        ours.push_back(spans);
+        input += Hex(c.ruby) + " " + Hex(c.subject) + "\n";
+    }
+    int status = -1;
+    testsupport::RunCommand("ruby -v >/dev/null 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ruby is not installed: the groups are not checked against it";
+    const testsupport::TempDir dir;
+    testsupport::WriteBytes(dir.file("cases"), input);
+    // Ruby's groups as byte offsets, one line per case.
+    const std::string answers = testsupport::RunCommand(
+        "ruby -e 'STDIN.each_line { |l| p, s = l.split.map { |h| [h].pack(\"H*\").force_encoding(\"UTF-8\") }; "
+        "m = Regexp.new(p).match(s); puts (0...m.size).map { |i| m.begin(i) ? \" #{s[0, m.begin(i)].bytesize},"
+        "#{s[0, m.end(i)].bytesize}\" : \" -\" }.join }' < " + dir.file("cases") + " 2>/dev/null");
+    std::vector<std::string> theirs;
+    std::string line;
+    for (const char ch : answers) {
+        if (ch == '\n') {
+            theirs.push_back(line);
+            line.clear();
+        } else {
+            line += ch;
+        }
+    }
+    ASSERT_EQ(theirs.size(), std::size(cases)) << answers;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ours[i], theirs[i]) << cases[i].ruby << " on " << cases[i].subject;
+}
+
+// Every character whose full case folding is several characters, in a
+// pattern with case ignored and in a step, each way round, alone, in a
+// run, in a class and with the folded letters in capitals: the cases and
+// the answers are Ruby's own (its Unicode tables list the characters).
+TEST(BoundedRegex, FullCaseFoldingMatchesAsRubyDoes)
+{
+    int status = -1;
+    testsupport::RunCommand("ruby -v >/dev/null 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ruby is not installed: it makes this test's cases";
+    // One line per case: pattern and step in hex, and Ruby's answer.
+    const std::string listing = testsupport::RunCommand(
+        "ruby -e '(0..0x10FFFF).each { |c| next if (0xD800..0xDFFF).cover?(c); s = [c].pack(\"U\"); "
+        "f = s.downcase(:fold); next if f.size < 2; "
+        "[[\"(?i)^#{s}$\", f.upcase], [\"(?i)^#{s}$\", f], [\"(?i)^#{f}$\", s], [\"(?i)^[#{s}x]$\", f], "
+        "[\"(?i)^x#{f}y$\", \"X#{s}Y\"], [\"(?i)^#{f.upcase}$\", s], [\"^#{s}$\", f]].each { |p, t| "
+        "puts [p.unpack1(\"H*\"), t.unpack1(\"H*\"), (Regexp.new(p) =~ t) ? 1 : 0].join(\" \") } }' 2>/dev/null");
+    const auto unhex = [](const std::string& hex) {
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return bytes;
+    };
+    std::istringstream lines(listing);
+    int cases = 0;
+    for (std::string pattern, step, answer; lines >> pattern >> step >> answer; ++cases) {
+        const std::string ruby = unhex(pattern);
+        const BoundedRegex re(TranslateRubyRegex(ruby));
+        ASSERT_TRUE(re.IsValid()) << ruby << ": " << re.GetError();
+        EXPECT_EQ(re.Matches(unhex(step)), answer == "1") << ruby << " on " << unhex(step);
+    }
+    EXPECT_GE(cases, 7 * 100) << listing;
+}
+
+// A long run of letters that fold together ("ss", "ff", "st") has a form
+// for every way to split it: its translation stays quick (it runs on the
+// first look-up after a step file is read, while the menu waits), and the
+// run still matches as written.
+TEST(BoundedRegex, LongCaselessRunsTranslateQuickly)
+{
+    for (const char* letters : {"s", "f", "st", "ffi"}) {
+        std::string run;
+        while (run.size() < 4000)
+            run += letters;
+        std::string translated;
+        const double seconds = CpuSecondsOf([&] { translated = TranslateRubyRegex("(?i)^" + run + "$"); });
+        EXPECT_LT(seconds, TimeBound(0.2)) << letters;
+        std::string upper = run;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const BoundedRegex re(translated);
+        ASSERT_TRUE(re.IsValid()) << letters << ": " << re.GetError();
+        EXPECT_TRUE(re.Matches(upper)) << letters;
+        EXPECT_FALSE(re.Matches(upper + "x")) << letters;
+    }
+    // A short run still takes every form.
+    EXPECT_TRUE(BoundedRegex(TranslateRubyRegex("(?i)^sss$")).Matches("s\xc3\x9f"));
+}
+
+// Held: Ruby forms the translation does not read yet, each answered
+// otherwise than Ruby answers (the right column is Ruby's). The absence
+// operator "(?~...)", a block property "\p{In_...}" and the charset options
+// "(?a)" and "(?u)" do not compile in PCRE2, so a step file using them finds
+// no step; with case ignored, a character written as an escape ("\u00df")
+// is not given its full folding, and "[[:lower:]]" and "\p{Lower}" keep
+// their case (Ruby's take either); a group called as a subroutine
+// ("\g<1>") keeps what it captured first where Ruby keeps the call's.
+TEST(BoundedRegex, DISABLED_RubyFormsNotYetTranslated)
+{
+    const struct {
+        const char* ruby;
+        const char* subject;
+        bool matches;
+    } cases[] = {
+        {"^(?~abc)$", "xab", true},
+        {"^(?~abc)$", "xabcx", false},
+        {"^\\p{In_Basic_Latin}+$", "abc", true},
+        {"^(?a)\\w$", "\xc3\xa9", false},
+        {"^(?u)\\w$", "\xc3\xa9", true},
+        {"(?i)^\\u00df$", "ss", true},
+        {"(?i)^\\u0149$", "\xca\xbcN", true},
+        {"(?i)^[[:lower:]]$", "A", true},
+        {"(?i)^\\p{Lower}$", "A", true},
+        {"(?i)^\\p{Upper}$", "a", true},
+    };
+    for (const auto& c : cases) {
+        const BoundedRegex re(TranslateRubyRegex(c.ruby));
+        EXPECT_TRUE(re.IsValid()) << c.ruby << ": " << re.GetError();
+        EXPECT_EQ(re.Matches(c.subject), c.matches) << c.ruby << " on " << c.subject;
+    }
+    Spans groups;
+    ASSERT_EQ(BoundedRegex(TranslateRubyRegex("^(a)\\g<1>$")).Search("aa", &groups), Outcome::Match);
+    EXPECT_EQ(groups, (Spans{{0, 2}, {1, 2}})) << "Ruby's group 1 is the call's";
 }
