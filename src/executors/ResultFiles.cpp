@@ -129,6 +129,26 @@ const std::vector<LocationPattern>& LocationPatterns()
     return patterns;
 }
 
+// The first ":" in [begin, end) that a digit follows and one of the
+// patterns' file endings comes before, or nullptr.
+const char* FindLocationColon(const char* begin, const char* end)
+{
+    static const std::vector<std::string> endings = [] {
+        std::vector<std::string> all;
+        for (const LocationPattern& pattern : LocationPatterns())
+            all.emplace_back(pattern.ending);
+        return all;
+    }();
+    for (const char* colon = FindColonDigit(begin, end); colon; colon = FindColonDigit(colon + 1, end)) {
+        const size_t before = static_cast<size_t>(colon - begin);
+        for (const std::string& ending : endings)
+            if (before >= ending.size() && colon[-1] == ending.back() &&
+                std::memcmp(colon - ending.size(), ending.data(), ending.size()) == 0)
+                return colon;
+    }
+    return nullptr;
+}
+
 // Decimal digits as a line number; false when they do not fit 32 bits.
 bool ParseLineNumber(const std::string& digits, int32_t& line)
 {
@@ -320,10 +340,10 @@ void AppendErrorLinesOfText(TestExecution& execution, const std::string& text, O
     std::smatch match;
     size_t start = 0;
     while (start < text.size()) {
-        // Every pattern needs ":" and a digit after it; most lines have
-        // neither. The next line that has one is found at memchr's pace, so
-        // a flood of millions of short lines costs no work per line.
-        const char* const found = FindColonDigit(text.data() + start, text.data() + text.size());
+        // Every pattern needs a file ending, ":" and a digit; most lines
+        // have none. The next line that has one is found at memchr's pace,
+        // so a flood of millions of lines (timestamps and all) costs little.
+        const char* const found = FindLocationColon(text.data() + start, text.data() + text.size());
         if (!found)
             return;
         const size_t candidate = static_cast<size_t>(found - text.data());
