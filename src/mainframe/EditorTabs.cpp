@@ -73,10 +73,15 @@ std::vector<ScriptEditor*> MainFrame::GetEditors() const
 
 ScriptEditor* MainFrame::FindEditorByFilePath(const wxString& path)
 {
+    // The watcher asks once a file for thousands of files: with no tab open
+    // the path's normal form is not worth making.
+    const std::vector<ScriptEditor*> editors = GetEditors();
+    if (editors.empty())
+        return nullptr;
     const wxString wanted = LookupForm(path);
     if (wanted.empty())
         return nullptr;
-    for (ScriptEditor* editor : GetEditors())
+    for (ScriptEditor* editor : editors)
         if (LookupForm(editor->GetFilePath()) == wanted)
             return editor;
     return nullptr;

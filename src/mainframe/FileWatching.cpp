@@ -326,7 +326,10 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
     const wxString& path = notification.path;
     // The project's own settings follow their file (a pull, a teammate's
     // edit); a tab open on it follows below like any other.
-    if (m_project && wxFileName(path).SameAs(wxFileName(m_project->projectFilePath)))
+    // Only a name of the project file's kind is compared in full: a burst
+    // brings thousands of paths, and each comparison normalizes both.
+    if (m_project && wxFileName(path).GetExt().IsSameAs(wxFileName(m_project->projectFilePath).GetExt(), false) &&
+        wxFileName(path).SameAs(wxFileName(m_project->projectFilePath)))
         FollowProjectFileChange();
     ScriptEditor* editor = FindEditorByFilePath(path);
     // A folder's own change (its attributes) is no file change.
@@ -350,7 +353,10 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
                 && std::find(m_askedGoneInPass.begin(), m_askedGoneInPass.end(), editor) == m_askedGoneInPass.end())
                 gone.push_back(editor);
         m_askedGoneInPass.insert(m_askedGoneInPass.end(), gone.begin(), gone.end());
-        CloseEditors(gone);
+        // Most of a checkout's files have no tab: nothing to close, and no
+        // title to make again for each.
+        if (!gone.empty())
+            CloseEditors(gone);
         // Called whether or not the node is there yet: a load that listed
         // the file before it went notes the deletion and drops the node it
         // would still make.

@@ -454,6 +454,14 @@ void Project::FollowFileOnDisk(const wxString& path)
     ProjectFile* model = FindProjectFile(path);
     const bool there = IsRegularFile(path);
     if (!there) {
+        // A checkout deletes files by the thousand: each taken out of the
+        // lists alone shifted them all. A batch sweeps them out at its end,
+        // and a modelled file is listed, so the list's slow search is left
+        // to the few files without a model.
+        if (model && CoreRefreshBatch::DeferForgetting(this)) {
+            m_goneInBatch.insert(path);
+            return;
+        }
         // Go to File lists what the disk holds, models or not.
         const int listed = scannedFiles.Index(path);
         // Neither a file nor a listed one: a folder removed or moved away,
@@ -462,8 +470,6 @@ void Project::FollowFileOnDisk(const wxString& path)
             ForgetModelsAt(path);
             return;
         }
-        // A checkout deletes files by the thousand: each taken out of the
-        // lists alone shifted them all. A batch sweeps them out at its end.
         if (listed != wxNOT_FOUND || model) {
             if (CoreRefreshBatch::DeferForgetting(this)) {
                 m_goneInBatch.insert(path);
