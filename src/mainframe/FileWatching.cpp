@@ -355,8 +355,13 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
         m_askedGoneInPass.insert(m_askedGoneInPass.end(), gone.begin(), gone.end());
         // Most of a checkout's files have no tab: nothing to close, and no
         // title to make again for each.
-        if (!gone.empty())
+        if (!gone.empty()) {
             CloseEditors(gone);
+            // The question let the loop run: a load or the caching worker
+            // may have brought the file's model and entry back meanwhile.
+            if (m_project)
+                m_project->FollowFileOnDisk(path);
+        }
         // Called whether or not the node is there yet: a load that listed
         // the file before it went notes the deletion and drops the node it
         // would still make.

@@ -145,6 +145,7 @@ void MainFrame::OnCacheProjectFilesFinished(wxCommandEvent&)
     // A set built for a project closed meanwhile is dropped.
     if (models && m_project && generation == m_cachingGeneration) {
         m_project->InstallModelSet(*models);
+        m_project->ForgetModelsNotListed();
         PrintCacheCounts();
     }
     SetStatusText(_("Ready"), 0);

@@ -270,6 +270,10 @@ public:
     // Go to File's entries swept out at once; true when a page or helper
     // model went (the caller refreshes those).
     bool ForgetFilesGoneInBatch();
+    // Drops the models of files Go to File no longer lists: a model set read
+    // from an older list (the caching worker's) is taken in after the load
+    // or the watcher took files out of it.
+    void ForgetModelsNotListed();
     wxArrayString FilesToFollowAt(const wxString& path);
     void AdoptFollowedModels(Project& staged);
     // Grows with every change the lookups must see.

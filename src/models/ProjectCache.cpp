@@ -276,7 +276,9 @@ void Project::ClearProjectFiles()
     for (ProjectFile* model : projectFiles)
         delete model;
     projectFiles.clear();
-    m_goneInBatch.clear();
+    // Files found gone in a living batch stay noted: a model set taken in
+    // meanwhile (the caching worker's, while a pass waits in a question)
+    // was read before they went, and the batch's end sweeps them out of it.
     ++m_cacheRevision;
 }
 
@@ -559,6 +561,19 @@ bool Project::ForgetFilesGoneInBatch()
     if (gone.empty())
         return false;
     return ForgetModelsWhere([&gone](const wxString& file) { return gone.count(file) != 0; });
+}
+
+void Project::ForgetModelsNotListed()
+{
+    const std::set<wxString> listed(scannedFiles.begin(), scannedFiles.end());
+    bool stale = false;
+    for (const ProjectFile* model : projectFiles)
+        stale = stale || (model && !listed.count(model->m_path));
+    if (!stale)
+        return;
+    if (ForgetModelsWhere([&listed](const wxString& file) { return listed.count(file) == 0; }) &&
+        !CoreRefreshBatch::Defer(this))
+        CacheCoreProjectFiles();
 }
 
 bool Project::ForgetModelsWhere(const std::function<bool(const wxString&)>& gonePath)
