@@ -509,6 +509,69 @@ TEST(ProjectCache, ABatchOfOutsideChangesEndsAsAFreshOpen)
     }
 }
 
+// A model set read from the list before files went (the caching worker's)
+// is taken in after they went: during a batch that found them gone, or
+// after the load took them out of the list. Either way the project ends as
+// a fresh open of the folder reads it.
+TEST(ProjectCache, AModelSetReadBeforeFilesWentEndsAsAFreshOpen)
+{
+    for (const bool inBatch : {true, false}) {
+        SCOPED_TRACE(inBatch ? "taken in during the batch" : "taken in after the list lost them");
+        TempDir dir;
+        MakeDirs(dir.file("spec"));
+        MakeDirs(dir.file("pages"));
+        for (int n = 0; n < 10; ++n)
+            WriteBytes(dir.file("spec/s" + std::to_string(n) + "_spec.rb"),
+                       "describe 'd' do\n  it 't" + std::to_string(n) + "' do\n  end\nend\n");
+        WriteBytes(dir.file("pages/gone_page.rb"), "class GonePage < AbstractPage\n  def go\n  end\nend\n");
+        Project project;
+        project.projectDir = dir.wpath();
+        project.AnalyseProjectFiles();
+        project.CacheProjectFiles();
+        const std::unique_ptr<Project> staged = Project::BuildModelSet(project.scannedFiles);
+        const std::vector<std::string> gone = {"spec/s1_spec.rb", "spec/s7_spec.rb", "pages/gone_page.rb"};
+        for (const std::string& file : gone)
+            ASSERT_EQ(std::remove(dir.file(file).c_str()), 0);
+        if (inBatch) {
+            CoreRefreshBatch batch(&project);
+            for (const std::string& file : gone)
+                project.FollowFileOnDisk(dir.wfile(file));
+            project.InstallModelSet(*staged);
+        } else {
+            for (const std::string& file : gone)
+                project.scannedFiles.Remove(dir.wfile(file));
+            project.InstallModelSet(*staged);
+            project.ForgetModelsNotListed();
+        }
+        Project fresh;
+        fresh.projectDir = dir.wpath();
+        fresh.AnalyseProjectFiles();
+        fresh.CacheProjectFiles();
+        const auto answers = [](Project& p) {
+            std::set<wxString> seen;
+            for (const wxString& file : p.scannedFiles)
+                seen.insert("listed " + file);
+            for (const ProjectFile* model : p.GetProjectFiles())
+                seen.insert("modelled " + model->m_path);
+            for (const auto& [name, at] : p.testCases)
+                seen.insert("test " + name + " at " + at);
+            for (const auto& entry : p.pageClasses)
+                seen.insert("page " + entry.first);
+            return seen;
+        };
+        const std::set<wxString> live = answers(project), want = answers(fresh);
+        EXPECT_EQ(live.count("page GonePage"), 0u);
+        std::string differ;
+        for (const wxString& line : live)
+            if (!want.count(line))
+                differ += "only live: " + ToUtf8(line) + "\n";
+        for (const wxString& line : want)
+            if (!live.count(line))
+                differ += "only fresh: " + ToUtf8(line) + "\n";
+        EXPECT_TRUE(live == want) << differ;
+    }
+}
+
 // The files a folder's follow-up makes models for are the ones a scan of
 // the project lists there: never those below node_modules or a hidden
 // folder, however deep, nor hidden files; links are followed, as the scan
