@@ -67,8 +67,7 @@ ExecutionProcess::ExecutionProcess(TestExecution* execution) : m_execution(execu
 ExecutionProcess::~ExecutionProcess()
 {
     // A long output was kept whole in a file for the run's tab; both go now.
-    RemoveShownOutputFile(m_end.outputShown);
-    RemoveShownOutputFile(m_end.errorsShown);
+    RemoveShownOutputFiles(m_end);
     for (const CapturedStream* stream : {&GetOutput(), &GetErrors()})
         if (!stream->file.empty())
             RemoveRunResults(GetTempFolderPath(), stream->file);

@@ -6,6 +6,7 @@
 #include "executors/TestOutputHtml.h"
 #include "helpers/files/Folders.h"
 #include "helpers/files/IOUtils.h"
+#include "helpers/formats/HtmlEscape.h"
 #include "helpers/text/Utf8.h"
 
 #include <wx/intl.h>
@@ -265,10 +266,40 @@ ShownOutput ShowOutputTail(const std::string& tail, uint64_t wholeBytes, size_t 
     return shown;
 }
 
+ShownOutput StyledPartOf(const wxString& tmpFolder, const ShownOutput& shown, size_t limit)
+{
+    ShownOutput styled;
+    styled.wholeBytes = shown.wholeBytes;
+    if (!shown.cut && shown.text.length() <= limit / 4) {
+        styled.text = shown.text; // short: no byte count needed
+        return styled;
+    }
+    const std::string bytes = ToUtf8(shown.text);
+    styled.text = LastLines(bytes, limit);
+    styled.cut = shown.cut || bytes.size() > limit;
+    if (!styled.cut)
+        return styled;
+    if (shown.cut) {
+        styled.wholeFile = shown.wholeFile;
+    } else {
+        // All of it is in the Raw view; the note links a file as it does
+        // for an output too long for both.
+        styled.wholeFile = SaveWholeOutput(tmpFolder, bytes);
+        styled.madeFile = !styled.wholeFile.empty();
+    }
+    return styled;
+}
+
 void RemoveShownOutputFile(const ShownOutput& shown)
 {
     if (shown.madeFile)
         RemoveRunResults(GetTempFolderPath(), shown.wholeFile);
+}
+
+void RemoveShownOutputFiles(const RunEndResult& end)
+{
+    for (const ShownOutput* shown : {&end.outputShown, &end.errorsShown, &end.outputStyled, &end.errorsStyled})
+        RemoveShownOutputFile(*shown);
 }
 
 namespace {
@@ -387,23 +418,30 @@ void DoRunOutputWork(RunOutputWork& work)
         work.errorsShown = ShowStream(work, work.errors, work.errorsStream, nullptr, nullptr);
         // Noted at once: should the program end before the end is handled
         // on the GUI thread, the next session still removes them.
-        for (const ShownOutput* shown : {&work.outputShown, &work.errorsShown})
+        work.outputStyled = StyledPartOf(work.tmpFolder, work.outputShown, kStyledOutputBytes);
+        work.errorsStyled = StyledPartOf(work.tmpFolder, work.errorsShown, kStyledOutputBytes);
+        for (const ShownOutput* shown : {&work.outputShown, &work.errorsShown, &work.outputStyled, &work.errorsStyled})
             if (shown->madeFile)
                 NoteResultPath(work.tmpFolder, shown->wholeFile);
         work.errorLines = std::move(scratch.m_errorLines);
-        // The whole block, made here: the window's thread only takes it.
-        const wxString html = FormatTestOutputAsHtml(work.outputShown.text, work.workingFolder);
+        // The blocks, made here: the window's thread only takes them.
         const wxString opening = kStyledOutputBlockOpening;
         const wxString closing = "</pre>\n";
+        const wxString html = FormatTestOutputAsHtml(work.outputStyled.text, work.workingFolder);
         work.outputHtml.reserve(opening.length() + html.length() + closing.length());
         work.outputHtml += opening;
         work.outputHtml += html;
         work.outputHtml += closing;
+        if (!work.errorsStyled.text.empty())
+            work.errorsHtml = opening + EscapeHtml(work.errorsStyled.text) + closing;
+        work.outputStyled.text.clear();
+        work.errorsStyled.text.clear();
     } catch (const std::exception& e) {
         std::cerr << "[ERROR] reading the output of the run failed: " << e.what() << std::endl;
     }
-    work.outputText = work.outputShown.text;
-    work.errorsText = work.errorsShown.text;
+    // Taken, not copied: the shown texts are the end's `output` and `errors`.
+    TakeText(work.outputText, work.outputShown.text);
+    TakeText(work.errorsText, work.errorsShown.text);
     // The output is no longer needed; the end may be kept long.
     std::string().swap(work.output);
     std::string().swap(work.errors);
@@ -416,6 +454,9 @@ void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult&
     TakeText(end.output, work.outputText);
     TakeText(end.outputHtml, work.outputHtml);
     TakeText(end.errors, work.errorsText);
+    TakeText(end.errorsHtml, work.errorsHtml);
+    end.outputStyled = std::move(work.outputStyled);
+    end.errorsStyled = std::move(work.errorsStyled);
     execution.m_errorLines = std::move(work.errorLines);
     end.noErrorLines = execution.m_errorLines.empty();
 }

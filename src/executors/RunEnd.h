@@ -17,6 +17,10 @@ class OpenFileFailures;
 // toolkit take seconds and hundreds of megabytes for ten mebibytes of text,
 // and nobody reads that much in them.
 constexpr size_t kShownOutputBytes = 512 * 1024;
+// The part of each text the Styled view shows: its page lays out every word
+// as a cell of its own, some hundred bytes for each byte shown, and a tab
+// keeps them for as long as it stays open.
+constexpr size_t kStyledOutputBytes = 32 * 1024;
 
 // The toolkit's strings have no moves of their own: a "move" copies all of
 // the text, and a run's end hands megabytes along on the GUI thread. These
@@ -29,7 +33,7 @@ inline void TakeText(wxString& to, wxString& from)
 
 // What the views show of a runner's output or standard error.
 struct ShownOutput {
-    wxString text;          // all of it, or its last lines when it is longer
+    wxString text;          // all of it, or its last lines when it is longer (a run's end moves it to its `output` or `errors`)
     size_t wholeBytes = 0;  // the size of all of it
     bool cut = false;       // `text` is the last lines only
     wxString wholeFile;     // when cut: the file that holds all of it
@@ -55,12 +59,15 @@ struct RunEndResult {
     int exitStatus = 0;
     bool collected = false;  // the framework's runs write reports
     bool reportsRead = false; // a report was there to read
-    wxString output;         // the Raw and Styled views' text
-    wxString outputHtml;     // `output` as the Styled view's block (FormatTestOutputAsHtml in its <pre>)
-    wxString errors;         // the runner's standard error
+    wxString output;         // the Raw and Styled views' text (a tab that shows the end takes it)
+    wxString outputHtml;     // the Styled view's block of the output (FormatTestOutputAsHtml in its <pre>)
+    wxString errors;         // the runner's standard error (a tab that shows the end takes it)
+    wxString errorsHtml;     // the Styled view's block of standard error; empty when there was none
     bool noErrorLines = true;
     ShownOutput outputShown; // how much of the output `output` is
     ShownOutput errorsShown; // how much of standard error `errors` is
+    ShownOutput outputStyled; // how much of the output `outputHtml` shows (its text is in the block)
+    ShownOutput errorsStyled; // how much of standard error `errorsHtml` shows
 
     RunEndResult() = default;
     RunEndResult(const RunEndResult&) = default;
@@ -75,9 +82,12 @@ struct RunEndResult {
         TakeText(output, other.output);
         TakeText(outputHtml, other.outputHtml);
         TakeText(errors, other.errors);
+        TakeText(errorsHtml, other.errorsHtml);
         noErrorLines = other.noErrorLines;
         outputShown = std::move(other.outputShown);
         errorsShown = std::move(other.errorsShown);
+        outputStyled = std::move(other.outputStyled);
+        errorsStyled = std::move(other.errorsStyled);
         return *this;
     }
 };
@@ -119,6 +129,9 @@ struct RunOutputWork {
     ShownOutput outputShown;
     ShownOutput errorsShown;
     wxString outputHtml;       // made here too, as the Styled view's block: a long text's links take a while
+    wxString errorsHtml;
+    ShownOutput outputStyled;  // what the blocks show of each text
+    ShownOutput errorsStyled;
     // The views' own copies of the shown texts, made here too.
     wxString outputText;
     wxString errorsText;
@@ -188,5 +201,12 @@ ShownOutput ShowOutputFile(const wxString& path, size_t limit, bool splitLines, 
 // could hold all of it): its last lines, marked as cut.
 ShownOutput ShowOutputTail(const std::string& tail, uint64_t wholeBytes, size_t limit);
 
+// What a view that shows less than `shown` shows of it: its last whole lines
+// within `limit` bytes, cut when `shown` was, linked to the file that holds
+// all of it (one made in `tmpFolder` when `shown` was whole, not yet noted).
+ShownOutput StyledPartOf(const wxString& tmpFolder, const ShownOutput& shown, size_t limit);
+
 // Removes the file ShowOutput wrote, if it wrote one.
 void RemoveShownOutputFile(const ShownOutput& shown);
+// Removes every file the end made to keep an output whole.
+void RemoveShownOutputFiles(const RunEndResult& end);

@@ -133,6 +133,50 @@ TEST(RunEnd, WithoutAReportTheRunnersOutputIsShownAndSearched)
     testing::internal::GetCapturedStdout();
 }
 
+// The Styled view shows less than the Raw view: the last lines of what the
+// Raw view shows, linked to a file that holds all of the output, the
+// runner's own when the Raw view was cut too.
+TEST(RunEnd, TheStyledViewShowsTheEndOfWhatTheRawViewShows)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t rawLimit;
+        size_t styledLimit;
+        std::string styled;
+        bool cut;
+    } rows[] = {
+        {"short: all of it", "a\nb\n", 100, 8, "a\nb\n", false},
+        {"the Raw view shows all, the Styled view its end", "1111\n2222\n3333\n", 100, 10, "2222\n3333\n", true},
+        {"both cut", "1111\n2222\n3333\n", 10, 5, "3333\n", true},
+        {"non-ASCII counted in bytes", "\xc3\xa9\xc3\xa9\n\xc3\xa9\n", 100, 4, "\xc3\xa9\n", true},
+        {"empty", "", 100, 8, "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ShownOutput raw = ShowOutput(row.bytes, row.rawLimit);
+        RunEndResult end;
+        end.outputShown = raw;
+        end.outputStyled = StyledPartOf(GetTempFolderPath(), raw, row.styledLimit);
+        const ShownOutput& styled = end.outputStyled;
+        EXPECT_EQ(ToUtf8(styled.text), row.styled);
+        EXPECT_EQ(styled.cut, row.cut);
+        EXPECT_EQ(styled.wholeBytes, row.bytes.size());
+        if (raw.cut) {
+            EXPECT_EQ(styled.wholeFile, raw.wholeFile) << "one file for both views";
+            EXPECT_FALSE(styled.madeFile);
+        } else if (row.cut) {
+            EXPECT_TRUE(styled.madeFile);
+            EXPECT_EQ(ReadBytes(ToUtf8(styled.wholeFile)), row.bytes);
+        } else {
+            EXPECT_TRUE(styled.wholeFile.empty());
+        }
+        RemoveShownOutputFiles(end);
+        EXPECT_FALSE(!raw.wholeFile.empty() && wxFileExists(raw.wholeFile));
+        EXPECT_FALSE(!styled.wholeFile.empty() && wxFileExists(styled.wholeFile));
+    }
+}
+
 // What the views show of an output: all of it up to the limit, else the
 // lines that begin within its last `limit` bytes (one longer line cut where
 // a character begins), with all of it in a file.
@@ -202,8 +246,7 @@ TEST(RunEnd, LongRunnerOutputIsSearchedWholeAndShownBounded)
     EXPECT_TRUE(end.output.EndsWith(filler + "\n1 example, 1 failure\n"));
     EXPECT_EQ(ReadBytes(ToUtf8(end.outputShown.wholeFile)), SplitOutputLines(bytes));
     EXPECT_FALSE(end.errorsShown.cut);
-    RemoveShownOutputFile(end.outputShown);
-    RemoveShownOutputFile(end.errorsShown);
+    RemoveShownOutputFiles(end);
 }
 
 namespace {
@@ -646,7 +689,7 @@ TEST(RunEnd, FailuresOfOpenFilesAreKeptPastTheBound)
                 // The bounded row: as many of the open file as fit the second bound.
                 EXPECT_EQ(countOfOpen, row.openFiles.empty() ? 0u : kMaxErrorLines);
             }
-            RemoveShownOutputFile(end.outputShown);
+            RemoveShownOutputFiles(end);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "MainFrame.h"
 #include "executors/ExecutionProcess.h"
 #include "executors/RunEnd.h"
+#include "executors/ResultFiles.h"
 #include "executors/RunLock.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
@@ -26,12 +27,15 @@
 #include "support/StallMeter.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
+#include "support/UiDriver.h"
+#include "views/controls/WrappedHtmlWindow.h"
 #include "views/editor/ScriptEditor.h"
 #include "views/panes/RunPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/filefn.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
@@ -446,20 +450,12 @@ TEST_F(HostileProcessEnd, StopEndsTheCheckBeforeARunAndTheRunNeverStarts)
     }
 }
 
-// Ended tabs keep what they show, not what their runs printed: twenty tabs
-// of runs that each printed 15 MB (failure lines by the hundred thousand,
-// long lines, carriage returns) stay open, and the program holds less than
-// 100 MB more than before the first.
-// Held: each such tab holds 25 to 36 MB, more than its run printed, so the
-// twenty hold about 500 MB. What a tab shows is bounded (512 KiB of output
-// and 512 KiB of standard error), but it is held many times over: the run's
-// end keeps `output`, `errors` and both ShownOutput texts as wxStrings (four
-// bytes a character), the Raw view's and the Styled view's own copies with
-// the HTML window's cells for every line and link, and 10000 ErrorLines. A
-// bounded tab needs the end's texts given to the views rather than kept
-// beside them (tests read RunEndResult::output after the end today) and a
-// Styled view that builds cells only for what is seen.
-TEST_F(HostileProcessEnd, DISABLED_TwentyEndedTabsOfFloodsStayBounded)
+// Ended tabs keep what they show, not what their runs printed: ten tabs of
+// runs that each printed 15 MB (failure lines by the hundred thousand, long
+// lines, carriage returns) stay open, each looked at in its Styled view, and
+// the program holds less than 100 MB more than before the first. Showing a
+// Styled view lays out a bounded page: the window is not held.
+TEST_F(HostileProcessEnd, TenLookedAtTabsOfFloodsStayBounded)
 {
     Project("Selenium", "RSpec");
     WriteProgram(m_dir.file("bin/rspec"),
@@ -475,7 +471,8 @@ TEST_F(HostileProcessEnd, DISABLED_TwentyEndedTabsOfFloodsStayBounded)
     PumpEvents(200);
     malloc_trim(0);
     const long long before = testsupport::HeldBytes();
-    for (int run = 0; run < 20; ++run) {
+    std::vector<RunPanel*> ended;
+    for (int run = 0; run < 10; ++run) {
         SCOPED_TRACE(run);
         const size_t tabs = frame->GetRunNotebook()->GetPageCount();
         frame->RunTestFile(FromUtf8(m_project + "/spec/new_spec.rb"));
@@ -483,11 +480,43 @@ TEST_F(HostileProcessEnd, DISABLED_TwentyEndedTabsOfFloodsStayBounded)
         RunPanel* tab = frame->GetCurrentRun();
         ASSERT_TRUE(PumpEventsUntil([&] { return Ended(tab) && !frame->GetRunLock().IsBusy(); }, 60000));
         EXPECT_GT(tab->GetExecution()->m_process->GetRunEnd().outputShown.wholeBytes, 10u * 1024 * 1024);
+        // Its failures are all found, up to the bound.
+        EXPECT_GE(tab->GetExecution()->m_errorLines.size(), kMaxErrorLines);
+        ended.push_back(tab);
     }
     PumpEvents(1500);
     malloc_trim(0);
     const long long grew = testsupport::HeldBytes() - before;
-    std::cout << "twenty ended tabs hold " << grew / (1024 * 1024) << " MB" << std::endl;
-    EXPECT_EQ(frame->GetRunNotebook()->GetPageCount(), 20u);
-    EXPECT_LT(grew, 100LL * 1024 * 1024) << "grew by " << grew / (1024 * 1024) << " MB";
+    std::cout << "ten ended tabs hold " << grew / (1024 * 1024) << " MB" << std::endl;
+    EXPECT_EQ(frame->GetRunNotebook()->GetPageCount(), 10u);
+    EXPECT_LT(grew, 50LL * 1024 * 1024) << "grew by " << grew / (1024 * 1024) << " MB";
+
+    // Each looked at in its Styled view: the end of the output and of
+    // standard error, each after the note that links all of it.
+    long longestShow = 0;
+    for (RunPanel* tab : ended) {
+        frame->GetRunNotebook()->SetSelection(static_cast<size_t>(frame->GetRunNotebook()->FindPage(tab)));
+        PumpEvents(100);
+        const RunEndResult& end = tab->GetExecution()->m_process->GetRunEnd();
+        auto* outputs = dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent()->GetParent());
+        ASSERT_NE(outputs, nullptr);
+        {
+            testsupport::StallMeter meter;
+            ASSERT_TRUE(testsupport::ClickNotebookTab(outputs, 1));
+            ASSERT_TRUE(PumpEventsUntil([&] { return !tab->GetStyledView()->ToText().empty(); }, 10000));
+            PumpEvents(100);
+            longestShow = std::max(longestShow, meter.LongestMs());
+        }
+        const wxString styled = tab->GetStyledView()->ToText();
+        EXPECT_NE(styled.Find("an error line 200000"), wxNOT_FOUND);
+        EXPECT_NE(styled.Find("other250000_spec.rb:250000"), wxNOT_FOUND);
+        EXPECT_NE(styled.Find(end.outputShown.wholeFile), wxNOT_FOUND);
+        EXPECT_NE(styled.Find(end.errorsShown.wholeFile), wxNOT_FOUND);
+    }
+    PumpEvents(1500);
+    malloc_trim(0);
+    const long long looked = testsupport::HeldBytes() - before;
+    std::cout << "and looked at, " << looked / (1024 * 1024) << " MB" << std::endl;
+    EXPECT_LT(looked, 100LL * 1024 * 1024) << "grew by " << looked / (1024 * 1024) << " MB";
+    EXPECT_LT(longestShow, testsupport::TimeBound(400.0)) << "showing the Styled view held the window";
 }

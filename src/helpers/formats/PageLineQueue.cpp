@@ -1,5 +1,7 @@
 #include "helpers/formats/PageLineQueue.h"
 
+#include "helpers/text/Utf8.h"
+
 #include <algorithm>
 
 PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines)
@@ -9,23 +11,26 @@ PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines)
 
 bool PageLineQueue::Add(const wxString& line)
 {
-    wxString copy(line);
-    return Add(std::move(copy));
+    return AddUtf8(ToUtf8(line));
 }
 
 bool PageLineQueue::Add(wxString&& line)
 {
-    if (m_dropRepeats) {
-        if (line == m_lastLine)
-            return false;
-        m_lastLine = line; // a run's whole output may be one line: no copy unless needed
-    }
-    m_length += line.length();
-    // The toolkit's strings have no moves of their own: swapped in.
-    m_lines.emplace_back();
-    m_lines.back().swap(line);
+    std::string bytes = ToUtf8(line);
+    wxString().swap(line); // a run's end hands over megabytes: freed now
+    return AddUtf8(std::move(bytes));
+}
+
+bool PageLineQueue::AddUtf8(std::string&& line)
+{
+    // The newest kept line is the one added last: a repeat is dropped
+    // without keeping a copy of a line that may be a whole run's output.
+    if (m_dropRepeats && !m_lines.empty() && m_lines.back() == line)
+        return false;
+    m_length += line.size();
+    m_lines.push_back(std::move(line));
     while (m_lines.size() > m_maxLines) {
-        m_length -= m_lines.front().length();
+        m_length -= m_lines.front().size();
         m_lines.pop_front();
         ++m_leftOut;
     }
@@ -38,7 +43,6 @@ void PageLineQueue::Clear()
     m_lines.clear();
     m_length = 0;
     m_leftOut = 0;
-    m_lastLine.clear();
     m_unshown = false;
     m_rendered = false;
     m_lastRenderEndMs = 0;
@@ -47,14 +51,14 @@ void PageLineQueue::Clear()
 
 wxString PageLineQueue::TakePage()
 {
-    const wxString note = m_leftOut > 0 && m_note ? m_note(m_leftOut) : wxString();
-    wxString page;
-    page.reserve(note.length() + m_length);
+    const std::string note = m_leftOut > 0 && m_note ? ToUtf8(m_note(m_leftOut)) : std::string();
+    std::string page;
+    page.reserve(note.size() + m_length);
     page += note;
-    for (const wxString& line : m_lines)
+    for (const std::string& line : m_lines)
         page += line;
     m_unshown = false;
-    return page;
+    return DecodeUtf8(page);
 }
 
 long PageLineQueue::MillisUntilRender(long long nowMs) const

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 
 class PageLineQueue {
 public:
@@ -50,12 +51,15 @@ public:
     void RenderDone(long long startMs, long long endMs);
 
 private:
+    bool AddUtf8(std::string&& line);
+
     NoteFormatter m_note;
     size_t m_maxLines;
-    std::deque<wxString> m_lines;
-    size_t m_length = 0; // characters in m_lines
+    // Kept as UTF-8, a quarter of the toolkit's four bytes a character: an
+    // ended run's tab holds its page for as long as it stays open.
+    std::deque<std::string> m_lines;
+    size_t m_length = 0; // bytes in m_lines
     size_t m_leftOut = 0;
-    wxString m_lastLine;
     bool m_dropRepeats = true;
     bool m_unshown = false;
     bool m_rendered = false;

@@ -627,22 +627,35 @@ void RunPanel::AppendRawOutput(const wxString& text)
         return;
     // The toolkit's text view ends its text at a NUL: what a runner printed
     // after one would never show. Each shows as the symbol for it.
-    const size_t at = m_unshownRawOutput.length();
-    m_unshownRawOutput += text;
-    if (text.find(wxUniChar(0)) != wxString::npos)
-        for (auto it = m_unshownRawOutput.begin() + at; it != m_unshownRawOutput.end(); ++it)
-            if (*it == wxUniChar(0))
-                *it = wxUniChar(0x2400);
+    std::string piece = ToUtf8(text);
+    if (piece.find('\0') != std::string::npos) {
+        std::string shown;
+        shown.reserve(piece.size());
+        for (const char c : piece) {
+            if (c == '\0')
+                shown.append("\xe2\x90\x80"); // U+2400
+            else
+                shown.push_back(c);
+        }
+        piece.swap(shown);
+    }
+    m_unshownRawOutput += piece;
     if (IsRawViewSelected())
         GetRawView();
+}
+
+void RunPanel::AppendRawOutput(wxString&& text)
+{
+    AppendRawOutput(static_cast<const wxString&>(text));
+    wxString().swap(text);
 }
 
 wxTextCtrl* RunPanel::GetRawView() const
 {
     if (!m_unshownRawOutput.empty() && m_rawView) {
-        wxString text;
-        text.swap(m_unshownRawOutput);
-        m_rawView->AppendText(text);
+        std::string bytes;
+        bytes.swap(m_unshownRawOutput);
+        m_rawView->AppendText(FromUtf8(bytes));
         m_rawView->UpdateWindowUI();
         m_viewNotebook->UpdateWindowUI();
     }

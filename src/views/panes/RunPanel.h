@@ -111,6 +111,8 @@ public:
     // (or the view is asked for): the text view's line records of a long
     // output cost seconds and stay with the toolkit's allocator for good.
     void AppendRawOutput(const wxString& text);
+    // The same, taking the text (a run's end: megabytes): `text` is left empty.
+    void AppendRawOutput(wxString&& text);
     // `showNow` false: more follows at once, FlushStyledOutput shows it all.
     void AppendStyledOutput(const wxString& html, bool showNow = true);
     // The same, taking the text without a copy (a run's end: megabytes).
@@ -174,7 +176,7 @@ private:
     WrappedHtmlWindow* m_styledView = nullptr;
     std::unique_ptr<ThrottledHtmlPage> m_styledPage;
     wxTextCtrl* m_rawView = nullptr;
-    mutable wxString m_unshownRawOutput;
+    mutable std::string m_unshownRawOutput; // UTF-8: an ended tab may keep it for hours
     RunProgress m_progress;
     int m_failureIndex = -1;
     bool m_ended = false;

@@ -97,20 +97,23 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, RunEndResult& end)
 
     // A long output shows its last lines, after a line that tells where
     // all of it is; the Styled view links that file.
-    // The texts run to megabytes: each is copied once, into its view's
-    // queue, and no more on this thread.
+    // The texts run to megabytes and the tab may stay open for hours: the
+    // views take them, and the end keeps no copy beside them.
     tab.AppendRawOutput(CutOutputNote(end.outputShown));
-    tab.AppendRawOutput(end.output);
+    tab.AppendRawOutput(std::move(end.output));
     tab.AppendRawOutput(CutOutputNote(end.errorsShown));
-    tab.AppendRawOutput(end.errors);
+    tab.AppendRawOutput(std::move(end.errors));
     // Laid out once, with both blocks: a long output takes seconds.
-    tab.AppendStyledOutput(CutOutputNoteHtml(end.outputShown), false);
+    tab.AppendStyledOutput(CutOutputNoteHtml(end.outputStyled), false);
     tab.AppendStyledOutput(std::move(end.outputHtml), false);
-    end.outputHtml.clear();
-    if (!end.errors.empty()) {
-        tab.AppendStyledOutput(CutOutputNoteHtml(end.errorsShown), false);
-        tab.AppendStyledOutput(kStyledOutputBlockOpening + EscapeHtml(end.errors) + "</pre>\n", false);
+    if (!end.errorsHtml.empty()) {
+        tab.AppendStyledOutput(CutOutputNoteHtml(end.errorsStyled), false);
+        tab.AppendStyledOutput(std::move(end.errorsHtml), false);
     }
+    end.output.clear();
+    end.errors.clear();
+    end.outputHtml.clear();
+    end.errorsHtml.clear();
     tab.FlushStyledOutput();
     if (!end.noErrorLines)
         tab.MarkFailuresInEditors();

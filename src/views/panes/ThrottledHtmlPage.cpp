@@ -75,7 +75,8 @@ void ThrottledHtmlPage::Clear()
 
 void ThrottledHtmlPage::SetPage(const wxString& source)
 {
-    m_shownSource = source;
+    if (m_keepSource)
+        m_shownSource = source;
     try {
         m_view->SetPage(GroupPreformattedLines(source));
     } catch (...) {

@@ -36,7 +36,10 @@ public:
     // Empties the page now.
     void Clear();
 
-    // The source the view's page was last set to.
+    // Keeps the source the view's page was last set to, for GetShownSource.
+    // Off by default: a run's page runs to megabytes and the view has it.
+    void KeepShownSource() { m_keepSource = true; }
+    // The source the view's page was last set to (see KeepShownSource).
     const wxString& GetShownSource() const { return m_shownSource; }
     const PageLineQueue& GetLines() const { return m_lines; }
 
@@ -56,5 +59,6 @@ private:
     PageLineQueue m_lines;
     RenderTimer m_timer;
     wxString m_shownSource;
+    bool m_keepSource = false;
     std::function<bool()> m_shown;
 };

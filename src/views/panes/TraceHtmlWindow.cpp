@@ -14,6 +14,7 @@ TraceHtmlWindow::TraceHtmlWindow(wxWindow* mainWindow, MainFrameServices* mainFr
     SetFont(wxFont(ConsoleFontSize(editorFontSize), wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
                    wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT));
     SetBorders(3);
+    m_page.KeepShownSource(); // bounded to its newest lines: keeping them costs little
     m_page.Clear();
 }
 

@@ -110,3 +110,32 @@ TEST(PageLineQueue, RendersAtMostEveryIntervalAndNeverSoonerThanTenLayouts)
         EXPECT_EQ(queue.MillisUntilRender(c.now), 0) << "a cleared page shows its first line at once";
     }
 }
+
+// The queue keeps its lines in a compact form: every character comes back
+// as it was added, and one added by moving leaves its source empty.
+TEST(PageLineQueue, EveryCharacterComesBackAsItWasAdded)
+{
+    const wxString rows[] = {
+        wxString::FromUTF8("gr\xc3\xb6\xc3\x9f" "e \xe2\x9c\x93 \xf0\x9f\x98\x80"),
+        wxString(L"\u00ff\u00e9 Latin-1 from stray bytes"),
+        wxString(L"a\u0000b", 3), // a NUL inside a line
+        wxString(L"\u2400 \ufffd"),
+        wxString(),
+    };
+    for (const bool moved : {false, true}) {
+        PageLineQueue queue(Note, 3);
+        wxString expected;
+        for (const wxString& row : rows) {
+            wxString line = row + "\n";
+            if (moved) {
+                queue.Add(std::move(line));
+                EXPECT_TRUE(line.empty());
+            } else {
+                queue.Add(line);
+            }
+        }
+        for (size_t i = 2; i < std::size(rows); ++i)
+            expected += rows[i] + "\n";
+        EXPECT_EQ(queue.TakePage(), Note(2) + expected);
+    }
+}
