@@ -7,6 +7,8 @@
 #include "helpers/text/Utf8.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iterator>
 #include <map>
 
@@ -43,6 +45,73 @@ std::string ToRegexSource(const std::string& pattern)
     p.Replace("{string}", "\"(.*?)\"");
     p.Replace("{int}", "(\\d+)");
     return ToUtf8(p);
+}
+
+// The pattern and flags of a step written with Ruby's "%r" literal
+// ("When %r{^I press (.*)$}i do"): any punctuation delimits it, and the
+// bracket pairs nest as Ruby's reader counts them (a backslash hides one).
+// The keyword is at the line's start, past blanks; the block follows.
+bool PercentRegexStep(const std::string& line, std::string& pattern, std::string& flags)
+{
+    static const char* const kKeywords[] = {"When", "Given", "And", "Then", "But"};
+    std::size_t i = line.find_first_not_of(" \t");
+    const auto* keyword = std::find_if(std::begin(kKeywords), std::end(kKeywords), [&](const char* k) {
+        return i != std::string::npos && line.compare(i, std::strlen(k), k) == 0;
+    });
+    if (keyword == std::end(kKeywords))
+        return false;
+    i += std::strlen(*keyword);
+    const auto blanks = [&] {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+    };
+    blanks();
+    const bool parenthesized = i < line.size() && line[i] == '(';
+    if (parenthesized) {
+        ++i;
+        blanks();
+    }
+    if (line.compare(i, 2, "%r") != 0 || i + 2 >= line.size())
+        return false;
+    const char open = line[i + 2];
+    if (!std::ispunct(static_cast<unsigned char>(open)))
+        return false;
+    static const std::string kOpeners = "{([<";
+    static const std::string kClosers = "})]>";
+    const std::size_t pair = kOpeners.find(open);
+    const char close = pair == std::string::npos ? open : kClosers[pair];
+    int depth = 0;
+    std::size_t end = i + 3;
+    for (; end < line.size(); ++end) {
+        const char c = line[end];
+        if (c == '\\') {
+            ++end;
+        } else if (c == close && depth == 0) {
+            break;
+        } else if (pair != std::string::npos && c == open) {
+            ++depth;
+        } else if (c == close) {
+            --depth;
+        }
+    }
+    if (end >= line.size())
+        return false;
+    pattern = line.substr(i + 3, end - i - 3);
+    i = end + 1;
+    const std::size_t flagsEnd = line.find_first_not_of("imxo", i);
+    flags = line.substr(i, flagsEnd == std::string::npos ? std::string::npos : flagsEnd - i);
+    i = flagsEnd == std::string::npos ? line.size() : flagsEnd;
+    blanks();
+    if (parenthesized) {
+        if (i >= line.size() || line[i] != ')')
+            return false;
+        ++i;
+        blanks();
+    }
+    const auto wordEnds = [&](std::size_t at) {
+        return at >= line.size() || !(std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_');
+    };
+    return (i < line.size() && line[i] == '{') || (line.compare(i, 2, "do") == 0 && wordEnds(i + 2));
 }
 
 void ReportBadPattern(const std::string& source, const std::string& reason)
@@ -93,18 +162,25 @@ void CucumberStepFile::Parse()
             m_stepForms[m[2].str()] = '\'';
             continue;
         }
+        // The flags after the pattern (i, m, x) go into it; "o"
+        // (interpolate once) means nothing here.
+        const auto addRegexStep = [&](const std::string& source, std::string flags) {
+            flags.erase(std::remove(flags.begin(), flags.end(), 'o'), flags.end());
+            const std::string pattern = (flags.empty() ? "" : "(?" + flags + ")") + source;
+            m_steps[pattern] = index;
+            m_stepForms[pattern] = '/';
+        };
+        std::string source;
+        std::string flags;
+        if (line.find("%r") != std::string::npos && PercentRegexStep(line, source, flags)) {
+            addRegexStep(source, flags);
+            continue;
+        }
         if (line.find('/') == std::string::npos)
             continue;
         for (size_t form = 0; form < std::size(regexForms); ++form)
-            if (LineStartsWithAny(line, {keywords[form]}) && SearchLine(line, regexForms[form], m)) {
-                // The flags after the closing slash (i, m, x) go into the
-                // pattern; "o" (interpolate once) means nothing here.
-                std::string flags = m[2].str();
-                flags.erase(std::remove(flags.begin(), flags.end(), 'o'), flags.end());
-                const std::string pattern = (flags.empty() ? "" : "(?" + flags + ")") + m[1].str();
-                m_steps[pattern] = index;
-                m_stepForms[pattern] = '/';
-            }
+            if (LineStartsWithAny(line, {keywords[form]}) && SearchLine(line, regexForms[form], m))
+                addRegexStep(m[1].str(), m[2].str());
     }
 }
 

@@ -25,6 +25,34 @@ std::unique_ptr<CucumberStepFile> StepFile(const TempDir& dir, const std::string
     return f;
 }
 
+// A step definition alone in its file, so no other pattern can answer, and
+// a step it is looked up for.
+struct DefinitionCase {
+    const char* definition;
+    const char* step;
+    bool found;
+};
+
+// The definition's file: its block ends as it opens, so that Ruby reads it.
+std::string DefinitionFile(const std::string& definition)
+{
+    return definition + (definition.back() == '{' ? "\n}\n" : "\nend\n");
+}
+
+template <size_t N>
+void ExpectEachFoundAlone(const DefinitionCase (&cases)[N])
+{
+    TempDir dir;
+    for (const DefinitionCase& c : cases) {
+        auto f = StepFile(dir, DefinitionFile(c.definition));
+        ASSERT_EQ(f->GetSteps().size(), 1u) << c.definition;
+        const SourceLocation found = f->FindStep(FromUtf8(c.step));
+        EXPECT_EQ(found.IsEmpty(), !c.found) << c.definition << " on: " << c.step;
+        if (c.found)
+            EXPECT_EQ(found.line, 1) << c.definition;
+    }
+}
+
 } // namespace
 
 TEST(CucumberFile, ScenarioLines)
@@ -123,12 +151,7 @@ TEST(CucumberStepFile, FindStep)
 TEST(CucumberStepFile, ExpressionsMatchTheWholeStepAndTheirTextLiterally)
 {
     // Each definition alone in its file, so no other pattern can answer.
-    struct Case {
-        const char* definition;
-        const char* step;
-        bool found;
-    };
-    const Case cases[] = {
+    const DefinitionCase cases[] = {
         {"Given 'I log in' do", "I log in", true},
         {"Given 'I log in' do", "I log in twice", false},          // the whole step, not a part
         {"Given 'I log in' do", "now I log in", false},
@@ -186,14 +209,53 @@ TEST(CucumberStepFile, ExpressionsMatchTheWholeStepAndTheirTextLiterally)
         {"Given /^I type [a-z&&[^aeiou]]+$/ do", "I type xyz", true},
         {"Given /^I type [a-z&&[^aeiou]]+$/ do", "I type xya", false},
     };
-    TempDir dir;
-    for (const Case& c : cases) {
-        auto f = StepFile(dir, std::string(c.definition) + "\nend\n");
-        ASSERT_EQ(f->GetSteps().size(), 1u) << c.definition;
-        const SourceLocation found = f->FindStep(FromUtf8(c.step));
-        EXPECT_EQ(found.IsEmpty(), !c.found) << c.definition << " on: " << c.step;
-        if (c.found)
-            EXPECT_EQ(found.line, 1) << c.definition;
+    ExpectEachFoundAlone(cases);
+}
+
+// Step definitions written with Ruby's "%r" literal, with any delimiter
+// and flags: found, and matched, as Cucumber itself finds and matches them
+// (each row is run through "cucumber --dry-run" as well).
+TEST(CucumberStepFile, PercentRegexDefinitionsAreTheOnesCucumberFinds)
+{
+    const DefinitionCase cases[] = {
+        {"When %r{^I press (.*)$} do |b|", "I press OK", true},
+        {"When %r{^I press (.*)$} do |b|", "You press OK", false},
+        {"Given(%r{^I log in as \"([^\"]*)\"$}i) do |n|", "I LOG IN as \"bob\"", true},
+        {"Given(%r{^I log in as \"([^\"]*)\"$}) do |n|", "I LOG IN as \"bob\"", false},
+        {"Then %r!^I see a/b (\\d+)$! do |n|", "I see a/b 12", true},
+        {"Then %r!^I see a\\!b$! do", "I see a!b", true},
+        {"And %r(^I nest (a(b)c)$) do |x, y|", "I nest abc", true},
+        {"But %r<^I open <(\\w+)>$> do |x|", "I open <foo>", true},
+        {"But %r<^I open <(\\w+)>$>x do |x|", "I open <foo>", false}, // blanks ignored
+        {"When %r[^I list \\[(\\w+)\\]$] do |x|", "I list [x]", true},
+        {"Then %r|^I pipe (.)$|m do |x|", "I pipe \n", true},
+        {"Given %r{^I brace \\{(\\d+)\\}$} do |x|", "I brace {12}", true},
+        {"Given %r{^I count a{2}$} do", "I count aa", true},
+        {"Given %r{^I count a{2}$} do", "I count a{2}", false},
+        {"When(%r{^I slash / here$}) {", "I slash / here", true},
+        {"When %r{^I pick [{]x}$} do", "I pick {x}", true}, // the class's brace nests too
+        {"When %r{^I pick [{]x}$} do", "I pick {x", false},
+        {"When %r{^I ignore case}io do", "i IGNORE CASE", true},
+        {"When %r{^I do it$} do", "I do it", true},
+    };
+    ExpectEachFoundAlone(cases);
+    int status = -1;
+    testsupport::RunCommand("cucumber --version >/dev/null 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "cucumber is not installed: the rows are not checked against it";
+    for (const DefinitionCase& c : cases) {
+        const TempDir project;
+        WriteFixture(project, "features/step_definitions/steps.rb", DefinitionFile(c.definition));
+        std::string step = c.step;
+        if (step.find('\n') != std::string::npos)
+            continue; // a feature's step is one line
+        WriteFixture(project, "features/a.feature", "Feature: f\n  Scenario: s\n    When " + step + "\n");
+        const std::string out = testsupport::RunCommand("cd '" + project.file("") +
+                                                        "' && cucumber --dry-run --no-color --format progress 2>&1");
+        const bool skipped = out.find("1 step (1 skipped)") != std::string::npos;
+        const bool undefined = out.find("1 step (1 undefined)") != std::string::npos;
+        ASSERT_TRUE(skipped || undefined) << c.definition << ": " << out;
+        EXPECT_EQ(skipped, c.found) << "cucumber says otherwise: " << c.definition << " on: " << c.step;
     }
 }
 

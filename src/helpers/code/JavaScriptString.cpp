@@ -1,6 +1,7 @@
 #include "helpers/code/JavaScriptString.h"
 
 #include "helpers/code/QuotedHeader.h"
+#include "helpers/text/Utf8.h"
 
 namespace {
 
@@ -30,25 +31,6 @@ long ReadHex(const std::string& s, std::size_t at, std::size_t count, std::size_
         return -1;
     end = count == 0 ? i + 1 : i;
     return value;
-}
-
-void AppendUtf8(std::string& out, long cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace

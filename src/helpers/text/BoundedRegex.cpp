@@ -1,5 +1,8 @@
 #include "helpers/text/BoundedRegex.h"
 
+#include "helpers/text/Utf8.h"
+
+#include <cstdio>
 #include <cstring>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -99,46 +102,191 @@ std::string Lower(std::string text)
     return text;
 }
 
-// Translates the escape at pattern[i] == '\\' (i + 1 inside the pattern) and
-// moves i to its last character. `inClass`: the result is a class member.
-std::string TranslateEscape(const std::string& pattern, std::size_t& i, bool inClass)
+std::size_t Utf8Length(unsigned char lead)
 {
-    const char next = pattern[i + 1];
-    for (const auto& form : kAsciiEscapes)
-        if (form.letter == next) {
-            ++i;
-            return inClass ? std::string(form.inClass) : "[" + std::string(form.inClass) + "]";
+    return lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+}
+
+std::string Utf8Of(unsigned long code)
+{
+    std::string out;
+    AppendUtf8(out, code);
+    return out;
+}
+
+// The code points of a UTF-8 text that is valid; empty for one that is not.
+std::vector<unsigned long> CodePointsOf(const std::string& text)
+{
+    std::vector<unsigned long> codes;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3
+                              : lead >= 0xf0 && lead < 0xf5                      ? 4
+                                                                                 : 0;
+        if (n == 0 || i + n > text.size())
+            return {};
+        unsigned long code = n == 1 ? lead : lead & (0x7f >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return {};
+            code = (code << 6) | (next & 0x3f);
         }
-    if (next == 'u') {
+        if (Utf8Of(code).size() != n || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return {};
+        codes.push_back(code);
+        i += n;
+    }
+    return codes;
+}
+
+// One byte written as "\xHH" or, from 0x80 on, as "\NNN" at pattern[i]:
+// its value, and `end` past it; -1 for anything else.
+int ByteEscape(const std::string& pattern, std::size_t i, std::size_t& end)
+{
+    const auto digitsFrom = [&](std::size_t from, std::size_t most, int base) {
+        std::size_t j = from;
+        while (j < pattern.size() && j < from + most &&
+               (base == 16 ? std::isxdigit(static_cast<unsigned char>(pattern[j])) != 0
+                           : pattern[j] >= '0' && pattern[j] <= '7'))
+            ++j;
+        return j;
+    };
+    if (pattern.compare(i, 2, "\\x") == 0) {
+        end = digitsFrom(i + 2, 2, 16);
+        return end == i + 2 ? -1 : std::stoi(pattern.substr(i + 2, end - i - 2), nullptr, 16);
+    }
+    // "\1" to "\9" may be back-references; a high byte in octal is not.
+    if (i + 1 < pattern.size() && pattern[i] == '\\' && (pattern[i + 1] == '2' || pattern[i + 1] == '3')) {
+        end = digitsFrom(i + 1, 3, 8);
+        return end == i + 4 ? std::stoi(pattern.substr(i + 1, 3), nullptr, 8) : -1;
+    }
+    return -1;
+}
+
+// The text a Ruby escape at pattern[i] == '\\' writes by number, as UTF-8:
+// "\u00df", "\u{df 73}", and the bytes of one UTF-8 character as "\xc3\x9f"
+// or "\303\237" (PCRE2 takes each of those bytes for a character of its
+// own). `end` is moved past it. Empty for any other escape.
+std::string CharacterEscape(const std::string& pattern, std::size_t i, std::size_t& end)
+{
+    const auto hexDigit = [](char d) { return std::isxdigit(static_cast<unsigned char>(d)) != 0; };
+    if (pattern.compare(i, 2, "\\u") == 0) {
         // \uHHHH and \u{H H ...}: PCRE2 has no \u.
-        const auto hexDigit = [](char d) { return std::isxdigit(static_cast<unsigned char>(d)) != 0; };
         if (i + 6 <= pattern.size() && std::all_of(pattern.begin() + i + 2, pattern.begin() + i + 6, hexDigit)) {
-            const std::string hex = pattern.substr(i + 2, 4);
-            i += 5;
-            return "\\x{" + hex + "}";
+            end = i + 6;
+            return Utf8Of(std::stoul(pattern.substr(i + 2, 4), nullptr, 16));
         }
         const std::size_t close = pattern.find('}', i + 2);
         if (i + 2 < pattern.size() && pattern[i + 2] == '{' && close != std::string::npos) {
             std::string out;
             std::string hex;
-            bool wellFormed = true;
-            for (std::size_t j = i + 3; j <= close && wellFormed; ++j) {
+            for (std::size_t j = i + 3; j <= close; ++j) {
                 const char c = pattern[j];
-                if (std::isxdigit(static_cast<unsigned char>(c))) {
+                if (hexDigit(c) && hex.size() < 6) {
                     hex += c;
                 } else if (c == ' ' || c == '}') {
+                    const unsigned long code = hex.empty() ? 0 : std::stoul(hex, nullptr, 16);
+                    if (code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                        return std::string();
                     if (!hex.empty())
-                        out += "\\x{" + hex + "}";
+                        out += Utf8Of(code);
                     hex.clear();
                 } else {
-                    wellFormed = false;
+                    return std::string();
                 }
             }
-            if (wellFormed && !out.empty()) {
-                i = close;
+            if (out.empty())
                 return out;
-            }
+            end = close + 1;
+            return out;
         }
+        return std::string();
+    }
+    std::size_t next = i;
+    const int lead = ByteEscape(pattern, i, next);
+    if (lead < 0)
+        return std::string();
+    std::string bytes(1, static_cast<char>(lead));
+    const std::size_t length = Utf8Length(static_cast<unsigned char>(lead));
+    while (bytes.size() < length) {
+        const int byte = ByteEscape(pattern, next, next);
+        if (byte < 0)
+            return std::string();
+        bytes += static_cast<char>(byte);
+    }
+    if (lead >= 0x80 && CodePointsOf(bytes).empty())
+        return std::string();
+    // An ASCII byte means what it means to PCRE2 as written.
+    if (lead < 0x80 && pattern[i + 1] != 'x')
+        return std::string();
+    end = next;
+    return bytes;
+}
+
+// A character's PCRE2 escape by number.
+std::string NumberedCharacters(const std::string& text)
+{
+    std::string out;
+    char hex[16];
+    for (const unsigned long code : CodePointsOf(text)) {
+        std::snprintf(hex, sizeof hex, "\\x{%lx}", code);
+        out += hex;
+    }
+    return out;
+}
+
+// Translates the escape at pattern[i] == '\\' (i + 1 inside the pattern) and
+// moves i to its last character. `inClass`: the result is a class member.
+// `charset`: Ruby's character set option in force, 'd' (the default), 'a'
+// ("(?a)": POSIX brackets and "\b" too are ASCII) or 'u' ("(?u)": "\w",
+// "\d" and "\s" too are Unicode).
+std::string TranslateEscape(const std::string& pattern, std::size_t& i, bool inClass, char charset)
+{
+    const char next = pattern[i + 1];
+    if (charset == 'u') {
+        // Ruby's Unicode word: letters and every other alphabetic, marks,
+        // numbers and connectors.
+        static const char* const kUnicodeEscapes[][2] = {
+            {"w", "\\p{Alphabetic}\\p{M}\\p{N}\\p{Pc}"}, {"d", "\\p{Nd}"}, {"s", "[:space:]"}};
+        // In a class, Ruby's Unicode "\w" is its "[[:word:]]": decimal
+        // digits alone of the numbers.
+        if (inClass && next == 'w') {
+            ++i;
+            return "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}";
+        }
+        for (const auto& form : kUnicodeEscapes) {
+            const bool positive = next == form[0][0];
+            if (!positive && next != std::toupper(static_cast<unsigned char>(form[0][0])))
+                continue;
+            ++i;
+            const std::string members = form[1];
+            if (positive)
+                return inClass ? members : "[" + members + "]";
+            if (!inClass)
+                return "[^" + members + "]";
+            // A class member cannot negate a union: PCRE2's own Unicode
+            // forms come closest.
+            return next == 'W' ? "\\W" : next == 'D' ? "\\P{Nd}" : "[:^space:]";
+        }
+    }
+    if (charset == 'a' && !inClass && (next == 'b' || next == 'B')) {
+        ++i;
+        const std::string word = "[0-9A-Za-z_]";
+        return next == 'b' ? "(?:(?<=" + word + ")(?!" + word + ")|(?<!" + word + ")(?=" + word + "))"
+                           : "(?:(?<=" + word + ")(?=" + word + ")|(?<!" + word + ")(?!" + word + "))";
+    }
+    for (const auto& form : kAsciiEscapes)
+        if (form.letter == next) {
+            ++i;
+            return inClass ? std::string(form.inClass) : "[" + std::string(form.inClass) + "]";
+        }
+    std::size_t end = i;
+    const std::string characters = CharacterEscape(pattern, i, end);
+    if (end > i) {
+        i = end - 1;
+        // "\u{}" writes nothing.
+        return characters.empty() ? std::string(inClass ? "" : "(?:)") : NumberedCharacters(characters);
     }
     if ((next == 'p' || next == 'P') && i + 2 < pattern.size() && pattern[i + 2] == '{') {
         const std::size_t close = pattern.find('}', i + 3);
@@ -161,10 +309,44 @@ std::string TranslateEscape(const std::string& pattern, std::size_t& i, bool inC
     return std::string{'\\', next};
 }
 
+// A POSIX bracket ("[:alpha:]", "[:^digit:]") as ASCII reads it, for
+// "(?a)": class members by number (C's own classification of ASCII).
+std::string AsciiBracket(const std::string& bracket)
+{
+    static const std::pair<const char*, int (*)(int)> kAscii[] = {
+        {"alpha", [](int c) { return std::isalpha(c); }},   {"digit", [](int c) { return std::isdigit(c); }},
+        {"alnum", [](int c) { return std::isalnum(c); }},   {"upper", [](int c) { return std::isupper(c); }},
+        {"lower", [](int c) { return std::islower(c); }},   {"space", [](int c) { return std::isspace(c); }},
+        {"xdigit", [](int c) { return std::isxdigit(c); }}, {"punct", [](int c) { return std::ispunct(c); }},
+        {"cntrl", [](int c) { return std::iscntrl(c); }},   {"graph", [](int c) { return std::isgraph(c); }},
+        {"print", [](int c) { return std::isprint(c); }},   {"blank", [](int c) { return std::isblank(c); }},
+        {"word", [](int c) { return static_cast<int>(std::isalnum(c) || c == '_'); }}};
+    const bool negated = bracket.size() > 5 && bracket[2] == '^';
+    const std::string name = bracket.substr(negated ? 3 : 2, bracket.size() - (negated ? 5 : 4));
+    for (const auto& [form, holds] : kAscii) {
+        if (name != form)
+            continue;
+        std::string members;
+        char range[32];
+        for (int c = 0; c < 128; ++c) {
+            if ((holds(c) != 0) == negated)
+                continue;
+            int last = c;
+            while (last + 1 < 128 && (holds(last + 1) != 0) != negated)
+                ++last;
+            std::snprintf(range, sizeof range, "\\x{%x}-\\x{%x}", c, last);
+            members += range;
+            c = last;
+        }
+        return negated ? members + "\\x{80}-\\x{10ffff}" : members;
+    }
+    return bracket;
+}
+
 // A class from pattern[i] == '[' to its "]", which i is moved to. Ruby's
 // classes nest ("[a-c[x-z]]" is a union) and intersect ("[a-z&&[^aeiou]]");
 // a class that does either becomes a group matching one character.
-std::string TranslateClass(const std::string& pattern, std::size_t& i)
+std::string TranslateClass(const std::string& pattern, std::size_t& i, char charset)
 {
     ++i;
     const bool negated = i < pattern.size() && pattern[i] == '^';
@@ -193,13 +375,14 @@ std::string TranslateClass(const std::string& pattern, std::size_t& i)
         if (c == ']' && !first)
             break;
         if (c == '\\' && i + 1 < pattern.size()) {
-            members += TranslateEscape(pattern, i, true);
+            members += TranslateEscape(pattern, i, true, charset);
         } else if (c == '[' && pattern.compare(i, 2, "[:") == 0 && pattern.find(":]", i + 2) != std::string::npos) {
             const std::size_t close = pattern.find(":]", i + 2);
-            members += pattern.substr(i, close + 2 - i);
+            const std::string bracket = pattern.substr(i, close + 2 - i);
+            members += charset == 'a' ? AsciiBracket(bracket) : bracket;
             i = close + 1;
         } else if (c == '[') {
-            nested.push_back(TranslateClass(pattern, i));
+            nested.push_back(TranslateClass(pattern, i, charset));
         } else if (c == '&' && pattern.compare(i, 2, "&&") == 0) {
             endOperand();
             setOperation = true;
@@ -324,11 +507,6 @@ const struct {
     {"\xef\xac\x94", "\xd5\xb4\xd5\xa5"}, {"\xef\xac\x95", "\xd5\xb4\xd5\xab"}, // U+FB14 U+FB15
     {"\xef\xac\x96", "\xd5\xbe\xd5\xb6"}, {"\xef\xac\x97", "\xd5\xb4\xd5\xad"}, // U+FB16 U+FB17
 };
-
-std::size_t Utf8Length(unsigned char lead)
-{
-    return lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-}
 
 bool IsLiteral(char c)
 {
@@ -460,6 +638,31 @@ std::string EveryFoldedForm(const std::string& folded, std::size_t at, std::size
     return form[at];
 }
 
+// Ruby's absence operator "(?~X)": the longest text in which no part
+// matches X. When every match of X (in PCRE2's form `absent`) has one
+// length k, a part of the text that X matches starts k characters or more
+// before its end, so the text is characters at none of which X starts,
+// then fewer than k of any kind (at its end, X may start and run past it),
+// tried longest first as Ruby tries them. An X of varying length is left
+// as Ruby wrote it, which PCRE2 refuses.
+std::string AbsenceOf(const std::string& absent)
+{
+    const std::string probe = "(*UCP)(?Jm)(?<=" + absent + ")";
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(probe.data()), probe.size(),
+                                     PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+    uint32_t length = 0;
+    const bool fixed = code && pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &length) == 0;
+    pcre2_code_free(code);
+    if (!fixed)
+        return "(?~" + absent + ")";
+    const std::string unlike = "(?:(?!" + absent + ")(?s:.))*";
+    if (length == 0)
+        return "(?:" + unlike + "(?!" + absent + "))";
+    return "(?:" + unlike + "(?s:.){0," + std::to_string(length - 1) + "})";
+}
+
 // Whether the pattern names a group ("(?<name>...)" or "(?'name'...)"),
 // outside classes and escapes.
 bool HasNamedGroup(const std::string& pattern)
@@ -510,19 +713,53 @@ std::string TranslateRubyRegex(const std::string& pattern)
         bool caseless;
         bool options;
         bool extended; // "x" is on inside it: a comment may end the pattern
+        char charset;  // the character set option outside it
+        bool absence = false; // Ruby's "(?~...)"
     };
     std::vector<Group> groups;
     bool caseless = false;
+    char charset = 'd';
     const auto closeOptionGroups = [&] {
         while (!groups.empty() && groups.back().options) {
             out += groups.back().extended ? "\n)" : ")";
             caseless = groups.back().caseless;
+            charset = groups.back().charset;
             groups.pop_back();
         }
     };
     // Where a pattern names a group, Ruby's plain groups do not capture: the
     // named ones alone are its groups, numbered in order.
     const bool named = HasNamedGroup(pattern);
+    // One quantified character with case ignored (`written` as it goes into
+    // the translation): "ß" stays "ß" or "ss" however often it repeats, and
+    // a fixed count of one ("s{2}", "s{2,}") is a run of its own ("ss",
+    // which "ß" matches). False when the character needs no forms; else its
+    // forms are added, and `countSpent` tells whether the quantifier went
+    // with them (what follows it then nests).
+    const auto foldQuantified = [&](const std::string& character, const std::string& written, Quantifier kind,
+                                    const std::string& form, bool& countSpent) {
+        std::size_t count = 1;
+        if (form.size() > 2 && form.back() == '}' && (kind == Quantifier::Exact || form[form.size() - 2] == ','))
+            count = std::stoul(form.substr(1));
+        count = std::min<std::size_t>(count, 64);
+        std::string repeated;
+        for (std::size_t k = 0; k < std::max<std::size_t>(count, 1); ++k)
+            repeated += character;
+        const std::string foldedRepeat = FoldRun(repeated);
+        std::size_t roomLeft = 4096;
+        const std::string repeatForms = EveryFoldedForm(foldedRepeat, 0, roomLeft);
+        if (roomLeft == 0 || repeatForms == foldedRepeat)
+            return false;
+        atom = out.size();
+        out += "(?:" + repeatForms + ")";
+        countSpent = count > 1;
+        if (countSpent) {
+            if (kind == Quantifier::Range)
+                out += written + "*";
+            quantified = kind;
+        }
+        return true;
+    };
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         std::size_t length = 0;
@@ -555,11 +792,71 @@ std::string TranslateRubyRegex(const std::string& pattern)
         quantified = Quantifier::None;
         suffixed = false;
         anchor = false;
+        std::size_t escapeEnd = i;
+        if (caseless && c == '\\' && !CharacterEscape(pattern, i, escapeEnd).empty()) {
+            // Ruby reads characters written by number, and the literal ones
+            // after them, as one text that matches every text with its full
+            // folding ("\u00dfs" matches "s\u00df") when it holds a character
+            // beyond ASCII; the last one is left alone when a quantifier
+            // follows it. A character PCRE2 would read as syntax ends it.
+            std::string run;
+            std::string last;
+            std::size_t lastStart = i;
+            std::size_t j = i;
+            while (j < pattern.size()) {
+                std::size_t next = j;
+                std::string item;
+                if (pattern[j] == '\\')
+                    item = CharacterEscape(pattern, j, next);
+                else if (IsLiteral(pattern[j]))
+                    item = pattern.substr(j, (next = std::min(j + Utf8Length(static_cast<unsigned char>(pattern[j])),
+                                                              pattern.size())) - j);
+                if (item.empty() || !std::all_of(item.begin(), item.end(), [](char ch) {
+                        return (static_cast<unsigned char>(ch) & 0x80) || std::isalnum(static_cast<unsigned char>(ch)) ||
+                               std::strchr("!\"%&',-/:;<=>@_`~", ch);
+                    }))
+                    break;
+                run += last;
+                last = item;
+                lastStart = j;
+                j = next;
+            }
+            if (!last.empty()) {
+                std::size_t quantifierLength = 0;
+                std::string quantifierForm;
+                const Quantifier quantifierKind =
+                    j < pattern.size() ? QuantifierAt(pattern, j, quantifierLength, quantifierForm) : Quantifier::None;
+                if (quantifierKind == Quantifier::None) {
+                    run += last;
+                    last.clear();
+                }
+                const bool wide = std::any_of(run.begin(), run.end(), [](char ch) { return (ch & 0x80) != 0; });
+                std::size_t room = 4096;
+                const std::string folded = FoldRun(run);
+                const std::string forms = wide ? EveryFoldedForm(folded, 0, room) : folded;
+                out += wide && room > 0 && forms != folded ? "(?:" + forms + ")" : NumberedCharacters(run);
+                atom = std::string::npos;
+                i = (last.empty() ? j : lastStart) - 1;
+                if (last.empty())
+                    continue;
+                const std::string written = NumberedCharacters(last);
+                bool countSpent = false;
+                const bool folds = (last[0] & 0x80) && CodePointsOf(last).size() == 1 &&
+                                   foldQuantified(last, written, quantifierKind, quantifierForm, countSpent);
+                if (!folds) {
+                    atom = out.size();
+                    out += written;
+                }
+                i = j - 1 + (countSpent ? quantifierLength : 0);
+                continue;
+            }
+        }
         if (c == '\\' && i + 1 < pattern.size()) {
             atom = out.size();
-            const std::string escape = TranslateEscape(pattern, i, false);
+            const char letter = pattern[i + 1];
+            const std::string escape = TranslateEscape(pattern, i, false, charset);
             out += escape;
-            anchor = escape.size() == 2 && std::strchr("AzZbBG", escape[1]);
+            anchor = letter != 0 && std::strchr("AzZbBG", letter) && (escape.size() == 2 || escape[0] == '(');
             // A name or number in braces or brackets ("\p{Assigned}",
             // "\k<first>", "\x{df}") is copied whole: it holds no letters
             // of the text.
@@ -590,11 +887,18 @@ std::string TranslateRubyRegex(const std::string& pattern)
         if (c == '[') {
             atom = out.size();
             const std::size_t classStart = i;
-            const std::string members = TranslateClass(pattern, i);
+            const std::string members = TranslateClass(pattern, i, charset);
             // A class holding "ß" or a ligature matches its letters too,
             // when case is ignored (not a negated one).
             std::string folds;
-            const std::string source = pattern.substr(classStart, i + 1 - classStart);
+            std::string source;
+            for (std::size_t k = classStart; k <= i; ++k) {
+                // A character written by number counts as written.
+                std::size_t end = k;
+                const std::string written = pattern[k] == '\\' ? CharacterEscape(pattern, k, end) : std::string();
+                source += end > k ? written : pattern.substr(k, pattern[k] == '\\' ? 2 : 1);
+                k = end > k ? end - 1 : k + (pattern[k] == '\\');
+            }
             if (caseless && source.compare(0, 2, "[^") != 0)
                 for (const auto& multi : kMultiFolds) {
                     const std::string option = std::string("|") + multi.folded;
@@ -606,8 +910,16 @@ std::string TranslateRubyRegex(const std::string& pattern)
             continue;
         }
         if (c == '(') {
-            groups.push_back(Group{out.size(), caseless, false, false});
+            groups.push_back(Group{out.size(), caseless, false, false, charset});
             atom = std::string::npos;
+            if (pattern.compare(i, 3, "(?~") == 0) {
+                // The absence operator: its inside is translated as any
+                // other, and the whole is built at its close.
+                groups.back().absence = true;
+                out += "(?~";
+                i += 2;
+                continue;
+            }
             if (pattern.compare(i, 2, "(?") == 0) {
                 // Ruby's "m" is Perl's "s"; Ruby has no multi-line flag ("^"
                 // and "$" always match at line ends, and a step is one line).
@@ -615,16 +927,23 @@ std::string TranslateRubyRegex(const std::string& pattern)
                 std::string flags;
                 bool on = true;
                 bool ignoreCase = caseless;
+                char characterSet = charset;
                 while (j < pattern.size() &&
                        (std::isalpha(static_cast<unsigned char>(pattern[j])) || pattern[j] == '-')) {
                     if (pattern[j] == '-')
                         on = false;
                     if (pattern[j] == 'i')
                         ignoreCase = on;
-                    flags += pattern[j] == 'm' ? 's' : pattern[j];
+                    // Ruby's character set options, which PCRE2 does not
+                    // have, are kept here (Ruby turns none of them off).
+                    if (on && std::strchr("adu", pattern[j]))
+                        characterSet = pattern[j];
+                    else
+                        flags += pattern[j] == 'm' ? 's' : pattern[j];
                     ++j;
                 }
-                if (!flags.empty() && j < pattern.size() && (pattern[j] == ')' || pattern[j] == ':')) {
+                if (j > i + 2 && j < pattern.size() && (pattern[j] == ')' || pattern[j] == ':')) {
+                    charset = characterSet;
                     if (pattern[j] == ')') {
                         // Flags alone: they hold to the end of the group
                         // around, which closes this one.
@@ -664,9 +983,20 @@ std::string TranslateRubyRegex(const std::string& pattern)
         }
         if (c == ')') {
             closeOptionGroups();
+            if (!groups.empty() && groups.back().absence) {
+                atom = groups.back().start;
+                const std::string absent = out.substr(atom + 3);
+                out.resize(atom);
+                out += AbsenceOf(absent);
+                caseless = groups.back().caseless;
+                charset = groups.back().charset;
+                groups.pop_back();
+                continue;
+            }
             if (!groups.empty()) {
                 atom = groups.back().start;
                 caseless = groups.back().caseless;
+                charset = groups.back().charset;
                 groups.pop_back();
             }
             out += c;
@@ -713,28 +1043,9 @@ std::string TranslateRubyRegex(const std::string& pattern)
                 // "s{2,}") is a run of its own ("ss", which "ß" matches).
                 const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(c)), pattern.size() - i);
                 const std::string character = pattern.substr(i, n);
-                std::size_t count = 1;
-                if (quantifierForm.size() > 2 && quantifierForm.back() == '}' &&
-                    (quantifierKind == Quantifier::Exact || quantifierForm[quantifierForm.size() - 2] == ','))
-                    count = std::stoul(quantifierForm.substr(1));
-                count = std::min<std::size_t>(count, 64);
-                std::string repeated;
-                for (std::size_t k = 0; k < std::max<std::size_t>(count, 1); ++k)
-                    repeated += character;
-                const std::string foldedRepeat = FoldRun(repeated);
-                std::size_t roomLeft = 4096;
-                const std::string repeatForms = EveryFoldedForm(foldedRepeat, 0, roomLeft);
-                if (roomLeft > 0 && repeatForms != foldedRepeat) {
-                    atom = out.size();
-                    out += "(?:" + repeatForms + ")";
-                    i += n - 1;
-                    if (count > 1) {
-                        // The count is spent: what follows it nests.
-                        if (quantifierKind == Quantifier::Range)
-                            out += character + "*";
-                        quantified = quantifierKind;
-                        i += quantifierLength;
-                    }
+                bool countSpent = false;
+                if (foldQuantified(character, character, quantifierKind, quantifierForm, countSpent)) {
+                    i += n - 1 + (countSpent ? quantifierLength : 0);
                     continue;
                 }
             }

@@ -26,7 +26,12 @@
 // named ones, and Ruby's full case folding where case is ignored (`(?i)`):
 // "ß" and "ss", a ligature and its letters ("ﬀ", "ff"), "ŉ" and "ʼn" match
 // each other in a run of literal letters, a quantified one, a fixed count
-// of one letter and a class. Everything else is passed through unchanged.
+// of one letter and a class, and for a character written by number
+// ("\u00df") too. Bytes of UTF-8 written as escapes ("\xc3\x9f") are one
+// character; the character set options "(?a)" and "(?u)" change "\w",
+// "\d", "\s", "\b" and POSIX brackets as in Ruby; the absence operator
+// "(?~X)" is read for an X of one length. Everything else is passed
+// through unchanged.
 std::string TranslateRubyRegex(const std::string& pattern);
 
 class BoundedRegex {

@@ -24,6 +24,9 @@ inline bool IsValidUtf8(const std::string& bytes)
     return IsValidUtf8(bytes.data(), bytes.size());
 }
 
+// Appends the UTF-8 form of a code point up to U+10FFFF.
+void AppendUtf8(std::string& out, unsigned long codePoint);
+
 wxString DecodeUtf8(const char* data, size_t size);
 // ToUtf8 into `out`, reusing its storage: for loops over many lines.
 void AssignUtf8(std::string& out, const wxString& s);

@@ -448,6 +448,75 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
         {"^(a)(b)\\k<-1>$", "abb", true},
         {"^(a)(b)\\k<-2>$", "abb", false},
         {"^(a)\\k'1'$", "aa", true},
+        // The absence operator: the longest text no part of which matches.
+        {"^(?~abc)$", "xab", true},
+        {"^(?~abc)$", "xabcx", false},
+        {"\\A(?~ab)\\z", "a", true},
+        {"x(?~)y", "xy", false},
+        {"^/\\*(?~\\*/)\\*/$", "/* a */", true},
+        {"^/\\*(?~\\*/)\\*/$", "/* a */ b */", false},
+        {"^\"(?~\")\"$", "\"a\"b\"", false},
+        {"^(?~x{2})$", "axa", true},
+        {"^(?~x{2})$", "axxa", false},
+        {"(?i)^(?~ABC)$", "xabc", false},
+        {"^I see (?~ and ) and more$", "I see cats and more", true},
+        // Characters written by number: bytes of UTF-8 as one character,
+        // and with case ignored, their full folding, each alone or leading
+        // the literal letters after them (not those before).
+        {"^\\xc3\\x9f$", "\xc3\x9f", true},
+        {"^\\303\\237$", "\xc3\x9f", true},
+        {"^\\xc3\\xa9t\\xc3\\xa9$", "\xc3\xa9t\xc3\xa9", true},
+        {"^[\\xc3\\xa9]$", "\xc3\xa9", true},
+        {"(?i)^\\u00df$", "ss", true},
+        {"(?i)^\\u0149$", "\xca\xbcN", true},
+        {"(?i)^\\u{fb00}$", "FF", true},
+        {"(?i)^\\xc3\\x9f$", "sS", true},
+        {"(?i)^\\303\\237$", "SS", true},
+        {"(?i)^\\u00DF$", "SS", true},
+        {"(?i)^\\u1e9e$", "ss", true},
+        {"(?i)^\\u00df{2}$", "s\xc3\x9fs", true},
+        {"(?i)^\\u00df+$", "ss\xc3\x9f", true},
+        {"(?i)^x\\u00df?y$", "XSSY", true},
+        {"(?i)^[\\u00df]$", "ss", true},
+        {"(?i)^[\\xc3\\x9f]$", "ss", true},
+        {"(?i)^a\\u00dfb$", "ASSB", true},
+        {"(?i)^\\u00dfs$", "s\xc3\x9f", true},
+        {"(?i)^s\\u00df$", "\xc3\x9fs", false},
+        {"(?i)^\\u00df\\u00df$", "s\xc3\x9fs", true},
+        {"(?i)^\\u0073s$", "\xc3\x9f", false},
+        {"(?i)^\\u{73 73}$", "\xc3\x9f", false},
+        {"(?i)^\\x53\\x53$", "\xc3\x9f", false},
+        {"(?i)^[^\\u00df]$", "s", true},
+        {"^\\u00df$", "ss", false},
+        // Character set options: "(?a)" makes POSIX brackets and "\\b"
+        // ASCII (not "\\p{...}"); "(?u)" makes "\\w", "\\d" and "\\s"
+        // Unicode ("\\h" stays ASCII); each holds to its group's end.
+        {"^(?a)\\w$", "\xc3\xa9", false},
+        {"^(?u)\\w$", "\xc3\xa9", true},
+        {"(?a)[[:alpha:]]", "\xc3\xa9", false},
+        {"(?a)^[[:^alpha:]]$", "\xc3\xa9", true},
+        {"(?a)^[[:^alpha:]]$", "x", false},
+        {"(?a)^[[:punct:]]$", "\xc2\xa1", false},
+        {"(?a)^[[:word:]]+$", "a_1", true},
+        {"(?a)\\p{Alpha}", "\xc3\xa9", true},
+        {"(?a)\\b", "\xc3\xa9", false},
+        {"(?a)x\\b", "x\xc3\xa9", true},
+        {"x\\b", "x\xc3\xa9", false},
+        {"(?a)^\\b{2}x", "x", true},
+        {"(?u)\\d", "\xd9\xa3", true},
+        {"(?u)^\\D$", "\xd9\xa3", false},
+        {"(?u)\\s", "\xc2\xa0", true},
+        {"(?u)^[\\s]$", "\xc2\xa0", true},
+        {"(?u)\\w", "\xc2\xb2", true},
+        {"(?u)^[\\w]+$", "\xc3\xa9\xc2\xb2", false},
+        {"(?u)^\\W$", "\xc3\xa9", false},
+        {"(?u)\\h", "\xd9\xa3", false},
+        {"(?ai)^\\w$", "\xc3\x89", false},
+        {"(?d)\\w", "\xc3\xa9", false},
+        {"^(?u:\\w)\\w$", "\xc3\xa9\xc3\xa9", false},
+        {"^(?u:\\w)\\w$", "\xc3\xa9" "a", true},
+        {"^(?u)\\d+(?a)\\d$", "\xd9\xa3\xd9\xa3", false},
+        {"^(?u)\\d+(?a)\\d$", "\xd9\xa3" "3", true},
     };
     std::string input;
     for (const auto& c : cases) {
@@ -486,6 +555,16 @@ TEST(BoundedRegex, GroupsAreTheOnesRubyGives)
         {"^a(?i)(b)|(c)$", "aB"},
         {"^(?'who'\\w+): ((.*))$", "Ann: hi there"},
         {"^[(?<x>)]+ (\\w)$", "(?<> a"},
+        // The absence operator takes the longest text it can.
+        {"(?~abc)", "abcabc"},
+        {"(?~abc)", "xxabyy"},
+        {"(?~abc)c", "abc"},
+        {"(?~a|bc)", "xxbcaz"},
+        {"(?~\\d)", "ab1"},
+        {"(?~[ab]c)", "xxbcz"},
+        {"(?~^)", "ab"},
+        {"(?~ab)+c", "aabc"},
+        {"^\"((?~\"))\" and \"(.*)\"$", "\"a\" and \"b\""},
     };
     std::string input;
     std::vector<std::string> ours;
@@ -586,13 +665,20 @@ TEST(BoundedRegex, LongCaselessRunsTranslateQuickly)
 }
 
 // Held: Ruby forms the translation does not read yet, each answered
-// otherwise than Ruby answers (the right column is Ruby's). The absence
-// operator "(?~...)", a block property "\p{In_...}" and the charset options
-// "(?a)" and "(?u)" do not compile in PCRE2, so a step file using them finds
-// no step; with case ignored, a character written as an escape ("\u00df")
-// is not given its full folding, and "[[:lower:]]" and "\p{Lower}" keep
-// their case (Ruby's take either); a group called as a subroutine
-// ("\g<1>") keeps what it captured first where Ruby keeps the call's.
+// otherwise than Ruby answers (the right column is Ruby's).
+// - A block property ("\p{In_Basic_Latin}") does not compile: PCRE2 10.42
+//   has no blocks, and their ranges (Ruby's Unicode 13) are not tabled here.
+// - An absence operator whose inside matches texts of varying lengths
+//   ("(?~a+)") does not compile: only a fixed length is translated.
+// - With case ignored, Ruby's "[[:lower:]]", "\p{Lower}" and "\p{Upper}"
+//   take letters of the other case, but not all of them (not U+00C0 to
+//   U+00DE for Lower, nor the Greek capitals with iota for Upper): no PCRE2
+//   property gives that set.
+// - With case ignored, a ligature in the pattern is not split for a
+//   ligature in the step ("ﬀi" does not match "ﬃ" in Ruby; "ßt" matches
+//   "sﬆ"): the run's every form is taken.
+// - A group called as a subroutine ("\g<1>") keeps what it captured first
+//   where Ruby keeps the call's: PCRE2 restores a group after a call.
 TEST(BoundedRegex, DISABLED_RubyFormsNotYetTranslated)
 {
     const struct {
@@ -600,16 +686,13 @@ TEST(BoundedRegex, DISABLED_RubyFormsNotYetTranslated)
         const char* subject;
         bool matches;
     } cases[] = {
-        {"^(?~abc)$", "xab", true},
-        {"^(?~abc)$", "xabcx", false},
         {"^\\p{In_Basic_Latin}+$", "abc", true},
-        {"^(?a)\\w$", "\xc3\xa9", false},
-        {"^(?u)\\w$", "\xc3\xa9", true},
-        {"(?i)^\\u00df$", "ss", true},
-        {"(?i)^\\u0149$", "\xca\xbcN", true},
+        {"^(?~a+)$", "bbab", false},
         {"(?i)^[[:lower:]]$", "A", true},
         {"(?i)^\\p{Lower}$", "A", true},
         {"(?i)^\\p{Upper}$", "a", true},
+        {"(?i)^\xef\xac\x80i$", "\xef\xac\x83", false},
+        {"(?i)^\xef\xac\x80l$", "f\xef\xac\x82", false},
     };
     for (const auto& c : cases) {
         const BoundedRegex re(TranslateRubyRegex(c.ruby));
