@@ -261,7 +261,7 @@ void RunPanel::OnOutputPageChanged(wxBookCtrlEvent& event)
     // The output views waited to be seen.
     FlushStyledOutput();
     if (IsRawViewSelected())
-        GetRawView();
+        ShowRawOutputInPieces();
     if (event.GetEventObject() != m_outputNotebook)
         return; // the inner notebook's change bubbles up too
     m_styledView->Refresh();
@@ -641,13 +641,45 @@ void RunPanel::AppendRawOutput(const wxString& text)
     }
     m_unshownRawOutput += piece;
     if (IsRawViewSelected())
-        GetRawView();
+        ShowRawOutputInPieces();
 }
 
 void RunPanel::AppendRawOutput(wxString&& text)
 {
     AppendRawOutput(static_cast<const wxString&>(text));
     wxString().swap(text);
+}
+
+void RunPanel::ShowRawOutputInPieces()
+{
+    constexpr size_t kPiece = 64 * 1024;
+    if (m_unshownRawOutput.empty() || !m_rawView)
+        return;
+    size_t take = m_unshownRawOutput.size();
+    if (take > kPiece) {
+        // Whole lines, or at least whole characters.
+        const size_t newline = m_unshownRawOutput.rfind('\n', kPiece - 1);
+        take = newline != std::string::npos ? newline + 1 : kPiece;
+        while (take > 1 && (static_cast<unsigned char>(m_unshownRawOutput[take]) & 0xC0) == 0x80)
+            --take;
+    }
+    const wxString text = DecodeUtf8(m_unshownRawOutput.data(), take);
+    m_unshownRawOutput.erase(0, take);
+    m_rawView->AppendText(text);
+    if (m_unshownRawOutput.empty()) {
+        std::string().swap(m_unshownRawOutput);
+        m_rawView->UpdateWindowUI();
+        m_viewNotebook->UpdateWindowUI();
+        return;
+    }
+    if (m_rawPieceQueued)
+        return;
+    m_rawPieceQueued = true;
+    CallAfter([this] {
+        m_rawPieceQueued = false;
+        if (IsRawViewSelected())
+            ShowRawOutputInPieces();
+    });
 }
 
 wxTextCtrl* RunPanel::GetRawView() const

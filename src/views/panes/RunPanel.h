@@ -157,6 +157,10 @@ private:
     void RemovePauseFile();
     bool HasRunEnded() const;
     void ShowGauge();
+    // Adds the unshown raw output to the Raw view a piece at a time, the
+    // window answering between pieces: the toolkit's text view takes about
+    // a second for a mebibyte.
+    void ShowRawOutputInPieces();
 
     wxBookCtrlBase* m_parentNotebook;
     MainFrameServices* m_mainFrame;
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<ThrottledHtmlPage> m_styledPage;
     wxTextCtrl* m_rawView = nullptr;
     mutable std::string m_unshownRawOutput; // UTF-8: an ended tab may keep it for hours
+    bool m_rawPieceQueued = false;
     RunProgress m_progress;
     int m_failureIndex = -1;
     bool m_ended = false;

@@ -6,6 +6,7 @@
 #include "helpers/text/Utf8.h"
 #include "helpers/ui/ResourceBitmap.h"
 #include "support/GuiTestSupport.h"
+#include "support/StallMeter.h"
 #include "support/TestSupport.h"
 #include "support/UiDriver.h"
 #include "views/panes/RunPanel.h"
@@ -303,6 +304,36 @@ TEST_F(RunPanelTest, OutputViewsAppendAndExport)
     EXPECT_EQ(m_tab->GetSummaryList()->GetItemCount(), 0);
     EXPECT_EQ(m_tab->GetSummaryList()->GetColumnCount(), 4);
     EXPECT_EQ(m_tab->GetResultsAsCsv(), "");
+}
+
+// A long output fills the Raw view a piece at a time once it is opened:
+// the window answers meanwhile, and in the end every character is there,
+// those cut across a piece's edge and a line longer than a piece included.
+TEST_F(RunPanelTest, ALongRawOutputFillsWithoutHoldingTheWindow)
+{
+    wxString text;
+    for (int line = 1; line <= 40000; ++line)
+        text += wxString::Format(wxString::FromUTF8("# ./spec/\xc3\xa9t\xc3\xa9%d_spec.rb:%d \xf0\x9f\x98\x80\n"), line, line);
+    text += wxString(L'\u00e9', 40000) + "\n"; // longer than a piece in bytes, cut within a character
+    text += "last line";
+    m_tab->AppendRawOutput(text);
+    auto* views = dynamic_cast<wxNotebook*>(m_tab->GetStyledView()->GetParent());
+    ASSERT_NE(views, nullptr);
+    auto* raw = dynamic_cast<wxTextCtrl*>(views->GetPage(1));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->GetLastPosition(), 0) << "filled before it was seen";
+    testsupport::PumpEvents(300); // the window laid out, its tabs where they show
+
+    auto* outputs = dynamic_cast<wxNotebook*>(views->GetParent());
+    ASSERT_NE(outputs, nullptr);
+    testsupport::StallMeter meter;
+    ASSERT_TRUE(testsupport::ClickNotebookTab(outputs, 1));
+    ASSERT_TRUE(testsupport::ClickNotebookTab(views, 1));
+    EXPECT_TRUE(m_tab->IsRawViewSelected());
+    ASSERT_TRUE(PumpEventsUntil([&] { return raw->GetLastPosition() >= static_cast<long>(text.length()); }, 20000));
+    EXPECT_LT(meter.LongestMs(), testsupport::TimeBound(200.0));
+    EXPECT_EQ(raw->GetValue(), text);
+    EXPECT_EQ(m_tab->GetRawView()->GetValue(), text);
 }
 
 // A long output is laid out when the user opens Test Output, not when the
