@@ -322,9 +322,15 @@ bool OpenFileFailures::MayName(const char* begin, const char* end) const
 
 bool OpenFileFailures::Keep(const wxString& resolvedPath, int32_t line)
 {
-    if (Full() || !m_paths.count(NormalizeFilePath(resolvedPath)))
+    if (Full())
         return false;
-    return m_kept.emplace(resolvedPath, line).second;
+    // Kept by the file, not by its spelling: a runner may print one
+    // location in countless spellings ("spec/x/../a_spec.rb"), and those
+    // must not use up the room of the other open files' locations.
+    wxString path = NormalizeFilePath(resolvedPath);
+    if (!m_paths.count(path))
+        return false;
+    return m_kept.emplace(std::move(path), line).second;
 }
 
 bool WantsMoreErrorLines(const TestExecution& execution, const OpenFileFailures* open)

@@ -362,8 +362,15 @@ RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const Captur
         if (IsRegularFile(execution.m_resultFile)) {
             const wxString framework = execution.m_syntaxFramework.Lower();
             if (framework == "pytest" || framework == "mocha") {
-                if (end.collected && execution.m_results)
+                if (end.collected && execution.m_results) {
                     work.output = ToUtf8(JoinTestOutputs(*execution.m_results));
+                    // The views and the file that holds all of it have the
+                    // outputs now: the record, kept as long as its tab,
+                    // keeps each case's result without them.
+                    for (TestSuiteResult& suite : *execution.m_results)
+                        for (TestCaseResult& testCase : suite.m_testCases)
+                            wxString().swap(testCase.m_output);
+                }
             } else {
                 work.resultFile = execution.m_resultFile;
                 struct stat st;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines)
-    : m_note(std::move(note)), m_maxLines(std::max<size_t>(maxLines, 1))
+PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines, size_t maxBytes)
+    : m_note(std::move(note)), m_maxLines(std::max<size_t>(maxLines, 1)), m_maxBytes(maxBytes)
 {
 }
 
@@ -29,7 +29,7 @@ bool PageLineQueue::AddUtf8(std::string&& line)
         return false;
     m_length += line.size();
     m_lines.push_back(std::move(line));
-    while (m_lines.size() > m_maxLines) {
+    while (m_lines.size() > m_maxLines || (m_length > m_maxBytes && m_lines.size() > 1)) {
         m_length -= m_lines.front().size();
         m_lines.pop_front();
         ++m_leftOut;

@@ -12,6 +12,10 @@
 class PageLineQueue {
 public:
     static constexpr size_t kMaxLines = 2000;
+    // ...and no more bytes than this, but for the newest line: lines run to
+    // kilobytes each (a test's OUTPUT message), and the view lays out every
+    // byte of its page, at a hundred bytes and more each, at every re-set.
+    static constexpr size_t kMaxBytes = 512 * 1024;
     // The page is re-set at most this often...
     static constexpr long kMinIntervalMs = 200;
     // ...and never sooner than this many times the last re-set took, so
@@ -21,7 +25,7 @@ public:
     // Builds the first line of the page from the number of lines left out.
     using NoteFormatter = std::function<wxString(size_t leftOut)>;
 
-    explicit PageLineQueue(NoteFormatter note, size_t maxLines = kMaxLines);
+    explicit PageLineQueue(NoteFormatter note, size_t maxLines = kMaxLines, size_t maxBytes = kMaxBytes);
 
     // Queues a finished line. A line equal to the one added just before it
     // is dropped (false), however the caller composed it.
@@ -55,6 +59,7 @@ private:
 
     NoteFormatter m_note;
     size_t m_maxLines;
+    size_t m_maxBytes;
     // Kept as UTF-8, a quarter of the toolkit's four bytes a character: an
     // ended run's tab holds its page for as long as it stays open.
     std::deque<std::string> m_lines;

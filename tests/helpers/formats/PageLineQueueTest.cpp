@@ -139,3 +139,41 @@ TEST(PageLineQueue, EveryCharacterComesBackAsItWasAdded)
         EXPECT_EQ(queue.TakePage(), Note(2) + expected);
     }
 }
+
+TEST(PageLineQueue, KeepsNoMoreBytesThanItsBoundButAlwaysTheNewestLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<size_t> lines; // each line's length; its text is its index's letter
+        size_t maxBytes;
+        std::string page;          // the letters of the kept lines
+        size_t leftOut;
+    } cases[] = {
+        {"within the bound", {3, 3, 3}, 9, "abc", 0},
+        {"the oldest go first", {3, 3, 3, 3}, 9, "bcd", 1},
+        {"a long line pushes out all before it", {3, 3, 20}, 9, "c", 2},
+        {"a line longer than the bound stays alone", {20}, 9, "a", 0},
+        {"short lines after a long one push it out", {20, 3, 3}, 9, "bc", 1},
+    };
+    for (const auto& c : cases) {
+        PageLineQueue queue(nullptr, 100, c.maxBytes);
+        for (size_t n = 0; n < c.lines.size(); ++n)
+            queue.Add(wxString(static_cast<char>('a' + n), c.lines[n]));
+        std::string letters;
+        for (const char ch : std::string(queue.TakePage().utf8_str()))
+            if (letters.empty() || letters.back() != ch)
+                letters += ch;
+        EXPECT_EQ(letters, c.page) << c.what;
+        EXPECT_EQ(queue.LeftOut(), c.leftOut) << c.what;
+    }
+}
+
+TEST(PageLineQueue, TheDefaultPageHoldsAtMostHalfAMebibyteOfLongLines)
+{
+    PageLineQueue queue(Note);
+    for (int n = 0; n < 2000; ++n)
+        queue.Add(wxString::Format("%d ", n) + wxString('x', 8192));
+    EXPECT_LE(queue.LineCount() * 8192, PageLineQueue::kMaxBytes);
+    EXPECT_GE(queue.LineCount(), PageLineQueue::kMaxBytes / 8300);
+    EXPECT_LE(queue.TakePage().length(), PageLineQueue::kMaxBytes + 100);
+}
