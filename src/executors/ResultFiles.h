@@ -39,7 +39,7 @@ wxString GetDefaultResultFile(const TestExecution& execution, const wxString& pa
 // The failure locations kept of one run: a runner that prints millions of
 // them would otherwise fill memory with them, and nobody steps through
 // more.
-constexpr size_t kMaxErrorLines = 4000;
+constexpr size_t kMaxErrorLines = 2000;
 
 // Fills the record's error lines with the failure locations RSpec, pytest,
 // Mocha and Cucumber print, relative paths made absolute against the run's

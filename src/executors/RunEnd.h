@@ -16,7 +16,7 @@ class OpenFileFailures;
 // The part of a long output the run tab's views show: the views of a
 // toolkit take seconds and hundreds of megabytes for ten mebibytes of text,
 // and nobody reads that much in them.
-constexpr size_t kShownOutputBytes = 512 * 1024;
+constexpr size_t kShownOutputBytes = 256 * 1024;
 // The part of each text the Styled view shows: its page lays out every word
 // as a cell of its own, some hundred bytes for each byte shown, and a tab
 // keeps them for as long as it stays open.

@@ -426,10 +426,8 @@ TEST_F(HostileRunMemory, StopDuringAFloodShowsTheSummaryWithinTwoSeconds)
 
 // Fifty short runs, each printing a megabyte with failure lines, their tabs
 // all kept: the program holds less than 100 MB more, no end holds the
-// window, and closing the tabs gives the memory back. Fails: the fifty
-// ended tabs keep 210 MB (some 4 MB a tab, none of them looked at), and
-// 153 MB stay once all have closed; no end held the window over 69 ms.
-TEST_F(HostileRunMemory, DISABLED_FiftyEndedTabsStayBoundedAndClosingGivesTheMemoryBack)
+// window, and closing the tabs gives the memory back.
+TEST_F(HostileRunMemory, FiftyEndedTabsStayBoundedAndClosingGivesTheMemoryBack)
 {
     Open("RSpec", "rspec",
          "awk 'BEGIN{for(i=1;i<=20000;i++) printf \"# ./spec/a_spec.rb:%d a moderate output line\\n\", i%400+1}'\n"
@@ -447,7 +445,7 @@ TEST_F(HostileRunMemory, DISABLED_FiftyEndedTabsStayBoundedAndClosingGivesTheMem
         ASSERT_NE(tab, nullptr);
         ASSERT_TRUE(WaitForEnd(tab, most, 30000));
         held = std::max(held, meter.LongestMs());
-        EXPECT_NE(tab->GetRawView()->GetValue().Find("a short run ended"), wxNOT_FOUND);
+        EXPECT_EQ(tab->GetExecution()->m_errorLines.size(), kMaxErrorLines);
     }
     PumpEvents(500);
     const long long kept = TrimmedHeldBytes() - before;

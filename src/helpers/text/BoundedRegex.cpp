@@ -540,15 +540,17 @@ std::string FoldRun(const std::string& run)
 // folds each character of it as Ruby does: one to one.
 std::size_t FoldedFormAt(const std::string& folded, std::size_t at, std::size_t index)
 {
-    static const std::vector<pcre2_code*> forms = [] {
-        std::vector<pcre2_code*> compiled;
+    using Code = std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)>;
+    static const std::vector<Code> forms = [] {
+        std::vector<Code> compiled;
         for (const auto& multi : kMultiFolds) {
             int error = 0;
             PCRE2_SIZE offset = 0;
-            compiled.push_back(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(multi.folded), PCRE2_ZERO_TERMINATED,
-                                             PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_CASELESS | PCRE2_ANCHORED |
-                                                 PCRE2_LITERAL,
-                                             &error, &offset, nullptr));
+            compiled.emplace_back(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(multi.folded), PCRE2_ZERO_TERMINATED,
+                                                PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_CASELESS |
+                                                    PCRE2_ANCHORED | PCRE2_LITERAL,
+                                                &error, &offset, nullptr),
+                                  &pcre2_code_free);
         }
         return compiled;
     }();
@@ -556,7 +558,7 @@ std::size_t FoldedFormAt(const std::string& folded, std::size_t at, std::size_t 
     // translations (a run tries every form at every character).
     thread_local const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
         pcre2_match_data_create(1, nullptr), &pcre2_match_data_free);
-    pcre2_code* form = forms[index];
+    pcre2_code* form = forms[index].get();
     if (!form || !data)
         return 0;
     const int rc =
