@@ -1,6 +1,7 @@
 #include "SolvantaApp.h"
 
 #include "MainFrame.h"
+#include "NativeDialogs.h"
 #include "views/dialogs/TipDialog.h"
 #include "executors/ExecutionProcess.h"
 #include "executors/ResultFileCleanup.h"
@@ -98,19 +99,18 @@ public:
 };
 
 // The window goes without questions once no modal box runs over it: the
-// window would be freed under the box's caller. Our own boxes are
-// cancelled; a native one is waited for (the runs have ended already).
-// The window is destroyed while the event loop still runs: its teardown
-// (worker threads, run tabs, the log file) needs the toolkit whole, and the
-// loop ends only once it is done.
+// window would be freed under the box's caller. Every open box is
+// cancelled, ours and the toolkit's own (a message box, a chooser, the
+// print dialog), a box under a box once the one over it has returned, and
+// none opens any more; the window goes once each has returned to its
+// caller. The window is destroyed while the event loop still runs: its
+// teardown (worker threads, run tabs, the log file) needs the toolkit
+// whole, and the loop ends only once it is done.
 void CloseAfterSignal()
 {
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal())
-            dialog->EndModal(wxID_CANCEL);
-    }
+    RefuseModalBoxes(true);
     CancelOpenModalBoxes();
+    CancelNativeDialogs();
     if (CountOpenModalBoxes() > 0) {
         static CloseAfterSignalTimer* retry = new CloseAfterSignalTimer; // lives as long as the program
         retry->StartOnce(100);
@@ -142,6 +142,8 @@ void KeepUnsavedText()
 // middle of a write.
 void EndOnSignal(int signal)
 {
+    // Nothing asks from here on, not even a failing write of the kept text.
+    RefuseModalBoxes(true);
     KeepUnsavedText();
     std::cout << "Ending on signal " << signal << std::endl;
     EndAllRuns();
@@ -263,6 +265,8 @@ bool SolvantaApp::Initialize(int& argc, wxChar** argv)
 bool SolvantaApp::OnInit()
 {
     m_mainFrame = nullptr;
+    // A start-up run again in one process (the tests do) asks again.
+    RefuseModalBoxes(false);
     wxSocketBase::Initialize();
     if (!wxApp::OnInit())
         return false;

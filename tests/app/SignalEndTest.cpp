@@ -20,16 +20,24 @@
 #include "support/GuiTestSupport.h"
 #include "support/RunMarker.h"
 #include "support/TestSupport.h"
+#include "helpers/ui/AskForText.h"
+#include "helpers/ui/MessageBoxes.h"
+#include "views/dialogs/AboutSolvantaDialog.h"
+#include "views/dialogs/EnvVarDialog.h"
+#include "views/dialogs/SettingsDialog.h"
+#include "views/dialogs/TipDialog.h"
 #include "views/panes/RunPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>
 #include <wx/init.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/html/htmprint.h>
 #include <wx/msgdlg.h>
+#include <wx/richmsgdlg.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <csignal>
 #include <cstdio>
@@ -57,6 +65,143 @@ void KillWhatIsLeft(const std::string& marker)
 {
     for (const ProcessEntry& process : FindRunProcesses({}, 0, marker))
         kill(process.pid, SIGKILL);
+}
+
+// What the caller of a box got, as the child prints it: "the box was
+// answered with Cancel"; a caller that cannot tell Cancel from another
+// answer (a Yes/No question's No) prints no answer.
+void SayAnswered(int code)
+{
+    const std::string answer = code == wxID_CANCEL ? "Cancel"
+                               : code == wxID_OK   ? "OK"
+                               : code == wxID_YES  ? "Yes"
+                               : code == wxID_NO   ? "No"
+                                                   : std::to_string(code);
+    std::printf("the box was answered with %s\n", answer.c_str());
+}
+
+void SayAnswered()
+{
+    std::printf("the box was answered\n");
+}
+
+// The kinds of box the window can show, each opened as the program opens
+// it, over `parent`. A box that holds another opens it once its own loop
+// runs.
+void OpenBox(const std::string& kind, wxWindow* parent, const std::string& dir)
+{
+    if (kind == "own") {
+        wxDialog own(parent, wxID_ANY, "Box");
+        SayAnswered(own.ShowModal());
+    } else if (kind == "native" || kind == "chain") {
+        // "chain": a caller that asks again once answered, as a refused
+        // save asks where to; the end has begun by the second question.
+        for (int asked = 0; asked < (kind == "chain" ? 3 : 1); ++asked) {
+            wxMessageDialog native(parent, "Waiting", "Box", wxOK | wxCANCEL);
+            SayAnswered(native.ShowModal());
+        }
+    } else if (kind == "message") {
+        // The toolkit's function: a native box with an OK button only.
+        const int answer = wxMessageBox("Waiting", "Box", wxOK | wxICON_WARNING, parent);
+        SayAnswered(answer == wxCANCEL ? wxID_CANCEL : wxID_OK);
+    } else if (kind == "warning") {
+        ShowWarningMessage(parent, "Waiting", "Box");
+        SayAnswered();
+    } else if (kind == "question") {
+        if (AskYesNoDefaultNo(parent, "Waiting?", "Box"))
+            SayAnswered(wxID_YES);
+        else
+            SayAnswered();
+    } else if (kind == "rich") {
+        wxRichMessageDialog rich(parent, "Waiting", "Box", wxYES_NO | wxCANCEL);
+        rich.ShowCheckBox("Never ask again");
+        SayAnswered(rich.ShowModal());
+    } else if (kind == "text") {
+        SayAnswered(AskForText(parent, "kept", "Box", "A name").empty() ? wxID_CANCEL : wxID_OK);
+    } else if (kind == "folder") {
+        wxDirDialog chooser(parent, "Box", dir);
+        SayAnswered(chooser.ShowModal());
+    } else if (kind == "chooser" || kind == "save") {
+        // The toolkit's file chooser, which no one answers.
+        wxFileDialog chooser(parent, "Box", dir, "shop.tpr", "*",
+                             kind == "save" ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
+        SayAnswered(chooser.ShowModal());
+    } else if (kind == "tips") {
+        TipDialog tips(parent);
+        tips.SetTitle("Box");
+        SayAnswered(tips.ShowModal());
+    } else if (kind == "print") {
+        // The toolkit's print dialog, which GTK runs in a loop of its own.
+        wxHtmlEasyPrinting printing("Box", parent);
+        if (printing.PrintText("<p>Waiting</p>"))
+            SayAnswered(wxID_OK);
+        else
+            SayAnswered();
+    } else if (kind == "preview") {
+        // Print Preview: a window over the main one that holds it disabled,
+        // with no loop of its own; it goes with the window.
+        wxHtmlEasyPrinting("Box", parent).PreviewText("<p>Waiting</p>");
+    } else if (kind == "about") {
+        // Not modal: nothing to answer, and it goes with the window.
+        auto* about = new AboutSolvantaDialog(parent);
+        about->SetTitle("Box");
+        about->Show();
+    } else {
+        // A box over a box: the settings, with a box of `inner` over them.
+        auto* main = dynamic_cast<MainFrame*>(parent);
+        ASSERT_NE(main, nullptr);
+        SettingsDialog settings(main);
+        settings.SetTitle(kind == "settings" ? "Box" : "Settings");
+        const std::string inner = kind.substr(kind.find(' ') + 1);
+        if (inner != "settings")
+            settings.CallAfter([&settings, inner, dir] {
+                if (inner == "env") {
+                    // As its Add button opens it.
+                    auto* env = new EnvVarDialog(&settings, [](int, const wxString&, const wxString&) {});
+                    env->ShowWindowModal();
+                    SayAnswered(env->GetReturnCode());
+                } else {
+                    OpenBox(inner, &settings, dir);
+                }
+            });
+        SayAnswered(settings.ShowModal());
+    }
+}
+
+// How many modal boxes a kind holds open at once, and how many answers its
+// callers print once the end has cancelled them.
+struct BoxShape {
+    int open = 1;
+    int answers = 1;
+};
+
+BoxShape ShapeOf(const std::string& kind)
+{
+    if (kind == "about" || kind == "preview")
+        return {0, 0};
+    if (kind == "chain")
+        return {1, 3};
+    if (kind.rfind("settings ", 0) == 0)
+        return {2, 2};
+    return {};
+}
+
+// The title of the (innermost) box a kind opens.
+std::string TitleOf(const std::string& kind)
+{
+    if (kind == "print")
+        return "Print"; // GTK's own
+    if (kind == "preview")
+        return "Box Preview";
+    if (kind == "settings env")
+        return "Edit Environment Variable";
+    return "Box";
+}
+
+// Whether a window titled `title` is on the screen now.
+bool WindowShown(const std::string& title)
+{
+    return testsupport::RunCommand("xwininfo -root -tree 2>&1").find("\"" + title + "\"") != std::string::npos;
 }
 
 } // namespace
@@ -136,30 +281,23 @@ TEST(SignalEnd, DISABLED_ChildRunsATestUntilEnded)
     testsupport::WriteBytes(dir + "/marker.ready", marker);
     ASSERT_EQ(std::rename((dir + "/marker.ready").c_str(), (dir + "/marker").c_str()), 0);
 
-    // Asked for: a modal box is open over the window when the signal comes.
-    // Ours and the toolkit's file chooser are cancelled; the toolkit's
-    // native message box is answered by a key three seconds after it
-    // opened, and the window waits for it.
+    // Asked for: a box is open over the window when the signal comes, and
+    // no one answers it. The test is told once the box's own loop runs and
+    // its window is on the screen (the innermost, for a box over a box).
     const std::string box = std::getenv(kBoxVariable) ? std::getenv(kBoxVariable) : "";
-    int answer = wxID_NONE;
-    wxTimer escape;
-    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    wxTimer up;
+    up.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (CountOpenModalBoxes() < ShapeOf(box).open)
+            return;
+        if (!WindowShown(TitleOf(box)))
+            return;
+        up.Stop();
+        testsupport::WriteBytes(dir + "/box", "open");
+    });
     if (!box.empty())
         wxTheApp->CallAfter([&] {
-            testsupport::WriteBytes(dir + "/box", "open");
-            if (box == "native") {
-                wxMessageDialog native(frame, "Waiting", "Box", wxOK | wxCANCEL);
-                escape.StartOnce(3000);
-                answer = native.ShowModal();
-            } else if (box == "chooser") {
-                // The toolkit's file chooser, which no one answers.
-                wxFileDialog chooser(frame, "Choose a file", dir, wxEmptyString, "*", wxFD_OPEN);
-                answer = chooser.ShowModal();
-            } else {
-                wxDialog own(frame, wxID_ANY, "Box");
-                answer = own.ShowModal();
-            }
-            std::printf("the box was answered%s\n", answer == wxID_CANCEL ? " with Cancel" : "");
+            up.Start(50);
+            OpenBox(box, frame, dir);
         });
     // What wxEntry does once start-up is done.
     testsupport::RunProgramLoopAndExit([] {
@@ -174,15 +312,26 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
     const struct {
         int signal;
         const char* mode; // idle, a run going, a run that left a process, Playwright's UI mode, a helper program
-        const char* box;  // a modal box open when it comes: ours, a native one, a file chooser
-        int again = 0;    // a second signal, while the first one's end waits for the runs
+        const char* box;  // a box open when it comes, no one answering it (OpenBox's kinds)
+        int again = 0;    // a second signal, while the first one's end waits for the runs or the box
     } cases[] = {{SIGTERM, "run", ""},  {SIGINT, "run", ""},   {SIGHUP, "run", ""},     {SIGTERM, "idle", ""},
                  {SIGINT, "idle", ""},  {SIGHUP, "idle", ""},  {SIGTERM, "left", ""},   {SIGINT, "left", ""},
                  {SIGHUP, "ui", ""},    {SIGTERM, "ui", ""},   {SIGTERM, "run", "own"}, {SIGTERM, "run", "native"},
                  {SIGTERM, "helper", ""}, {SIGINT, "helper", ""}, {SIGHUP, "helper", ""},
                  {SIGTERM, "deaf", ""},   {SIGTERM, "deaf", "", SIGINT}, {SIGHUP, "deaf", "", SIGTERM},
                  {SIGINT, "deaf", "", SIGINT}, {SIGTERM, "idle", "", SIGTERM},
-                 {SIGTERM, "idle", "chooser"}, {SIGHUP, "run", "chooser"}};
+                 {SIGTERM, "idle", "chooser"}, {SIGHUP, "run", "chooser"},
+                 // Each kind of box the window shows, the toolkit's native ones too.
+                 {SIGINT, "idle", "native"}, {SIGHUP, "idle", "native", SIGINT}, {SIGTERM, "deaf", "native"},
+                 {SIGTERM, "idle", "message"}, {SIGINT, "run", "warning"}, {SIGHUP, "idle", "question"},
+                 {SIGTERM, "idle", "rich"}, {SIGINT, "idle", "text"}, {SIGHUP, "idle", "folder"},
+                 {SIGTERM, "idle", "save"}, {SIGINT, "idle", "tips"}, {SIGHUP, "idle", "print"},
+                 {SIGTERM, "run", "print"}, {SIGINT, "idle", "preview"}, {SIGTERM, "idle", "about"},
+                 {SIGINT, "idle", "settings"},
+                 {SIGTERM, "run", "settings native"}, {SIGHUP, "idle", "settings env"},
+                 {SIGINT, "idle", "settings chooser"},
+                 // A caller that asks again once answered: the end has begun.
+                 {SIGTERM, "idle", "chain"}, {SIGHUP, "run", "chain"}};
     for (const auto& c : cases) {
         const int signal = c.signal;
         SCOPED_TRACE(std::string(strsignal(signal)) + " " + c.mode + " " + c.box);
@@ -229,17 +378,32 @@ TEST(SignalEnd, EndsEveryRunAndExitsCleanly)
         EXPECT_NE(ended.output.find("Ending on signal " + std::to_string(signal) + "\n"), std::string::npos)
             << ended.output;
         EXPECT_NE(ended.output.find("the window went in the loop\n"), std::string::npos) << ended.output;
-        if (*c.box) // the window went only after the box
-            EXPECT_LT(ended.output.find("the box was answered with Cancel\n"),
-                      ended.output.find("the event loop has ended\n"))
-                << ended.output;
+        if (*c.box) {
+            // Every box the kind opened returned to its caller, with Cancel
+            // where the caller can tell, and before the window went.
+            const std::string answered = "the box was answered";
+            int answers = 0;
+            size_t last = 0;
+            for (size_t at = ended.output.find(answered); at != std::string::npos;
+                 at = ended.output.find(answered, at + 1)) {
+                ++answers;
+                last = at;
+                const std::string rest = ended.output.substr(at + answered.size(), 14);
+                EXPECT_TRUE(rest.rfind("\n", 0) == 0 || rest.rfind(" with Cancel\n", 0) == 0)
+                    << ended.output.substr(at, 40);
+            }
+            EXPECT_EQ(answers, ShapeOf(c.box).answers) << ended.output;
+            EXPECT_LT(last, ended.output.find("the event loop has ended\n")) << ended.output;
+        }
     }
 }
 
 // The built program itself, idle: each signal ends it with 0 or 128 + the
 // signal, never a crash; a hang-up or an interrupt it was started to ignore
 // (nohup, a background job of a script) leaves it going, and a SIGTERM then
-// ends it.
+// ends it. A box start-up opened before the event loop runs (the warning
+// that the file named is no project, the tips) is open when the signal
+// comes, and no one answers it.
 TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
 {
     const char* build = std::getenv("SOLVANTA_BUILD_DIR");
@@ -250,21 +414,35 @@ TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
     const struct {
         int signal;
         bool ignoredAtStart;
-    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}, {SIGINT, true}};
+        const char* box = ""; // "no project", "tips": the title of the box open when the signal comes
+    } cases[] = {{SIGTERM, false}, {SIGINT, false},         {SIGHUP, false},
+                 {SIGHUP, true},   {SIGINT, true},          {SIGTERM, false, "no project"},
+                 {SIGINT, false, "no project"},             {SIGHUP, false, "no project"},
+                 {SIGTERM, false, "tips"},                  {SIGHUP, false, "tips"}};
     for (const auto& c : cases) {
         int signal = c.signal;
-        SCOPED_TRACE(std::string(strsignal(signal)) + (c.ignoredAtStart ? ", ignored at start" : ""));
+        const std::string box = c.box;
+        SCOPED_TRACE(std::string(strsignal(signal)) + (c.ignoredAtStart ? ", ignored at start" : "") + " " + box);
         testsupport::TempDir dir;
         {
             testsupport::EnvVarOverride xdg("XDG_CONFIG_HOME", FromUtf8(dir.file("cfg")));
             std::unique_ptr<AppConfig> config(AppConfig::CreateDefault());
-            config->showTipAtStartup = false;
+            config->showTipAtStartup = box == "tips";
             config->checkUpdatesAtStartup = false;
             ASSERT_TRUE(config->Save());
         }
+        std::string startFile;
+        if (box == "no project") {
+            startFile = dir.file("notes.tpr");
+            testsupport::WriteBytes(startFile, "these are notes, not a project");
+        }
+        const std::string title = box == "no project" ? "Open Project"
+                                  : box == "tips"     ? "Test Automation & Continuous Testing Tips"
+                                                      : "";
         const std::string out = dir.file("out");
         const std::string command = "cd '" + dir.path() + "' && XDG_CONFIG_HOME='" + dir.file("cfg") + "' exec '" +
-                                    program + "' > '" + out + "' 2>&1";
+                                    program + "' " + (startFile.empty() ? "" : "'" + startFile + "'") + " > '" +
+                                    out + "' 2>&1";
         const pid_t child = fork();
         if (child == 0) {
             // As a terminal starts it, or nohup.
@@ -276,10 +454,15 @@ TEST(SignalEnd, TheBuiltProgramExitsCleanlyOnEachSignal)
             _exit(127);
         }
         ASSERT_GT(child, 0);
-        // Its handlers are set before it says which file it started with.
+        // Its handlers are set before it says which file it started with,
+        // and before start-up's boxes.
         const bool started = PumpEventsUntil(
-            [&] { return testsupport::ReadBytes(out).find("Start file:") != std::string::npos; }, 60000);
-        // A moment for the event loop to begin.
+            [&] {
+                return testsupport::ReadBytes(out).find("Start file:") != std::string::npos &&
+                       (title.empty() || WindowShown(title));
+            },
+            60000);
+        // A moment for the event loop, or the box's, to begin.
         PumpEventsUntil([] { return false; }, 500);
         kill(child, signal);
         int status = 0;

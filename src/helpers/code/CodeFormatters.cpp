@@ -1,4 +1,5 @@
 #include "helpers/code/CodeFormatters.h"
+#include "helpers/code/RegexLiteral.h"
 #include "helpers/process/TimedCommand.h"
 
 #include "helpers/process/ChildProcess.h"
@@ -142,10 +143,9 @@ void PrintToStandardOutput(const wxString& line)
 std::vector<bool> JavaScriptCodeMask(const std::u32string& text)
 {
     std::vector<bool> code(text.size(), false);
-    enum class In { Code, String, Template, Regex, LineComment, BlockComment };
+    enum class In { Code, String, Template, LineComment, BlockComment };
     In state = In::Code;
     char32_t quote = 0;
-    bool inClass = false;
     std::vector<int> templateBraces; // per open ${: the braces opened inside it
     char32_t lastSignificant = 0;
     std::u32string lastWord;
@@ -182,8 +182,10 @@ std::vector<bool> JavaScriptCodeMask(const std::u32string& text)
             } else if (c == '`') {
                 state = In::Template;
             } else if (c == '/' && operandExpected()) {
-                state = In::Regex;
-                inClass = false;
+                // Passed whole, to its closing "/" or the line break that
+                // ends it unclosed; it closes like an operand.
+                i = ScanRegexLiteral(text, i).end;
+                lastSignificant = 'x';
             } else if (c == '}' && !templateBraces.empty() && templateBraces.back() == 0) {
                 templateBraces.pop_back();
                 state = In::Template;
@@ -227,16 +229,6 @@ std::vector<bool> JavaScriptCodeMask(const std::u32string& text)
                 state = In::Code;
                 lastSignificant = '{';
             }
-            break;
-        case In::Regex:
-            if (c == '\\')
-                ++i;
-            else if (c == '[')
-                inClass = true;
-            else if (c == ']')
-                inClass = false;
-            else if ((c == '/' && !inClass) || c == '\n')
-                state = In::Code, lastSignificant = 'x';
             break;
         case In::LineComment:
             if (c == '\n')

@@ -1,4 +1,5 @@
 #include "helpers/code/StringLiteralText.h"
+#include "helpers/code/RegexLiteral.h"
 
 #include "helpers/process/ChildProcess.h"
 #include "helpers/files/FileKinds.h"
@@ -125,18 +126,8 @@ std::vector<std::pair<size_t, size_t>> JavaScriptStringText(const std::string& s
             substitutions.pop_back();
             i = templateText(i + 1);
         } else if (c == '/' && regexHere()) {
-            size_t at = i + 1;
-            bool inClass = false;
-            while (at < n && s[at] != '\n' && (inClass || s[at] != '/')) {
-                if (s[at] == '\\')
-                    ++at;
-                else if (s[at] == '[')
-                    inClass = true;
-                else if (s[at] == ']')
-                    inClass = false;
-                ++at;
-            }
-            i = at + 1;
+            // Past its closing "/" (or the line break that ends it) and its flags.
+            i = ScanRegexLiteral(s, i).end + 1;
             while (i < n && WordByte(s[i]))
                 ++i;
             afterValue = true;

@@ -4,6 +4,7 @@
 #include "helpers/files/IOUtils.h"
 #include "helpers/code/JavaScriptString.h"
 #include "helpers/code/QuotedHeader.h"
+#include "helpers/code/RegexLiteral.h"
 #include "helpers/text/Utf8.h"
 
 #include <wx/tokenzr.h>
@@ -123,7 +124,6 @@ struct BraceCount {
 // stands where a value is expected (at the line's start, after an operator,
 // an opening bracket or a keyword such as `return`), not after a value,
 // where it divides, and the literal closes on the line.
-size_t RegexLiteralEnd(const std::string& line, size_t at);
 bool StartsRegexLiteral(const std::string& line, size_t at)
 {
     size_t before = at;
@@ -139,27 +139,7 @@ bool StartsRegexLiteral(const std::string& line, size_t at)
         for (const char* k : {"return", "typeof", "case", "in", "of", "void", "yield", "await", "delete", "throw"})
             valueExpected = valueExpected || keyword == k;
     }
-    return valueExpected && RegexLiteralEnd(line, at) != std::string::npos;
-}
-
-// The index of the "/" that closes the regular expression literal opened at
-// line[at], past escapes and classes (a "/" in "[/]" closes nothing), or
-// npos when the line ends first.
-size_t RegexLiteralEnd(const std::string& line, size_t at)
-{
-    bool inClass = false;
-    for (size_t i = at + 1; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\\')
-            ++i;
-        else if (c == '[')
-            inClass = true;
-        else if (c == ']')
-            inClass = false;
-        else if (c == '/' && !inClass)
-            return i;
-    }
-    return std::string::npos;
+    return valueExpected && ScanRegexLiteral(line, at).closed;
 }
 
 // Braces (or other pairs: "(" and ")") of a JavaScript line, outside
@@ -203,7 +183,7 @@ BraceCount CountBraces(const std::string& line, char opening = '{', char closing
         } else if (c == '/' && StartsRegexLiteral(line, i)) {
             // Braces and quotes in a regular expression literal are its
             // text: /\}/ closes no block.
-            i = RegexLiteralEnd(line, i);
+            i = ScanRegexLiteral(line, i).end;
         } else if (c == opening) {
             ++count.openings;
         } else if (c == closing) {

@@ -47,10 +47,16 @@ public:
     ~OpenModalBoxCounter() override { Unregister(); }
     int Count() const { return static_cast<int>(m_open.size()); }
     std::vector<wxDialog*> Open() const { return m_open; }
+    void Refuse(bool refuse) { m_refusing = refuse; }
 
 protected:
+    // A refused box is never shown nor counted, and the hooks after this
+    // one are not asked: registered after the readable text's, it is asked
+    // before it.
     int Enter(wxDialog* dialog) override
     {
+        if (m_refusing)
+            return wxID_CANCEL;
         m_open.push_back(dialog);
         return wxID_NONE;
     }
@@ -63,9 +69,10 @@ protected:
 
 private:
     std::vector<wxDialog*> m_open; // innermost last
+    bool m_refusing = false;
 };
 
-const OpenModalBoxCounter g_openModalBoxes;
+OpenModalBoxCounter g_openModalBoxes; // changed by the hook calls and RefuseModalBoxes
 
 } // namespace
 
@@ -98,10 +105,20 @@ int CountOpenModalBoxes()
 
 void CancelOpenModalBoxes()
 {
+    // Only the innermost: the toolkit ends only the loop that runs now, and
+    // a box whose EndModal came while a box over it ran stays open for good,
+    // no longer modal to EndModal.
     const std::vector<wxDialog*> open = g_openModalBoxes.Open();
     for (auto it = open.rbegin(); it != open.rend(); ++it)
-        if ((*it)->IsModal())
+        if ((*it)->IsModal()) {
             (*it)->EndModal(wxID_CANCEL);
+            return;
+        }
+}
+
+void RefuseModalBoxes(bool refuse)
+{
+    g_openModalBoxes.Refuse(refuse);
 }
 
 bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString& caption)

@@ -14,7 +14,13 @@ bool AskYesNoDefaultNo(wxWindow* parent, const wxString& message, const wxString
 // How many modal boxes are open now, the toolkit's native ones too (a
 // dialog's IsModal knows only its own).
 int CountOpenModalBoxes();
-// Ends each open modal box that runs its own loop (ours, and the toolkit's
-// file choosers) with Cancel, innermost first; a native box the toolkit
-// runs by itself stays until it is answered.
+// Ends the innermost open modal box that runs its own loop (ours, and the
+// toolkit's file choosers) with Cancel; the one under it can be ended once
+// it has returned, by calling again. A native box the toolkit runs by
+// itself (a message box, the print dialog) runs no such loop and is not
+// ended here.
 void CancelOpenModalBoxes();
+// While refused, every modal box answers Cancel at once, unseen: a program
+// that is ending asks nothing more, and no box opens over a window that is
+// going.
+void RefuseModalBoxes(bool refuse);
