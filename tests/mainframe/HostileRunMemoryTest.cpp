@@ -353,10 +353,9 @@ TEST_P(HostileRunMemoryRows, AFloodGrowsTheProgramLittleHoldsNoWindowAndClosingG
     Flood(Rows()[GetParam()]);
 }
 
-// The last 512 KiB of a 50 MiB line without end, in the Raw view, keep
-// 37 MB once the tab has been looked at (the limit is 30), and 38 MB stay
-// once the tab has closed: the text view lays out its one line whole.
-TEST_F(HostileRunMemory, DISABLED_OneLineOfFiftyMebibytesKeepsLittleOnceLookedAtAndClosed)
+// A 50 MiB line without end: what the Raw view shows of it is one line that
+// the text view lays out whole, and the tab, looked at, still keeps little.
+TEST_F(HostileRunMemory, OneLineOfFiftyMebibytesKeepsLittleOnceLookedAtAndClosed)
 {
     Flood(kOneLongLine);
 }
