@@ -80,12 +80,12 @@ const std::vector<Row>& Rows()
          "awk 'BEGIN{for(i=1;i<=6000;i++){printf \"# ./spec/a_spec.rb:%d\\n\", i%300+1;"
          " printf \"# ./spec/closed%d_spec.rb:%d\\n\", i, i; if(i%2) printf \"# ./spec/b_spec.rb:%d\\n\", i%50+1}}'\n"
          "echo '3 examples, 3 failures'; exit 1\n",
-         During::Nothing, "No test cases found", "3 examples, 3 failures", false, Lines(1, 300),
+         During::Nothing, "No test cases found", "3 examples, 3 failures", true, Lines(1, 300),
          Lines(2, 50, 2)},
         {"FailuresOfOpenFilesAfterTwelveThousandOfClosedOnes",
          "awk 'BEGIN{for(i=1;i<=12000;i++) printf \"# ./spec/closed%d_spec.rb:%d\\n\", i, i}'\n"
          "echo '# ./spec/a_spec.rb:17'; echo '# ./spec/b_spec.rb:399'; exit 1\n",
-         During::Nothing, "No test cases found", "# ./spec/b_spec.rb:399", false, {17}, {399}},
+         During::Nothing, "No test cases found", "# ./spec/b_spec.rb:399", true, {17}, {399}},
         {"FailuresOfOpenFilesAmidFortyThousandOthersInTheRunsFile",
          "awk 'BEGIN{for(i=1;i<=40000;i++){printf \"# ./spec/closed%d_spec.rb:%d\\n\", i, i;"
          " if(i%100==0) printf \"# ./spec/a_spec.rb:%d\\n\", i/100}}'\n"
@@ -109,7 +109,7 @@ const std::vector<Row>& Rows()
         {"OutputWithNuls",
          "awk 'BEGIN{for(i=1;i<=20000;i++) printf \"nul%c here %d\\n\", 0, i}'; echo '# ./spec/a_spec.rb:9';"
          " echo 'after the nuls'\n",
-         During::Nothing, "No test cases found", "after the nuls", false, {9}, {}},
+         During::Nothing, "No test cases found", "after the nuls", true, {9}, {}},
         {"OutputThatLooksLikeMarkup",
          "for i in 1 2 3; do echo \"<a href='solvanta://$P/spec/a_spec.rb:$i'>link $i</a></pre><pre>\"; done\n"
          "echo '</pre></body></html><script>x</script>'; echo '# ./spec/a_spec.rb:3'; echo '<b>not bold</b>'\n",
@@ -303,9 +303,12 @@ void HostileRunEnd::RunRow(const Row& row)
         EXPECT_EQ(end.outputShown.cut, row.cut == 1) << end.outputShown.wholeBytes;
     }
     if (row.lastLine[0]) {
-        wxString last = end.output;
+        // The Raw view shows the output's end, then standard error's.
+        wxString last = raw;
         last.Trim(true);
-        EXPECT_TRUE(last.EndsWith(FromUtf8(row.lastLine))) << ToUtf8(last.Right(200));
+        if (end.errorsShown.wholeBytes == 0) {
+            EXPECT_TRUE(last.EndsWith(FromUtf8(row.lastLine))) << ToUtf8(last.Right(200));
+        }
         EXPECT_NE(raw.Find(FromUtf8(row.lastLine)), wxNOT_FOUND) << ToUtf8(raw.Right(200));
         EXPECT_NE(tab->GetStyledOutputText().Find(FromUtf8(row.lastLine)), wxNOT_FOUND);
     }
