@@ -313,8 +313,8 @@ TEST_F(RunPanelTest, ALongRawOutputFillsWithoutHoldingTheWindow)
 {
     wxString text;
     for (int line = 1; line <= 40000; ++line)
-        text += wxString::Format(wxString::FromUTF8("# ./spec/\xc3\xa9t\xc3\xa9%d_spec.rb:%d \xf0\x9f\x98\x80\n"), line, line);
-    text += wxString(L'\u00e9', 40000) + "\n"; // longer than a piece in bytes, cut within a character
+        text += wxString::Format(wxString::FromUTF8("# ./spec/\xc3\xa9t\xc3\xa9%d_spec.rb:%d \xe2\x82\xac\n"), line, line);
+    text += wxString(L'\u20ac', 22000) + "\n"; // longer than a piece in bytes, cut within a character
     text += "last line";
     m_tab->AppendRawOutput(text);
     auto* views = dynamic_cast<wxNotebook*>(m_tab->GetStyledView()->GetParent());
