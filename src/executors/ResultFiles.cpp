@@ -186,14 +186,12 @@ wxString GetDefaultResultFile(const TestExecution& execution, const wxString& pa
     return name + ".feature";
 }
 
-bool CollectTestResults(TestExecution& execution)
-{
-    if (execution.m_results)
-        execution.m_results->clear();
-    else
-        execution.m_results = std::make_unique<std::vector<TestSuiteResult>>();
+namespace {
 
-    std::vector<wxString> files;
+// The reports of a run: its result file, or for a Cucumber folder run every
+// entry of the result file's folder.
+bool ResultReports(const TestExecution& execution, std::vector<wxString>& files)
+{
     const bool cucumberFolderRun = execution.m_executionType == "test_dir" &&
                                    execution.m_syntaxFramework == "Cucumber" && IsRegularFile(execution.m_resultFile);
     const int slash = execution.m_resultFile.Find('/', true);
@@ -201,21 +199,48 @@ bool CollectTestResults(TestExecution& execution)
                                                                             : wxString();
     if (!resultFolder.empty() && IsFolder(resultFolder)) {
         files = FolderEntries(resultFolder);
-    } else {
-        if (!IsRegularFile(execution.m_resultFile))
-            return false;
-        files.push_back(execution.m_resultFile);
+        return true;
     }
+    if (!IsRegularFile(execution.m_resultFile))
+        return false;
+    files.push_back(execution.m_resultFile);
+    return true;
+}
+
+} // namespace
+
+bool CollectTestResults(TestExecution& execution, TestOutputJoiner* outputs)
+{
+    if (execution.m_results)
+        execution.m_results->clear();
+    else
+        execution.m_results = std::make_unique<std::vector<TestSuiteResult>>();
+
+    std::vector<wxString> files;
+    if (!ResultReports(execution, files))
+        return false;
 
     execution.m_tests = 0;
     execution.m_passed = 0;
     execution.m_failed = 0;
     for (const wxString& file : files)
-        ParseJUnitResultFile(execution, file);
+        ParseJUnitResultFile(execution, file, outputs);
     return true;
 }
 
-void ParseJUnitResultFile(TestExecution& execution, const wxString& path)
+uint64_t TestResultBytes(const TestExecution& execution)
+{
+    std::vector<wxString> files;
+    ResultReports(execution, files);
+    uint64_t bytes = 0;
+    struct stat st;
+    for (const wxString& file : files)
+        if (stat(ToUtf8(file).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            bytes += static_cast<uint64_t>(st.st_size);
+    return bytes;
+}
+
+void ParseJUnitResultFile(TestExecution& execution, const wxString& path, TestOutputJoiner* outputs)
 {
     const wxString defaultFile = GetDefaultResultFile(execution, path);
     // Only regular files: a folder, a pipe or a device among the entries of
@@ -226,19 +251,21 @@ void ParseJUnitResultFile(TestExecution& execution, const wxString& path)
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
         return;
+    std::string().swap(bytes); // the document holds its own copy
     const XMLElement* root = doc.RootElement();
     if (!root)
         return;
     if (std::strcmp(root->Name(), "testsuite") == 0) {
-        ParseJUnitTestSuite(execution, root, defaultFile);
+        ParseJUnitTestSuite(execution, root, defaultFile, outputs);
         return;
     }
     for (const XMLElement* suite = root->FirstChildElement("testsuite"); suite;
          suite = suite->NextSiblingElement("testsuite"))
-        ParseJUnitTestSuite(execution, suite, defaultFile);
+        ParseJUnitTestSuite(execution, suite, defaultFile, outputs);
 }
 
-void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, const wxString& defaultFile)
+void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, const wxString& defaultFile,
+                         TestOutputJoiner* outputs)
 {
     if (!suite)
         return;
@@ -277,9 +304,18 @@ void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, cons
         const bool inError = ChildText(testCase, "error", output);
         if (file.Contains(".log"))
             file = execution.m_fileName;
-        result.AddTestCase(TestCaseResult(file, Attribute(testCase, "name"), !failed && !inError, FromUtf8(output),
+        wxString kept;
+        if (!outputs)
+            kept = FromUtf8(output);
+        else if (IsValidUtf8(output))
+            outputs->AddCase(output);
+        else
+            outputs->AddCase(ToUtf8(FromUtf8(output))); // as the case's own text would read
+        result.AddTestCase(TestCaseResult(file, Attribute(testCase, "name"), !failed && !inError, kept,
                                           Seconds(testCase, "time")));
     }
+    if (outputs)
+        outputs->EndSuite();
     execution.m_results->push_back(std::move(result));
 
     execution.m_tests = Saturate(int64_t{execution.m_tests} + tests);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TestExecution;
+class TestOutputJoiner;
 
 namespace tinyxml2 {
 class XMLElement;
@@ -20,16 +21,22 @@ class XMLElement;
 // Reads the run's result file (or, for a Cucumber folder run, every entry of
 // its result folder) into the record's results and recomputes its counters
 // from them. False when there was no result file: the results are then empty
-// and the counters keep what the running test's messages counted.
-bool CollectTestResults(TestExecution& execution);
+// and the counters keep what the running test's messages counted. With
+// `outputs`, the cases' outputs go there and their records keep none: a
+// report of tens of megabytes is then not held twice.
+bool CollectTestResults(TestExecution& execution, TestOutputJoiner* outputs = nullptr);
+// The reports CollectTestResults would read and their size together (a
+// guess at the work of reading them).
+uint64_t TestResultBytes(const TestExecution& execution);
 
 // Reads one report into the record. A file that is missing, not a regular
 // file or not XML adds nothing.
-void ParseJUnitResultFile(TestExecution& execution, const wxString& path);
+void ParseJUnitResultFile(TestExecution& execution, const wxString& path, TestOutputJoiner* outputs = nullptr);
 
 // Reads one testsuite element, appends it to the record's results and adds
 // its counts to the record's counters (never below 0, never past INT32_MAX).
-void ParseJUnitTestSuite(TestExecution& execution, const tinyxml2::XMLElement* suite, const wxString& defaultFile);
+void ParseJUnitTestSuite(TestExecution& execution, const tinyxml2::XMLElement* suite, const wxString& defaultFile,
+                         TestOutputJoiner* outputs = nullptr);
 
 // The file a report's test cases belong to when neither they nor their suite
 // say: the report's name; for a Cucumber folder run the feature it came from

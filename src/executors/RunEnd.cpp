@@ -343,6 +343,36 @@ bool StartsWithByteOrderMark(const wxString& path)
     return HasWideByteOrderMark(head) || head.rfind("\xEF\xBB\xBF", 0) == 0;
 }
 
+// Reads the run's reports into `reports`; with `outputs` wanted, the cases'
+// outputs go to `output`.
+void ReadReports(RunOutputWork::Reports& reports, std::string& output)
+{
+    TestExecution record;
+    record.m_executionType = reports.executionType;
+    record.m_syntaxFramework = reports.syntaxFramework;
+    record.m_fileName = reports.fileName;
+    record.m_resultFile = reports.resultFile;
+    try {
+        TestOutputJoiner outputs;
+        // The outputs are part of the reports: room for them at once, not
+        // doubled step by step beside the parsed reports.
+        if (reports.outputs)
+            outputs.Text().reserve(static_cast<size_t>(reports.bytes));
+        reports.read = CollectTestResults(record, reports.outputs ? &outputs : nullptr);
+        if (reports.outputs)
+            output.swap(outputs.Text());
+    } catch (const std::exception& e) {
+        // What was read so far stays; the run still ends.
+        std::cerr << "[ERROR] reading the results of the run failed: " << e.what() << std::endl;
+    }
+    reports.results = std::move(record.m_results);
+    reports.tests = record.m_tests;
+    reports.passed = record.m_passed;
+    reports.failed = record.m_failed;
+    // The run's own record removes its reports when it goes, not this one.
+    record.m_resultFile.clear();
+}
+
 } // namespace
 
 RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const CapturedStream& output,
@@ -355,35 +385,31 @@ RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const Captur
     work.workingFolder = execution.m_workingFolder;
     work.tmpFolder = GetTempFolderPath();
     TakeStream(errors, work.errors, work.errorsStream);
-    try {
-        end.collected = ShouldCollectTestResults(execution);
-        if (end.collected)
-            end.reportsRead = CollectTestResults(execution);
-        if (IsRegularFile(execution.m_resultFile)) {
-            const wxString framework = execution.m_syntaxFramework.Lower();
-            if (framework == "pytest" || framework == "mocha") {
-                if (end.collected && execution.m_results) {
-                    work.output = ToUtf8(JoinTestOutputs(*execution.m_results));
-                    // The views and the file that holds all of it have the
-                    // outputs now: the record, kept as long as its tab,
-                    // keeps each case's result without them.
-                    for (TestSuiteResult& suite : *execution.m_results)
-                        for (TestCaseResult& testCase : suite.m_testCases)
-                            wxString().swap(testCase.m_output);
-                }
-            } else {
-                work.resultFile = execution.m_resultFile;
-                struct stat st;
-                if (stat(ToUtf8(work.resultFile).c_str(), &st) == 0)
-                    work.resultFileBytes = static_cast<size_t>(st.st_size);
-            }
+    end.collected = ShouldCollectTestResults(execution);
+    if (end.collected) {
+        work.reports = std::make_unique<RunOutputWork::Reports>();
+        RunOutputWork::Reports& reports = *work.reports;
+        reports.executionType = execution.m_executionType;
+        reports.syntaxFramework = execution.m_syntaxFramework;
+        reports.fileName = execution.m_fileName;
+        reports.resultFile = execution.m_resultFile;
+        reports.bytes = TestResultBytes(execution);
+    }
+    if (IsRegularFile(execution.m_resultFile)) {
+        const wxString framework = execution.m_syntaxFramework.Lower();
+        if (framework == "pytest" || framework == "mocha") {
+            // The cases' outputs are what the views show of these runs.
+            if (work.reports)
+                work.reports->outputs = true;
         } else {
-            TakeStream(output, work.output, work.outputStream);
-            work.splitLines = true;
+            work.resultFile = execution.m_resultFile;
+            struct stat st;
+            if (stat(ToUtf8(work.resultFile).c_str(), &st) == 0)
+                work.resultFileBytes = static_cast<size_t>(st.st_size);
         }
-    } catch (const std::exception& e) {
-        // What was read so far stays; the run still ends.
-        std::cerr << "[ERROR] reading the results of the run failed: " << e.what() << std::endl;
+    } else {
+        TakeStream(output, work.output, work.outputStream);
+        work.splitLines = true;
     }
     return work;
 }
@@ -402,6 +428,8 @@ RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::s
 
 void DoRunOutputWork(RunOutputWork& work)
 {
+    if (work.reports)
+        ReadReports(*work.reports, work.output);
     try {
         // All of the output is searched for failures, a long one a piece at
         // a time from its file; the views get a bounded part of it, decoded
@@ -456,6 +484,18 @@ void DoRunOutputWork(RunOutputWork& work)
 
 void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult& end)
 {
+    if (work.reports) {
+        RunOutputWork::Reports& reports = *work.reports;
+        execution.m_results = std::move(reports.results);
+        end.reportsRead = reports.read;
+        // Without a report the counters keep what the run's messages counted.
+        if (reports.read) {
+            execution.m_tests = reports.tests;
+            execution.m_passed = reports.passed;
+            execution.m_failed = reports.failed;
+        }
+        work.reports.reset();
+    }
     end.outputShown = std::move(work.outputShown);
     end.errorsShown = std::move(work.errorsShown);
     TakeText(end.output, work.outputText);

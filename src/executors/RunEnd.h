@@ -8,6 +8,7 @@
 
 class OpenFileFailures;
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,18 @@ struct RunOutputStream {
 };
 
 struct RunOutputWork {
+    // The runner's reports, read by the work too: one may be tens of
+    // megabytes. What reading them needs of the record, and once read the
+    // results and counters the end installs in it.
+    struct Reports {
+        wxString executionType, syntaxFramework, fileName, resultFile;
+        std::unique_ptr<std::vector<TestSuiteResult>> results;
+        int32_t tests = 0, passed = 0, failed = 0;
+        bool read = false;       // a report was there to read
+        bool outputs = false;    // the cases' outputs are the views' text (pytest, Mocha)
+        uint64_t bytes = 0;
+    };
+    std::unique_ptr<Reports> reports; // null when the run's reports are not read
     std::string output;        // the text, or the bytes drained when `splitLines`
     bool splitLines = false;   // the runner's standard output: lines still to split
     RunOutputStream outputStream; // when `splitLines`
@@ -141,13 +154,13 @@ struct RunOutputWork {
     {
         const uint64_t files = (outputStream.file.empty() ? 0 : outputStream.wholeBytes) +
                                (errorsStream.file.empty() ? 0 : errorsStream.wholeBytes);
-        return output.size() + resultFileBytes + errors.size() + static_cast<size_t>(files);
+        return output.size() + resultFileBytes + errors.size() + static_cast<size_t>(files + (reports ? reports->bytes : 0));
     }
 };
 
-// The record's part of the end (reports read, counters), on the GUI thread;
-// returns the work on the output, `end` filled but for it. A stream kept in
-// a file is read from there by the work.
+// The start of the end, on the GUI thread: takes what the work needs of the
+// record and the streams and returns it, `end` filled but for its result. A
+// stream kept in a file is read from there by the work.
 RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const CapturedStream& output,
                           const CapturedStream& errors, RunEndResult& end);
 // The same for streams kept whole in memory.
@@ -157,7 +170,9 @@ RunOutputWork StartRunEnd(TestExecution& execution, int exitStatus, const std::s
 // a long output whole is noted for the clean-up of a session that ends
 // before the end is handled.
 void DoRunOutputWork(RunOutputWork& work);
-// Puts what the work found into the record and `end`, on the GUI thread.
+// Puts what the work found (results and counters of the reports read,
+// failure locations, what the views show) into the record and `end`, on the
+// GUI thread.
 void CompleteRunEnd(TestExecution& execution, RunOutputWork& work, RunEndResult& end);
 
 // "Done: 3 in total (12.3 s), Failed: 1 [staging]" and its siblings, from

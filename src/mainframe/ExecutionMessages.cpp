@@ -19,10 +19,6 @@
 
 namespace {
 
-const char* const kPassMark = "<font face=\"monaco,Consolas,Lucida Console,monospace;\" size='11'>"
-                              "<span style='color:green;'><b>&#10003;</b></span></font>";
-const char* const kFailMark = "<font face=\"monaco,Consolas,Lucida Console,monospace;\" size='11'>"
-                              "<span style='font-size: 15px; color:red;'><b>&#10007;</b></span></font>";
 // Placeholder the test side sends when it could not convey a non-ASCII name.
 const char* const kUnicodeNamePlaceholder = "Selected Test Case might contain unicode";
 // A reported value shown in an output line is cut: the payload can be 1 MiB.
@@ -119,10 +115,10 @@ void MainFrame::OnTestCaseMessage(const wxString& type, const wxString& payload)
     }
     if (type == "TESTPASS") {
         m_currentRun->IncrementProgressOk(filePath, name);
-        m_currentRun->AppendStyledOutput(kPassMark);
+        m_currentRun->AppendStyledMark(true);
     } else {
         m_currentRun->IncrementProgressFailed(filePath, name);
-        m_currentRun->AppendStyledOutput(kFailMark);
+        m_currentRun->AppendStyledMark(false);
     }
     m_currentRun->Refresh();
 }

@@ -239,6 +239,13 @@ TEST(ResultFiles, SuiteAndCaseRules)
          "<testsuite name='suite' file='/p/a.spec.js' tests='2' failures='1'>"
          "<testcase name='suite fails'><failure>x</failure></testcase></testsuite></testsuites>",
          {{"/p/a.spec.js", "suite fails", false}}, {"x"}, 1, 0, 1},
+        {"bytes that are no UTF-8 read as Latin-1, suites without output add no line", "pytest",
+         "<testsuites><testsuite name='pytest' tests='2'><testcase name='a'><system-out>caf\xe9 \xff</system-out>"
+         "</testcase><testcase name='b'/></testsuite><testsuite name='pytest' tests='1'><testcase name='c'/>"
+         "</testsuite><testsuite name='pytest' tests='1'><testcase name='d'><system-out>\xc3\xa9t\xc3\xa9"
+         "</system-out></testcase></testsuite></testsuites>",
+         {{"login_test", "a", true}, {"login_test", "b", true}, {"login_test", "c", true}, {"login_test", "d", true}},
+         {"caf\xc3\xa9 \xc3\xbf", "", "", "\xc3\xa9t\xc3\xa9"}, 4, 4, 0},
         {"entities are decoded, white space kept", "mocha",
          "<testsuite name='S&amp;T' tests='1'><testcase name='says &quot;hi&quot; &lt;b&gt;'>"
          "<failure>  line 1\n  line 2  </failure></testcase></testsuite>",
@@ -262,6 +269,23 @@ TEST(ResultFiles, SuiteAndCaseRules)
         EXPECT_EQ(run.m_tests, row.tests);
         EXPECT_EQ(run.m_passed, row.passed);
         EXPECT_EQ(run.m_failed, row.failed);
+
+        // Read with the outputs joined as they go: the same text the cases'
+        // outputs join to, the same cases and counts, no output kept twice.
+        TestExecution joinedRun;
+        joinedRun.m_syntaxFramework = row.framework;
+        joinedRun.m_fileName = "login_test";
+        joinedRun.m_resultFile = run.m_resultFile;
+        TestOutputJoiner joined;
+        ASSERT_TRUE(CollectTestResults(joinedRun, &joined));
+        EXPECT_EQ(joined.Text(), ToUtf8(JoinTestOutputs(*run.m_results)));
+        EXPECT_EQ(CasesOf(joinedRun), row.cases);
+        for (const TestSuiteResult& suite : *joinedRun.m_results)
+            for (const TestCaseResult& c : suite.m_testCases)
+                EXPECT_TRUE(c.m_output.empty());
+        EXPECT_EQ(joinedRun.m_tests, row.tests);
+        EXPECT_EQ(joinedRun.m_failed, row.failed);
+        joinedRun.m_resultFile.clear(); // the first record removes the report
     }
 }
 

@@ -70,6 +70,7 @@ constexpr size_t kStyledViewChars = 2 * (kStyledOutputBytes + 1024) + 8 * 1024;
 enum class Look {
     AtTheEnd,           // the views are clicked once the run has ended
     RawDuringTheFlood,  // the Raw view is the selected page while the run floods
+    StyledDuringTheFlood, // the Styled view is the selected page while the run floods
 };
 
 struct Row {
@@ -114,11 +115,19 @@ const std::vector<Row>& Rows()
          "awk 'BEGIN{for(i=1;i<=900000;i++) printf \"a flooded line %d seen in Raw\\n\", i}'\n"
          "echo 'the flood Raw saw'\n",
          Look::RawDuringTheFlood, 25000000, "the flood Raw saw"},
+        {"StyledViewSelectedWhileItFloods", "RSpec", "spec/a_spec.rb",
+         "awk 'BEGIN{for(i=1;i<=900000;i++) printf \"a flooded line %d seen in Styled, with words to lay out\\n\", i}'\n"
+         "echo 'the flood Styled saw'\n",
+         Look::StyledDuringTheFlood, 25000000, "the flood Styled saw"},
+        {"StyledViewSelectedWhileLongLinesFlood", "RSpec", "spec/a_spec.rb",
+         "awk 'BEGIN{s=\"\"; for(i=0;i<300;i++) s=s \"word \"; for(i=1;i<=20000;i++) print i, s}'\n"
+         "echo 'the long lines are over'\n",
+         Look::StyledDuringTheFlood, 25000000, "the long lines are over"},
     };
     return rows;
 }
 
-// Rows whose runs break the bounds; each says what fails.
+// Rows run by tests of their own, which say what each shows.
 const Row kOneLongLine =
 {"FiftyMebibytesInOneLine", "RSpec", "spec/a_spec.rb",
          "head -c 52428800 /dev/zero | tr '\\0' x; printf ' the end of the one line'\n",
@@ -278,6 +287,12 @@ void HostileRunMemory::Flood(const Row& row)
         PumpEvents(50);
         ASSERT_TRUE(tab->IsRawViewSelected());
     }
+    if (row.look == Look::StyledDuringTheFlood) {
+        OutputPagesOf(tab)->SetSelection(1);
+        ViewsOf(tab)->SetSelection(0);
+        PumpEvents(50);
+        ASSERT_FALSE(tab->IsRawViewSelected());
+    }
     ASSERT_TRUE(WaitForEnd(tab, most));
     const long held = meter.LongestMs();
     const long long grew = most - before;
@@ -361,11 +376,9 @@ TEST_F(HostileRunMemory, OneLineOfFiftyMebibytesKeepsLittleOnceLookedAtAndClosed
 }
 
 // A pytest run whose JUnit report is 37 MB (4,000 cases of 9 KB captured
-// output each) grows the program by 295 MB and holds the window 819 ms at
-// its end: the report is read on the window's thread, whole, and each
-// case's output is decoded to four bytes a character before the outputs
-// are joined for the views.
-TEST_F(HostileRunMemory, DISABLED_AHugePytestReportGrowsTheProgramLittleAndHoldsNoWindow)
+// output each): the report is read off the window's thread, its outputs are
+// not kept twice, and its 4,000 Summary rows show at once.
+TEST_F(HostileRunMemory, AHugePytestReportGrowsTheProgramLittleAndHoldsNoWindow)
 {
     Flood(kHugePytestReport);
 }
@@ -571,10 +584,10 @@ TEST_F(HostileRunMemory, TraceMessagesByTheThousandStayBoundedInMemory)
     TraceFlood(false);
 }
 
-// Fails: the window is held 1,180 ms at most while 2,000 OUTPUT messages of
-// 9 KB and 8,000 TESTPASS messages come from four senders (the program grows
-// by 35 MB, where it grew by 189 MB before the console kept a bounded page).
-TEST_F(HostileRunMemory, DISABLED_TraceMessagesByTheThousandHoldNoWindow)
+// 2,000 OUTPUT messages of 9 KB and 8,000 TESTPASS messages from four
+// senders: the console and the run tab's page of result marks keep up
+// without holding the window.
+TEST_F(HostileRunMemory, TraceMessagesByTheThousandHoldNoWindow)
 {
     TraceFlood(true);
 }

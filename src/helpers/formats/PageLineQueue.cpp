@@ -38,6 +38,18 @@ bool PageLineQueue::AddUtf8(std::string&& line)
     return true;
 }
 
+void PageLineQueue::ReplaceLast(const wxString& line)
+{
+    if (m_lines.empty()) {
+        AddUtf8(ToUtf8(line));
+        return;
+    }
+    std::string bytes = ToUtf8(line);
+    m_length = m_length - m_lines.back().size() + bytes.size();
+    m_lines.back().swap(bytes);
+    m_unshown = true;
+}
+
 void PageLineQueue::Clear()
 {
     m_lines.clear();

@@ -33,6 +33,9 @@ public:
     // The same, taking the line's text without a copy (`line` is left
     // empty): a run's end hands over megabytes.
     bool Add(wxString&& line);
+    // Replaces the newest line (adds one to an empty queue): a line that
+    // grows in place, such as a run's row of result marks.
+    void ReplaceLast(const wxString& line);
     // Keeps a line equal to the one before it: pieces of a page that repeat
     // on purpose (one mark per passed test).
     void KeepRepeats() { m_dropRepeats = false; }

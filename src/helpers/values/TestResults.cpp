@@ -30,14 +30,27 @@ bool AllTestsPassed(const std::vector<TestSuiteResult>& suites)
 
 wxString JoinTestOutputs(const std::vector<TestSuiteResult>& suites)
 {
-    wxString joined;
+    TestOutputJoiner joined;
     for (const TestSuiteResult& suite : suites) {
-        wxString text;
         for (const TestCaseResult& c : suite.m_testCases)
-            if (!c.m_output.empty())
-                text << c.m_output << '\n';
-        if (!text.empty())
-            joined << text << '\n';
+            joined.AddCase(c.m_output.utf8_string());
+        joined.EndSuite();
     }
-    return joined;
+    return wxString::FromUTF8(joined.Text());
+}
+
+void TestOutputJoiner::AddCase(const std::string& output)
+{
+    if (output.empty())
+        return;
+    m_text += output;
+    m_text += '\n';
+    m_suiteHadOutput = true;
+}
+
+void TestOutputJoiner::EndSuite()
+{
+    if (m_suiteHadOutput)
+        m_text += '\n';
+    m_suiteHadOutput = false;
 }

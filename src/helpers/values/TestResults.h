@@ -3,6 +3,7 @@
 // suite with its TestCaseResults, plus the two questions the end of a run
 // asks of them.
 #include <cstdint>
+#include <string>
 #include <vector>
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -41,3 +42,16 @@ bool AllTestsPassed(const std::vector<TestSuiteResult>& suites);
 // The non-empty outputs, one per line, with an empty line after each suite
 // that had any output; empty when no test case wrote anything.
 wxString JoinTestOutputs(const std::vector<TestSuiteResult>& suites);
+
+// The same text made case by case as UTF-8, so that a long report's outputs
+// need not be kept in its cases first.
+class TestOutputJoiner {
+public:
+    void AddCase(const std::string& output);
+    void EndSuite();
+    std::string& Text() { return m_text; }
+
+private:
+    std::string m_text;
+    bool m_suiteHadOutput = false;
+};

@@ -65,6 +65,28 @@ void ReturnFreedMemoryLater()
     timer->StartOnce(1000);
 }
 
+
+// A row of result marks ('p' passed, 'f' failed) as the Styled page shows
+// it: words of ten marks, so that the view wraps the row to its width and
+// lays out a word of ten as fast as one mark; a colour's marks in a row
+// share one span.
+wxString ResultMarksHtml(const std::string& marks)
+{
+    constexpr size_t kMarksPerWord = 10;
+    wxString html = "<font face=\"monaco,Consolas,Lucida Console,monospace;\" size='11'><b>";
+    for (size_t i = 0; i < marks.size();) {
+        if (i > 0 && i % kMarksPerWord == 0)
+            html += " ";
+        const bool passed = marks[i] == 'p';
+        html += passed ? "<span style='color:green;'>" : "<span style='font-size: 15px; color:red;'>";
+        do {
+            html += passed ? "&#10003;" : "&#10007;";
+            ++i;
+        } while (i < marks.size() && marks[i] == marks[i - 1] && i % kMarksPerWord != 0);
+        html += "</span>";
+    }
+    return html + "</b></font>";
+}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(RunPanel, wxPanel)
@@ -621,6 +643,11 @@ void RunPanel::AddTestResult(const std::string& filePath, const std::string& tes
     m_summaryList->AddResult(DecodeUtf8(filePath), DecodeUtf8(testCaseName), passed, static_cast<float>(time));
 }
 
+void RunPanel::AddTestResults(const std::vector<SummaryRow>& rows)
+{
+    m_summaryList->AddResults(rows);
+}
+
 void RunPanel::AppendRawOutput(const wxString& text)
 {
     if (text.empty())
@@ -704,7 +731,23 @@ void RunPanel::AppendStyledOutput(wxString&& html, bool showNow)
 {
     if (html.empty() || !m_styledView)
         return;
+    m_markRow.clear();
     m_styledPage->AddLine(std::move(html), showNow);
+}
+
+void RunPanel::AppendStyledMark(bool passed)
+{
+    if (!m_styledView)
+        return;
+    constexpr size_t kMarksPerLine = 200;
+    const bool grows = !m_markRow.empty() && m_markRow.size() < kMarksPerLine;
+    if (!grows)
+        m_markRow.clear();
+    m_markRow += passed ? 'p' : 'f';
+    if (grows)
+        m_styledPage->ReplaceLastLine(ResultMarksHtml(m_markRow));
+    else
+        m_styledPage->AddLine(ResultMarksHtml(m_markRow));
 }
 
 void RunPanel::FlushStyledOutput()

@@ -4,6 +4,7 @@
 // line and the Summary and Test Output pages. It stays after the run ends so
 // old runs remain browsable.
 #include "executors/RunProgress.h"
+#include "executors/SummaryRows.h"
 #include "helpers/files/Folders.h" // GetRuntimeTmpFolder: home of the pause files
 
 #include <wx/animate.h>
@@ -11,6 +12,8 @@
 #include <wx/panel.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class MainFrameServices;
 class StatsListCtrl;
@@ -107,6 +110,8 @@ public:
     void SetStatusText(const wxString& text);
     void ClearResults();
     void AddTestResult(const std::string& filePath, const std::string& testCaseName, int passed, double time);
+    // Rows of a report, added at once.
+    void AddTestResults(const std::vector<SummaryRow>& rows);
     // Appended when the Raw view is the selected page, else kept until it is
     // (or the view is asked for): the text view's line records of a long
     // output cost seconds and stay with the toolkit's allocator for good.
@@ -117,6 +122,11 @@ public:
     void AppendStyledOutput(const wxString& html, bool showNow = true);
     // The same, taking the text without a copy (a run's end: megabytes).
     void AppendStyledOutput(wxString&& html, bool showNow = true);
+    // A passed test's mark (a green tick) or a failed one's (a red cross).
+    // Marks in a row share one line of the page, ten to a word: each its
+    // own cell, thousands of them laid out in one paragraph held the window
+    // for seconds.
+    void AppendStyledMark(bool passed);
     // Shows every queued styled fragment now (the end of a run) when the
     // Styled view is the selected page; else when it is selected.
     void FlushStyledOutput();
@@ -179,6 +189,9 @@ private:
     StatsListCtrl* m_summaryList = nullptr;
     WrappedHtmlWindow* m_styledView = nullptr;
     std::unique_ptr<ThrottledHtmlPage> m_styledPage;
+    // The marks of the page's newest line, when that line is marks ('p'
+    // passed, 'f' failed).
+    std::string m_markRow;
     wxTextCtrl* m_rawView = nullptr;
     mutable std::string m_unshownRawOutput; // UTF-8: an ended tab may keep it for hours
     bool m_rawPieceQueued = false;

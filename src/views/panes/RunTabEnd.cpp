@@ -15,7 +15,10 @@
 #include <wx/intl.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -79,17 +82,15 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, RunEndResult& end)
         label->SetLabelText(BuildRunStatusText(execution) + (stopped ? wxString() : RunnerSignalNote(end.exitStatus)));
     if (ShowsRowsOfReports(tab, execution, end, stopped)) {
         tab.ClearResults();
-        int count = 0;
-        if (execution.m_results) {
-            const std::vector<TestSuiteResult> suites = *execution.m_results;
-            for (const TestSuiteResult& suite : suites) {
-                for (const TestCaseResult& result : suite.m_testCases) {
-                    tab.AddTestResult(ToUtf8(result.m_file), ToUtf8(result.m_name), result.m_passed ? 1 : 0,
-                                      result.m_seconds);
-                    ++count;
-                }
-            }
-        }
+        std::vector<SummaryRow> rows;
+        rows.reserve(CountReportedTests(execution));
+        if (execution.m_results)
+            for (const TestSuiteResult& suite : *execution.m_results)
+                for (const TestCaseResult& result : suite.m_testCases)
+                    rows.push_back(SummaryRow{result.m_file, result.m_name, result.m_passed ? 1 : 0,
+                                              static_cast<float>(result.m_seconds)});
+        tab.AddTestResults(rows);
+        const int count = static_cast<int>(std::min<size_t>(rows.size(), INT32_MAX));
         tab.SetTestCount(count);
         tab.SetCompletedCount(count);
     }

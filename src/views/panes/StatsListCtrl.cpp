@@ -18,7 +18,7 @@ MainFrameServices* RunTabOwner(wxWindow* parent)
 } // namespace
 
 StatsListCtrl::StatsListCtrl(wxWindow* parent, MainFrameServices* mainFrame)
-    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_HRULES | wxLC_VRULES,
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES,
                  wxDefaultValidator, "listCtrl"),
       m_mainFrame(mainFrame ? mainFrame : RunTabOwner(parent))
 {
@@ -38,25 +38,61 @@ void StatsListCtrl::SetupColumns()
 
 void StatsListCtrl::AddResult(const wxString& filePath, const wxString& testCase, int32_t result, float duration)
 {
-    const SummaryCells& cells = m_rows.Add(filePath, testCase, result, duration);
-    const long row = InsertItem(GetItemCount(), cells.file);
-    SetItem(row, 1, cells.testCase);
-    SetItem(row, 2, cells.result);
-    SetItem(row, 3, cells.duration);
-    if (result == 0)
-        SetItemTextColour(row, wxColour(255, 0, 0));
-    if (row % 2 == 0) {
-        const bool dark = wxSystemSettings::GetAppearance().IsDark();
-        SetItemBackgroundColour(row, dark ? wxColour(31, 31, 31) : wxColour(241, 241, 241));
+    m_rows.Add(filePath, testCase, result, duration);
+    ShowRows();
+}
+
+void StatsListCtrl::AddResults(const std::vector<SummaryRow>& rows)
+{
+    for (const SummaryRow& row : rows)
+        m_rows.Add(row.m_filePath, row.m_testCaseName, row.m_result, row.m_duration);
+    ShowRows();
+}
+
+void StatsListCtrl::ShowRows()
+{
+    SetItemCount(static_cast<long>(m_rows.Count()));
+    if (m_rows.Count() > 0)
+        EnsureVisible(static_cast<long>(m_rows.Count()) - 1);
+}
+
+wxString StatsListCtrl::OnGetItemText(long item, long column) const
+{
+    if (item < 0 || static_cast<size_t>(item) >= m_rows.Count())
+        return wxString();
+    const SummaryCells& cells = m_rows.Cells(static_cast<size_t>(item));
+    switch (column) {
+    case 0: return cells.file;
+    case 1: return cells.testCase;
+    case 2: return cells.result;
+    case 3: return cells.duration;
+    default: return wxString();
     }
-    EnsureVisible(row);
+}
+
+wxItemAttr* StatsListCtrl::OnGetItemAttr(long item) const
+{
+    if (item < 0 || static_cast<size_t>(item) >= m_rows.Count())
+        return nullptr;
+    const bool failed = m_rows.Row(static_cast<size_t>(item)).m_result == 0;
+    const bool shaded = item % 2 == 0;
+    if (!failed && !shaded)
+        return nullptr;
+    m_attr = wxItemAttr();
+    if (failed)
+        m_attr.SetTextColour(wxColour(255, 0, 0));
+    if (shaded) {
+        const bool dark = wxSystemSettings::GetAppearance().IsDark();
+        m_attr.SetBackgroundColour(dark ? wxColour(31, 31, 31) : wxColour(241, 241, 241));
+    }
+    return &m_attr;
 }
 
 void StatsListCtrl::Clear()
 {
+    m_rows.Clear();
     ClearAll();
     SetupColumns();
-    m_rows.Clear();
 }
 
 void StatsListCtrl::OnItemActivated(wxListEvent& event)

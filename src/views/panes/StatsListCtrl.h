@@ -1,9 +1,13 @@
 #pragma once
 // The Summary page of a run tab: one row per finished test with its file,
-// test case, result and duration. Activating a row opens the test.
+// test case, result and duration. Activating a row opens the test. The list
+// asks for the rows it draws: a report of ten thousand tests adds its rows
+// at once, not one widget row after another.
 #include "executors/SummaryRows.h"
 
 #include <wx/listctrl.h>
+
+#include <vector>
 
 class MainFrameServices;
 
@@ -29,11 +33,21 @@ public:
     void Clear();
     void OnItemActivated(wxListEvent& event);
 
+    // Appends rows and shows the last one; the list grows once.
+    void AddResults(const std::vector<SummaryRow>& rows);
     const SummaryRows& GetRows() const { return m_rows; }
     // Opens what activating the row opens (the handler's work).
     void ActivateRow(long row);
 
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
+
 private:
+    void ShowRows();
+
     MainFrameServices* m_mainFrame; // not owned
     SummaryRows m_rows;
+    // Failed rows in red; every other row shaded.
+    mutable wxItemAttr m_attr;
 };

@@ -31,14 +31,27 @@ bool ThrottledHtmlPage::AddLine(wxString&& html, bool showWhenDue)
 {
     if (!m_lines.Add(std::move(html)))
         return false;
-    if (!showWhenDue || m_timer.IsRunning())
-        return true;
+    if (showWhenDue)
+        ShowWhenDue();
+    return true;
+}
+
+void ThrottledHtmlPage::ReplaceLastLine(const wxString& html, bool showWhenDue)
+{
+    m_lines.ReplaceLast(html);
+    if (showWhenDue)
+        ShowWhenDue();
+}
+
+void ThrottledHtmlPage::ShowWhenDue()
+{
+    if (m_timer.IsRunning())
+        return;
     const long wait = m_lines.MillisUntilRender(NowMs());
     if (wait <= 0)
         Flush();
     else
         m_timer.StartOnce(static_cast<int>(wait));
-    return true;
 }
 
 void ThrottledHtmlPage::Flush()

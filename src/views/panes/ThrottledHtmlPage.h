@@ -22,6 +22,8 @@ public:
     bool AddLine(const wxString& html, bool showWhenDue = true);
     // The same, taking the text without a copy.
     bool AddLine(wxString&& html, bool showWhenDue = true);
+    // Replaces the newest line, shown as AddLine shows.
+    void ReplaceLastLine(const wxString& html, bool showWhenDue = true);
     // Lines equal to the one before them are kept, not dropped.
     void KeepRepeats() { m_lines.KeepRepeats(); }
     // Shows every queued line now (the end of a run, tests); while the view
@@ -44,6 +46,8 @@ public:
     const PageLineQueue& GetLines() const { return m_lines; }
 
 private:
+    void ShowWhenDue();
+
     class RenderTimer : public wxTimer {
     public:
         explicit RenderTimer(ThrottledHtmlPage& page) : m_page(page) {}

@@ -338,6 +338,54 @@ TEST_F(RunPanelTest, ALongRawOutputFillsWithoutHoldingTheWindow)
 
 // A long output is laid out when the user opens Test Output, not when the
 // run ends, and then whole, its links live; once open, more shows at once.
+// A run of thousands of tests puts a mark per test on the Styled page while
+// it is looked at: every mark shows, in its colour and order, the page
+// wraps them to the view's width, and laying it out never holds the window.
+TEST_F(RunPanelTest, ThousandsOfResultMarksShowWithoutHoldingTheWindow)
+{
+    struct Row {
+        const char* what;
+        int marks;
+        int failEvery; // 0: none fails
+    } rows[] = {
+        {"a few", 7, 3},
+        {"all passed", 8000, 0},
+        {"a failure now and then", 8000, 97},
+        {"passes and failures alternating", 3000, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestExecution run;
+        RunPanel* tab = AddTab(&run);
+        testsupport::PumpEvents(50);
+        auto* outputs = dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent()->GetParent());
+        ASSERT_NE(outputs, nullptr);
+        ASSERT_TRUE(testsupport::ClickNotebookTab(outputs, 1));
+        ASSERT_TRUE(tab->IsStyledViewSelected());
+        wxString expected;
+        testsupport::StallMeter meter;
+        for (int n = 1; n <= row.marks; ++n) {
+            const bool passed = row.failEvery == 0 || n % row.failEvery != 0;
+            tab->AppendStyledMark(passed);
+            expected += passed ? wxUniChar(0x2713) : wxUniChar(0x2717);
+            if (n % 100 == 0)
+                testsupport::PumpEvents(1);
+        }
+        tab->FlushStyledOutput();
+        testsupport::PumpEvents(300);
+        EXPECT_LE(meter.LongestMs(), testsupport::TimeBound(200)) << "the marks held the window";
+        wxString shown = tab->GetStyledView()->ToText();
+        shown.Replace("\n", "");
+        shown.Replace(" ", "");
+        EXPECT_EQ(shown, expected);
+        // Wrapped to the view: nothing reaches past its width.
+        int width = 0, height = 0;
+        tab->GetStyledView()->GetVirtualSize(&width, &height);
+        EXPECT_LE(width, tab->GetStyledView()->GetClientSize().x + 20);
+        DeleteTab(tab);
+    }
+}
+
 TEST_F(RunPanelTest, TheStyledPageIsLaidOutWhenItIsOpened)
 {
     wxString lines;
