@@ -4,9 +4,45 @@
 
 #include <algorithm>
 
-PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines, size_t maxBytes)
-    : m_note(std::move(note)), m_maxLines(std::max<size_t>(maxLines, 1)), m_maxBytes(maxBytes)
+PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines, size_t maxBytes, size_t maxWeight)
+    : m_note(std::move(note)), m_maxLines(std::max<size_t>(maxLines, 1)), m_maxBytes(maxBytes),
+      m_maxWeight(maxWeight)
 {
+}
+
+size_t PageLineQueue::LayoutWeight(const std::string& line)
+{
+    // A word ends at white space or where a tag begins; runs of white space
+    // make one break. A tag is counted once, whatever its attributes; an
+    // entity ("&amp;") is looked up on its own.
+    size_t words = 0;
+    size_t tags = 0;
+    size_t entities = 0;
+    bool inWord = false;
+    bool inTag = false;
+    for (const char c : line) {
+        if (inTag) {
+            inTag = c != '>';
+            continue;
+        }
+        const bool breaks = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '<';
+        if (breaks && inWord)
+            ++words;
+        inWord = !breaks;
+        if (c == '<') {
+            inTag = true;
+            ++tags;
+        }
+        if (c == '&')
+            ++entities;
+        // A character outside the first planes (an emoji) is drawn from a
+        // font of its own, at a word's cost.
+        if (static_cast<unsigned char>(c) >= 0xF0)
+            ++words;
+    }
+    if (inWord)
+        ++words;
+    return line.size() + kWordWeight * words + kTagWeight * tags + kEntityWeight * entities;
 }
 
 bool PageLineQueue::Add(const wxString& line)
@@ -28,14 +64,24 @@ bool PageLineQueue::AddUtf8(std::string&& line)
     if (m_dropRepeats && !m_lines.empty() && m_lines.back() == line)
         return false;
     m_length += line.size();
+    if (m_maxWeight != kNoWeightBound)
+        m_weight += LayoutWeight(line);
     m_lines.push_back(std::move(line));
-    while (m_lines.size() > m_maxLines || (m_length > m_maxBytes && m_lines.size() > 1)) {
+    LeaveOutOldest();
+    m_unshown = true;
+    return true;
+}
+
+void PageLineQueue::LeaveOutOldest()
+{
+    while (m_lines.size() > m_maxLines ||
+           (m_lines.size() > 1 && (m_length > m_maxBytes || (m_maxWeight != kNoWeightBound && m_weight > m_maxWeight)))) {
         m_length -= m_lines.front().size();
+        if (m_maxWeight != kNoWeightBound)
+            m_weight -= LayoutWeight(m_lines.front());
         m_lines.pop_front();
         ++m_leftOut;
     }
-    m_unshown = true;
-    return true;
 }
 
 void PageLineQueue::ReplaceLast(const wxString& line)
@@ -46,7 +92,10 @@ void PageLineQueue::ReplaceLast(const wxString& line)
     }
     std::string bytes = ToUtf8(line);
     m_length = m_length - m_lines.back().size() + bytes.size();
+    if (m_maxWeight != kNoWeightBound)
+        m_weight = m_weight - LayoutWeight(m_lines.back()) + LayoutWeight(bytes);
     m_lines.back().swap(bytes);
+    LeaveOutOldest();
     m_unshown = true;
 }
 
@@ -54,6 +103,7 @@ void PageLineQueue::Clear()
 {
     m_lines.clear();
     m_length = 0;
+    m_weight = 0;
     m_leftOut = 0;
     m_unshown = false;
     m_rendered = false;

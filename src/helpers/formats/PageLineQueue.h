@@ -22,10 +22,25 @@ public:
     // laying out a long page cannot take more than a tenth of the time.
     static constexpr long kLayoutFactor = 10;
 
+    // What laying a line out costs the view, in bytes' worth: each word is
+    // a cell of its own, measured on its own, and each tag opens a cell or
+    // a container. Measured: a byte of a long word about 0.15 us, a word
+    // about 3.5 us, a tag about 14 us (a page of one-letter words took a
+    // second per 512 KiB, one of long words a tenth of that).
+    static size_t LayoutWeight(const std::string& line);
+    static constexpr size_t kWordWeight = 24;
+    static constexpr size_t kTagWeight = 96;
+    static constexpr size_t kEntityWeight = 48;
+    static constexpr size_t kNoWeightBound = static_cast<size_t>(-1);
+
     // Builds the first line of the page from the number of lines left out.
     using NoteFormatter = std::function<wxString(size_t leftOut)>;
 
-    explicit PageLineQueue(NoteFormatter note, size_t maxLines = kMaxLines, size_t maxBytes = kMaxBytes);
+    // `maxWeight` bounds the kept lines' LayoutWeight too (but for the
+    // newest line): a page whose lines come from outside is laid out within
+    // a bounded time whatever they hold.
+    explicit PageLineQueue(NoteFormatter note, size_t maxLines = kMaxLines, size_t maxBytes = kMaxBytes,
+                           size_t maxWeight = kNoWeightBound);
 
     // Queues a finished line. A line equal to the one added just before it
     // is dropped (false), however the caller composed it.
@@ -59,14 +74,17 @@ public:
 
 private:
     bool AddUtf8(std::string&& line);
+    void LeaveOutOldest();
 
     NoteFormatter m_note;
     size_t m_maxLines;
     size_t m_maxBytes;
+    size_t m_maxWeight;
     // Kept as UTF-8, a quarter of the toolkit's four bytes a character: an
     // ended run's tab holds its page for as long as it stays open.
     std::deque<std::string> m_lines;
     size_t m_length = 0; // bytes in m_lines
+    size_t m_weight = 0; // LayoutWeight of m_lines
     size_t m_leftOut = 0;
     bool m_dropRepeats = true;
     bool m_unshown = false;

@@ -16,8 +16,11 @@ long long NowMs()
 
 } // namespace
 
-ThrottledHtmlPage::ThrottledHtmlPage(wxHtmlWindow* view, PageLineQueue::NoteFormatter note)
-    : m_view(view), m_lines(std::move(note)), m_timer(*this)
+ThrottledHtmlPage::ThrottledHtmlPage(wxHtmlWindow* view, PageLineQueue::NoteFormatter note,
+                                     size_t maxLayoutWeight)
+    : m_view(view),
+      m_lines(std::move(note), PageLineQueue::kMaxLines, PageLineQueue::kMaxBytes, maxLayoutWeight),
+      m_timer(*this)
 {
 }
 

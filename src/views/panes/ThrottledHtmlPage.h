@@ -12,7 +12,9 @@ class wxHtmlWindow;
 
 class ThrottledHtmlPage {
 public:
-    ThrottledHtmlPage(wxHtmlWindow* view, PageLineQueue::NoteFormatter note);
+    // `maxLayoutWeight`: see PageLineQueue.
+    ThrottledHtmlPage(wxHtmlWindow* view, PageLineQueue::NoteFormatter note,
+                      size_t maxLayoutWeight = PageLineQueue::kNoWeightBound);
     ThrottledHtmlPage(const ThrottledHtmlPage&) = delete;
     ThrottledHtmlPage& operator=(const ThrottledHtmlPage&) = delete;
 

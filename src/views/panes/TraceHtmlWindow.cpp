@@ -4,10 +4,19 @@
 #include "helpers/values/MainFrameServices.h"
 #include "settings/AppConfig.h"
 
+namespace {
+
+// About 80 ms of laying out on a quiet machine: the page is re-set whole.
+constexpr size_t kConsoleLayoutWeight = 512 * 1024;
+
+} // namespace
+
 TraceHtmlWindow::TraceHtmlWindow(wxWindow* mainWindow, MainFrameServices* mainFrame)
     : WrappedHtmlWindow(mainWindow, mainFrame),
       m_mainFrame(mainFrame),
-      m_page(this, FormatConsoleLeftOutNote)
+      // Its lines are what tests send: it keeps no more of them than the
+      // view lays out in a bounded time.
+      m_page(this, FormatConsoleLeftOutNote, kConsoleLayoutWeight)
 {
     const AppConfig* config = m_mainFrame ? m_mainFrame->GetConfig() : nullptr;
     const int editorFontSize = config ? config->fontSize : AppConfig().fontSize;

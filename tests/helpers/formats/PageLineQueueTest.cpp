@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -176,4 +177,62 @@ TEST(PageLineQueue, TheDefaultPageHoldsAtMostHalfAMebibyteOfLongLines)
     EXPECT_LE(queue.LineCount() * 8192, PageLineQueue::kMaxBytes);
     EXPECT_GE(queue.LineCount(), PageLineQueue::kMaxBytes / 8300);
     EXPECT_LE(queue.TakePage().length(), PageLineQueue::kMaxBytes + 100);
+}
+
+// With a bound on what laying the page out costs, lines of many words or
+// tags leave older lines out sooner than lines of one long word do; the
+// newest line always stays, also when it grows in place.
+TEST(PageLineQueue, ALayoutBoundCountsWordsAndTagsNotOnlyBytes)
+{
+    const std::string longWord(200, 'x');
+    std::string words;
+    while (words.size() < 200)
+        words += "a ";
+    std::string tags;
+    while (tags.size() < 200)
+        tags += "<b>";
+    std::string entities;
+    while (entities.size() < 200)
+        entities += "&lt;";
+    const size_t bound = 20 * PageLineQueue::LayoutWeight("00" + longWord);
+    struct Row {
+        const char* what;
+        const std::string& line;
+        bool keepsAll; // 20 lines of it fit the bound
+    } rows[] = {
+        {"one long word", longWord, true},
+        {"one-letter words", words, false},
+        {"tags", tags, false},
+        {"entities", entities, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PageLineQueue queue(Note, 100, 1024 * 1024, bound);
+        for (int n = 0; n < 20; ++n)
+            queue.Add(wxString::Format("%02d", n) + wxString::FromUTF8(row.line));
+        EXPECT_EQ(queue.LineCount() == 20, row.keepsAll) << queue.LineCount();
+        EXPECT_EQ(queue.LineCount() + queue.LeftOut(), 20u);
+        const wxString page = queue.TakePage();
+        EXPECT_TRUE(page.Contains("19" + wxString::FromUTF8(row.line)));
+        if (!row.keepsAll)
+            EXPECT_TRUE(page.StartsWith(Note(queue.LeftOut())));
+    }
+
+    // One line over the bound stays alone; growing in place, it pushes the
+    // others out.
+    PageLineQueue queue(Note, 100, 1024 * 1024, bound);
+    queue.Add("first");
+    queue.Add("second");
+    queue.ReplaceLast(wxString::FromUTF8(words + words + words + words + words + words + words + words + words));
+    EXPECT_EQ(queue.LineCount(), 1u);
+    EXPECT_EQ(queue.LeftOut(), 1u);
+    queue.ReplaceLast("short again");
+    queue.Add("third");
+    EXPECT_EQ(queue.TakePage(), Note(1) + "short againthird");
+
+    // Without the bound, the same lines are all kept.
+    PageLineQueue unbounded(Note, 100, 1024 * 1024);
+    for (int n = 0; n < 20; ++n)
+        unbounded.Add(wxString::Format("%02d", n) + wxString::FromUTF8(words));
+    EXPECT_EQ(unbounded.LineCount(), 20u);
 }

@@ -1,9 +1,12 @@
 #include "support/GuiTestSupport.h"
+#include "support/StallMeter.h"
+#include "support/TestSupport.h"
 #include "views/panes/TraceHtmlWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <string>
 #include <vector>
 
 using testsupport::FakeMainFrame;
@@ -139,7 +142,9 @@ TEST_F(TraceHtmlWindowTest, FontFollowsTheEditorFontSize)
     }
 }
 
-TEST_F(TraceHtmlWindowTest, KeepsTheNewestTwoThousandLinesAndScrollsToTheEnd)
+// The console keeps its newest lines, as many as the view lays out
+// quickly: of 3,000 short lines several hundred, never more than 2,000.
+TEST_F(TraceHtmlWindowTest, KeepsTheNewestLinesAndScrollsToTheEnd)
 {
     for (int i = 0; i < 3000; ++i) {
         m_console->AppendTrace("OUTPUT", wxString::Format("line %d", i));
@@ -147,13 +152,18 @@ TEST_F(TraceHtmlWindowTest, KeepsTheNewestTwoThousandLinesAndScrollsToTheEnd)
     }
     m_console->FlushPage();
     const wxString source = m_console->GetPageSource();
-    EXPECT_EQ(m_console->GetLines().LineCount(), 2000u);
-    EXPECT_TRUE(source.StartsWith(Line("<font style='color:#36393D'>[1000 earlier lines left out]</font>") +
-                                  Line(wxString(kBlue) + "line 1000</font>")));
+    const size_t kept = m_console->GetLines().LineCount();
+    EXPECT_GE(kept, 500u);
+    EXPECT_LE(kept, 2000u);
+    const size_t first = 3000 - kept;
+    const wxString note = wxString::Format("[%zu earlier lines left out]", first);
+    EXPECT_TRUE(source.StartsWith(Line("<font style='color:#36393D'>" + note + "</font>") +
+                                  Line(wxString(kBlue) + wxString::Format("line %zu</font>", first))))
+        << source.Left(200);
     EXPECT_TRUE(source.EndsWith(Line(wxString(kBlue) + "line 2999</font>")));
-    EXPECT_FALSE(source.Contains(">line 999<"));
+    EXPECT_FALSE(source.Contains(wxString::Format(">line %zu<", first - 1)));
     // Each line break of the source reads back as a blank before the line end.
-    EXPECT_TRUE(m_console->ToText().StartsWith("[1000 earlier lines left out] \nline 1000 \n"))
+    EXPECT_TRUE(m_console->ToText().StartsWith(note + wxString::Format(" \nline %zu \n", first)))
         << m_console->ToText().Left(80);
 
     int x = 0, y = 0;
@@ -170,4 +180,46 @@ TEST_F(TraceHtmlWindowTest, QueuedLinesShowWithoutAnExplicitFlush)
     const wxString last = Line(wxString(kBlue) + "row 49</font>");
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return m_console->GetPageSource().EndsWith(last); }, 5000));
     EXPECT_TRUE(m_console->GetPageSource().StartsWith(Line(wxString(kBlue) + "row 0</font>")));
+}
+
+// Lines as long as an OUTPUT message may be, hundreds of them, of text the
+// view lays out slowly or fast: showing the page never holds the window,
+// and the newest lines show whole.
+TEST_F(TraceHtmlWindowTest, PagesOfLongLinesNeverHoldTheWindow)
+{
+    const struct {
+        const char* what;
+        std::string unit;
+    } rows[] = {
+        {"one-letter words", "a "},
+        {"words", "word "},
+        {"one long word", "x"},
+        {"ticks", "\xE2\x9C\x93"},
+        {"faces and spaces", "\xF0\x9F\x98\x80 "},
+        {"markup to escape", "<b>&amp; "},
+        {"tabs between words", "ab\t"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_console->Clear();
+        testsupport::PumpEvents(50);
+        std::string body;
+        while (body.size() < 8000)
+            body += row.unit;
+        testsupport::StallMeter meter;
+        for (int n = 0; n < 300; ++n) {
+            m_console->AppendTrace("OUTPUT", wxString::Format("line %d ", n) + wxString::FromUTF8(body) + "end");
+            m_console->FlushLine();
+            if (n % 20 == 0)
+                testsupport::PumpEvents(1);
+        }
+        m_console->FlushPage();
+        testsupport::PumpEvents(300);
+        EXPECT_LE(meter.LongestMs(), testsupport::TimeBound(200)) << "the page held the window";
+        wxString shown = m_console->ToText();
+        shown.Trim();
+        EXPECT_TRUE(shown.EndsWith("end")) << shown.Right(100);
+        EXPECT_TRUE(shown.Contains("line 299 ")) << shown.Right(100);
+        EXPECT_TRUE(shown.StartsWith("[")) << "the note of the lines left out";
+    }
 }
