@@ -30,8 +30,11 @@
 // ("\u00df") too. Bytes of UTF-8 written as escapes ("\xc3\x9f") are one
 // character; the character set options "(?a)" and "(?u)" change "\w",
 // "\d", "\s", "\b" and POSIX brackets as in Ruby; the absence operator
-// "(?~X)" is read for an X of one length. Everything else is passed
-// through unchanged.
+// "(?~X)" is read for an X of one length. Unicode blocks ("\p{In_Greek_and_Coptic}",
+// under every spelling Ruby takes) become their ranges, taken from ICU;
+// with case ignored, blocks and the case properties ("\p{Lower}",
+// "[[:upper:]]") take the code points Ruby's case-ignoring classes take.
+// Everything else is passed through unchanged.
 std::string TranslateRubyRegex(const std::string& pattern);
 
 class BoundedRegex {

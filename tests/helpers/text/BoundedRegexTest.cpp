@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "helpers/text/BoundedRegex.h"
+#include "helpers/text/Utf8.h"
 #include "support/TestSupport.h"
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -517,6 +521,48 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
         {"^(?u:\\w)\\w$", "\xc3\xa9" "a", true},
         {"^(?u)\\d+(?a)\\d$", "\xd9\xa3\xd9\xa3", false},
         {"^(?u)\\d+(?a)\\d$", "\xd9\xa3" "3", true},
+        // Unicode blocks, under each spelling Ruby takes (case, blanks, "_"
+        // and "-" do not count), negated, in a class and with case ignored
+        // (a block then takes the other case of its letters, save those
+        // from U+0080 to U+00FF); "No_Block" holds the later blocks.
+        {"^\\p{In_Basic_Latin}+$", "abc", true},
+        {"^\\p{InBasicLatin}+$", "a\xc3\xa9", false},
+        {"^\\p{in basic-latin}$", "~", true},
+        {"^\\P{In_Basic_Latin}$", "\xc3\xa9", true},
+        {"^\\p{^In_Basic_Latin}$", "a", false},
+        {"^[\\p{In_Greek_and_Coptic}a-z]+$", "\xce\xb1" "b\xcf\x89", true},
+        {"^[\\p{In_Greek_and_Coptic}a-z]+$", "\xce\xb1" "B", false},
+        {"^[^\\p{In_Cyrillic}]$", "\xd0\xb6", false},
+        {"^\\p{In_Latin_1_Supplement}$", "\xc3\xbf", true},
+        {"(?i)^\\p{In_Basic_Latin}$", "\xe2\x84\xaa", true},
+        {"(?i)^\\p{In_Latin_Extended_A}$", "\xc3\xbf", false},
+        {"^\\p{In_No_Block}$", "\xe0\xa1\xb0", true},
+        // With case ignored, the case properties take letters of the other
+        // case, save those from U+0080 to U+00FF; negated on their own, they
+        // refuse both cases, and in a class, take both. "\\p{Upper}" holds
+        // "ẞ", so it takes "ß" and "SS"; a POSIX bracket does not take "ss".
+        {"(?i)^[[:lower:]]$", "A", true},
+        {"(?i)^\\p{Lower}$", "A", true},
+        {"(?i)^\\p{Upper}$", "a", true},
+        {"(?i)^\\p{Lower}$", "\xc3\x80", false},
+        {"(?i)^[[:lower:]]$", "\xc3\x89", false},
+        {"(?i)^\\p{Lowercase}+$", "AbC", true},
+        {"(?i)^\\p{Uppercase}$", "\xc3\xa9", false},
+        {"(?i)^[[:upper:]]$", "\xc4\x81", true},
+        {"(?i)^\\p{Upper}$", "\xe1\xbe\x80", false},
+        {"(?i)^[[:^lower:]]$", "a", true},
+        {"(?i)^\\P{Lower}$", "A", false},
+        {"(?i)^[^[:lower:]]$", "\xc3\x80", true},
+        {"(?i)^\\p{^Upper}$", "\xc3\x9f", true},
+        {"(?i)^\\p{Upper}$", "\xc3\x9f", true},
+        {"(?i)^\\p{Upper}$", "SS", true},
+        {"(?i)^[[:upper:]]$", "ss", false},
+        {"(?i)^[\\P{Upper}]$", "a", true},
+        {"(?i:\\p{Lower})x", "Ax", true},
+        {"(?i:\\p{Lower})x", "AX", false},
+        {"^\\p{Lower}$", "A", false},
+        {"(?i)^\\p{Lower}$", "\xe2\x84\xaa", true},
+        {"(?i)^[[:lower:]0-9]+$", "A1b", true},
     };
     std::string input;
     for (const auto& c : cases) {
@@ -538,6 +584,99 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
     ASSERT_EQ(answers.size(), std::size(cases)) << answers;
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(answers[i] == '1', cases[i].matches) << "Ruby says otherwise: " << cases[i].ruby << " on " << cases[i].subject;
+}
+
+// Block names Ruby refuses (short names, names of later Unicode versions,
+// names without "In", other punctuation) leave the pattern invalid, as
+// Ruby does, rather than matching something else.
+TEST(BoundedRegex, BlockNamesRubyRefusesStayInvalid)
+{
+    const char* const refused[] = {"^\\p{In_Greek}$", "^\\p{In_ASCII}$", "^\\p{In_Arabic_Extended_B}$",
+                                   "^\\p{In.Basic.Latin}$", "^\\p{Basic_Latin}$", "^[\\P{In_Latin_1}a]$"};
+    std::string input;
+    for (const char* ruby : refused) {
+        const BoundedRegex re(TranslateRubyRegex(ruby));
+        EXPECT_FALSE(re.IsValid()) << ruby;
+        EXPECT_FALSE(re.Matches("a")) << ruby;
+        input += Hex(ruby) + "\n";
+    }
+    int status = -1;
+    testsupport::RunCommand("ruby -v >/dev/null 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ruby is not installed: the names are not checked against it";
+    const testsupport::TempDir dir;
+    testsupport::WriteBytes(dir.file("names"), input);
+    const std::string answers = testsupport::RunCommand(
+        "ruby -e 'STDIN.each_line { |l| begin; Regexp.new([l.strip].pack(\"H*\").force_encoding(\"UTF-8\")); "
+        "print 1; rescue RegexpError; print 0; end }' < " + dir.file("names") + " 2>/dev/null");
+    EXPECT_EQ(answers, std::string(std::size(refused), '0')) << "Ruby takes one of them";
+}
+
+// With case ignored, the case properties and a block, each way Ruby writes
+// them, take every code point Ruby takes and no other. Code points whose
+// case Ruby's older Unicode gives otherwise even with case heeded are not
+// counted.
+TEST(BoundedRegex, CaselessPropertiesTakeTheCodePointsRubyTakes)
+{
+    int status = -1;
+    testsupport::RunCommand("ruby -v >/dev/null 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ruby is not installed: it gives this test's answers";
+    const std::vector<std::string> forms = {
+        "\\p{Lowercase}", "\\p{Uppercase}", // with case heeded: where the Unicode versions differ
+        "(?i)[[:lower:]]", "(?i)\\p{Upper}", "(?i)[[:^upper:]]", "(?i)\\P{Lower}", "(?i:[\\p{^Lowercase}0-9])",
+        "(?i)[\\p{In_Greek_and_Coptic}a-z]"};
+    std::string input;
+    for (const auto& form : forms)
+        input += Hex("\\A(?:" + form + ")\\z") + "\n";
+    const testsupport::TempDir dir;
+    testsupport::WriteBytes(dir.file("forms"), input);
+    // One line per form: the code points it takes, in hex.
+    const std::string listing = testsupport::RunCommand(
+        "ruby -e 'cps = (0..0x10FFFF).reject { |c| (0xD800..0xDFFF).cover?(c) }; STDIN.each_line { |l| "
+        "r = Regexp.new([l.strip].pack(\"H*\").force_encoding(\"UTF-8\")); "
+        "puts cps.select { |c| r.match?([c].pack(\"U\")) }.map { |c| c.to_s(16) }.join(\" \") }' < " +
+        dir.file("forms") + " 2>/dev/null");
+    std::vector<std::vector<bool>> theirs;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        theirs.emplace_back(0x110000, false);
+        std::istringstream codes(line);
+        for (std::string hex; codes >> hex;)
+            theirs.back()[std::stoul(hex, nullptr, 16)] = true;
+    }
+    ASSERT_EQ(theirs.size(), forms.size()) << listing.substr(0, 200);
+    std::vector<std::vector<bool>> ours;
+    for (const auto& form : forms) {
+        const BoundedRegex re(TranslateRubyRegex("\\A(?:" + form + ")\\z"));
+        ASSERT_TRUE(re.IsValid()) << form << ": " << re.GetError();
+        ours.emplace_back(0x110000, false);
+        std::string text;
+        for (unsigned long c = 0; c < 0x110000; ++c) {
+            if (c >= 0xd800 && c <= 0xdfff)
+                continue;
+            text.clear();
+            AppendUtf8(text, c);
+            ours.back()[c] = re.Matches(text);
+        }
+    }
+    // ICU's Unicode against Ruby's, with case heeded.
+    std::vector<bool> versionsDiffer(0x110000, false);
+    for (UChar32 c = 0; c < 0x110000; ++c)
+        versionsDiffer[c] = (u_hasBinaryProperty(c, UCHAR_LOWERCASE) != 0) != theirs[0][c] ||
+                            (u_hasBinaryProperty(c, UCHAR_UPPERCASE) != 0) != theirs[1][c];
+    EXPECT_LE(std::count(versionsDiffer.begin(), versionsDiffer.end(), true), 400);
+    for (std::size_t f = 2; f < forms.size(); ++f) {
+        std::string wrong;
+        std::size_t taken = 0;
+        for (std::size_t c = 0; c < 0x110000; ++c) {
+            taken += theirs[f][c];
+            if (ours[f][c] != theirs[f][c] && !versionsDiffer[c] && wrong.size() < 200)
+                wrong += " " + std::to_string(c) + (theirs[f][c] ? "+" : "-");
+        }
+        EXPECT_EQ(wrong, "") << forms[f] << ": code points (decimal) Ruby takes (+) or refuses (-) otherwise";
+        EXPECT_GT(taken, 0u) << forms[f];
+    }
 }
 
 // The groups a match gives are Ruby's: where a pattern names a group, its
@@ -666,14 +805,13 @@ TEST(BoundedRegex, LongCaselessRunsTranslateQuickly)
 
 // Held: Ruby forms the translation does not read yet, each answered
 // otherwise than Ruby answers (the right column is Ruby's).
-// - A block property ("\p{In_Basic_Latin}") does not compile: PCRE2 10.42
-//   has no blocks, and their ranges (Ruby's Unicode 13) are not tabled here.
 // - An absence operator whose inside matches texts of varying lengths
 //   ("(?~a+)") does not compile: only a fixed length is translated.
-// - With case ignored, Ruby's "[[:lower:]]", "\p{Lower}" and "\p{Upper}"
-//   take letters of the other case, but not all of them (not U+00C0 to
-//   U+00DE for Lower, nor the Greek capitals with iota for Upper): no PCRE2
-//   property gives that set.
+// - Ruby's Unicode is 13.0 and ICU's a later one: blocks that grew or
+//   shrank since ("Ahom", "Tangut_Supplement") keep ICU's ranges, and
+//   "\p{Lower}" with case ignored takes U+10FC, Lowercase since Unicode 14.
+// - With case ignored, Ruby closes an intersection over case after taking
+//   it ("[\p{Lower}&&A-Z]" takes nothing); each side is closed first here.
 // - With case ignored, a ligature in the pattern is not split for a
 //   ligature in the step ("ﬀi" does not match "ﬃ" in Ruby; "ßt" matches
 //   "sﬆ"): the run's every form is taken.
@@ -686,11 +824,11 @@ TEST(BoundedRegex, DISABLED_RubyFormsNotYetTranslated)
         const char* subject;
         bool matches;
     } cases[] = {
-        {"^\\p{In_Basic_Latin}+$", "abc", true},
         {"^(?~a+)$", "bbab", false},
-        {"(?i)^[[:lower:]]$", "A", true},
-        {"(?i)^\\p{Lower}$", "A", true},
-        {"(?i)^\\p{Upper}$", "a", true},
+        {"^\\p{In_Ahom}$", "\xf0\x91\x9d\x80", false},
+        {"^\\p{In_Tangut_Supplement}$", "\xf0\x98\xb6\x80", true},
+        {"(?i)^\\p{Lower}$", "\xe1\x83\xbc", false},
+        {"(?i)^[\\p{Lower}&&A-Z]$", "A", false},
         {"(?i)^\xef\xac\x80i$", "\xef\xac\x83", false},
         {"(?i)^\xef\xac\x80l$", "f\xef\xac\x82", false},
     };
