@@ -4,9 +4,31 @@
 
 #include <algorithm>
 
-PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines, size_t maxBytes)
-    : m_note(std::move(note)), m_maxLines(std::max<size_t>(maxLines, 1)), m_maxBytes(maxBytes)
+PageLineQueue::PageLineQueue(NoteFormatter note, size_t maxLines, size_t maxBytes, size_t maxWords)
+    : m_note(std::move(note)), m_maxLines(std::max<size_t>(maxLines, 1)), m_maxBytes(maxBytes), m_maxWords(maxWords)
 {
+}
+
+size_t PageLineQueue::CountWords(const std::string& line)
+{
+    size_t words = 0;
+    bool inTag = false;
+    bool blank = true;
+    for (const char c : line) {
+        if (inTag) {
+            inTag = c != '>';
+            continue;
+        }
+        if (c == '<') {
+            inTag = true;
+            continue;
+        }
+        const bool isBlank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (!isBlank && blank)
+            ++words;
+        blank = isBlank;
+    }
+    return words;
 }
 
 bool PageLineQueue::Add(const wxString& line)
@@ -28,10 +50,16 @@ bool PageLineQueue::AddUtf8(std::string&& line)
     if (m_dropRepeats && !m_lines.empty() && m_lines.back() == line)
         return false;
     m_length += line.size();
+    const size_t words = CountWords(line);
+    m_words += words;
     m_lines.push_back(std::move(line));
-    while (m_lines.size() > m_maxLines || (m_length > m_maxBytes && m_lines.size() > 1)) {
+    m_lineWords.push_back(words);
+    while (m_lines.size() > m_maxLines ||
+           ((m_length > m_maxBytes || m_words > m_maxWords) && m_lines.size() > 1)) {
         m_length -= m_lines.front().size();
+        m_words -= m_lineWords.front();
         m_lines.pop_front();
+        m_lineWords.pop_front();
         ++m_leftOut;
     }
     m_unshown = true;
@@ -46,6 +74,9 @@ void PageLineQueue::ReplaceLast(const wxString& line)
     }
     std::string bytes = ToUtf8(line);
     m_length = m_length - m_lines.back().size() + bytes.size();
+    const size_t words = CountWords(bytes);
+    m_words = m_words - m_lineWords.back() + words;
+    m_lineWords.back() = words;
     m_lines.back().swap(bytes);
     m_unshown = true;
 }
@@ -53,7 +84,9 @@ void PageLineQueue::ReplaceLast(const wxString& line)
 void PageLineQueue::Clear()
 {
     m_lines.clear();
+    m_lineWords.clear();
     m_length = 0;
+    m_words = 0;
     m_leftOut = 0;
     m_unshown = false;
     m_rendered = false;

@@ -16,6 +16,10 @@ public:
     // kilobytes each (a test's OUTPUT message), and the view lays out every
     // byte of its page, at a hundred bytes and more each, at every re-set.
     static constexpr size_t kMaxBytes = 512 * 1024;
+    // ...and no more words than this, but for the newest line: the view
+    // lays out each word as a cell of its own, some microseconds each, so
+    // half a mebibyte of one-letter words takes a second to re-set.
+    static constexpr size_t kMaxWords = 12000;
     // The page is re-set at most this often...
     static constexpr long kMinIntervalMs = 200;
     // ...and never sooner than this many times the last re-set took, so
@@ -25,7 +29,8 @@ public:
     // Builds the first line of the page from the number of lines left out.
     using NoteFormatter = std::function<wxString(size_t leftOut)>;
 
-    explicit PageLineQueue(NoteFormatter note, size_t maxLines = kMaxLines, size_t maxBytes = kMaxBytes);
+    explicit PageLineQueue(NoteFormatter note, size_t maxLines = kMaxLines, size_t maxBytes = kMaxBytes,
+                           size_t maxWords = kMaxWords);
 
     // Queues a finished line. A line equal to the one added just before it
     // is dropped (false), however the caller composed it.
@@ -50,6 +55,10 @@ public:
 
     size_t LineCount() const { return m_lines.size(); }
     size_t LeftOut() const { return m_leftOut; }
+    // The words of the kept lines' text (outside their tags).
+    size_t WordCount() const { return m_words; }
+    // The words of a line's text: its runs of blanks outside tags.
+    static size_t CountWords(const std::string& line);
 
     // Milliseconds to wait from `nowMs` before the page may be re-set; 0 when
     // it may be re-set now.
@@ -63,10 +72,13 @@ private:
     NoteFormatter m_note;
     size_t m_maxLines;
     size_t m_maxBytes;
+    size_t m_maxWords;
     // Kept as UTF-8, a quarter of the toolkit's four bytes a character: an
     // ended run's tab holds its page for as long as it stays open.
     std::deque<std::string> m_lines;
+    std::deque<size_t> m_lineWords; // the words of each line of m_lines
     size_t m_length = 0; // bytes in m_lines
+    size_t m_words = 0;  // words in m_lines
     size_t m_leftOut = 0;
     bool m_dropRepeats = true;
     bool m_unshown = false;

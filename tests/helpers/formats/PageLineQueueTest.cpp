@@ -177,3 +177,43 @@ TEST(PageLineQueue, TheDefaultPageHoldsAtMostHalfAMebibyteOfLongLines)
     EXPECT_GE(queue.LineCount(), PageLineQueue::kMaxBytes / 8300);
     EXPECT_LE(queue.TakePage().length(), PageLineQueue::kMaxBytes + 100);
 }
+
+TEST(PageLineQueue, CountsTheWordsOfTheTextOutsideTags)
+{
+    const struct {
+        const char* line;
+        size_t words;
+    } cases[] = {
+        {"", 0},
+        {"one", 1},
+        {"  a b\tc\n d  ", 4},
+        {"<font face='Monospace' size='2'>two words</font>\n<br/>\n", 2},
+        {"<b>joined</b><i>across</i> tags", 2},
+        {"&#10003;&#10007; &#10003;", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PageLineQueue::CountWords(c.line), c.words) << c.line;
+}
+
+TEST(PageLineQueue, KeepsNoMoreWordsThanItsBoundButAlwaysTheNewestLine)
+{
+    PageLineQueue queue(Note);
+    std::string words;
+    for (int n = 0; n < 4000; ++n)
+        words += "a ";
+    for (int n = 0; n < 100; ++n)
+        queue.Add(wxString::Format("%d ", n) + words);
+    EXPECT_LE(queue.WordCount(), PageLineQueue::kMaxWords);
+    EXPECT_EQ(queue.LineCount(), PageLineQueue::kMaxWords / 4001);
+    EXPECT_EQ(queue.LineCount() + queue.LeftOut(), 100u);
+    EXPECT_TRUE(queue.TakePage().EndsWith(wxString("99 ") + words));
+
+    PageLineQueue alone(Note);
+    std::string many;
+    for (size_t n = 0; n < 2 * PageLineQueue::kMaxWords; ++n)
+        many += "w ";
+    alone.Add("before");
+    alone.Add(many);
+    EXPECT_EQ(alone.LineCount(), 1u) << "the newest line stays, however many words it has";
+    EXPECT_EQ(alone.WordCount(), 2 * PageLineQueue::kMaxWords);
+}
