@@ -39,6 +39,24 @@ wxString Attribute(const XMLElement* element, const char* name)
     return value ? FromUtf8(value) : wxString();
 }
 
+// The names a case's row shows and is looked up by: a report may give
+// names of megabytes, which every row, draw and export would carry whole.
+constexpr size_t kMaxCaseNameBytes = 4096;
+
+wxString BoundedAttribute(const XMLElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    if (!value)
+        return wxString();
+    size_t length = std::strlen(value);
+    if (length <= kMaxCaseNameBytes)
+        return FromUtf8(value);
+    length = kMaxCaseNameBytes;
+    while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80)
+        --length; // a whole character
+    return DecodeUtf8(value, length) + wxString::FromUTF8("\xE2\x80\xA6");
+}
+
 // A count as the report gives it: leading digits; a sign, a missing or a
 // wrong value counts 0, a huge one INT32_MAX.
 int32_t Count(const XMLElement* element, const char* name)
@@ -295,7 +313,7 @@ void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, cons
     std::string output;
     for (const XMLElement* testCase = suite->FirstChildElement("testcase"); testCase;
          testCase = testCase->NextSiblingElement("testcase")) {
-        wxString file = Attribute(testCase, "file");
+        wxString file = BoundedAttribute(testCase, "file");
         if (file.empty())
             file = suiteFile;
         output.clear();
@@ -311,7 +329,7 @@ void ParseJUnitTestSuite(TestExecution& execution, const XMLElement* suite, cons
             outputs->AddCase(output);
         else
             outputs->AddCase(ToUtf8(FromUtf8(output))); // as the case's own text would read
-        result.AddTestCase(TestCaseResult(file, Attribute(testCase, "name"), !failed && !inError, kept,
+        result.AddTestCase(TestCaseResult(file, BoundedAttribute(testCase, "name"), !failed && !inError, kept,
                                           Seconds(testCase, "time")));
     }
     if (outputs)

@@ -10,6 +10,7 @@
 #include "helpers/text/Utf8.h"
 
 #include <wx/intl.h>
+#include <wx/thread.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <mutex>
 
 bool ShouldCollectTestResults(const TestExecution& execution)
 {
@@ -347,6 +349,14 @@ bool StartsWithByteOrderMark(const wxString& path)
 // outputs go to `output`.
 void ReadReports(RunOutputWork::Reports& reports, std::string& output)
 {
+    // One run's reports at a time on the workers: runs that end together
+    // would otherwise hold their parsed reports, each several times its
+    // file, all at once. The window's thread reads only small ones and
+    // never waits here.
+    static std::mutex reading;
+    std::unique_lock<std::mutex> hold(reading, std::defer_lock);
+    if (!wxIsMainThread())
+        hold.lock();
     TestExecution record;
     record.m_executionType = reports.executionType;
     record.m_syntaxFramework = reports.syntaxFramework;

@@ -16,38 +16,53 @@ wxString Quoted(const wxString& cell)
 
 } // namespace
 
-const SummaryCells& SummaryRows::Add(const wxString& filePath, const wxString& testCase, int32_t result,
-                                     float duration)
+SummaryCells SummaryRows::Add(const wxString& filePath, const wxString& testCase, int32_t result, float duration)
 {
     SummaryRow row;
     row.m_filePath = filePath;
     row.m_testCaseName = testCase;
     row.m_result = result;
     row.m_duration = duration >= 0 ? duration : 0.0f;
+    row.m_noDuration = duration < 0;
+    m_rows.push_back(std::move(row));
+    return Cells(m_rows.size() - 1);
+}
 
+void SummaryRows::Take(std::vector<SummaryRow>& rows)
+{
+    m_rows.clear();
+    m_rows.swap(rows);
+    for (SummaryRow& row : m_rows)
+        if (row.m_duration < 0) {
+            row.m_duration = 0.0f;
+            row.m_noDuration = true;
+        }
+}
+
+SummaryCells SummaryRows::Cells(size_t i) const
+{
+    const SummaryRow& row = m_rows[i];
     SummaryCells cells;
-    cells.file = " " + wxFileName(filePath).GetFullName();
-    cells.testCase = " " + testCase;
-    cells.result = result != 0 ? "OK" : "Failed";
+    cells.file = " " + wxFileName(row.m_filePath).GetFullName();
+    cells.testCase = " " + row.m_testCaseName;
+    cells.result = row.m_result != 0 ? "OK" : "Failed";
     // Locale-independent: the export must read the same everywhere.
-    cells.duration = duration >= 0 ? wxString::FromCDouble(duration, 1) : wxString("N/A");
-
-    m_rows.push_back(row);
-    m_cells.push_back(cells);
-    return m_cells.back();
+    cells.duration = row.m_noDuration ? wxString("N/A") : wxString::FromCDouble(row.m_duration, 1);
+    return cells;
 }
 
 void SummaryRows::Clear()
 {
-    m_rows.clear();
-    m_cells.clear();
+    std::vector<SummaryRow>().swap(m_rows);
 }
 
 wxString SummaryRows::ToCsv() const
 {
     wxString csv;
-    for (const SummaryCells& c : m_cells)
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const SummaryCells c = Cells(i);
         csv << Quoted(c.file) << "," << Quoted(c.testCase) << "," << Quoted(c.result) << "," << c.duration << "\n";
+    }
     return csv;
 }
 

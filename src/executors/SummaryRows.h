@@ -12,6 +12,7 @@ struct SummaryRow {
     wxString m_testCaseName;
     int32_t m_result = 0;    // non-zero: passed
     float m_duration = 0;    // seconds; 0 when shown as "N/A"
+    bool m_noDuration = false; // shown as "N/A"
 };
 
 // The four cells of a row as the list shows them.
@@ -25,12 +26,18 @@ struct SummaryCells {
 class SummaryRows {
 public:
     // Appends a row; a negative duration is kept as 0 and shown as "N/A".
-    const SummaryCells& Add(const wxString& filePath, const wxString& testCase, int32_t result, float duration);
+    // Returns its cells.
+    SummaryCells Add(const wxString& filePath, const wxString& testCase, int32_t result, float duration);
+    // Replaces every row with `rows`, taken without a copy (`rows` is left
+    // empty): the toolkit's strings have no moves of their own.
+    void Take(std::vector<SummaryRow>& rows);
     void Clear();
 
     size_t Count() const { return m_rows.size(); }
     const SummaryRow& Row(size_t i) const { return m_rows[i]; }
-    const SummaryCells& Cells(size_t i) const { return m_cells[i]; }
+    // Made when asked: a list draws the few rows it shows, and a report of
+    // a hundred thousand cases must not keep a second text of each.
+    SummaryCells Cells(size_t i) const;
 
     // One line per row: the first three cells quoted (a quote inside doubled),
     // then the duration, "\n" after each; no header.
@@ -72,5 +79,4 @@ public:
 
 private:
     std::vector<SummaryRow> m_rows;
-    std::vector<SummaryCells> m_cells;
 };

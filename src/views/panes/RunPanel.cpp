@@ -648,6 +648,11 @@ void RunPanel::AddTestResults(const std::vector<SummaryRow>& rows)
     m_summaryList->AddResults(rows);
 }
 
+void RunPanel::TakeTestResults(std::vector<SummaryRow>& rows)
+{
+    m_summaryList->TakeResults(rows);
+}
+
 void RunPanel::AppendRawOutput(const wxString& text)
 {
     if (text.empty())

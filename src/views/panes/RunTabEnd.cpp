@@ -81,16 +81,24 @@ void ShowRunEndInTab(RunPanel& tab, TestExecution& execution, RunEndResult& end)
     if (wxStaticText* label = tab.GetStatusLabel())
         label->SetLabelText(BuildRunStatusText(execution) + (stopped ? wxString() : RunnerSignalNote(end.exitStatus)));
     if (ShowsRowsOfReports(tab, execution, end, stopped)) {
-        tab.ClearResults();
+        // The rows take the reports' texts, and the reports go: a report
+        // of a hundred thousand cases is not kept twice for as long as the
+        // tab stays open, nor copied case by case on the window's thread.
         std::vector<SummaryRow> rows;
         rows.reserve(CountReportedTests(execution));
         if (execution.m_results)
-            for (const TestSuiteResult& suite : *execution.m_results)
-                for (const TestCaseResult& result : suite.m_testCases)
-                    rows.push_back(SummaryRow{result.m_file, result.m_name, result.m_passed ? 1 : 0,
-                                              static_cast<float>(result.m_seconds)});
-        tab.AddTestResults(rows);
-        const int count = static_cast<int>(std::min<size_t>(rows.size(), INT32_MAX));
+            for (TestSuiteResult& suite : *execution.m_results)
+                for (TestCaseResult& result : suite.m_testCases) {
+                    rows.emplace_back();
+                    SummaryRow& row = rows.back();
+                    row.m_filePath.swap(result.m_file);
+                    row.m_testCaseName.swap(result.m_name);
+                    row.m_result = result.m_passed ? 1 : 0;
+                    row.m_duration = static_cast<float>(result.m_seconds);
+                }
+        execution.m_results.reset();
+        tab.TakeTestResults(rows);
+        const int count = static_cast<int>(std::min<size_t>(tab.GetSummaryList()->GetRows().Count(), INT32_MAX));
         tab.SetTestCount(count);
         tab.SetCompletedCount(count);
     }

@@ -49,6 +49,12 @@ void StatsListCtrl::AddResults(const std::vector<SummaryRow>& rows)
     ShowRows();
 }
 
+void StatsListCtrl::TakeResults(std::vector<SummaryRow>& rows)
+{
+    m_rows.Take(rows);
+    ShowRows();
+}
+
 void StatsListCtrl::ShowRows()
 {
     SetItemCount(static_cast<long>(m_rows.Count()));
@@ -60,7 +66,7 @@ wxString StatsListCtrl::OnGetItemText(long item, long column) const
 {
     if (item < 0 || static_cast<size_t>(item) >= m_rows.Count())
         return wxString();
-    const SummaryCells& cells = m_rows.Cells(static_cast<size_t>(item));
+    const SummaryCells cells = m_rows.Cells(static_cast<size_t>(item));
     switch (column) {
     case 0: return cells.file;
     case 1: return cells.testCase;

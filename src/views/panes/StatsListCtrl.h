@@ -35,6 +35,8 @@ public:
 
     // Appends rows and shows the last one; the list grows once.
     void AddResults(const std::vector<SummaryRow>& rows);
+    // Replaces every row with `rows`, taken without a copy.
+    void TakeResults(std::vector<SummaryRow>& rows);
     const SummaryRows& GetRows() const { return m_rows; }
     // Opens what activating the row opens (the handler's work).
     void ActivateRow(long row);
