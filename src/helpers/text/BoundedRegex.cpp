@@ -57,11 +57,27 @@ struct Meter {
     SteadyClock::time_point deadline;
     unsigned long sinceClock = 0;
     bool spent = false;
+    // Where each group's text may be, for a back-reference to a called group.
+    const std::vector<std::vector<BoundedRegex::Capture>>* sources = nullptr;
 };
 
-int CountStep(pcre2_callout_block*, void* data)
+int CountStep(pcre2_callout_block* block, void* data)
 {
     Meter& meter = *static_cast<Meter*>(data);
+    if (block->callout_string && meter.sources) {
+        // "group:candidate" after a back-reference that compared the
+        // candidate's text: it holds only when that is the group's latest.
+        const std::string said(reinterpret_cast<const char*>(block->callout_string), block->callout_string_length);
+        const std::size_t colon = said.find(':');
+        const unsigned long group = std::strtoul(said.c_str(), nullptr, 10);
+        const unsigned long candidate = colon == std::string::npos ? 0 : std::strtoul(said.c_str() + colon + 1, nullptr, 10);
+        if (group == 0 || group > meter.sources->size())
+            return 1;
+        const unsigned latest =
+            BoundedRegex::LatestCapture(block->offset_vector, block->capture_top, (*meter.sources)[group - 1]);
+        if (latest != candidate)
+            return 1;
+    }
     if (meter.stepsLeft == 0) {
         meter.spent = true;
         return PCRE2_ERROR_MATCHLIMIT;
@@ -1024,6 +1040,267 @@ bool HasNamedGroup(const std::string& pattern)
     return false;
 }
 
+
+// A group that calls itself or another ("\g<1>") in Ruby takes what the
+// call matched; PCRE2 gives the group back its earlier text after the call.
+// Each call is written inside a group of its own, named for the group it
+// calls, which the caller never sees: a search gives each group the text of
+// whichever of the group and its calls closed last (see LatestCapture).
+// Names of those groups start so.
+constexpr char kCallGroupPrefix[] = "_svnt_call_";
+
+// From pattern[i] == '[' to the class's "]" in PCRE2's syntax.
+std::size_t ClassEnd(const std::string& pattern, std::size_t i)
+{
+    std::size_t j = i + 1;
+    if (j < pattern.size() && pattern[j] == '^')
+        ++j;
+    if (j < pattern.size() && pattern[j] == ']')
+        ++j;
+    for (; j < pattern.size(); ++j) {
+        if (pattern[j] == '\\') {
+            ++j;
+        } else if (pattern.compare(j, 2, "[:") == 0 && pattern.find(":]", j + 2) != std::string::npos) {
+            j = pattern.find(":]", j + 2) + 1;
+        } else if (pattern[j] == ']') {
+            return j;
+        }
+    }
+    return pattern.size();
+}
+
+struct PatternGroup {
+    std::size_t open;
+    std::size_t close;
+    std::string name;
+};
+
+// A reference to a group in a PCRE2 pattern: a call ('c', "\g<1>",
+// "\g'name'"), a back-reference ('b', "\1", "\g{-1}", "\k<name>") or a
+// condition ('i', "(?(1)", "(?(<name>)"), `length` bytes from `at`.
+// `target` as written; `before`: the capturing groups opened before it.
+struct GroupReference {
+    std::size_t at;
+    std::size_t length;
+    char kind;
+    std::string target;
+    std::size_t before;
+};
+
+// The capturing groups of a PCRE2 pattern in number order, and the
+// references to groups in it.
+std::vector<PatternGroup> ScanGroups(const std::string& pattern, std::vector<GroupReference>* references = nullptr)
+{
+    std::vector<PatternGroup> found;
+    std::vector<long> open; // each open group's index in `found`, -1 for one that does not capture
+    const auto bracketed = [&](std::size_t from, char kind, std::size_t start) {
+        // A name or number in "<>", "''" or "{}" at pattern[from].
+        if (from >= pattern.size() || !std::strchr("<'{", pattern[from]))
+            return false;
+        const char closing = pattern[from] == '<' ? '>' : pattern[from] == '{' ? '}' : '\'';
+        const std::size_t close = pattern.find(closing, from + 1);
+        if (close == std::string::npos || close == from + 1)
+            return false;
+        std::size_t end = close + 1;
+        if (kind == 'i') {
+            if (end >= pattern.size() || pattern[end] != ')')
+                return false;
+            ++end;
+        }
+        if (references)
+            references->push_back({start, end - start, kind, pattern.substr(from + 1, close - from - 1), found.size()});
+        return true;
+    };
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\' && i + 1 < pattern.size()) {
+            const char next = pattern[i + 1];
+            std::size_t end = i + 1;
+            if (next == 'g' && bracketed(i + 2, pattern[i + 2] == '{' ? 'b' : 'c', i)) {
+                end = references ? references->back().at + references->back().length - 1
+                                 : pattern.find(pattern[i + 2] == '<' ? '>' : pattern[i + 2] == '{' ? '}' : '\'', i + 3);
+            } else if (next == 'k' && bracketed(i + 2, 'b', i)) {
+                end = pattern.find(pattern[i + 2] == '<' ? '>' : pattern[i + 2] == '{' ? '}' : '\'', i + 3);
+            } else if (next >= '1' && next <= '9') {
+                while (end + 1 < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end + 1])))
+                    ++end;
+                if (references)
+                    references->push_back({i, end + 1 - i, 'b', pattern.substr(i + 1, end - i), found.size()});
+            }
+            i = end;
+            continue;
+        }
+        if (c == '[') {
+            i = ClassEnd(pattern, i);
+            continue;
+        }
+        if (c == ')') {
+            if (!open.empty()) {
+                if (open.back() >= 0)
+                    found[static_cast<std::size_t>(open.back())].close = i;
+                open.pop_back();
+            }
+            continue;
+        }
+        if (c != '(')
+            continue;
+        if (pattern.compare(i, 3, "(?#") == 0) {
+            i = std::min(pattern.find(')', i), pattern.size());
+            continue;
+        }
+        if (pattern.compare(i, 3, "(?(") == 0) {
+            // The condition's own brackets are no group.
+            open.push_back(-1);
+            const std::size_t from = i + 3;
+            if (from < pattern.size() && (pattern[from] == '<' || pattern[from] == '\'')) {
+                if (bracketed(from, 'i', i))
+                    i = references ? references->back().at + references->back().length - 1 : pattern.find(')', from);
+                continue;
+            }
+            std::size_t end = from + (from < pattern.size() && (pattern[from] == '+' || pattern[from] == '-'));
+            const std::size_t digits = end;
+            while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end])))
+                ++end;
+            if (end > digits && end < pattern.size() && pattern[end] == ')') {
+                if (references)
+                    references->push_back({i, end + 1 - i, 'i', pattern.substr(from, end - from), found.size()});
+                i = end;
+            }
+            continue;
+        }
+        std::string name;
+        bool captures = i + 1 < pattern.size() && pattern[i + 1] != '?' && pattern[i + 1] != '*';
+        std::size_t nameAt = std::string::npos;
+        if (pattern.compare(i, 3, "(?<") == 0 && i + 3 < pattern.size() && pattern[i + 3] != '=' && pattern[i + 3] != '!')
+            nameAt = i + 3;
+        else if (pattern.compare(i, 3, "(?'") == 0)
+            nameAt = i + 3;
+        else if (pattern.compare(i, 4, "(?P<") == 0)
+            nameAt = i + 4;
+        if (nameAt != std::string::npos) {
+            const std::size_t close = pattern.find_first_of(">'", nameAt);
+            if (close != std::string::npos) {
+                name = pattern.substr(nameAt, close - nameAt);
+                captures = true;
+                i = close;
+            }
+        }
+        open.push_back(captures ? static_cast<long>(found.size()) : -1);
+        if (captures)
+            found.push_back({i, std::string::npos, name});
+    }
+    return found;
+}
+
+bool IsCallGroup(const PatternGroup& group)
+{
+    return group.name.compare(0, std::strlen(kCallGroupPrefix), kCallGroupPrefix) == 0;
+}
+
+// The group (1 on) a reference means among `groups`, the ones the caller
+// sees; 0 for none, or for a name that several groups have.
+std::size_t ReferencedGroup(const GroupReference& reference, const std::vector<PatternGroup>& groups)
+{
+    const std::string& target = reference.target;
+    const bool sign = !target.empty() && (target[0] == '-' || target[0] == '+');
+    if (target.size() > std::size_t(sign) &&
+        target.find_first_not_of("0123456789", sign) == std::string::npos) {
+        const long value = std::stol(target.substr(sign));
+        // Ruby counts a relative number from the groups opened before it:
+        // "-1" is the last of them, "+1" the next one.
+        const long number = !sign ? value
+                            : target[0] == '-' ? static_cast<long>(reference.before) - value + 1
+                                               : static_cast<long>(reference.before) + value;
+        return number >= 1 && static_cast<std::size_t>(number) <= groups.size() ? static_cast<std::size_t>(number) : 0;
+    }
+    std::size_t found = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (groups[g].name == target) {
+            if (found != 0)
+                return 0;
+            found = g + 1;
+        }
+    return found;
+}
+
+// The translation with every call to a group inside a group of its own
+// (named kCallGroupPrefix and the called group's number) and every
+// reference by number renumbered for them; a back-reference or condition
+// on a group that is called means whichever of the group and its calls
+// closed last. A pattern with no such call is returned as it is.
+std::string WrapGroupCalls(const std::string& pattern)
+{
+    std::vector<GroupReference> references;
+    const std::vector<PatternGroup> groups = ScanGroups(pattern, &references);
+    std::vector<std::size_t> targets; // of each reference, 0 where it is left alone
+    bool anyCall = false;
+    for (const auto& reference : references) {
+        // "\12" with fewer groups is a character by number: no group.
+        const std::size_t target = ReferencedGroup(reference, groups);
+        targets.push_back(target);
+        anyCall = anyCall || (reference.kind == 'c' && target != 0);
+    }
+    if (!anyCall)
+        return pattern;
+    // PCRE2 numbers groups by where they open: the call groups go in among
+    // the user's ones.
+    std::vector<std::size_t> number(groups.size() + 1, 0);
+    std::vector<std::vector<std::size_t>> callNumbers(groups.size() + 1);
+    {
+        std::size_t g = 0;
+        std::size_t next = 1;
+        for (std::size_t r = 0; r <= references.size(); ++r) {
+            const std::size_t at = r < references.size() ? references[r].at : pattern.size();
+            while (g < groups.size() && groups[g].open < at)
+                number[++g] = next++;
+            if (r < references.size() && references[r].kind == 'c' && targets[r] != 0)
+                callNumbers[targets[r]].push_back(next++);
+        }
+    }
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t r = 0; r < references.size(); ++r) {
+        const GroupReference& reference = references[r];
+        const std::size_t target = targets[r];
+        if (target == 0)
+            continue;
+        out += pattern.substr(copied, reference.at - copied);
+        copied = reference.at + reference.length;
+        const std::string own = std::to_string(number[target]);
+        const auto& calls = callNumbers[target];
+        if (reference.kind == 'c') {
+            out += "(?<" + std::string(kCallGroupPrefix) + std::to_string(target) + ">\\g<" + own + ">)";
+        } else if (reference.kind == 'b') {
+            if (calls.empty()) {
+                out += "\\g{" + own + "}";
+                continue;
+            }
+            // Each text the group holds may be the one compared with; the
+            // callout after it lets through only the latest.
+            out += "(?:";
+            for (std::size_t k = 0; k <= calls.size(); ++k) {
+                const std::string candidate = k == 0 ? own : std::to_string(calls[k - 1]);
+                out += (k == 0 ? "" : "|") + std::string("\\g{") + candidate + "}(?C\"" + std::to_string(target) +
+                       ":" + candidate + "\")";
+            }
+            out += ")";
+        } else {
+            if (calls.empty()) {
+                out += "(?(" + own + ")";
+                continue;
+            }
+            // Set when the group or any call of it is.
+            std::string any = "(?(" + own + ")|";
+            for (const std::size_t call : calls)
+                any += "(?(" + std::to_string(call) + ")|";
+            any += "(?!)" + std::string(calls.size() + 1, ')');
+            out += "(?(?=" + any + ")";
+        }
+    }
+    out += pattern.substr(copied);
+    return out;
+}
+
 } // namespace
 
 std::string TranslateRubyRegex(const std::string& pattern)
@@ -1395,7 +1672,7 @@ std::string TranslateRubyRegex(const std::string& pattern)
         out += c;
     }
     closeOptionGroups();
-    return out;
+    return WrapGroupCalls(out);
 }
 
 BoundedRegex::LookupBudget::LookupBudget(unsigned long steps, std::chrono::milliseconds time)
@@ -1432,7 +1709,59 @@ BoundedRegex::BoundedRegex(const std::string& pattern, bool ignoreCase, unsigned
         if (pcre2_get_error_message(code, message, sizeof message) < 0)
             message[0] = 0;
         m_error = std::string(reinterpret_cast<const char*>(message)) + " at offset " + std::to_string(offset);
+        return;
     }
+    if (pattern.find(kCallGroupPrefix) == std::string::npos)
+        return;
+    const std::vector<PatternGroup> groups = ScanGroups(pattern);
+    uint32_t count = 0;
+    pcre2_pattern_info(Code(m_code), PCRE2_INFO_CAPTURECOUNT, &count);
+    if (groups.size() != count)
+        return; // read otherwise than PCRE2 reads it: its own groups stand
+    std::vector<std::size_t> userOf(groups.size(), 0);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (!IsCallGroup(groups[g])) {
+            m_groupSources.emplace_back();
+            userOf[g] = m_groupSources.size();
+        }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::size_t user = IsCallGroup(groups[g])
+                                     ? std::strtoul(groups[g].name.c_str() + std::strlen(kCallGroupPrefix), nullptr, 10)
+                                     : userOf[g];
+        if (user >= 1 && user <= m_groupSources.size())
+            m_groupSources[user - 1].push_back({static_cast<unsigned>(g + 1), groups[g].open, groups[g].close});
+    }
+}
+
+unsigned BoundedRegex::LatestCapture(const std::size_t* ovector, std::size_t pairs,
+                                     const std::vector<Capture>& candidates)
+{
+    const Capture* latest = nullptr;
+    for (const Capture& c : candidates) {
+        if (c.number >= pairs || ovector[2 * c.number] == PCRE2_UNSET)
+            continue;
+        if (!latest) {
+            latest = &c;
+            continue;
+        }
+        // The text is matched from left to right, so the capture that closed
+        // later ends further on; at the same end, a group closes after one
+        // inside it (a call of itself), and else after one before it.
+        const std::size_t end = ovector[2 * c.number + 1];
+        const std::size_t latestEnd = ovector[2 * latest->number + 1];
+        bool later = end > latestEnd;
+        if (end == latestEnd) {
+            if (c.open < latest->open && latest->close < c.close)
+                later = true;
+            else if (latest->open < c.open && c.close < latest->close)
+                later = false;
+            else
+                later = c.open > latest->open;
+        }
+        if (later)
+            latest = &c;
+    }
+    return latest ? latest->number : 0;
 }
 
 BoundedRegex::~BoundedRegex()
@@ -1467,6 +1796,8 @@ BoundedRegex::Outcome BoundedRegex::Search(const std::string& subject,
     LookupBudget* lookup = t_lookup;
     const SteadyClock::time_point ownDeadline = SteadyClock::now() + m_timeBudget;
     Meter meter{m_stepBudget, ownDeadline};
+    if (!m_groupSources.empty())
+        meter.sources = &m_groupSources;
     if (lookup) {
         if (lookup->Spent())
             return Outcome::OverBudget; // not tried: nothing learnt about this text
@@ -1495,7 +1826,18 @@ BoundedRegex::Outcome BoundedRegex::Search(const std::string& subject,
             const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
             // One pair per group of the pattern, and one for the whole match.
             const uint32_t pairs = pcre2_get_ovector_count(data);
-            for (uint32_t i = 0; i < pairs; ++i) {
+            if (!m_groupSources.empty()) {
+                // The caller's groups: each the latest of itself and its calls.
+                groups->emplace_back(vector[0], vector[1]);
+                for (const auto& candidates : m_groupSources) {
+                    const unsigned latest = LatestCapture(vector, pairs, candidates);
+                    if (latest == 0)
+                        groups->emplace_back(std::string::npos, std::string::npos);
+                    else
+                        groups->emplace_back(vector[2 * latest], vector[2 * latest + 1]);
+                }
+            }
+            for (uint32_t i = 0; i < pairs && m_groupSources.empty(); ++i) {
                 if (vector[2 * i] == PCRE2_UNSET)
                     groups->emplace_back(std::string::npos, std::string::npos);
                 else

@@ -30,7 +30,10 @@
 // ("\u00df") too. Bytes of UTF-8 written as escapes ("\xc3\x9f") are one
 // character; the character set options "(?a)" and "(?u)" change "\w",
 // "\d", "\s", "\b" and POSIX brackets as in Ruby; the absence operator
-// "(?~X)" is read for an X of one length. Unicode blocks ("\p{In_Greek_and_Coptic}",
+// "(?~X)" is read for an X of one length. A group called as a subroutine
+// ("\g<1>", "\g<name>", "\g<-1>") takes the call's text, as in Ruby: the
+// call is a hidden group of its own, which back-references and conditions
+// take into account and BoundedRegex::Search folds back. Unicode blocks ("\p{In_Greek_and_Coptic}",
 // under every spelling Ruby takes) become their ranges, taken from ICU;
 // with case ignored, blocks and the case properties ("\p{Lower}",
 // "[[:upper:]]") take the code points Ruby's case-ignoring classes take.
@@ -97,6 +100,19 @@ public:
     bool TakeFirstOverBudget() const;
     bool WasOverBudget() const { return m_overBudget.load(); }
 
+    // A PCRE2 group that may hold a group's text: the group itself or a
+    // call of it (see TranslateRubyRegex), with where it opens and closes in
+    // the pattern. Which one holds the text the group has after a match is
+    // the one that closed last.
+    struct Capture {
+        unsigned number;
+        std::size_t open;
+        std::size_t close;
+    };
+    // Of `candidates`, the PCRE2 group number of the one that closed last,
+    // by `ovector` (`pairs` pairs); 0 when none is set.
+    static unsigned LatestCapture(const std::size_t* ovector, std::size_t pairs, const std::vector<Capture>& candidates);
+
 private:
     bool RanAwayOn(std::size_t textHash) const;
     void RememberRunaway(std::size_t textHash) const;
@@ -106,6 +122,9 @@ private:
     unsigned long m_stepBudget;
     std::chrono::milliseconds m_timeBudget;
     void* m_code = nullptr; // pcre2_code_8*, null when the pattern does not compile
+    // For each group the caller sees (from 1), where its text may be; empty
+    // when the pattern calls no group and its groups are PCRE2's own.
+    std::vector<std::vector<Capture>> m_groupSources;
     // Texts this pattern ran away on (by hash), a few hundred at most.
     mutable std::mutex m_runawayMutex;
     mutable std::unordered_set<std::size_t> m_runawayTexts;

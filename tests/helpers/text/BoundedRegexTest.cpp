@@ -563,6 +563,20 @@ TEST(BoundedRegex, RubyOnlyFormsAreTranslated)
         {"^\\p{Lower}$", "A", false},
         {"(?i)^\\p{Lower}$", "\xe2\x84\xaa", true},
         {"(?i)^[[:lower:]0-9]+$", "A1b", true},
+        // A back-reference or condition on a called group sees the call's
+        // text when the call came last.
+        {"^(a|b)\\g<1>\\1$", "aba", false},
+        {"^(a|b)\\g<1>\\1$", "abb", true},
+        {"(?i)^(a|b)\\g<1>\\1$", "aBB", true},
+        {"^(?<x>a|b)-\\g<x>-\\k<x>$", "a-b-a", false},
+        {"^(a|b)\\g<1>+\\1$", "abba", false},
+        {"^(a|b)\\g<1>+\\1$", "abbb", true},
+        {"^(a)(?:\\g<1>|(b))*\\1$", "aaba", true},
+        {"^(?:\\g<1>x|y)(a)?(?(1)p|q)$", "axq", false},
+        {"^(?:\\g<1>x|y)(a)?(?(1)p|q)$", "yp", false},
+        {"^(\\()?\\w+(?(1)\\))$", "(ab)", true},
+        {"^(\\()?\\w+(?(1)\\))$", "(ab", false},
+        {"^(a)\\g<0>?$", "aa", false},
     };
     std::string input;
     for (const auto& c : cases) {
@@ -704,6 +718,45 @@ TEST(BoundedRegex, GroupsAreTheOnesRubyGives)
         {"(?~^)", "ab"},
         {"(?~ab)+c", "aabc"},
         {"^\"((?~\"))\" and \"(.*)\"$", "\"a\" and \"b\""},
+        // A group called as a subroutine holds what its latest call matched,
+        // or its own text where that closed later; back-references and
+        // conditions see the same text. Patterns without calls keep their
+        // numbering.
+        {"^(a|b)\\g<1>$", "ab"},
+        {"^(a|b)c\\g<1>$", "acb"},
+        {"^(?<x>a|b)-\\g<x>-\\k<x>$", "a-b-b"},
+        {"^(?<n>\\w+)=\\g<n>;\\k<n>$", "x=yy;yy"},
+        {"^(a|b|c)\\g<1>\\g<1>$", "abc"},
+        {"^(\\w)(\\w)\\g<1>\\g<2>\\2\\1$", "abcddc"},
+        {"^((a|b)c)\\g<2>$", "acb"},
+        {"^(a|b)(?:\\g<1>)+$", "abab"},
+        {"^(a|bb)(?:\\g<1>)*$", "abba"},
+        {"^(\\d+)(?:,\\g<1>)*$", "1,22,333"},
+        {"^(a|b)\\g<1>\\1$", "abb"},
+        {"^(a|b)\\g<1>\\k<1>$", "abb"},
+        {"^(a|b)\\g<1>\\1$", "aaa"},
+        {"^(a|b)\\g<-1>$", "ab"},
+        {"^\\g<+1>(a|b)$", "ab"},
+        {"^(a)\\g<+1>(b|c)$", "acb"},
+        {"^(a)(b\\g<-1>?c)$", "abbcc"},
+        {"^(a|b)\\g'1'$", "ab"},
+        {"^(a\\g<1>?b)$", "aaabbb"},
+        {"^\\g<1>(a|b)$", "ba"},
+        {"^(a*)\\g<1>$", "a"},
+        {"^(a)?\\g<1>$", "a"},
+        {"^(?:(a)|\\g<1>b)+$", "aab"},
+        {"^(?:\\g<1>x|y)(a)?(?(1)p|q)$", "axp"},
+        {"^(?:\\g<1>x|y)(a)?(?(1)p|q)$", "yq"},
+        {"^(a|b)\\g<1>(?:(c)|\\g<2>)\\k<-1>$", "abcc"},
+        {"^(a|b)\\g<1>(?=\\g<1>)", "aba"},
+        {"^(a|b)\\g<1>(c)\\2$", "abcc"},
+        {"^(a)\\g<1>{2}\\1$", "aaaa"},
+        {"^(?:\\g<1>(a|b))+$", "abab"},
+        {"^(?:(a)|b\\g<1>)+$", "aba"},
+        {"(?i)^(a|b)\\g<1>\\1$", "aBB"},
+        {"^(a)(?:\\g<1>|(b))*\\1$", "aaba"},
+        {"^(x)(y)\\1\\2$", "xyxy"},
+        {"^(?<p>x)(?<q>y)\\k<q>$", "xyy"},
     };
     std::string input;
     std::vector<std::string> ours;
@@ -815,8 +868,14 @@ TEST(BoundedRegex, LongCaselessRunsTranslateQuickly)
 // - With case ignored, a ligature in the pattern is not split for a
 //   ligature in the step ("ﬀi" does not match "ﬃ" in Ruby; "ßt" matches
 //   "sﬆ"): the run's every form is taken.
-// - A group called as a subroutine ("\g<1>") keeps what it captured first
-//   where Ruby keeps the call's: PCRE2 restores a group after a call.
+// - A group inside a called group ("((a|b)c)\g<1>", and a recursive
+//   "(a(x|y)\g<1>?b)") keeps the text it had before the call, where Ruby
+//   gives it the text it took during the call: PCRE2 restores every group
+//   a call sets, and only the called group's own text is kept, by the
+//   hidden group around the call.
+// - A call in a look-ahead before the group itself ("(?=\g<1>\g<1>)(a|b)")
+//   is taken for the later one: which capture closed last is judged by where
+//   it ends, and a look-ahead ends further on than what is matched after it.
 TEST(BoundedRegex, DISABLED_RubyFormsNotYetTranslated)
 {
     const struct {
@@ -837,7 +896,19 @@ TEST(BoundedRegex, DISABLED_RubyFormsNotYetTranslated)
         EXPECT_TRUE(re.IsValid()) << c.ruby << ": " << re.GetError();
         EXPECT_EQ(re.Matches(c.subject), c.matches) << c.ruby << " on " << c.subject;
     }
-    Spans groups;
-    ASSERT_EQ(BoundedRegex(TranslateRubyRegex("^(a)\\g<1>$")).Search("aa", &groups), Outcome::Match);
-    EXPECT_EQ(groups, (Spans{{0, 2}, {1, 2}})) << "Ruby's group 1 is the call's";
+    // Ruby's groups.
+    const struct {
+        const char* ruby;
+        const char* subject;
+        Spans groups;
+    } groupCases[] = {
+        {"^((a|b)c)\\g<1>$", "acbc", {{0, 4}, {2, 4}, {2, 3}}},
+        {"^(a(x|y)\\g<1>?b)$", "axaybb", {{0, 6}, {0, 6}, {3, 4}}},
+        {"^(?=\\g<1>\\g<1>)(a|b)", "ab", {{0, 1}, {0, 1}}},
+    };
+    for (const auto& c : groupCases) {
+        Spans groups;
+        ASSERT_EQ(BoundedRegex(TranslateRubyRegex(c.ruby)).Search(c.subject, &groups), Outcome::Match) << c.ruby;
+        EXPECT_EQ(groups, c.groups) << c.ruby << " on " << c.subject;
+    }
 }
