@@ -173,6 +173,10 @@ public:
     void OnFileSystemEvent(wxFileSystemWatcherEvent& event);
     // One pass over the queued changes (the timer calls it every second).
     void BackgroundCheckIONotifications();
+    // Queues, for the changes queued, the same changes under the names the
+    // project's links give those places.
+    void QueueChangesThroughLinks();
+    std::vector<wxString> m_linkedInPass; // the paths it queued in this pass
     void HandleSingleFileChangeNotifier(const FileChangeNotification& notification);
     FileChangeQueue& GetChangeQueue() { return m_changeQueue; }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <sys/stat.h>
@@ -82,6 +83,12 @@ public:
 
 private:
     bool& m_flag;
+};
+
+// Runs its work when the pass ends, after the batch declared after it.
+struct SettleAtEnd {
+    std::function<void()> work;
+    ~SettleAtEnd() { work(); }
 };
 
 } // namespace
@@ -191,6 +198,23 @@ void MainFrame::BackgroundCheckIONotifications()
     PassGuard guard(m_inChangePass);
 
     const wxString root = m_project && m_projectPanel ? m_project->GetProjectDir() : wxString();
+    m_linkedInPass.clear();
+    QueueChangesThroughLinks();
+    // A link holds its target's test names: once the batch below is over,
+    // each is listed where a fresh open lists it.
+    std::set<wxString> linkedNames;
+    if (m_project)
+        for (const wxString& path : m_linkedInPass)
+            for (const wxString& name : m_project->TestNamesAt(path))
+                linkedNames.insert(name);
+    const SettleAtEnd settle{[this, &linkedNames] {
+        if (!m_project || m_linkedInPass.empty())
+            return;
+        for (const wxString& path : m_linkedInPass)
+            for (const wxString& name : m_project->TestNamesAt(path))
+                linkedNames.insert(name);
+        m_project->SettleSharedTestNames(linkedNames);
+    }};
     const FileChangeQueue::Pass pass = m_changeQueue.RunPass(root);
     m_askedGoneInPass.clear();
     for (const FileChangeQueue::Rename& rename : pass.renames)
@@ -227,6 +251,36 @@ void MainFrame::BackgroundCheckIONotifications()
     for (const FileChangeNotification& change : pass.editorFiles)
         if (!EditorsAtOrBelow(change.path).empty())
             HandleSingleFileChangeNotifier(change);
+}
+
+void MainFrame::QueueChangesThroughLinks()
+{
+    if (!m_project || m_changeQueue.IsEmpty())
+        return;
+    // What is read through a link changes with what it leads to, though the
+    // watcher names only the place itself: the same change is queued under
+    // the link's names, and the pass handles it as any other.
+    Project* project = m_project.get();
+    std::vector<ProjectLinks::Change> changed;
+    changed.reserve(m_changeQueue.Entries().size());
+    for (const FileChangeNotification& entry : m_changeQueue.Entries())
+        changed.push_back({entry.path, entry.isDirectory});
+    const wxString root = project->GetProjectDir();
+    for (const ProjectLinks::Change& also : project->links.AlsoChanged(changed, root)) {
+        if (!IsPathAtOrBelow(also.path, root) || project->IsExcludedDir(wxFileName(also.path).GetPath()) ||
+            (also.folder && project->IsExcludedDir(also.path)))
+            continue;
+        FileChangeNotification change;
+        change.path = also.path;
+        change.isDirectory = also.folder;
+        change.madeByProgram = false;
+        change.kind = also.folder ? (wxFileName::DirExists(also.path) ? FileChangeQueue::Created
+                                                                      : FileChangeQueue::Deleted)
+                                  : FileChangeQueue::Modified;
+        change.queuedAtMs = m_changeQueue.Now();
+        m_changeQueue.Push(change);
+        m_linkedInPass.push_back(also.path);
+    }
 }
 
 std::vector<ScriptEditor*> MainFrame::EditorsAtOrBelow(const wxString& path)
@@ -365,8 +419,13 @@ void MainFrame::HandleSingleFileChangeNotifier(const FileChangeNotification& not
         // Called whether or not the node is there yet: a load that listed
         // the file before it went notes the deletion and drops the node it
         // would still make.
-        if (m_projectPanel)
+        // A link left dangling stays listed, as the scan lists it.
+        if (m_projectPanel && IsDanglingLink(path)) {
+            if (!m_projectPanel->GetNode(path).IsOk())
+                m_projectPanel->AddFileNode(path, false);
+        } else if (m_projectPanel) {
             m_projectPanel->RemoveFileNode(path, false);
+        }
         return;
     }
 

@@ -162,6 +162,7 @@ void ScanProjectThen(ProjectPanel* tree, Project* project, std::function<void()>
         return;
     }
     project->AnalyseProjectFiles();
+    project->NoteScannedLinks(project->scannedLinks, true);
     follow();
 }
 

@@ -16,6 +16,7 @@
 #include "helpers/files/DiskStamp.h"
 #include "helpers/values/ProjectEnvironment.h"
 #include "helpers/values/SourceLocation.h"
+#include "models/ProjectLinks.h"
 #include "models/ProjectFileMerge.h"
 
 struct UserFileWrite;
@@ -157,6 +158,12 @@ public:
     // Filled by the folder scan.
     wxArrayString scannedDirs;
     wxArrayString scannedFiles;
+    // The symbolic links among them (to files or folders), and those the
+    // project follows changes through (ProjectLinks.h).
+    wxArrayString scannedLinks;
+    ProjectLinks links;
+    // Takes the links of a scan of the project (`whole`) or of a folder in it.
+    void NoteScannedLinks(const wxArrayString& found, bool whole);
 
     // The file-model cache and the indexes built from it.
     std::vector<ProjectFile*> projectFiles;
@@ -276,6 +283,11 @@ public:
     void ForgetModelsNotListed();
     wxArrayString FilesToFollowAt(const wxString& path);
     void AdoptFollowedModels(Project& staged);
+    // A test name several files hold (a link and its target, copies) is
+    // listed at the holder a fresh open lists it at: the last by path.
+    void SettleSharedTestNames(const std::set<wxString>& names);
+    // The test names the model of `path` holds, if any.
+    std::vector<wxString> TestNamesAt(const wxString& path);
     // Grows with every change the lookups must see.
     unsigned long GetCacheRevision() const { return m_cacheRevision; }
     // ---- end of file-model cache ----

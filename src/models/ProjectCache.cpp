@@ -197,6 +197,10 @@ struct CacheIndexes {
 
 void Project::CacheProjectFile(const wxString& path, bool coreOnly)
 {
+    // A link that leads nowhere is listed as the scan lists it, and reads
+    // nothing: no model holds names it does not have.
+    if (IsDanglingLink(path))
+        return;
     const bool k = coreOnly;
     auto append = [this](ProjectFile* model) {
         CacheIndexes indexes{projectFiles, m_fileIndex, m_classIndex, m_stepFiles,
@@ -455,7 +459,11 @@ void Project::FollowFileOnDisk(const wxString& path)
         return;
     ProjectFile* model = FindProjectFile(path);
     const bool there = IsRegularFile(path);
-    if (!there) {
+    if (!there && IsDanglingLink(path)) {
+        // Still listed, as the scan lists it; its model (the old target's
+        // text) goes below, at once: links are few.
+        AddProjectFilePath(path);
+    } else if (!there) {
         // A checkout deletes files by the thousand: each taken out of the
         // lists alone shifted them all. A batch sweeps them out at its end,
         // and a modelled file is listed, so the list's slow search is left
@@ -635,6 +643,7 @@ wxArrayString Project::FilesToFollowAt(const wxString& path)
     scratch.excludeDirs = excludeDirs;
     scratch.excludeFiles = excludeFiles;
     scratch.AnalyseProjectFiles();
+    NoteScannedLinks(scratch.scannedLinks, false);
     for (const wxString& file : scratch.scannedFiles)
         if (wanted(file))
             files.Add(file);
@@ -667,14 +676,54 @@ void Project::AdoptFollowedModels(Project& staged)
             delete model;
         }
     }
+    std::set<wxString> names;
+    for (ProjectFile* model : adopted)
+        for (const wxString& name : TestNamesOf(*model))
+            names.insert(name);
     staged.projectFiles = adopted;
     staged.pageClasses.clear();
     staged.helperFunctions.clear();
     staged.helperFiles.Clear();
     AppendModelSet(staged);
     ReindexProjectFiles();
+    // Appended last, the adopted models took every name they share.
+    SettleSharedTestNames(names);
     if (core)
         CacheCoreProjectFiles();
+}
+
+void Project::SettleSharedTestNames(const std::set<wxString>& names)
+{
+    if (names.empty())
+        return;
+    std::map<wxString, const ProjectFile*> holders;
+    for (const ProjectFile* model : projectFiles) {
+        const auto* tests = dynamic_cast<const TestFile*>(model);
+        if (!tests)
+            continue;
+        const auto take = [&](const wxString& name) {
+            const ProjectFile*& held = holders[name];
+            if (!held || !(model->m_path < held->m_path))
+                held = model;
+        };
+        if (tests->m_testMap.size() < names.size()) {
+            for (const auto& entry : tests->m_testMap)
+                if (names.count(entry.first))
+                    take(entry.first);
+        } else {
+            for (const wxString& name : names)
+                if (tests->m_testMap.count(name))
+                    take(name);
+        }
+    }
+    for (const auto& [name, model] : holders)
+        testCases[name] = dynamic_cast<const TestFile*>(model)->m_testMap.at(name);
+}
+
+std::vector<wxString> Project::TestNamesAt(const wxString& path)
+{
+    ProjectFile* model = FindProjectFile(path);
+    return model ? TestNamesOf(*model) : std::vector<wxString>();
 }
 
 void Project::RestoreTestNames(const std::vector<wxString>& names, const ProjectFile* except)

@@ -8,6 +8,7 @@
 #include <wx/time.h>
 
 #include "helpers/app/DebugLog.h"
+#include "helpers/files/IOUtils.h"
 #include "helpers/text/Utf8.h"
 #include "helpers/text/WildcardMatch.h"
 #include "models/wxDirectoriesEnumerator.h"
@@ -17,6 +18,7 @@ void Project::AnalyseProjectFiles()
     const wxLongLong start = wxGetLocalTimeMillis();
     scannedFiles.Clear();
     scannedDirs.Clear();
+    scannedLinks.Clear();
 
     wxString root = projectDir;
     if (root.empty() || !wxFileName::DirExists(root))
@@ -62,6 +64,12 @@ void Project::AnalyseProjectFiles()
 
     scannedDirs.Sort();
     scannedFiles.Sort();
+    // Links are read under their own names; their targets' changes reach
+    // them through the project's record of them.
+    for (const wxArrayString* paths : {&scannedDirs, &scannedFiles})
+        for (const wxString& path : *paths)
+            if (IsSymbolicLink(path))
+                scannedLinks.Add(path);
 
     const wxString timing =
         wxString::Format("[BENCHMARK] Analyse Project time cost: %lld ms", (wxGetLocalTimeMillis() - start).GetValue());
@@ -100,6 +108,14 @@ bool Project::IsExcludedFile(const wxString& file) const
     }
     const wxString name = file.AfterLast('/');
     return name.StartsWith(".") && name != ".gitignore";
+}
+
+void Project::NoteScannedLinks(const wxArrayString& found, bool whole)
+{
+    if (whole)
+        links.Clear();
+    for (const wxString& link : found)
+        links.Note(link);
 }
 
 int Project::AddProjectFilePath(const wxString& path)

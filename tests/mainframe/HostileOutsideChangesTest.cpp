@@ -556,6 +556,96 @@ const std::vector<Row>& Rows()
                  Link("../d0/f" + std::to_string(n) + "_spec.rb", t.path("spec/links/l" + std::to_string(n) + "_spec.rb"));
              });
          }},
+        {"LinkTargetsRewrittenAndDeleted", "absolute and relative links whose targets are rewritten or deleted", false,
+         [](HostileOutsideChanges& t) {
+             Each(40, [&](int n) {
+                 const std::string target = t.path(SpecName(2, n));
+                 if (n % 2)
+                     WriteBytes(target, SpecText(2, n, "rewritten"));
+                 else
+                     std::remove(target.c_str());
+             });
+         },
+         [](HostileOutsideChanges& t) {
+             testsupport::MakeDirs(t.path("spec/abs"));
+             testsupport::MakeDirs(t.path("spec/rel"));
+             Each(40, [&](int n) {
+                 const std::string name = "/r" + std::to_string(n) + "_spec.rb";
+                 Link(t.path(SpecName(2, n)), t.path("spec/abs" + name));
+                 Link("../d2/f" + std::to_string(n) + "_spec.rb", t.path("spec/rel" + name));
+             });
+         }},
+        {"LinkChains", "links to links: the last targets rewritten or deleted, links on the way retargeted", false,
+         [](HostileOutsideChanges& t) {
+             Each(30, [&](int n) {
+                 if (n % 3 == 0)
+                     WriteBytes(t.path(SpecName(3, n)), SpecText(3, n, "chained"));
+                 else if (n % 3 == 1)
+                     std::remove(t.path(SpecName(3, n)).c_str());
+                 else
+                     Link("../d4/f" + std::to_string(n) + "_spec.rb", t.path("spec/chain/b" + std::to_string(n) + "_spec.rb"));
+             });
+         },
+         [](HostileOutsideChanges& t) {
+             testsupport::MakeDirs(t.path("spec/chain"));
+             Each(30, [&](int n) {
+                 const std::string b = "b" + std::to_string(n) + "_spec.rb";
+                 Link("../d3/f" + std::to_string(n) + "_spec.rb", t.path("spec/chain/" + b));
+                 Link(b, t.path("spec/chain/a" + std::to_string(n) + "_spec.rb"));
+             });
+         }},
+        {"LinksIntoSubfoldersMovedAway", "links at the root into subfolders that are moved away or renamed", false,
+         [](HostileOutsideChanges& t) {
+             Shell("mv " + Quoted(t.path("spec/d5/deep")) + " " + Quoted(t.m_dir.file("outside/deep")));
+             Shell("mv " + Quoted(t.path("spec/d6/deep")) + " " + Quoted(t.path("spec/d6/deeper")));
+         },
+         [](HostileOutsideChanges& t) {
+             testsupport::MakeDirs(t.path("linked"));
+             for (const int folder : {5, 6}) {
+                 const std::string deep = "spec/d" + std::to_string(folder) + "/deep";
+                 testsupport::MakeDirs(t.path(deep));
+                 Each(20, [&](int n) {
+                     const std::string name = "/x" + std::to_string(n) + "_spec.rb";
+                     WriteBytes(t.path(deep + name), SpecText(folder, 500 + n, "deep"));
+                     Link("../" + deep + name, t.path("linked/d" + std::to_string(folder) + "_x" + std::to_string(n) + "_spec.rb"));
+                 });
+             }
+         }},
+        {"LinkTargetsRenamed", "link targets renamed in their folder, some renamed back over with other tests", false,
+         [](HostileOutsideChanges& t) {
+             Each(30, [&](int n) {
+                 const std::string target = t.path(SpecName(7, n));
+                 std::rename(target.c_str(), t.path("spec/d7/renamed" + std::to_string(n) + "_spec.rb").c_str());
+                 if (n % 2)
+                     std::rename(t.path(SpecName(8, n)).c_str(), target.c_str());
+             });
+         },
+         [](HostileOutsideChanges& t) {
+             testsupport::MakeDirs(t.path("spec/renames"));
+             Each(30, [&](int n) {
+                 Link("../d7/f" + std::to_string(n) + "_spec.rb", t.path("spec/renames/l" + std::to_string(n) + "_spec.rb"));
+             });
+         }},
+        {"FolderLinks", "links to folders of specs: files there rewritten and deleted, one target folder removed, one remade",
+         false,
+         [](HostileOutsideChanges& t) {
+             Each(kPerFolder, [&](int n) {
+                 if (n % 2)
+                     WriteBytes(t.path(SpecName(10, n)), SpecText(10, n, "through"));
+                 else if (n % 5 == 0)
+                     std::remove(t.path(SpecName(10, n)).c_str());
+             });
+             WriteBytes(t.path("spec/d10/new_spec.rb"), SpecText(10, 999, "new"));
+             Shell("rm -rf " + Quoted(t.path("spec/d11")));
+             Shell("rm -rf " + Quoted(t.path("spec/d12")));
+             testsupport::MakeDirs(t.path("spec/d12"));
+             Each(10, [&](int n) { WriteBytes(t.path(SpecName(12, n)), SpecText(12, n, "remade")); });
+         },
+         [](HostileOutsideChanges& t) {
+             testsupport::MakeDirs(t.path("mirrors"));
+             for (const int folder : {10, 11, 12})
+                 Link("../spec/d" + std::to_string(folder), t.path("mirrors/m" + std::to_string(folder)));
+         }},
         {"FiveThousandOfTenThousand", "5,000 files deleted in a project of 10,000", false,
          [](HostileOutsideChanges& t) {
              Each(5000, [&](int n) {
@@ -692,14 +782,7 @@ bool HeldWholly(const Row& row)
     return std::string(row.id) == "SecondLoadDuringFirst";
 }
 
-// Held today, each for what it shows:
-// LinksRetargeted: a link in the project to a project file is modelled
-// under the link's own path with the target's text, and only the link's
-// own events reach that model. When the target is deleted (the link left
-// dangling) the link's model keeps the target's old test names, which a
-// fresh open does not list (Go to Test Case differs: "old case 0-2" and
-// the like, at spec/links/lN_spec.rb:2); a target rewritten leaves the
-// link's model with the old text likewise.
+// Held today, for what it shows:
 // FiveThousandOfTenThousand: the pass that follows 5,000 deletions in a
 // project of 10,000 files takes 140 to 250 ms here (340 to 490 ms before
 // each file stopped normalizing paths for the project file's and the tabs'
@@ -711,7 +794,7 @@ bool HeldWholly(const Row& row)
 bool HeldOnce(const Row& row)
 {
     const std::string id = row.id;
-    return id == "LinksRetargeted" || id == "FiveThousandOfTenThousand";
+    return id == "FiveThousandOfTenThousand";
 }
 
 TEST_P(HostileOutsideChanges, BurstLeavesWhatAFreshOpenReadsAndNeverHoldsTheWindow)

@@ -61,6 +61,27 @@ bool IsRegularFile(const wxString& path)
     return !path.empty() && stat(PathBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsDanglingLink(const wxString& path)
+{
+    struct stat st;
+    const std::string bytes = PathBytes(path);
+    return !path.empty() && lstat(bytes.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(bytes.c_str(), &st) != 0;
+}
+
+bool IsSymbolicLink(const wxString& path)
+{
+    struct stat st;
+    return !path.empty() && lstat(PathBytes(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+wxString ResolvedPath(const wxString& path)
+{
+    if (path.empty())
+        return wxString();
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(PathBytes(path).c_str(), nullptr), &std::free);
+    return real ? PathFromBytes(real.get()) : wxString();
+}
+
 namespace {
 
 // Text behind a UTF-16 or UTF-32 byte-order mark. What is whole decodes;

@@ -27,6 +27,13 @@ bool HasWideByteOrderMark(const std::string& bytes);
 // True when a regular file (symbolic links followed) is at the path: not a
 // folder, pipe or device.
 bool IsRegularFile(const wxString& path);
+// True for a symbolic link that leads nowhere (its target, or a link on the
+// way, is missing). The folder scan lists it as a file.
+bool IsDanglingLink(const wxString& path);
+// True for a symbolic link, whatever it leads to.
+bool IsSymbolicLink(const wxString& path);
+// The path with every link resolved, or empty when nothing is there.
+wxString ResolvedPath(const wxString& path);
 
 // Writes bytes to a temporary file in the target's folder and renames it
 // over the target: the old file stays intact when anything fails. A new file

@@ -55,6 +55,7 @@ GotoFileDialog::GotoFileDialog(wxWindow* parent, Project* project) : NarrowingSe
         return;
     m_projectFolder = wxFileName(project->projectFilePath).GetPath();
     project->AnalyseProjectFiles();
+    project->NoteScannedLinks(project->scannedLinks, true);
     SetRows(*this, FileRows(m_projectFolder, project->scannedFiles));
 }
 

@@ -268,11 +268,14 @@ void ProjectPanel::ReloadDir(const wxString& folderPath)
     // exclusions so that excluded folders stay out of the tree.
     Project scratch;
     scratch.projectDir = folder;
-    if (Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr) {
+    Project* project = m_mainFrame ? m_mainFrame->GetProject() : nullptr;
+    if (project) {
         scratch.excludeDirs = project->excludeDirs;
         scratch.excludeFiles = project->excludeFiles;
     }
     scratch.AnalyseProjectFiles();
+    if (project)
+        project->NoteScannedLinks(scratch.scannedLinks, false);
     for (const wxString& sub : scratch.scannedDirs)
         AppendFolderNode(sub, node);
     for (const wxString& file : scratch.scannedFiles)

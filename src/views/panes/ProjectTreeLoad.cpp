@@ -224,6 +224,7 @@ void ProjectPanel::TakeScan(std::vector<ScannedEntry> entries, std::shared_ptr<P
     }
     load->project->scannedDirs.swap(scan->scannedDirs);
     load->project->scannedFiles.swap(scan->scannedFiles);
+    load->project->NoteScannedLinks(scan->scannedLinks, true);
     // The follower may start another load, which drops this one.
     if (std::function<void()> follow = std::move(load->whenScanned))
         follow();
@@ -339,7 +340,8 @@ void ProjectPanel::FinishLoad()
             ReloadDir(path);
             continue;
         }
-        const bool there = IsRegularFile(path);
+        // A link left dangling is listed, as the scan lists it.
+        const bool there = IsRegularFile(path) || IsDanglingLink(path);
         if (there && !m_index.Has(path))
             AddFileNode(path, false);
         else if (!there && m_index.Has(path))
