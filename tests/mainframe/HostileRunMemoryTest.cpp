@@ -21,6 +21,7 @@
 #include "support/ModalBoxRecorder.h"
 #include "support/ResidentMemory.h"
 #include "support/StallMeter.h"
+#include "support/StubRunnerFixture.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 #include "support/TraceClient.h"
@@ -170,71 +171,18 @@ long long TrimmedHeldBytes()
     return testsupport::HeldBytes();
 }
 
-class HostileRunMemory : public ::testing::Test {
+class HostileRunMemory : public testsupport::StubRunnerFixture {
 protected:
-    // A project of `syntax` whose runner is bin/<runner> with `body`.
-    void Open(const char* syntax, const std::string& runner, const std::string& body)
+    HostileRunMemory()
+        : StubRunnerFixture({"spec/a_spec.rb", "spec/b_spec.rb", "tests/a_test.py"},
+                            // The report the run asks for, in either spelling of the option.
+                            "R=''\nfor a in \"$@\"; do case \"$a\" in --junit-xml=*) R=\"${a#--junit-xml=}\";; esac; done")
     {
-        MakeDirs(m_dir.file("bin"));
-        m_project = m_dir.file("shop");
-        MakeDirs(m_project + "/spec");
-        MakeDirs(m_project + "/tests");
-        MakeDirs(m_project + "/features");
-        ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(m_project + "/shop.tpr"), "Selenium", syntax,
-                                     "http://127.0.0.1:9/", 1, false, false));
-        std::string spec;
-        for (int n = 1; n <= 400; ++n)
-            spec += "# line " + std::to_string(n) + "\n";
-        for (const char* file : {"spec/a_spec.rb", "spec/b_spec.rb", "tests/a_test.py"})
-            WriteBytes(m_project + "/" + file, spec);
-        WriteStub(runner, body);
-        m_window = std::make_unique<testsupport::MainWindowFixture>([this] {
-            AppConfig config;
-            config.Load();
-            config.testExecutionPath = FromUtf8(m_dir.file("bin") + ":/usr/bin:/bin");
-            config.openRecentProjectFilesOnLoadingProject = false;
-            config.verifyFrameworkOnLoadProject = false;
-            config.validateSyntaxBeforeExecution = false;
-            config.Save();
-        });
-        frame()->OpenProject(FromUtf8(m_project + "/shop.tpr"));
-        ASSERT_NE(frame()->GetProject(), nullptr);
     }
-    void WriteStub(const std::string& runner, const std::string& body)
-    {
-        const std::string stub = m_dir.file("bin/" + runner);
-        // $R: the report the run asks for, in either spelling of the option.
-        WriteBytes(stub, "#!/bin/sh\nP='" + m_project +
-                             "'\nR=''\nfor a in \"$@\"; do case \"$a\" in --junit-xml=*) R=\"${a#--junit-xml=}\";; esac; done\n" +
-                             body);
-        chmod(stub.c_str(), 0700);
-    }
-    void TearDown() override
-    {
-        if (m_window) {
-            for (size_t n = frame()->GetRunNotebook()->GetPageCount(); n-- > 0;)
-                if (auto* tab = dynamic_cast<RunPanel*>(frame()->GetRunNotebook()->GetPage(n)))
-                    if (tab->IsExecuting())
-                        tab->KillExecution();
-            PumpEventsUntil([this] { return !frame()->GetRunLock().IsBusy(); }, 5000);
-            PumpEvents(100);
-        }
-        m_window.reset();
-    }
-    MainFrame* frame() const { return m_window->frame(); }
     // Runs the row's flood and checks what the row's test says.
     void Flood(const Row& row);
     void TraceFlood(bool checkStalls);
 
-    // Starts the run of `target` and returns its tab.
-    RunPanel* Run(const std::string& target)
-    {
-        const size_t tabs = frame()->GetRunNotebook()->GetPageCount();
-        frame()->RunTestFile(FromUtf8(m_project + "/" + target));
-        if (!PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabs; }, 10000))
-            return nullptr;
-        return frame()->GetCurrentRun();
-    }
     // Pumps until the tab's run has ended, noting the most memory held.
     bool WaitForEnd(RunPanel* tab, long long& most, int ms = 120000)
     {
@@ -256,11 +204,6 @@ protected:
         return meter.LongestMs();
     }
 
-    TempDir m_dir;
-    std::string m_project;
-    testsupport::ModalBoxRecorder m_boxes;
-    testsupport::StdoutCapture m_out;
-    std::unique_ptr<testsupport::MainWindowFixture> m_window;
 };
 
 class HostileRunMemoryRows : public HostileRunMemory, public ::testing::WithParamInterface<size_t> {};

@@ -20,6 +20,7 @@
 #include "support/ModalBoxRecorder.h"
 #include "support/ResidentMemory.h"
 #include "support/StallMeter.h"
+#include "support/StubRunnerFixture.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 #include "support/TraceClient.h"
@@ -102,33 +103,6 @@ size_t Occurrences(const wxString& text, const wxString& what)
         ++count;
     return count;
 }
-
-// The main window over a fresh user data folder, held by a weak reference:
-// File > Exit may destroy it before the test ends.
-class Window {
-public:
-    explicit Window(const std::function<void()>& prepare) : m_xdg("XDG_CONFIG_HOME", m_home.wpath())
-    {
-        GetUserDataFolder();
-        prepare();
-        m_frame = new MainFrame(GetAppName());
-        m_frame->Show();
-        PumpEvents(20);
-    }
-    ~Window()
-    {
-        if (m_frame) {
-            m_frame->Destroy();
-            PumpEvents(20);
-        }
-    }
-    MainFrame* frame() const { return m_frame; }
-
-private:
-    TempDir m_home;
-    testsupport::EnvVarOverride m_xdg;
-    wxWeakRef<MainFrame> m_frame;
-};
 
 // What the test does once the runner has ended and its report is being read.
 enum class During { Nothing, CloseTheTab, ExitTheProgram, SecondRunEndsWithIt };
@@ -272,69 +246,13 @@ const std::vector<ReportRow>& UnboundedReportRows()
     return rows;
 }
 
-class HostileRunStall : public ::testing::Test {
+class HostileRunStall : public testsupport::StubRunnerFixture {
 protected:
-    void Open(const char* syntax, const std::string& runner, const std::string& body)
+    HostileRunStall()
+        : StubRunnerFixture({"spec/a_spec.rb", "tests/a_test.py", "test/a_spec.js", "features/a.feature"},
+                            // Every run is told its report in PLAYWRIGHT_JUNIT_OUTPUT_NAME, whatever its runner.
+                            "R=\"$PLAYWRIGHT_JUNIT_OUTPUT_NAME\"\nD=$(dirname \"$R\")")
     {
-        MakeDirs(m_dir.file("bin"));
-        m_project = m_dir.file("shop");
-        for (const char* folder : {"spec", "tests", "test", "features"})
-            MakeDirs(m_project + "/" + folder);
-        ASSERT_TRUE(CreateNewProject("Shop", FromUtf8(m_project + "/shop.tpr"), "Selenium", syntax,
-                                     "http://127.0.0.1:9/", 1, false, false));
-        std::string text;
-        for (int n = 1; n <= 400; ++n)
-            text += "# line " + std::to_string(n) + "\n";
-        for (const char* file : {"spec/a_spec.rb", "tests/a_test.py", "test/a_spec.js", "features/a.feature"})
-            WriteBytes(m_project + "/" + file, text);
-        WriteStub(runner, body);
-        m_window = std::make_unique<Window>([this] {
-            AppConfig config;
-            config.Load();
-            config.testExecutionPath = FromUtf8(m_dir.file("bin") + ":/usr/bin:/bin");
-            config.openRecentProjectFilesOnLoadingProject = false;
-            config.verifyFrameworkOnLoadProject = false;
-            config.validateSyntaxBeforeExecution = false;
-            config.confirmOnExit = false;
-            config.Save();
-        });
-        frame()->OpenProject(FromUtf8(m_project + "/shop.tpr"));
-        ASSERT_NE(frame()->GetProject(), nullptr);
-    }
-    void WriteStub(const std::string& runner, const std::string& body)
-    {
-        const std::string stub = m_dir.file("bin/" + runner);
-        // Every run is told its report in PLAYWRIGHT_JUNIT_OUTPUT_NAME, whatever its runner.
-        WriteBytes(stub, "#!/bin/sh\nP='" + m_project +
-                             "'\nR=\"$PLAYWRIGHT_JUNIT_OUTPUT_NAME\"\nD=$(dirname \"$R\")\n" + body);
-        chmod(stub.c_str(), 0700);
-    }
-    void TearDown() override
-    {
-        WriteBytes(m_dir.file("release"), "");
-        if (m_window && frame()) {
-            for (size_t n = frame()->GetRunNotebook()->GetPageCount(); n-- > 0;)
-                if (auto* tab = dynamic_cast<RunPanel*>(frame()->GetRunNotebook()->GetPage(n)))
-                    if (tab->IsExecuting())
-                        tab->KillExecution();
-            PumpEventsUntil([this] { return !frame()->GetRunLock().IsBusy(); }, 5000);
-            PumpEvents(100);
-        }
-        m_window.reset();
-        ExecutionProcess::WaitForEndWorkers();
-    }
-    MainFrame* frame() const { return m_window->frame(); }
-
-    RunPanel* Run(const std::string& target, bool folder = false)
-    {
-        const size_t tabs = frame()->GetRunNotebook()->GetPageCount();
-        if (folder)
-            frame()->RunAllSpecsInFolder(FromUtf8(m_project + "/" + target));
-        else
-            frame()->RunTestFile(FromUtf8(m_project + "/" + target));
-        if (!PumpEventsUntil([&] { return frame()->GetRunNotebook()->GetPageCount() > tabs; }, 10000))
-            return nullptr;
-        return frame()->GetCurrentRun();
     }
     // Pumps until `done`, noting the most memory held.
     bool PumpNoting(const std::function<bool()>& done, long long& most, int ms = 180000)
@@ -393,11 +311,6 @@ protected:
 
     void RunReport(const ReportRow& row);
 
-    TempDir m_dir;
-    std::string m_project;
-    testsupport::ModalBoxRecorder m_boxes;
-    testsupport::StdoutCapture m_out;
-    std::unique_ptr<Window> m_window;
     bool m_tracing = false;
 };
 

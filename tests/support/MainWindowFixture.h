@@ -1,12 +1,16 @@
 #pragma once
 // A real main window over a fresh user data folder; `prepare` runs after the
 // folder is set and before the window is built (to write configuration files).
+// The window is held by a weak reference: File > Exit may destroy it before
+// the test ends.
 #include "MainFrame.h"
 #include "helpers/app/AppInfo.h"
 #include "helpers/files/Folders.h"
 #include "support/EnvVarOverride.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+
+#include <wx/weakref.h>
 
 #include <functional>
 
@@ -26,8 +30,10 @@ public:
     }
     ~MainWindowFixture()
     {
-        m_frame->Destroy();
-        PumpEvents(20);
+        if (m_frame) {
+            m_frame->Destroy();
+            PumpEvents(20);
+        }
     }
     MainWindowFixture(const MainWindowFixture&) = delete;
     MainWindowFixture& operator=(const MainWindowFixture&) = delete;
@@ -37,7 +43,7 @@ public:
 private:
     TempDir m_dir;
     EnvVarOverride m_xdg;
-    MainFrame* m_frame = nullptr;
+    wxWeakRef<MainFrame> m_frame;
 };
 
 } // namespace testsupport
