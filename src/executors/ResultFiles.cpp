@@ -263,7 +263,7 @@ constexpr size_t kByteCharacterLength = 4; // UTF-8 of U+EFF00 .. U+EFFFF
 // file. The report ends at its first NUL byte, as it did for every reader
 // of it before. Line ends and tabs written as they are inside attribute
 // values become character references, so that a name keeps them instead of
-// the spaces XML makes of them.
+// the spaces XML makes of them; the parser is given line ends as "\n".
 class ReportInput {
 public:
     explicit ReportInput(int fd) : m_fd(fd) {}
@@ -301,6 +301,7 @@ private:
         while (i < size) {
             const unsigned char b = bytes[i];
             if (b == 0) {
+                FlushReference();
                 m_done = true;
                 return;
             }
@@ -330,8 +331,10 @@ private:
             m_out.append(chunk + i, length);
             i += length;
         }
-        if (atEnd)
+        if (atEnd) {
+            FlushReference();
             m_done = true;
+        }
     }
 
     static unsigned long CodePoint(const unsigned char* s, size_t length)
@@ -352,8 +355,9 @@ private:
     // A character that ends none of the markup being followed.
     void NotMarkup()
     {
+        FlushReference();
         m_count = 0;
-        m_afterCr = false;
+        m_lineEnd = 0;
         if (m_state == State::Open)
             m_state = State::Tag;
         else if (m_state == State::Bang || m_state == State::BangDash || m_state == State::CdataOpen)
@@ -362,8 +366,27 @@ private:
 
     void Lex(char c)
     {
+        // "\r\n", "\n\r" and a lone "\r" are each one line end, as the
+        // reports' readers before had it.
+        if (c == '\n' || c == '\r') {
+            if (m_lineEnd && m_lineEnd != c) {
+                m_lineEnd = 0;
+                return;
+            }
+            m_lineEnd = c;
+            c = '\n';
+        } else {
+            m_lineEnd = 0;
+        }
         switch (m_state) {
         case State::Text:
+            if (!m_reference.empty()) {
+                if (Reference(c))
+                    return;
+            } else if (c == '&') {
+                m_reference = c;
+                return;
+            }
             if (c == '<')
                 m_state = State::Open;
             break;
@@ -423,22 +446,47 @@ private:
         case State::Value:
             if (c == m_quote) {
                 m_state = State::Tag;
-            } else if (c == '\n' && m_afterCr) {
-                m_afterCr = false; // "\r\n" is one line end
-                return;
-            } else if (c == '\n' || c == '\r') {
+            } else if (c == '\n') {
                 m_out += "&#10;";
-                m_afterCr = c == '\r';
                 return;
             } else if (c == '\t') {
-                m_afterCr = false;
                 m_out += "&#9;";
                 return;
             }
-            m_afterCr = false;
             break;
         }
         m_out += c;
+    }
+
+    // A character reference to white space in a text is given as the byte
+    // character of that space: to the reports' readers before, only white
+    // space written as it is was no text. True when `c` was taken.
+    bool Reference(char c)
+    {
+        if (c != ';' && m_reference.size() < 12 && (std::isxdigit(static_cast<unsigned char>(c)) || c == '#' || c == 'x')) {
+            m_reference += c;
+            return true;
+        }
+        unsigned long code = 0;
+        const bool hex = m_reference.compare(0, 3, "&#x") == 0;
+        const size_t digits = hex ? 3 : 2;
+        const bool number = c == ';' && m_reference.size() > digits && m_reference.compare(0, 2, "&#") == 0 &&
+                            std::from_chars(m_reference.data() + digits, m_reference.data() + m_reference.size(), code,
+                                            hex ? 16 : 10)
+                                    .ptr == m_reference.data() + m_reference.size();
+        if (number && (code == ' ' || code == '\t' || code == '\n' || code == '\r')) {
+            m_reference.clear();
+            AppendUtf8(m_out, kByteCharacters + code);
+            return true;
+        }
+        FlushReference();
+        return false;
+    }
+
+    void FlushReference()
+    {
+        m_out += m_reference;
+        m_reference.clear();
     }
 
     // A document type, its internal subset in brackets, quoted literals
@@ -467,7 +515,8 @@ private:
     State m_state = State::Text;
     int m_count = 0;
     char m_quote = 0;
-    bool m_afterCr = false;
+    char m_lineEnd = 0; // the first half of a possible pair
+    std::string m_reference; // "&#..." of a text so far
 };
 
 int ReadReportInput(void* context, char* buffer, int length)
@@ -510,7 +559,23 @@ bool IsName(const xmlChar* name, const char* wanted)
     return name && std::strcmp(reinterpret_cast<const char*>(name), wanted) == 0;
 }
 
-bool IsSpace(unsigned char c) { return c < 128 && std::isspace(c); }
+// White space as written in the report, the vertical tab and form feed
+// (which reach the parser as byte characters) included.
+bool IsWhiteSpace(const xmlChar* text)
+{
+    if (!text)
+        return true;
+    for (const xmlChar* p = text; *p;) {
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
+            ++p;
+        } else if (p[0] == 0xF3 && p[1] == 0xAF && p[2] == 0xBC && (p[3] == 0x8B || p[3] == 0x8C)) {
+            p += kByteCharacterLength;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 enum CaseText { kOutput, kFailure, kError, kCaseTexts };
 
@@ -591,14 +656,10 @@ private:
         case XML_READER_TYPE_WHITESPACE:
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
             if (m_textDepth >= 0 && depth == m_textDepth + 1) {
-                std::string& into = m_texts[m_text];
-                const size_t before = into.size();
-                AppendReportBytes(into, xmlTextReaderConstValue(reader));
+                const xmlChar* value = xmlTextReaderConstValue(reader);
                 // White space alone between the parts of an element is no text of it.
-                if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_CDATA &&
-                    std::all_of(into.begin() + static_cast<std::ptrdiff_t>(before), into.end(),
-                                [](char c) { return IsSpace(static_cast<unsigned char>(c)); }))
-                    into.resize(before);
+                if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_CDATA || !IsWhiteSpace(value))
+                    AppendReportBytes(m_texts[m_text], value);
             }
             break;
         case XML_READER_TYPE_ENTITY_REFERENCE:
