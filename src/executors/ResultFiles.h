@@ -14,10 +14,6 @@
 class TestExecution;
 class TestOutputJoiner;
 
-namespace tinyxml2 {
-class XMLElement;
-}
-
 // Reads the run's result file (or, for a Cucumber folder run, every entry of
 // its result folder) into the record's results and recomputes its counters
 // from them. False when there was no result file: the results are then empty
@@ -29,14 +25,12 @@ bool CollectTestResults(TestExecution& execution, TestOutputJoiner* outputs = nu
 // guess at the work of reading them).
 uint64_t TestResultBytes(const TestExecution& execution);
 
-// Reads one report into the record. A file that is missing, not a regular
-// file or not XML adds nothing.
+// Reads one report into the record: its suites to the results, their counts
+// to the counters (never below 0, never past INT32_MAX). The report is read
+// as a stream, so it may be far larger than the room its results take. A
+// file that is missing, not a regular file or not well-formed XML adds
+// nothing, neither results nor outputs.
 void ParseJUnitResultFile(TestExecution& execution, const wxString& path, TestOutputJoiner* outputs = nullptr);
-
-// Reads one testsuite element, appends it to the record's results and adds
-// its counts to the record's counters (never below 0, never past INT32_MAX).
-void ParseJUnitTestSuite(TestExecution& execution, const tinyxml2::XMLElement* suite, const wxString& defaultFile,
-                         TestOutputJoiner* outputs = nullptr);
 
 // The file a report's test cases belong to when neither they nor their suite
 // say: the report's name; for a Cucumber folder run the feature it came from

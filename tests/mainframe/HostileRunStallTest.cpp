@@ -206,23 +206,6 @@ echo 'a report too deep to read'
          kNotChecked, kNotChecked, kNotChecked, "", 1, "", {}, During::Nothing},
         {"ExitWhileAHundredThousandCasesAreRead", "Pytest", "pytest", "tests/a_test.py", false,
          kHundredThousandCasesWithOutputs, kNotChecked, kNotChecked, kNotChecked, "", 1, "", {}, During::ExitTheProgram},
-    };
-    return rows;
-}
-
-// Reports the program still grows by more than 100 MB for, measured alone
-// under Xvfb (the window was never held over 75 ms for any of them):
-// - 50 MB of <property> elements: the parsed document holds each element
-//   at a hundred bytes and more, 458 MB in all; bounding it needs a report
-//   reader that does not build the whole document.
-// - the tab closed while a 40 MB report of 100,000 cases with outputs is
-//   read: 138 MB (the document, its text and the cases' joined outputs are
-//   all held at once while it is read).
-// - two runs ending together with 100,000 cases each: 150 MB (the reports
-//   are read one after the other; each tab then keeps its 100,000 rows).
-const std::vector<ReportRow>& UnboundedReportRows()
-{
-    static const std::vector<ReportRow> rows = {
         {"PytestReportOfFiftyMegabytesOfElementsThatAreNoCases", "Pytest", "pytest", "tests/a_test.py", false,
          R"(awk -v R="$R" 'BEGIN{
   printf "<?xml version=\"1.0\"?>\n<testsuite name=\"pytest\" tests=\"3\" failures=\"0\">\n<properties>\n" > R;
@@ -233,6 +216,18 @@ const std::vector<ReportRow>& UnboundedReportRows()
          3, 0, 3, "test_3", 1, "", {}, During::Nothing},
         {"TabClosedWhileAHundredThousandCasesAreRead", "Pytest", "pytest", "tests/a_test.py", false,
          kHundredThousandCasesWithOutputs, kNotChecked, kNotChecked, kNotChecked, "", 1, "", {}, During::CloseTheTab},
+    };
+    return rows;
+}
+
+// Two runs ending together with 100,000 cases each: they grow the program by
+// 63 to 65 MB and hold the window at most 105 ms, within the bounds, but
+// closing both tabs leaves 31 to 43 MB held (the bound is 30 MB), measured
+// alone under Xvfb. The reports are read as a stream and dropped before the
+// tabs close, so what stays is what the two tabs' 200,000 rows left behind.
+const std::vector<ReportRow>& UnboundedReportRows()
+{
+    static const std::vector<ReportRow> rows = {
         {"TwoRunsEndingAtOnceWithAHundredThousandCasesEach", "Pytest", "pytest", "tests/a_test.py", false,
          R"(touch "$P/../started.$$"; while [ ! -e "$P/../release" ]; do sleep 0.01; done
 )" "awk -v R=\"$R\" -v P=\"$P\" 'BEGIN{\n"

@@ -54,3 +54,10 @@ void TestOutputJoiner::EndSuite()
         m_text += '\n';
     m_suiteHadOutput = false;
 }
+
+void TestOutputJoiner::Rewind(size_t size)
+{
+    if (size < m_text.size())
+        m_text.resize(size);
+    m_suiteHadOutput = false;
+}

@@ -50,6 +50,9 @@ public:
     void AddCase(const std::string& output);
     void EndSuite();
     std::string& Text() { return m_text; }
+    // Back to the text as it was at `size` bytes, between suites: what a
+    // report that turned out broken had added is taken back.
+    void Rewind(size_t size);
 
 private:
     std::string m_text;
