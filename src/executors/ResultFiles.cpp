@@ -732,16 +732,20 @@ private:
         wxString file = m_caseFile.empty() ? m_suiteFile : m_caseFile;
         if (file.Contains(".log"))
             file = m_execution.m_fileName;
-        std::string& output = m_texts[kOutput];
-        output += m_texts[kFailure];
-        output += m_texts[kError];
         wxString kept;
-        if (!m_outputs)
-            kept = FromUtf8(output);
-        else if (IsValidUtf8(output))
-            m_outputs->AddCase(output);
-        else
-            m_outputs->AddCase(ToUtf8(FromUtf8(output))); // as the case's own text would read
+        if (m_outputs && IsValidUtf8(m_texts[kOutput]) && IsValidUtf8(m_texts[kFailure]) &&
+            IsValidUtf8(m_texts[kError])) {
+            // Joined where they go: a text of megabytes is not copied twice.
+            m_outputs->AddCase({&m_texts[kOutput], &m_texts[kFailure], &m_texts[kError]});
+        } else {
+            std::string& output = m_texts[kOutput];
+            output += m_texts[kFailure];
+            output += m_texts[kError];
+            if (!m_outputs)
+                kept = FromUtf8(output);
+            else
+                m_outputs->AddCase(ToUtf8(FromUtf8(output))); // as the case's own text would read
+        }
         m_suites.back().AddTestCase(TestCaseResult(file, m_caseName, !m_hasText[kFailure] && !m_hasText[kError],
                                                    kept, m_caseSeconds));
         for (std::string& text : m_texts)

@@ -48,6 +48,20 @@ void TestOutputJoiner::AddCase(const std::string& output)
     m_suiteHadOutput = true;
 }
 
+void TestOutputJoiner::AddCase(std::initializer_list<const std::string*> parts)
+{
+    size_t size = 0;
+    for (const std::string* part : parts)
+        size += part->size();
+    if (size == 0)
+        return;
+    m_text.reserve(m_text.size() + size + 1);
+    for (const std::string* part : parts)
+        m_text += *part;
+    m_text += '\n';
+    m_suiteHadOutput = true;
+}
+
 void TestOutputJoiner::EndSuite()
 {
     if (m_suiteHadOutput)

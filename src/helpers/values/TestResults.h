@@ -3,6 +3,7 @@
 // suite with its TestCaseResults, plus the two questions the end of a run
 // asks of them.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include <wx/datetime.h>
@@ -48,6 +49,9 @@ wxString JoinTestOutputs(const std::vector<TestSuiteResult>& suites);
 class TestOutputJoiner {
 public:
     void AddCase(const std::string& output);
+    // A case whose output is these texts one after the other, joined here
+    // without a copy of their whole: a failure's text may be megabytes.
+    void AddCase(std::initializer_list<const std::string*> parts);
     void EndSuite();
     std::string& Text() { return m_text; }
     // Back to the text as it was at `size` bytes, between suites: what a
