@@ -1,4 +1,5 @@
 #include "executors/ExecutionProcess.h"
+#include "executors/RunEnd.h"
 #include "executors/TestExecution.h"
 #include "executors/TestExecutor.h"
 #include "executors/TestOutputHtml.h"
@@ -306,15 +307,22 @@ TEST_F(RunPanelTest, OutputViewsAppendAndExport)
     EXPECT_EQ(m_tab->GetResultsAsCsv(), "");
 }
 
-// A long output fills the Raw view a piece at a time once it is opened:
-// the window answers meanwhile, and in the end every character is there,
-// those cut across a piece's edge and a line longer than a piece included.
+// The longest output the Raw view is given (both streams at their bound)
+// fills it a piece at a time once it is opened: the window answers
+// meanwhile, and in the end every character is there, those cut across a
+// piece's edge and a line longer than a piece included.
 TEST_F(RunPanelTest, ALongRawOutputFillsWithoutHoldingTheWindow)
 {
+    const wxString longLine = wxString(L'\u20ac', 22000) + "\n"; // longer than a piece in bytes, cut within a character
     wxString text;
-    for (int line = 1; line <= 40000; ++line)
-        text += wxString::Format(wxString::FromUTF8("# ./spec/\xc3\xa9t\xc3\xa9%d_spec.rb:%d \xe2\x82\xac\n"), line, line);
-    text += wxString(L'\u20ac', 22000) + "\n"; // longer than a piece in bytes, cut within a character
+    size_t bytes = 0;
+    for (int line = 1; bytes + 3 * 22000 < 2 * kShownOutputBytes; ++line) {
+        const wxString next =
+            wxString::Format(wxString::FromUTF8("# ./spec/\xc3\xa9t\xc3\xa9%d_spec.rb:%d \xe2\x82\xac\n"), line, line);
+        bytes += ToUtf8(next).size();
+        text += next;
+    }
+    text += longLine;
     text += "last line";
     m_tab->AppendRawOutput(text);
     auto* views = dynamic_cast<wxNotebook*>(m_tab->GetStyledView()->GetParent());
