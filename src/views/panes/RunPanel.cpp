@@ -643,11 +643,6 @@ void RunPanel::AddTestResult(const std::string& filePath, const std::string& tes
     m_summaryList->AddResult(DecodeUtf8(filePath), DecodeUtf8(testCaseName), passed, static_cast<float>(time));
 }
 
-void RunPanel::AddTestResults(const std::vector<SummaryRow>& rows)
-{
-    m_summaryList->AddResults(rows);
-}
-
 void RunPanel::TakeTestResults(std::vector<SummaryRow>& rows)
 {
     m_summaryList->TakeResults(rows);

@@ -110,8 +110,6 @@ public:
     void SetStatusText(const wxString& text);
     void ClearResults();
     void AddTestResult(const std::string& filePath, const std::string& testCaseName, int passed, double time);
-    // Rows of a report, added at once.
-    void AddTestResults(const std::vector<SummaryRow>& rows);
     // Replaces the Summary's rows with `rows`, taken without a copy.
     void TakeTestResults(std::vector<SummaryRow>& rows);
     // Appended when the Raw view is the selected page, else kept until it is

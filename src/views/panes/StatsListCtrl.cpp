@@ -42,13 +42,6 @@ void StatsListCtrl::AddResult(const wxString& filePath, const wxString& testCase
     ShowRows();
 }
 
-void StatsListCtrl::AddResults(const std::vector<SummaryRow>& rows)
-{
-    for (const SummaryRow& row : rows)
-        m_rows.Add(row.m_filePath, row.m_testCaseName, row.m_result, row.m_duration);
-    ShowRows();
-}
-
 void StatsListCtrl::TakeResults(std::vector<SummaryRow>& rows)
 {
     m_rows.Take(rows);

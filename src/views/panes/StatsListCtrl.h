@@ -33,8 +33,6 @@ public:
     void Clear();
     void OnItemActivated(wxListEvent& event);
 
-    // Appends rows and shows the last one; the list grows once.
-    void AddResults(const std::vector<SummaryRow>& rows);
     // Replaces every row with `rows`, taken without a copy.
     void TakeResults(std::vector<SummaryRow>& rows);
     const SummaryRows& GetRows() const { return m_rows; }
