@@ -54,6 +54,10 @@ using testsupport::PumpEvents;
 using testsupport::PumpEventsUntil;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
+using testsupport::Ended;
+using testsupport::OutputPagesOf;
+using testsupport::TrimmedHeldBytes;
+using testsupport::ViewsOf;
 
 namespace {
 
@@ -147,28 +151,6 @@ const Row kHugePytestReport =
 std::string ProjectFileOf(const char* syntax)
 {
     return std::string(syntax) == "Pytest" ? "tests/a_test.py" : "spec/a_spec.rb";
-}
-
-bool Ended(RunPanel* tab)
-{
-    return tab && tab->GetExecution() && tab->GetExecution()->m_process &&
-           tab->GetExecution()->m_process->HasEnded() && tab->GetExecution()->m_process->GetRunEnd().ended;
-}
-
-wxNotebook* OutputPagesOf(RunPanel* tab)
-{
-    return dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent()->GetParent());
-}
-
-wxNotebook* ViewsOf(RunPanel* tab)
-{
-    return dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent());
-}
-
-long long TrimmedHeldBytes()
-{
-    malloc_trim(0);
-    return testsupport::HeldBytes();
 }
 
 class HostileRunMemory : public testsupport::StubRunnerFixture {

@@ -58,34 +58,16 @@ using testsupport::PumpEvents;
 using testsupport::PumpEventsUntil;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
+using testsupport::Ended;
+using testsupport::OutputPagesOf;
+using testsupport::TrimmedHeldBytes;
+using testsupport::ViewsOf;
 
 namespace {
 
 constexpr long long kMiB = 1024 * 1024;
 constexpr long long kGrowth = 100 * kMiB;
 constexpr int kNotChecked = -1;
-
-long long TrimmedHeldBytes()
-{
-    malloc_trim(0);
-    return testsupport::HeldBytes();
-}
-
-bool Ended(RunPanel* tab)
-{
-    return tab && tab->GetExecution() && tab->GetExecution()->m_process &&
-           tab->GetExecution()->m_process->HasEnded() && tab->GetExecution()->m_process->GetRunEnd().ended;
-}
-
-wxNotebook* OutputPagesOf(RunPanel* tab)
-{
-    return dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent()->GetParent());
-}
-
-wxNotebook* ViewsOf(RunPanel* tab)
-{
-    return dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent());
-}
 
 std::set<int> MarkedLines(ScriptEditor* editor)
 {

@@ -13,11 +13,17 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalBoxRecorder.h"
 #include "support/StderrCapture.h"
+#include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
+#include "executors/TestExecution.h"
+#include "views/controls/WrappedHtmlWindow.h"
 #include "views/panes/RunPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/notebook.h>
+
+#include <malloc.h>
 
 #include <sys/stat.h>
 
@@ -27,6 +33,32 @@
 #include <vector>
 
 namespace testsupport {
+
+// The run shown in the tab has ended and its end has been handled.
+inline bool Ended(RunPanel* tab)
+{
+    return tab && tab->GetExecution() && tab->GetExecution()->m_process &&
+           tab->GetExecution()->m_process->HasEnded() && tab->GetExecution()->m_process->GetRunEnd().ended;
+}
+
+// The tab's notebook of pages (Summary, Test Output) and, inside Test
+// Output, that of its views (Styled, Raw).
+inline wxNotebook* OutputPagesOf(RunPanel* tab)
+{
+    return dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent()->GetParent());
+}
+
+inline wxNotebook* ViewsOf(RunPanel* tab)
+{
+    return dynamic_cast<wxNotebook*>(tab->GetStyledView()->GetParent());
+}
+
+// The bytes the program holds once freed memory went back to the system.
+inline long long TrimmedHeldBytes()
+{
+    malloc_trim(0);
+    return HeldBytes();
+}
 
 class StubRunnerFixture : public ::testing::Test {
 protected:
