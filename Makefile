@@ -10,11 +10,14 @@ run: configure
 	$(BUILD_DIR)/bin/solvanta
 
 test: build
-	@if [ -z "$$DISPLAY" ]; then \
-	  cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest $(CTEST_ARGS); \
+	@status=0; \
+	if [ -z "$$DISPLAY" ]; then \
+	  (cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest $(CTEST_ARGS)) || status=$$?; \
 	else \
-	  cd $(BUILD_DIR) && ctest $(CTEST_ARGS); \
-	fi
+	  (cd $(BUILD_DIR) && ctest $(CTEST_ARGS)) || status=$$?; \
+	fi; \
+	[ $$status -eq 0 ] || scripts/failed-tests $(BUILD_DIR); \
+	exit $$status
 
 deps:
 	@scripts/install-deps
@@ -40,8 +43,11 @@ SANITIZE_PARALLEL ?= 4
 test-sanitize: deps
 	@[ -f $(SANITIZE_DIR)/build.ninja ] || cmake -S . -B $(SANITIZE_DIR) -G Ninja -DSOLVANTA_SANITIZE=address,undefined
 	@cmake --build $(SANITIZE_DIR) -j $(SANITIZE_JOBS)
-	@if [ -z "$$DISPLAY" ]; then \
-	  cd $(SANITIZE_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --parallel $(SANITIZE_PARALLEL) $(CTEST_ARGS); \
+	@status=0; \
+	if [ -z "$$DISPLAY" ]; then \
+	  (cd $(SANITIZE_DIR) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --parallel $(SANITIZE_PARALLEL) $(CTEST_ARGS)) || status=$$?; \
 	else \
-	  cd $(SANITIZE_DIR) && ctest --parallel $(SANITIZE_PARALLEL) $(CTEST_ARGS); \
-	fi
+	  (cd $(SANITIZE_DIR) && ctest --parallel $(SANITIZE_PARALLEL) $(CTEST_ARGS)) || status=$$?; \
+	fi; \
+	[ $$status -eq 0 ] || scripts/failed-tests $(SANITIZE_DIR); \
+	exit $$status
