@@ -36,6 +36,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <iostream>
@@ -254,6 +255,14 @@ bool SolvantaApp::Initialize(int& argc, wxChar** argv)
     // reads the freed widget and the program dies seconds later. Classic
     // scrollbars have no such timer. A user's own setting is kept.
     setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+    // A run's big pieces (a report's failure message of many megabytes) are
+    // held for a moment and freed. By default the allocator raises its
+    // threshold for giving a block a mapping of its own to the largest block
+    // freed so far, so whether such a piece goes back to the system when
+    // freed, or stays in a heap, would depend on what ran before. A fixed
+    // threshold gives every block of 8 MiB or more back at once; smaller
+    // ones stay in the heaps, where the tab's close trims them.
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
     if (!wxApp::Initialize(argc, argv))
         return false;
     // The toolkit picks its file-name conversion from the locale; names on

@@ -198,18 +198,6 @@ echo 'a report too deep to read'
          3, 0, 3, "test_3", 1, "", {}, During::Nothing},
         {"TabClosedWhileAHundredThousandCasesAreRead", "Pytest", "pytest", "tests/a_test.py", false,
          kHundredThousandCasesWithOutputs, kNotChecked, kNotChecked, kNotChecked, "", 1, "", {}, During::CloseTheTab},
-    };
-    return rows;
-}
-
-// Two runs ending together with 100,000 cases each: they grow the program by
-// 63 to 65 MB and hold the window at most 105 ms, within the bounds, but
-// closing both tabs leaves 31 to 43 MB held (the bound is 30 MB), measured
-// alone under Xvfb. The reports are read as a stream and dropped before the
-// tabs close, so what stays is what the two tabs' 200,000 rows left behind.
-const std::vector<ReportRow>& UnboundedReportRows()
-{
-    static const std::vector<ReportRow> rows = {
         {"TwoRunsEndingAtOnceWithAHundredThousandCasesEach", "Pytest", "pytest", "tests/a_test.py", false,
          R"(touch "$P/../started.$$"; while [ ! -e "$P/../release" ]; do sleep 0.01; done
 )" "awk -v R=\"$R\" -v P=\"$P\" 'BEGIN{\n"
@@ -421,6 +409,7 @@ void HostileRunStall::RunReport(const ReportRow& row)
     frame()->GetRunNotebook()->DeleteAllPages();
     PumpEvents(300);
     const long long left = TrimmedHeldBytes() - before;
+    std::cerr << row.id << ": closing the tabs left " << left / kMiB << " MB" << std::endl;
     EXPECT_LT(left, 30 * kMiB) << "closing the tabs left " << left / kMiB << " MB";
 }
 
@@ -430,9 +419,6 @@ TEST_P(HostileRunStallReports, AHugeOrOddReportHoldsNoWindowAndLosesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileRunStallReports, ::testing::ValuesIn(Pointers(ReportRows())),
-                         [](const ::testing::TestParamInfo<const ReportRow*>& info) { return info.param->id; });
-INSTANTIATE_TEST_SUITE_P(DISABLED_Unbounded, HostileRunStallReports,
-                         ::testing::ValuesIn(Pointers(UnboundedReportRows())),
                          [](const ::testing::TestParamInfo<const ReportRow*>& info) { return info.param->id; });
 
 // 20,000 results reported while the run goes, every seventh failed, with the

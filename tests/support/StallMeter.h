@@ -13,10 +13,13 @@
 // the GUI thread while the X server takes each key (about 75 ms a key
 // here, several times that on a loaded machine). Input given through
 // AsTestInput is left out of every live meter's gaps.
+#include <gtest/gtest.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -44,6 +47,13 @@ public:
     }
     ~StallMeter()
     {
+        // SOLVANTA_REPORT_STALLS=1 prints each meter's longest gap, to see how
+        // near its bound a test runs on a given machine.
+        if (std::getenv("SOLVANTA_REPORT_STALLS") != nullptr) {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::printf("[stall] %s.%s %ld ms\n", test != nullptr ? test->test_suite_name() : "?",
+                        test != nullptr ? test->name() : "?", LongestMs());
+        }
         m_timer.Stop();
         Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
     }
